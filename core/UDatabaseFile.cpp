@@ -18,6 +18,7 @@
 #include "classes/Resources.h"
 #include "db/ADODB.h"
 #include "rtl/SysUtils.h"
+#include "shell/LockHolder.h"
 #include "shell/ShellApi.h"
 
 namespace {
@@ -158,6 +159,14 @@ void CopyContents(int In, int Out, const String& Source, const String& Temp) {
   }
 }
 
+// Whether the process Pid runs the same program file as this one.
+bool RunsThisProgram(pid_t Pid) {
+  char self[4096], other[4096];
+  const ssize_t a = ::readlink("/proc/self/exe", self, sizeof self);
+  const ssize_t b = ::readlink(("/proc/" + std::to_string(Pid) + "/exe").c_str(), other, sizeof other);
+  return a > 0 && a == b && std::memcmp(self, other, static_cast<size_t>(a)) == 0;
+}
+
 }  // namespace
 
 void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& CheckCopy) {
@@ -173,8 +182,11 @@ void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& 
   if (folder.empty()) folder = "./";
   const String temp = folder + ExtractFileName(Target) + ".tmp-" + std::to_string(::getpid());
   Fd out;
-  out.fd = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Every copy lies in the data folders (backups, the restored or started
+  // afresh database): the account's alone, as the database is.
+  out.fd = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out.fd < 0) Fail("无法创建", temp, errno);
+  if (::fchmod(out.fd, 0600) != 0) Fail("无法创建", temp, errno);
   try {
     CopyContents(in.fd, out.fd, Source, temp);
     if (::fsync(out.fd) != 0) Fail("无法写入磁盘", temp, errno);
@@ -280,11 +292,28 @@ String DatabaseStartProblem(const String& File) {
     const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_CANTOPEN;
     busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
   }
+  // The program holds its database for itself alone: another process that
+  // only reads it (a transaction left open) stops the start as well. A
+  // short read is waited for.
+  if (reason.empty() && sqlite3_busy_timeout(db, 3000) == SQLITE_OK) {
+    if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+      const int code = sqlite3_errcode(db) & 0xFF;
+      busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
+  }
   sqlite3_close(db);
   // A running copy of the program holds its database: nothing is wrong
-  // with the installation.
-  if (busy)
-    return "数据库文件正在被另一个运行中的Quilla管理软件使用：\n" + File + "\n请先退出正在运行的软件，再启动本软件。";
+  // with the installation. Another program is named, with its account.
+  if (busy) {
+    struct stat st{};
+    const std::vector<pid_t> holders = ::stat(File.c_str(), &st) == 0 ? FileLockHolders(st.st_dev, st.st_ino)
+                                                                       : std::vector<pid_t>{};
+    if (holders.empty() || std::any_of(holders.begin(), holders.end(), RunsThisProgram))
+      return "数据库文件正在被另一个运行中的Quilla管理软件使用：\n" + File + "\n请先退出正在运行的软件，再启动本软件。";
+    return "数据库文件正在被另一个程序使用：\n" + File + "\n（" + LockHolderText(File) + "）\n请先结束该程序，再启动本软件。";
+  }
   if (!reason.empty()) return "数据库文件无法打开：\n" + File + "\n（" + reason + "）" + reinstall;
   // A write also makes a journal file beside the database.
   const String folder = ExtractFileDir(File);
@@ -342,6 +371,9 @@ String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source
 
 String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
   const String folder = ExtractFilePath(Target);
-  if (!folder.empty() && !DirectoryExists(folder)) ForceDirectories(folder);
+  // A backup folder made afresh is the account's alone, as the installer
+  // makes it.
+  if (!folder.empty() && !DirectoryExists(folder) && ForceDirectories(folder))
+    ::chmod(ExcludeTrailingPathDelimiter(folder).c_str(), 0700);
   return CopyWithConnectionClosed(Connection, Source, Target, CheckDatabaseFile);
 }

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,17 +13,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "InstallData.h"
 #include "InstallThread.h"
 #include "db/ADODB.h"
 #include "rtl/DateUtils.h"
+#include "shell/LockHolder.h"
 #include "shell/RegImport.h"
 #include "shell/Registry.h"
 #include "shell/ShellApi.h"
@@ -334,7 +338,11 @@ size_t WriteEntries(const String& Root, BYTE Flags, const TInstallOwner& Owner) 
 // that no link, folder or settings file it made there leads a write of
 // root's elsewhere or holds root up, and all that is made belongs to the
 // account.
-size_t WriteEntriesAs(const TInstallOwner& Owner, const String& Root, BYTE Flags) {
+// The child runs as the account, which may stop it (SIGSTOP) or hold it up
+// in its home: it is waited for this long, then ended, and Stopped says so.
+constexpr int kEntriesChildWaitSeconds = 10;
+
+size_t WriteEntriesAs(const TInstallOwner& Owner, const String& Root, BYTE Flags, String& Stopped) {
   int count = 64;
   std::vector<gid_t> groups(static_cast<size_t>(count));
   if (getgrouplist(Owner.Name.c_str(), Owner.Gid, groups.data(), &count) < 0) {
@@ -351,7 +359,20 @@ size_t WriteEntriesAs(const TInstallOwner& Owner, const String& Root, BYTE Flags
     _exit(static_cast<int>(std::min<size_t>(WriteEntries(Root, Flags, Owner), 254)));
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kEntriesChildWaitSeconds);
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) return 0;
+    if (std::chrono::steady_clock::now() >= end) {
+      Stopped = "创建快捷方式的" + ProcessDescription(child) + "在 " + std::to_string(kEntriesChildWaitSeconds) +
+                " 秒内没有结束，已将其终止，快捷方式没有全部创建。";
+      kill(child, SIGKILL);
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return 0;
   return static_cast<size_t>(WEXITSTATUS(status));
@@ -364,8 +385,10 @@ bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, con
   if ((Content & 8) == 0) return true;
   // What is reported of each entry does not hang on where it goes.
   const std::vector<TEntryFile> entries = ShortcutEntries(Root, Flags, String(), String());
-  const size_t written = Owner.Valid ? WriteEntriesAs(Owner, Root, Flags) : WriteEntries(Root, Flags, Owner);
+  String stopped;
+  const size_t written = Owner.Valid ? WriteEntriesAs(Owner, Root, Flags, stopped) : WriteEntries(Root, Flags, Owner);
   for (size_t i = 0; i < written && i < entries.size(); ++i) ReportToWizard(Wnd, entries[i].Report);
+  if (!stopped.empty()) ReportToWizard(Wnd, stopped);
   return written == entries.size();
 }
 
@@ -656,6 +679,29 @@ bool TakeFolder(int Fd) {
   return (st.st_mode & 022) == 0 || fchmod(Fd, st.st_mode & 07755) == 0;
 }
 
+// Makes the open data folder Fd its account's alone: the folder 0700 and
+// every plain file in it 0600, as a reinstall keeps the database, the logs
+// and the backups an older install left readable to every account. Only a
+// plain file with no further name is changed, never through a link.
+void MakeDataPrivate(int Fd) {
+  (void)!fchmod(Fd, 0700);
+  const int listFd = dup(Fd);
+  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0) close(listFd);
+    return;
+  }
+  while (const dirent* e = readdir(dir)) {
+    const int fd = openat(Fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & 07177) != 0)
+      (void)!fchmod(fd, 0600);
+    close(fd);
+  }
+  closedir(dir);
+}
+
 String FolderProblem(const String& Path, int Err) {
   switch (Err) {
     case ENOTDIR: return Path + "：有一个同名的文件挡在那里，不是文件夹";
@@ -694,6 +740,7 @@ String CreateTargetDirsProblem(const String& Root) {
         std::any_of(data.begin(), data.end(), [&](const String& d) { return folder == ProductFolder + d; });
     int err = 0;
     if (!isData && geteuid() == 0 && !TakeFolder(fd)) err = errno;
+    if (isData) MakeDataPrivate(fd);
     // Every folder of the tree is written into by the copy.
     if (err == 0 && faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) err = errno;
     close(fd);

@@ -125,8 +125,12 @@ void InstallThread::DoInstall() {
 
 namespace {
 
-// Programs and libraries must stay executable once written.
-unsigned FileMode(const String& Name) {
+// Programs and libraries must stay executable once written; what lies in
+// the data folders (the database, its backups, the logs) is the account's
+// alone.
+unsigned FileMode(const String& Dir, const String& Name) {
+  for (const String& data : DataFolders())
+    if (Dir == ProductFolder + data) return 0600;
   return Name == ProgramFileName || AnsiEndsText(".so", Name) ? 0755 : 0644;
 }
 
@@ -184,7 +188,7 @@ void InstallThread::CopyPayload() {
     }
     const void* data = LockResource(LoadResource(HInstance, res));
     const int err = WriteFileAtomicallyAt(folder, f.FileName, data, SizeofResource(HInstance, res),
-                                          FileMode(f.FileName), Control.get());
+                                          FileMode(f.Dir, f.FileName), Control.get());
     close(folder);
     if (err == ECANCELED) {
       FCancelled = true;

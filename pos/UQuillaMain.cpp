@@ -159,6 +159,11 @@ int QuillaMain() {
   } closeAtEnd{mutex};
   const TInstallationLock installation(ProgramFolder());
   running = running || installation.HeldElsewhere();
+  // What the program makes is the account's alone: its data folders hold
+  // the operators' passwords and the members' names and phones, and a log,
+  // a backup or a setting it writes there must not be read by another
+  // account.
+  ::umask(077);
   InitApplication();
   // The standard and common window classes, as the class library registers
   // them when it starts; the warning box keeps its text in a static child.

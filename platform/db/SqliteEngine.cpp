@@ -17,6 +17,7 @@
 #include "ADODB.h"
 #include "DbText.h"
 #include "rtl/SysUtils.h"
+#include "shell/LockHolder.h"
 
 namespace {
 
@@ -380,12 +381,15 @@ void TSqliteDatabase::CheckNotLost() const {
   if (FLost) throw EDatabaseError("The transaction was rolled back after an earlier error");
 }
 
+String TSqliteDatabase::InUseText() const {
+  return "数据库文件“" + FPath + "”正被" + LockHolderText(FPath) + "使用，现在不能使用。";
+}
+
 void TSqliteDatabase::RaiseError(const String& context) const {
   NoteLostTransaction();
   String msg = Db ? sqlite3_errmsg(Db) : "The database is not open";
   int code = Db ? sqlite3_errcode(Db) : 0;
-  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-    msg = "Could not use '" + FPath + "'; file already in use.";
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) msg = InUseText();
   if (!context.empty()) msg = context + ": " + msg;
   throw EDatabaseError(msg);
 }
@@ -471,7 +475,7 @@ int TSqliteDatabase::Execute(const String& sql) {
     NoteLostTransaction();
     String msg = err ? err : sqlite3_errmsg(Db);
     sqlite3_free(err);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) msg = "Could not use '" + FPath + "'; file already in use.";
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) msg = InUseText();
     throw EDatabaseError(msg);
   }
   return sqlite3_changes(Db);

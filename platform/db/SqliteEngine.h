@@ -97,6 +97,8 @@ class TSqliteDatabase {
   // before, such as the tables it reads, holds while this stays.
   std::int64_t EverythingStamp() const { return FEverything; }
 
+  // That the database file is in use by another process, and by which.
+  String InUseText() const;
   [[noreturn]] void RaiseError(const String& context = {}) const;
   sqlite3* Handle() const { return Db; }
 

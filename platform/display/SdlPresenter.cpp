@@ -3,6 +3,7 @@
 // pointer events.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -237,9 +238,22 @@ class TSdlPresenter : public TPresenter {
   }
 
   bool Wait(int timeoutMs) override {
-    if (!X11ConnectionLost()) {
-      const bool got = SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? 1000 * 3600 : timeoutMs) != 0;
-      if (!X11ConnectionLost()) return got;
+    // SDL's wait is taken in short slices: a display that goes away while
+    // SDL waits is noted by the error handler alone, which SDL's own wait
+    // never looks at (it keeps polling the dead connection until its time
+    // is up), and without a display Wake can push no event to end it.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    while (!X11ConnectionLost()) {
+      int slice = kWaitSliceMs;
+      if (timeoutMs >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        slice = static_cast<int>(std::clamp<long long>(left, 0, kWaitSliceMs));
+      }
+      const bool got = SDL_WaitEventTimeout(nullptr, slice) != 0;
+      if (X11ConnectionLost()) break;
+      if (got) return true;
+      if (timeoutMs >= 0 && Clock::now() >= end) return false;
     }
     // Without a display only Wake ends the wait.
     if (!lostTold_) return true;
@@ -444,6 +458,8 @@ class TSdlPresenter : public TPresenter {
   SIZE size_{};
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   SDL_Cursor* custom_ = nullptr;
+  // The longest SDL is left waiting at a time (see Wait).
+  static constexpr int kWaitSliceMs = 100;
   bool lostTold_ = false;  // the sink was told that the display went away
   std::mutex wakeLock_;
   std::condition_variable wakeCv_;

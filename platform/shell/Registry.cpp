@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "rtl/Strings.h"
+#include "shell/LockHolder.h"
 
 QUILLA_IMPLEMENT_CLASS(ERegistryException)
 QUILLA_IMPLEMENT_CLASS(TRegistry)
@@ -65,13 +68,80 @@ String EnvOr(const char* name, const String& fallback) {
   return (v && *v) ? String(v) : fallback;
 }
 
-bool MakeFolders(const String& path) {
+// Makes the folder and those missing above it with the given mode.
+bool MakeFolders(const String& path, mode_t mode) {
   if (path.empty()) return false;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   auto slash = path.find_last_of('/');
-  if (slash != String::npos && slash > 0) MakeFolders(path.substr(0, slash));
-  return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+  if (slash != String::npos && slash > 0) MakeFolders(path.substr(0, slash), mode);
+  return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
+// How long a writer waits for another process's lock on a hive before it
+// gives up on its change: the lock is held only while a file is written.
+constexpr int kHiveLockWaitMs = 5000;
+
+// Opens the hive's lock file in its folder: a plain file of this account
+// that nobody else may open. One that others could open (made by an older
+// version with wider rights, or somebody else's) is first replaced by a new
+// one, as a descriptor another account opened on it before would let that
+// account hold every writer up; so is one this account may not open
+// (another account's, or a link). -1 when the folder takes no file.
+int OpenLockFile(const String& name) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != ELOOP && errno != EACCES) return -1;
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0)
+      return fd;
+    if (fd >= 0) close(fd);
+    const String fresh = name + "." + std::to_string(getpid());
+    const int made = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0) return -1;
+    close(made);
+    if (rename(fresh.c_str(), name.c_str()) != 0) {
+      unlink(fresh.c_str());
+      return -1;
+    }
+  }
+  return -1;
+}
+
+// Takes the lock on the file `name` for this process, waiting at most
+// kHiveLockWaitMs for another process that holds it; then says on standard
+// error which process holds it and gives up. The descriptor of the locked
+// file, or -1.
+int LockHiveFile(const String& name) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHiveLockWaitMs);
+  for (;;) {
+    const int fd = OpenLockFile(name);
+    if (fd < 0) return -1;
+    int rc;
+    while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) {
+      // The lock counts only on the file the name still leads to: another
+      // writer may have replaced it meanwhile.
+      struct stat held{}, named{};
+      if (fstat(fd, &held) == 0 && lstat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino)
+        return fd;
+      close(fd);
+      continue;
+    }
+    const int err = errno;
+    if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= end) {
+      if (err == EWOULDBLOCK)
+        std::fprintf(stderr, "%s: 设置文件的锁 %s 被%s占用，等待 %d 秒后放弃写入设置。\n",
+                     program_invocation_short_name, name.c_str(), LockHolderText(fd).c_str(), kHiveLockWaitMs / 1000);
+      close(fd);
+      errno = err;
+      return -1;
+    }
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -414,15 +484,15 @@ class Hive {
   template <class F>
   LONG Update(F&& change) {
     String folder = Folder();
-    if (!MakeFolders(folder)) return ERROR_ACCESS_DENIED;
-    String lockName = folder + "/registry.lock";
-    int lockFd = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFd < 0) return ERROR_ACCESS_DENIED;
-    while (flock(lockFd, LOCK_EX) != 0)
-      if (errno != EINTR) {
-        close(lockFd);
-        return ERROR_ACCESS_DENIED;
-      }
+    // The user's settings are the account's alone; the machine's are read
+    // by every account.
+    if (!MakeFolders(folder, FMachine ? 0755 : 0700)) return ERROR_ACCESS_DENIED;
+    struct stat st{};
+    if (!FMachine && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 077) != 0)
+      chmod(folder.c_str(), 0700);
+    const int lockFd = LockHiveFile(folder + "/registry.lock");
+    if (lockFd < 0) return errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
     LONG rc = Refresh();
     if (rc == ERROR_SUCCESS) {
       bool modified = false;
@@ -441,7 +511,7 @@ class Hive {
   LONG Save() {
     String text = Serialize(FRoot);
     String tmp = FFile + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FMachine ? 0644 : 0600);
     if (fd < 0) return ERROR_ACCESS_DENIED;
     const char* p = text.data();
     size_t left = text.size();

@@ -390,7 +390,9 @@ int MessageBoxCustom(const MSGBOXCUSTOMPARAMS* p) {
   if (p->icon & MB_ICONMASK) MessageBeep(p->icon & MB_ICONMASK);
 
   bool idle = false;
-  while (!box.done && IsWindow(hwnd)) {
+  // The end of the session (SIGTERM, a lost display) ends the box as
+  // unanswered, whether or not a window of the program turns it into a quit.
+  while (!box.done && IsWindow(hwnd) && !win::SessionEnding()) {
     MSG m;
     if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
       if (!idle && owner && IsWindow(owner)) {

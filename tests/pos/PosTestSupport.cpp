@@ -1,6 +1,8 @@
 #include "TestTmpDir.h"
 #include "PosTestSupport.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -219,6 +221,9 @@ void PosTest::SetUp() {
   // Message boxes keep their text in a static child only once the control
   // classes exist; a window without edits or buttons does not make them.
   InitCommonControls();
+  // A start of the program narrows the process's file mode mask: each test
+  // begins with the one a session starts programs with.
+  ::umask(022);
   CoreTest::SetUp();
   Boxes().clear();
   WatchedWindow() = nullptr;

@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <set>
 
 #include "FmShiftInfo.h"
 #include "../ThrowAwayAccount.h"
@@ -29,6 +31,8 @@
 #include "UModiOPPassForm.h"
 #include "UOtherOrderForm.h"
 #include "UQuillaMain.h"
+#include "UBaseForm.h"
+#include "UDatabaseFile.h"
 #include "UToGoMainForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
@@ -327,6 +331,91 @@ TEST_F(MainFormTest, RootRunsNoInstallationAnotherAccountCanChange) {
   std::stringstream kept;
   kept << in.rdbuf();
   EXPECT_EQ(kept.str(), "root's own\n");
+}
+
+// Another program holds a read transaction on the database: the start
+// waits for it a few seconds, then says in Chinese which process holds it,
+// and says nothing in the database engine's English.
+TEST_F(MainFormTest, ADatabaseAnotherProgramReadsIsToldAtTheStart) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
+  const String file = Folder + "DataBase/ZTHVKCDB.dat";
+  SetDM.reset();
+  Db.reset();
+  int ask[2], answer[2];
+  ASSERT_EQ(pipe(ask), 0);
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    dup2(ask[0], 0);
+    dup2(answer[1], 1);
+    for (int fd : {ask[0], ask[1], answer[0], answer[1]}) close(fd);
+    execlp("sqlite3", "sqlite3", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ask[0]);
+  close(answer[1]);
+  const std::string read = "BEGIN;\nSELECT count(*) > 0 FROM sqlite_master;\n";
+  ASSERT_EQ(write(ask[1], read.data(), read.size()), static_cast<ssize_t>(read.size()));
+  char got = 0;
+  ASSERT_EQ(::read(answer[0], &got, 1), 1);
+  ASSERT_EQ(got, '1') << "the reader did not read the database";
+
+  Press(VK_RETURN);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QuillaMain(), 1);
+  const String err = testing::internal::GetCapturedStderr();
+  close(ask[1]);  // the reader ends
+  close(answer[0]);
+  waitpid(reader, nullptr, 0);
+  EXPECT_NE(err.find("数据库文件正在被另一个程序使用"), String::npos) << err;
+  EXPECT_NE(err.find("进程 " + std::to_string(reader) + "（sqlite3"), String::npos) << err;
+  EXPECT_EQ(err.find("Could not use"), String::npos) << err;
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().Text.find("进程 " + std::to_string(reader)), String::npos) << Boxes().back().Text;
+}
+
+// What the program makes in its data folders is the account's alone,
+// whatever mask the session started it with: the automatic backup, the
+// database a restore copies back, and the error log with its folder made
+// afresh.
+TEST_F(MainFormTest, WhatTheProgramMakesInItsDataFoldersIsTheAccountsAlone) {
+  auto mode = [](const String& Path) {
+    struct stat st{};
+    return ::stat(Path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  Exec("update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 7, UpBackupTime = " +
+       SqlQuoted(FormatDateTime("yyyy-mm-dd", Date() - 8)));
+  Db->LoadSysConfigure();
+  const fs::path backups = fs::path(Folder) / "Backup";
+  std::set<fs::path> before;
+  for (const auto& e : fs::directory_iterator(backups)) before.insert(e.path());
+  Start();
+  String backup;
+  for (const auto& e : fs::directory_iterator(backups))
+    if (!before.count(e.path())) backup = e.path().string();
+  ASSERT_FALSE(backup.empty()) << "no backup was made";
+  EXPECT_EQ(mode(backup), 0600) << backup;
+  script.Detach();
+  delete Main;
+  Main = nullptr;
+  Pump();
+
+  const String database = Folder + "DataBase/ZTHVKCDB.dat";
+  ASSERT_EQ(CopyWithConnectionClosed(Db->ADOMainC, backup, database), "");
+  EXPECT_EQ(mode(database), 0600) << "the restored database";
+
+  // A second start, refused, is a start of the program all the same.
+  HANDLE first = CreateMutex(nullptr, FALSE, QuillaMutexName);
+  Press(VK_RETURN);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QuillaMain(), 1);
+  testing::internal::GetCapturedStderr();
+  CloseHandle(first);
+  fs::remove_all(std::string(Folder + "EventLog"));
+  WriteErrorLog("收银", "保存失败");
+  EXPECT_EQ(mode(Folder + "EventLog"), 0700);
+  EXPECT_EQ(mode(Folder + "EventLog/Error.txt"), 0600);
 }
 
 // The installation's lock file is the account's whose database folder it

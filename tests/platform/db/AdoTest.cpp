@@ -438,6 +438,34 @@ TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
   EXPECT_EQ(childOpens(), 1);
 }
 
+// A file another process holds is told in Chinese, naming that process
+// (this test's, whose connection holds the file for itself alone).
+TEST_F(AdoTest, AFileInUseSaysWhichProcessUsesIt) {
+  int said[2];
+  ASSERT_EQ(pipe(said), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    String message;
+    try {
+      TSqliteDatabase other;
+      other.Open(Path, true);
+    } catch (const EDatabaseError& e) {
+      message = e.Message;
+    }
+    (void)!write(said[1], message.data(), message.size());
+    _exit(0);
+  }
+  close(said[1]);
+  String message;
+  char buffer[512];
+  for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+  close(said[0]);
+  waitpid(pid, nullptr, 0);
+  EXPECT_NE(message.find("数据库文件“" + Path + "”正被进程 " + std::to_string(getpid())), String::npos) << message;
+  EXPECT_EQ(message.find("Could not use"), String::npos) << message;
+}
+
 TEST_F(AdoTest, ClosingTheConnectionClosesItsDatasets) {
   std::unique_ptr<TADOQuery> q(Query("select * from Menu"));
   TADOTable* t = new TADOTable(Owner.get());

@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include "../../ThrowAwayAccount.h"
+#include "../../WaitLimit.h"
 #include "ShellTestSupport.h"
 #include "rtl/Strings.h"
 
@@ -255,6 +257,66 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastCompleteContent) {
   HKEY key;
   ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "After", &key), ERROR_SUCCESS);
   RegCloseKey(key);
+}
+
+// No other account can hold a writer of settings up: the lock file of each
+// hive is the writer's own, nobody else may open it, and the user's folder
+// is the account's alone. One that an older version left open to every
+// account, which another account holds locked, is replaced by the writer.
+TEST_F(RegistryTest, NoOtherAccountHoldsAWriterOfSettingsUp) {
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TThrowAwayAccount cashier("qr102c"), other("qr102o");
+  ASSERT_TRUE(cashier.Made && other.Made) << "useradd failed";
+  ASSERT_EQ(chmod(Root.c_str(), 0755), 0);
+  struct TCase {
+    const char* Hive;
+    const char* Variable;
+    bool Machine;  // written by root, read by every account
+  } cases[] = {{"HKCU", "QUILLA_CONFIG_HOME", false}, {"HKLM", "QUILLA_MACHINE_CONFIG", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Hive);
+    const uid_t uid = c.Machine ? 0 : cashier.Uid;
+    const gid_t gid = c.Machine ? 0 : cashier.Gid;
+    const std::string folder = Root + "/" + c.Hive + "/quilla", lock = folder + "/registry.lock";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(chown((Root + "/" + c.Hive).c_str(), uid, gid), 0);
+    ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    std::ofstream{lock};
+    ASSERT_EQ(chown(lock.c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+    setenv(c.Variable, folder.c_str(), 1);
+    ChildProcess holder({"flock", lock}, other.Uid, other.Gid);
+    ASSERT_EQ(holder.ReadLine(), "locked") << "the other account could not reach the lock file: nothing is shown";
+
+    ChildProcess writer({"regwrite", c.Hive, "Held"}, uid, gid);
+    EXPECT_EQ(writer.WaitWithin(kWaitLimit), 0) << "the writer waited for the other account's lock";
+    EXPECT_EQ(writer.ReadLine(), "result 0");
+    struct stat st{};
+    ASSERT_EQ(stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, uid);
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.Machine ? 0755u : 0700u);
+    ChildProcess again({"flock", lock}, other.Uid, other.Gid);
+    EXPECT_EQ(again.ReadLine(), "refused") << "another account can still open the lock file";
+  }
+}
+
+// A lock that another process of the account holds is waited for a few
+// seconds, not for ever: the write is then given up with the holder named.
+TEST_F(RegistryTest, AHeldLockIsWaitedForAFewSecondsAndItsHolderNamed) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Made", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ChildProcess holder({"flock", Root + "/user/registry.lock"});
+  ASSERT_EQ(holder.ReadLine(), "locked");
+  ChildProcess writer({"regwrite", "HKCU", "Held"});
+  ASSERT_EQ(writer.WaitWithin(kWaitLimit), 0) << "the writer waited for the lock without a bound";
+  const std::string said = writer.ReadLine();
+  EXPECT_NE(said.find("registry.lock"), std::string::npos) << said;
+  EXPECT_NE(said.find("进程 " + std::to_string(holder.Pid)), std::string::npos) << said;
+  EXPECT_EQ(writer.ReadLine(), "result " + std::to_string(ERROR_SHARING_VIOLATION));
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,13 @@
 //                             one repeated byte, the counter in front; prints
 //                             "ready" after the first write
 //   regset <key> <prefix> <n> set n values <prefix>0.. under HKCU\<key>
+//   regwrite <HKCU|HKLM> <key> set the value "v" under <key> of the hive and
+//                             print "result <code>"; its standard error goes
+//                             to its standard output too
+//   flock <file>              open the file for reading and lock it: print
+//                             "locked" and wait to be killed, or "refused"
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,6 +58,24 @@ int main(int argc, char** argv) {
     }
     RegCloseKey(key);
     return 0;
+  }
+  if (cmd == "regwrite" && argc == 4) {
+    dup2(1, 2);
+    HKEY key = nullptr;
+    LONG rc = RegCreateKey(std::strcmp(argv[2], "HKLM") == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, argv[3], &key);
+    DWORD v = 1;
+    if (rc == ERROR_SUCCESS) rc = RegSetValueEx(key, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+    if (key) RegCloseKey(key);
+    std::printf("result %ld\n", static_cast<long>(rc));
+    return 0;
+  }
+  if (cmd == "flock" && argc == 3) {
+    const int fd = open(argv[2], O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    std::printf("%s\n", locked ? "locked" : "refused");
+    std::fflush(stdout);
+    if (!locked) return 0;
+    for (;;) pause();
   }
   return 2;
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,21 @@ struct ChildProcess {
       waitpid(Pid, nullptr, 0);
       Pid = -1;
     }
+  }
+  // The exit code once the child ends within Limit; -2 (the child killed)
+  // when it does not.
+  int WaitWithin(std::chrono::milliseconds Limit) {
+    const auto end = std::chrono::steady_clock::now() + Limit;
+    int status = 0;
+    while (Pid > 0 && waitpid(Pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= end) {
+        Kill();
+        return -2;
+      }
+      usleep(10000);
+    }
+    Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   int Wait() {
     int status = 0;

@@ -1,0 +1,141 @@
+// What the installer does so that no other account can read the cashier's
+// data or hold the install up: the data folders and their files are the
+// account's alone after an install and a reinstall, and a child of the
+// installer that runs as the account and is stopped by it is waited for a
+// few seconds only.
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "../ThrowAwayAccount.h"
+#include "InstallData.h"
+#include "InstallSystem.h"
+#include "InstallerTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The mode bits of Path itself, or -1.
+int ModeOf(const String& Path) {
+  struct stat st{};
+  return lstat(Path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// Every data folder below the product folder Product is 0700 and every
+// file in it 0600.
+void ExpectDataPrivate(const String& Product) {
+  for (const String& folder : DataFolders()) {
+    const String path = Product + folder;
+    EXPECT_EQ(ModeOf(path), 0700) << path;
+    for (const auto& e : fs::directory_iterator(std::string(path)))
+      EXPECT_EQ(ModeOf(e.path().string()), 0600) << e.path();
+  }
+}
+
+}  // namespace
+
+// Another account reads none of the shop's data: after an install the data
+// folders are 0700 and their files 0600; a reinstall over an older install
+// that left them readable to all (a backup among them) makes them so again.
+TEST_F(InstallerTest, TheDataIsTheAccountsAloneAfterAnInstallAndAReinstall) {
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  const String product = Product(Home);
+  {
+    SCOPED_TRACE("install");
+    ExpectDataPrivate(product);
+  }
+  std::ofstream(product + "Backup/ZTHVKCDB202612010900.dat") << "an older backup";
+  for (const String& folder : DataFolders()) {
+    ASSERT_EQ(chmod((product + folder).c_str(), 0755), 0);
+    for (const auto& e : fs::directory_iterator(std::string(product + folder))) chmod(e.path().c_str(), 0644);
+  }
+  StartWizard();
+  ASSERT_TRUE(Wizard->Reuse());
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  SCOPED_TRACE("reinstall");
+  ExpectDataPrivate(product);
+  EXPECT_TRUE(fs::exists(std::string(product + "Backup/ZTHVKCDB202612010900.dat")));
+}
+
+// Root installs for the cashier through sudo; the cashier stops every
+// process of its own as soon as it exists (SIGSTOP), the child that writes
+// the desktop entries as the cashier among them. Root's installer waits for
+// that child a few seconds only, ends it, and says in Chinese which process
+// it was and whose; the install ends on its error page.
+TEST_F(InstallerTest, AChildTheAccountStopsHoldsTheInstallerUpOnlyAFewSeconds) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TThrowAwayAccount cash("qs102c", Scratch + "cash");
+  if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
+  // The account's desktop lies deep below its home: making its folders
+  // keeps the child busy for a while once it runs as the account.
+  std::string deep = "$HOME";
+  for (int i = 0; i < 1200; ++i) deep += "/d";
+  fs::create_directories(cash.Home + "/.config");
+  std::ofstream(cash.Home + "/.config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << deep << "/Desktop\"\n";
+  for (const char* p : {"/.config", "/.config/user-dirs.dirs"})
+    ASSERT_EQ(chown((cash.Home + p).c_str(), cash.Uid, cash.Gid), 0);
+
+  // As the account: every other process of the account stopped, again and
+  // again; and, should the installer wait for ever, every one of them
+  // ended after the test's limit, so that the test goes on to say so.
+  auto asAccount = [&](int Signal, bool Repeat) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (setgroups(1, &cash.Gid) != 0 || setgid(cash.Gid) != 0 || setuid(cash.Uid) != 0) _exit(1);
+      do {
+        kill(-1, Signal);
+        usleep(200);
+      } while (Repeat);
+      _exit(0);
+    }
+    return pid;
+  };
+  const pid_t stopper = asAccount(SIGSTOP, true);
+  ASSERT_GT(stopper, 0);
+  std::mutex lock;
+  std::condition_variable changed;
+  bool over = false;
+  std::thread watchdog([&] {
+    std::unique_lock l(lock);
+    if (changed.wait_for(l, kWaitLimit, [&] { return over; })) return;
+    kill(stopper, SIGKILL);
+    waitpid(asAccount(SIGKILL, false), nullptr, 0);
+  });
+
+  const auto started = std::chrono::steady_clock::now();
+  setenv("SUDO_USER", cash.Name.c_str(), 1);
+  StartWizard();
+  RunWizardToEnd();
+  const auto took = std::chrono::steady_clock::now() - started;
+  unsetenv("SUDO_USER");
+  {
+    std::lock_guard l(lock);
+    over = true;
+  }
+  changed.notify_all();
+  watchdog.join();
+  kill(stopper, SIGKILL);
+  waitpid(stopper, nullptr, 0);
+
+  const String report = Wizard->mInstallReport->Lines()->Text();
+  EXPECT_NE(report.find("秒内没有结束，已将其终止"), String::npos) << report;
+  EXPECT_NE(report.find("用户 " + cash.Name), String::npos) << report;
+  EXPECT_LT(took, kWaitLimit) << "the installer waited for the stopped child without a bound";
+  EXPECT_EQ(Wizard->PageIndex(), 7) << "an install whose entries were not made does not say it is complete";
+}
