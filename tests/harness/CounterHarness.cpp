@@ -1,8 +1,11 @@
 // The cashier window, its checkout and split dialogs and their questions,
 // driven headless by seeded random sequences of what a cashier presses:
 // codes of real and unknown dishes, Enter, F2, F3, F5, F9, Escape, Delete,
-// digits and quantities, pastes, Yes and No, Space and Tab through the
-// dialogs, with a receipt printer that answers, is out of paper, or hangs.
+// digits and quantities (decimals too, and a line's quantity changed in its
+// dialog), pastes, Yes and No, Space and Tab through the dialogs (a box
+// reached by Tab and ticked by Space: on account, free, returned, and the
+// split's cash, vouchers and card, in every order), with a receipt printer
+// that answers, is out of paper, or hangs.
 // At the take-away entry the cashier also chooses the order's member (typed
 // into the member field, or read from a card) and finishes the order, which
 // is then settled from the take-away list.
@@ -20,19 +23,29 @@
 //  - every line was put there by an add key: lines and add keys are
 //    matched one to one, dish by dish, at a quantity typed for the order
 //    (or the default 1); a code typed for one order adds nothing to the next;
+//  - every add the model is certain of (the code field holding exactly a
+//    dish's code, the quantity field a number known to the character, the
+//    order open on screen) left a line of its own, at that dish and
+//    quantity (or one a line's dialog set afterwards), unless a Delete or a
+//    void came after it;
 //  - every line's price is the fixture's, every stored order's amount is
-//    the sum of its lines at the fixture's prices, each rounded to the fen;
+//    the sum of its lines at the fixture's prices, each rounded to the fen
+//    (the model's own lines where it is certain of every add);
 //  - an order is stored for a member the keys chose (a stopped or expired
 //    member is refused: the walk-in guest's), with the fixture's name and
 //    factor; the walk-in guest makes no member order;
 //  - a paid order's due is the amount with the whole-bill discount and the
 //    member's factor, rounded to the fen; tendered - change = due, and the
-//    incomes add up to it, none of it from a member's card;
+//    incomes add up to it, none of it from a member's card; each income
+//    apart: paid in one sum all of it cash (tendered - change), split as
+//    one of the splits OK'd for the order typed it (cash less the change,
+//    vouchers, card and the card's number); an order in any other state
+//    (open, held, on account, free, returned) books no income at all;
 //  - a member's points and consumption grow by what the member's paid
 //    orders earn (a point per 2 whole yuan of the due), the stored value
 //    stays, and no card transaction is written;
 //  - no order is settled twice (no more "settled" messages than settled
-//    orders);
+//    orders: paid, on account, free or returned);
 //  - every open order is the one on screen (or held);
 //  - a receipt the program did not report as unprinted reached the printer;
 //  - nothing raised out of a key or click handler.
@@ -1977,14 +1990,15 @@ class CounterRound : public PosTest {
         } else if (!log->second.SplitsUnknown) {
           bool one = false;
           String typed;
+          std::set<String> named;
           for (const TSplitOffer& o : log->second.Splits) {
             const long long paid = o.Part[kCash] + o.Part[kToken] + o.Part[kCard];
             const long long over = std::max(0LL, paid - due);
             one = one || (cash == o.Part[kCash] - over && token == o.Part[kToken] && card == o.Part[kCard] &&
                           tendered == paid && change == over && Trim(f("CreditCardID")->AsString()) == o.CardID);
-            if (typed.size() < 300)
-              typed += (typed.empty() ? "" : "; ") + Yuan(o.Part[kCash]) + " cash, " + Yuan(o.Part[kToken]) +
-                       " vouchers, " + Yuan(o.Part[kCard]) + " card" + (o.CardID.empty() ? "" : " " + o.CardID);
+            const String offer = Yuan(o.Part[kCash]) + " cash, " + Yuan(o.Part[kToken]) + " vouchers, " +
+                                Yuan(o.Part[kCard]) + " card" + (o.CardID.empty() ? "" : " " + o.CardID);
+            if (typed.size() < 300 && named.insert(offer).second) typed += (typed.empty() ? "" : "; ") + offer;
           }
           if (!one)
             Fail("incomes apart: order " + id + ", split, books " + booked + " card number \"" +
@@ -2116,7 +2130,9 @@ class CounterRound : public PosTest {
         String keys;
         for (const TAdd& a : log.Adds) {
           String dishes = a.Certain ? a.Dish + " at " + Yuan(a.Quantity) : a.Any ? String("any dish") : String();
-          if (!a.Any && !a.Certain)
+          if (!a.Any && !a.Certain && a.Dishes.size() > 6)
+            dishes = IntToStr(static_cast<int>(a.Dishes.size())) + " dishes";
+          else if (!a.Any && !a.Certain)
             for (const String& d : a.Dishes) dishes += (dishes.empty() ? "" : " ") + d;
           keys += (keys.empty() ? "" : "; ") + a.Key + " (" + (dishes.empty() ? String("no dish") : dishes) + ")";
         }
@@ -2321,7 +2337,7 @@ void CounterRound::RunRound(TWindow window, const char* name) {
   }
   for (const auto& [rule, times] : broken) std::printf("broken %d times: %s\n", times, rule.c_str());
   std::printf("%d sequences run (with shortening), %d orders settled (%d of members), %d held, %d lines stored "
-              "(%d by adds the model was certain of); split checkouts: %d with cash, %d with vouchers, %d with a "
+              "(%d adds the model was certain of); split checkouts: %d with cash, %d with vouchers, %d with a "
               "card; %d on account, %d free, %d returned\n",
               Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines, Stats.Certain,
               Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned);
