@@ -733,12 +733,13 @@ String StripLineEnds(String s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
 }
-// A text as compared with what was typed or stored: exactly, line ends
-// and all, where the field stores the text as it is; a rich edit's text
-// without its closing line ends (its document always ends a paragraph,
-// which its stored rich text may or may not spell).
-bool IsRichEdit(const TShownControl& c) { return String(c.Name).find("RichEdit") != String::npos; }
-String AsCompared(const TShownControl& c, const String& s) { return IsRichEdit(c) ? StripLineEnds(s) : s; }
+// The plain text of a rich edit's stored document without the mark that
+// closes its last paragraph (every document ends one): line ends and all
+// otherwise, as typed.
+String WithoutClosingParagraph(String s) {
+  if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) s.resize(s.size() - 2);
+  return s;
+}
 
 std::vector<TShownControl>& Controls();
 
@@ -1381,7 +1382,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               startModel();
               // A text the field refused when left stays shown: the control
               // did not show it of itself.
-              if (field && AsCompared(c, model.Started) != AsCompared(c, field->Text())) model.Started = "\x01";
+              if (field && model.Started != field->Text()) model.Started = "\x01";
             }
             // A refusal stops the model: what the control then holds is
             // its own business until left.
@@ -1440,8 +1441,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           if (auto* money = dynamic_cast<TCurrencyField*>(stored)) money->SetDisplayFormat("");
           if (c.PrepareField) c.PrepareField(stored);
         }
-        const String shown = AsCompared(c, c.Shown(control));
-        const String expected = AsCompared(c, c.Expected ? c.Expected(control, stored) : stored->DisplayText());
+        const String shown = c.Shown(control);
+        const String expected = c.Expected ? c.Expected(control, stored) : stored->DisplayText();
         if (shown != expected)
           fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
       };
@@ -1449,10 +1450,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       // still being edited is compared once posted below.
       if (Items->State() == dsBrowse) shownAgainstStored("left");
       if (c.Typed && model.Known && !refused && !(fixed)) {
-        String want = AsCompared(c, model.Joined());
+        String want = model.Joined();
         bool certain = true;
         if (c.AfterLeave) certain = c.AfterLeave(control, want, want);
-        const String shown = AsCompared(c, c.Shown(control));
+        const String shown = c.Shown(control);
         if (certain && shown != want) fail("typed " + Quoted(want) + " but shows " + Quoted(shown) + " once left");
       }
       // The navigator's Post writes the record; the control shows it as
@@ -1503,8 +1504,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         std::unique_ptr<TListedQuery> q(Open("select " + storedText + " from Items where Id = " + IntToStr(Record)));
         TField* f = q->Fields()->Fields(0);
         const String stored =
-            f->IsNull() ? String() : AsCompared(c, richText ? RichPlainText(f->AsString()) : f->AsString());
-        const String typed = AsCompared(c, model.Joined());
+            f->IsNull() ? String() : richText ? WithoutClosingParagraph(RichPlainText(f->AsString())) : f->AsString();
+        const String typed = model.Joined();
         if (stored != typed)
           fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
       }
