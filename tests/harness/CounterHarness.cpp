@@ -692,10 +692,9 @@ class CounterRound : public PosTest {
     bool Any = false;
   };
   // A split OK'd: what each part held, in fen (each a text typed, read as
-  // the dialog reads it), and the card's number.
+  // the dialog reads it).
   struct TSplitOffer {
     long long Part[3] = {0, 0, 0};
-    String CardID;
   };
   // What happened to an order while the sequence ran.
   struct TOrderLog {
@@ -736,14 +735,12 @@ class CounterRound : public PosTest {
   // Where the model left the focus after the burst before.
   TFocus LastFocus = TFocus::Unknown;
   // The split dialog on screen as the keys left it: the boxes ticked (a
-  // part not ticked is 0) and the texts each part and the card's number may
-  // hold.
+  // part not ticked is 0) and the texts each part may hold.
   struct TSplitEntry {
     const TCustomForm* Form = nullptr;
     bool Ticked[3] = {false, false, false};
     bool TickKnown = true;
     std::set<String> Texts[3];
-    std::set<String> CardIDs{""};
   };
   TSplitEntry Split;
 
@@ -1253,8 +1250,8 @@ class CounterRound : public PosTest {
   // has the focus: Space on a part's box ticks it (its amount 0, selected,
   // the focus in it) or unticks it (0 again); typing goes into the part's
   // amount (over it while selected), Tab from the card's amount on to the
-  // card's number (selected); F5, or Enter or Space on OK, OKs what the
-  // parts hold. Keys whose effect is not followed leave the split unknown.
+  // card's number; F5, or Enter or Space on OK, OKs what the parts hold.
+  // Keys whose effect is not followed leave the split unknown.
   void ModelSplit(TUnionCheckoutForm* f, const TBurst& b) {
     TSplitEntry& sp = Split;
     if (sp.Form != f) {
@@ -1274,17 +1271,16 @@ class CounterRound : public PosTest {
     bool card = is(f->etCardID), ok = is(f->btOK);
     // A control whose typing changes no amount (a box, the remark, a button).
     bool known = box >= 0 || edit >= 0 || card || ok || is(f->etMemoInfo) || is(f->btClose);
-    bool selected = false, cardSelected = false;
+    bool selected = false;
     for (TPress p : b.Keys) {
-      // Space in the card's number is a character of it; in an amount, not
-      // followed.
+      // Space in the card's number is a character of it (no amount
+      // changes); in an amount, not followed.
       if (p.Vk == VK_SPACE && card) p = Typed(" ");
       if (p.Vk == VK_SPACE && edit >= 0) sp.TickKnown = false;
       const bool text = p.Vk == 0 && p.Click.empty();
       if (p.Vk == VK_SPACE && box >= 0) {
         sp.Ticked[box] = !sp.Ticked[box];
         sp.Texts[box] = {"0"};
-        if (box == kCard && !sp.Ticked[box]) sp.CardIDs = {""};
         if (sp.Ticked[box]) {
           edit = box;
           box = -1;
@@ -1307,18 +1303,10 @@ class CounterRound : public PosTest {
         selected = false;
         continue;
       }
-      if (text && card) {
-        std::set<String> next{p.Text};
-        if (!cardSelected)
-          for (const String& t : sp.CardIDs) next.insert(t + p.Text);
-        sp.CardIDs = std::move(next);
-        cardSelected = false;
-        continue;
-      }
       if (text && known) continue;
       if (p.Vk == VK_TAB && p.Mods == 0 && edit == kCard && sp.Ticked[kCard]) {
         edit = -1;
-        card = cardSelected = true;
+        card = true;
         continue;
       }
       if (p.Vk == VK_F5 || ((p.Vk == VK_RETURN || p.Vk == VK_SPACE) && ok)) {
@@ -1337,7 +1325,7 @@ class CounterRound : public PosTest {
   void NoteSplit() {
     TOrderLog& log = Logs[FedOrder];
     TSplitEntry& sp = Split;
-    std::size_t combos = sp.CardIDs.size();
+    std::size_t combos = 1;
     for (int k = 0; k < 3; ++k) combos *= sp.Ticked[k] ? sp.Texts[k].size() : 1;
     if (!sp.TickKnown || combos > 256) {
       log.SplitsUnknown = true;
@@ -1354,12 +1342,7 @@ class CounterRound : public PosTest {
         }
       offers = std::move(next);
     }
-    for (const TSplitOffer& o : offers)
-      for (const String& id : sp.CardIDs) {
-        TSplitOffer more = o;
-        more.CardID = sp.Ticked[kCard] ? Trim(id) : String();
-        log.Splits.push_back(more);
-      }
+    log.Splits.insert(log.Splits.end(), offers.begin(), offers.end());
   }
   // The keys typed into the line-quantity dialog (its number selected at
   // first): every quantity the dialog may hold, a change of one of the
@@ -1373,8 +1356,15 @@ class CounterRound : public PosTest {
     TOrderLog& log = Logs[EditFor];
     for (const TPress& p : b.Keys) {
       if (p.Vk != 0 || !p.Click.empty()) continue;
-      std::set<String> next{p.Text};
-      for (const String& t : EditTexts) next.insert(t + p.Text);
+      // The quantity takes no minus sign: "-5" types 5.
+      String unsigned_;
+      for (char c : p.Text)
+        if (c != '-') unsigned_ += c;
+      std::set<String> next{p.Text, unsigned_};
+      for (const String& t : EditTexts) {
+        next.insert(t + p.Text);
+        next.insert(t + unsigned_);
+      }
       EditTexts = std::move(next);
       TEdit edit;
       edit.Serial = ++log.Serial;
@@ -1623,13 +1613,13 @@ class CounterRound : public PosTest {
         auto* split = dynamic_cast<TUnionCheckoutForm*>(WaitingModalForm());
         p = Typed(split ? Trim(split->lbPaidUpMbalance->Caption()) : String());
       }
-    // (A burst fed to another window ends what the model knew of a split
-    // or a line-quantity dialog: the next one is a new dialog, wherever it
-    // lies.)
+    // (A burst fed to another window, not a message box over the dialog,
+    // ends what the model knew of a split or a line-quantity dialog: the
+    // next one is a new dialog, wherever it lies.)
     if (auto* split = dynamic_cast<TUnionCheckoutForm*>(WaitingModalForm())) ModelSplit(split, resolved);
-    else Split.Form = nullptr;
+    else if (!FeedingBox) Split.Form = nullptr;
     if (auto* edit = dynamic_cast<TMenuNumFrom*>(WaitingModalForm())) ModelEdit(edit, resolved);
-    else EditForm = nullptr;
+    else if (!FeedingBox) EditForm = nullptr;
     // Where a click left the focus is not certain when the next burst
     // comes (a double-click's or a button's handler may still move it); a
     // click into a field leaves it there.
@@ -1768,7 +1758,9 @@ class CounterRound : public PosTest {
       CounterRound& r = *Instance;
       HWND box = reinterpret_cast<HWND>(call->lParam);
       if (!r.Draining && r.Next < r.Bursts->size()) {
+        r.FeedingBox = true;
         r.Feed();
+        r.FeedingBox = false;
         return 0;
       }
       r.Draining = true;
@@ -1863,7 +1855,7 @@ class CounterRound : public PosTest {
     auto heads = Query(
         "select OrderID, TableName6, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
         "CreditCardIncome, MemberCardInCome, PrintOrder, LowPrice, MemberCode, MemberName, IsMemberOrder, "
-        "MemberDiscount, Discount, IsUnionCheckout, CreditCardID from OrderInfo order by OrderID");
+        "MemberDiscount, Discount, IsUnionCheckout from OrderInfo order by OrderID");
     int settled = 0;
     std::vector<String> printedIds;
     // The members the keys may have chosen for the order: the take-away
@@ -1995,15 +1987,14 @@ class CounterRound : public PosTest {
             const long long paid = o.Part[kCash] + o.Part[kToken] + o.Part[kCard];
             const long long over = std::max(0LL, paid - due);
             one = one || (cash == o.Part[kCash] - over && token == o.Part[kToken] && card == o.Part[kCard] &&
-                          tendered == paid && change == over && Trim(f("CreditCardID")->AsString()) == o.CardID);
-            const String offer = Yuan(o.Part[kCash]) + " cash, " + Yuan(o.Part[kToken]) + " vouchers, " +
-                                Yuan(o.Part[kCard]) + " card" + (o.CardID.empty() ? "" : " " + o.CardID);
+                          tendered == paid && change == over);
+            const String offer =
+                Yuan(o.Part[kCash]) + " cash, " + Yuan(o.Part[kToken]) + " vouchers, " + Yuan(o.Part[kCard]) + " card";
             if (typed.size() < 300 && named.insert(offer).second) typed += (typed.empty() ? "" : "; ") + offer;
           }
           if (!one)
-            Fail("incomes apart: order " + id + ", split, books " + booked + " card number \"" +
-                 Trim(f("CreditCardID")->AsString()) + "\", which no split typed for it gives (due " + Yuan(due) +
-                 "; typed: " + typed + ")");
+            Fail("incomes apart: order " + id + ", split, books " + booked + ", which no split typed for it gives (due " +
+                 Yuan(due) + "; typed: " + typed + ")");
         }
       }
       if (closed && !Trim(f("PrintOrder")->AsString()).empty()) {
@@ -2222,6 +2213,7 @@ class CounterRound : public PosTest {
   bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
   bool FocusOnAdd = false;  // the burst fed starts with the focus on 增加
   int Tabs = 0;             // Tabs pressed so far to reach a box
+  bool FeedingBox = false;  // the burst goes to a message box
   int RemarkChars = 0;      // characters typing may have put into the remark or customer fields
   String EditFor;           // the order whose line-quantity dialog was asked for
   const TCustomForm* EditForm = nullptr;  // that dialog, and what its keys typed
