@@ -1,8 +1,11 @@
 // The cashier window, its checkout and split dialogs and their questions,
 // driven headless by seeded random sequences of what a cashier presses:
 // codes of real and unknown dishes, Enter, F2, F3, F5, F9, Escape, Delete,
-// digits and quantities, pastes, Yes and No, Space and Tab through the
-// dialogs, with a receipt printer that answers, is out of paper, or hangs.
+// digits and quantities (decimals too, and a line's quantity changed in its
+// dialog), pastes, Yes and No, Space and Tab through the dialogs (a box
+// reached by Tab and ticked by Space: on account, free, returned, and the
+// split's cash, vouchers and card, in every order), with a receipt printer
+// that answers, is out of paper, or hangs.
 // At the take-away entry the cashier also chooses the order's member (typed
 // into the member field, or read from a card) and finishes the order, which
 // is then settled from the take-away list.
@@ -20,19 +23,29 @@
 //  - every line was put there by an add key: lines and add keys are
 //    matched one to one, dish by dish, at a quantity typed for the order
 //    (or the default 1); a code typed for one order adds nothing to the next;
+//  - every add the model is certain of (the code field holding exactly a
+//    dish's code, the quantity field a number known to the character, the
+//    order open on screen) left a line of its own, at that dish and
+//    quantity (or one a line's dialog set afterwards), unless a Delete or a
+//    void came after it;
 //  - every line's price is the fixture's, every stored order's amount is
-//    the sum of its lines at the fixture's prices, each rounded to the fen;
+//    the sum of its lines at the fixture's prices, each rounded to the fen
+//    (the model's own lines where it is certain of every add);
 //  - an order is stored for a member the keys chose (a stopped or expired
 //    member is refused: the walk-in guest's), with the fixture's name and
 //    factor; the walk-in guest makes no member order;
 //  - a paid order's due is the amount with the whole-bill discount and the
 //    member's factor, rounded to the fen; tendered - change = due, and the
-//    incomes add up to it, none of it from a member's card;
+//    incomes add up to it, none of it from a member's card; each income
+//    apart: paid in one sum all of it cash (tendered - change), split as
+//    one of the splits OK'd for the order typed it (cash less the change,
+//    vouchers, card and the card's number); an order in any other state
+//    (open, held, on account, free, returned) books no income at all;
 //  - a member's points and consumption grow by what the member's paid
 //    orders earn (a point per 2 whole yuan of the due), the stored value
 //    stays, and no card transaction is written;
 //  - no order is settled twice (no more "settled" messages than settled
-//    orders);
+//    orders: paid, on account, free or returned);
 //  - every open order is the one on screen (or held);
 //  - a receipt the program did not report as unprinted reached the printer;
 //  - nothing raised out of a key or click handler.
@@ -43,13 +56,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "../devices/TestPrinterServer.h"
@@ -58,9 +74,12 @@
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
+#include "UOrderLineDialogs.h"
 #include "UOtherOrderForm.h"
 #include "UToGoMainForm.h"
+#include "UUnionCheckoutForm.h"
 #include "db/JetSql.h"
+#include "rtl/Utf8.h"
 #include "vcl/Clipbrd.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -89,12 +108,37 @@ struct TPress {
   bool Double = false;
 };
 
+// The check boxes of the checkout and of its split that a cashier reaches
+// by Tab (a press "tab to" a box: Tab, or Shift+Tab where Tab never gets
+// there, until the box has the focus) and ticks by Space.
+struct TBox {
+  const char* Name;
+  const char* Caption;
+};
+const TBox kBoxes[] = {{"cbCashIncome", "用现金支付"}, {"cbTokenIncome", "代金券支付"},
+                       {"cbCreditCardIncome", "信用卡支付"}, {"cbGZ", "订单挂账"},
+                       {"cbMF", "订单免费"},         {"cbTD", "订单退单"}};
+// The split's parts: cash, vouchers, the card (their boxes' order above).
+enum TPart { kCash, kToken, kCard };
+const char* const kPartNames[] = {"cash", "vouchers", "card"};
+String BoxCaption(const String& name) {
+  for (const TBox& b : kBoxes)
+    if (name == b.Name) return b.Caption;
+  return name;
+}
+// Clicks that are not on a control of the window: a box reached by Tab,
+// the balance the split shows typed into the part that has the focus.
+const char kTabTo[] = "tab to";
+const char kTypeBalance[] = "type balance";
+
 // Keys typed in one go.
 struct TBurst {
   std::vector<TPress> Keys;
 };
 
 String KeyName(const TPress& p) {
+  if (p.Click == kTabTo) return "Tab to " + BoxCaption(p.Text);
+  if (p.Click == kTypeBalance) return "type the balance shown";
   if (p.Click == "read card") return p.Text.empty() ? String("click 读卡 (no card)") : "click 读卡 (card " + p.Text + ")";
   if (!p.Click.empty()) return String(p.Double ? "double-click " : "click ") + p.Click;
   if (p.Vk == 0) return "type \"" + p.Text + "\"";
@@ -185,6 +229,13 @@ String Narrow(const String& s) {
 TPress Key(BYTE vk, UINT mods = 0) { return TPress{vk, mods, "", "", false}; }
 TPress Typed(const String& t) { return TPress{0, 0, t, "", false}; }
 TPress Click(const char* control, bool twice = false) { return TPress{0, 0, "", control, twice}; }
+TPress TabTo(const char* box) { return TPress{0, 0, box, kTabTo, false}; }
+
+// Quantities as a cashier types them, decimals too; the amounts of a split's
+// parts (the last part takes the balance the dialog shows, or more in cash).
+const std::vector<String> kQuantities = {"0.5", "1.25", "2.5", "2", "3", "0.75"};
+const std::vector<String> kPartAmounts = {"5", "2.5", "10", "0.01", "100", "1.25"};
+const char kCardNumber[] = "6222020012345678";
 
 // The step that goes from the take-away entry, its order finished, to the
 // take-away list, where the order is settled.
@@ -196,6 +247,84 @@ const char kListClick[] = "take-away list";
 enum class TWindow { Cashier, CounterSale, TakeAway };
 
 TBurst One(TPress p) { return TBurst{{std::move(p)}}; }
+
+// The bursts a shortened key list names, as Describe writes them ("type
+// \"01001\" | Enter Enter | click code"): failures found once are kept as
+// fixed cases in that form.
+std::vector<TBurst> ParseKeys(const String& text) {
+  static const std::vector<String> kClickNames = {"dish list", "held list", "code", "add", "customer", "ok",
+                                                  "member", "edit quantity", "take-away list"};
+  std::vector<TBurst> bursts(1);
+  std::size_t at = 0;
+  auto starts = [&](const String& w) { return text.compare(at, w.size(), w) == 0; };
+  auto quoted = [&]() {
+    const std::size_t end = text.find('"', at);
+    const String t = text.substr(at, end - at);
+    at = end + 1;
+    return t;
+  };
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    if (starts("| ")) {
+      bursts.emplace_back();
+      at += 2;
+      continue;
+    }
+    TPress p;
+    if (starts("type \"")) {
+      at += 6;
+      p = Typed(quoted());
+    } else if (starts("paste \"")) {
+      at += 7;
+      p = Typed(quoted());
+      p.Vk = 'V';
+      p.Mods = SIM_CONTROL;
+    } else if (starts("type the balance shown")) {
+      at += 22;
+      p = Click(kTypeBalance);
+    } else if (starts("Tab to ")) {
+      at += 7;
+      for (const TBox& b : kBoxes)
+        if (starts(b.Caption)) {
+          p = TabTo(b.Name);
+          at += std::strlen(b.Caption);
+        }
+    } else if (starts("click ") || starts("double-click ")) {
+      const bool twice = starts("double-click ");
+      at += twice ? 13 : 6;
+      for (const String& n : kClickNames)
+        if (starts(n)) {
+          p.Click = n;
+          p.Double = twice;
+          at += n.size();
+          break;
+        }
+    } else {
+      std::size_t end = text.find(' ', at);
+      if (end == String::npos) end = text.size();
+      String word = text.substr(at, end - at);
+      at = end;
+      for (const auto& [prefix, mod] : {std::pair<const char*, UINT>{"Ctrl+", SIM_CONTROL}, {"Shift+", SIM_SHIFT},
+                                        {"Alt+", SIM_ALT}})
+        if (word.rfind(prefix, 0) == 0) {
+          p.Mods |= mod;
+          word = word.substr(std::strlen(prefix));
+        }
+      static const std::map<String, BYTE> kNamed = {
+          {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE}, {"Tab", VK_TAB},   {"Space", VK_SPACE}, {"Del", VK_DELETE},
+          {"Backspace", VK_BACK}, {"Up", VK_UP},    {"Down", VK_DOWN}, {"Num*", VK_MULTIPLY}, {"Home", VK_HOME},
+          {"End", VK_END}};
+      if (kNamed.count(word)) p.Vk = kNamed.at(word);
+      else if (word.size() > 1 && word[0] == 'F') p.Vk = static_cast<BYTE>(VK_F1 + std::atoi(word.c_str() + 1) - 1);
+      else if (word.size() == 1) p.Vk = static_cast<BYTE>(word[0]);
+    }
+    bursts.back().Keys.push_back(p);
+  }
+  return bursts;
+}
 
 // One key or a few typed at once.
 TBurst MakeBurst(TPick& pick) {
@@ -250,6 +379,49 @@ TBurst MakeBurst(TPick& pick) {
   return b;
 }
 
+// The checkout split between cash, vouchers and the card, as a cashier does
+// it: F9 in the checkout, then for each part, in an order of its own, its
+// box reached by Tab and ticked by Space and its amount typed (the last
+// part's the balance the dialog shows, now and then more in cash), the
+// card's number after a Tab; OK (F5), yes, Enter on the message.
+void AddSplit(TPick& pick, std::vector<TBurst>& bursts, BYTE settle) {
+  bursts.push_back(One(Key(settle)));
+  bursts.push_back(One(Key(VK_F9)));
+  std::vector<int> parts = {kCash, kToken, kCard};
+  for (int i = 2; i > 0; --i) std::swap(parts[static_cast<std::size_t>(i)], parts[static_cast<std::size_t>(pick.Below(i + 1))]);
+  parts.resize(static_cast<std::size_t>(1 + pick.Below(3)));
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const int part = parts[k];
+    bursts.push_back(One(TabTo(kBoxes[part].Name)));
+    bursts.push_back(One(Key(VK_SPACE)));
+    if (k + 1 == parts.size() && pick.Chance(75))
+      bursts.push_back(One(Click(kTypeBalance)));
+    else
+      bursts.push_back(One(Typed(pick.One(kPartAmounts))));
+    if (part == kCard && pick.Chance(90)) {
+      bursts.push_back(One(Key(VK_TAB)));
+      bursts.push_back(One(Typed(kCardNumber)));
+    }
+  }
+  // Enter in an amount works the figures out again.
+  if (pick.Chance(20)) bursts.push_back(One(Key(VK_RETURN)));
+  bursts.push_back(One(Key(VK_F5)));
+  bursts.push_back(One(Key('Y')));
+  bursts.push_back(One(Key(VK_RETURN)));
+}
+
+// The checkout with one of its boxes ticked: on account, free, returned;
+// reached by Tab, ticked by Space, OK, yes, Enter on the message.
+void AddBoxTicked(TPick& pick, std::vector<TBurst>& bursts, BYTE settle) {
+  static const std::vector<const char*> kStates = {"cbGZ", "cbMF", "cbTD"};
+  bursts.push_back(One(Key(settle)));
+  bursts.push_back(One(TabTo(pick.One(kStates))));
+  bursts.push_back(One(Key(VK_SPACE)));
+  bursts.push_back(One(Key(VK_F5)));
+  bursts.push_back(One(Key('Y')));
+  bursts.push_back(One(Key(VK_RETURN)));
+}
+
 // What a cashier does next: a dish added, a code typed and left, the order
 // settled or held as the dialogs ask, or any one key; each key of an
 // action waits for the window it is meant for.
@@ -268,6 +440,38 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
       TPress card = Click("read card");
       card.Text = pick.One(kCards);
       bursts.push_back(One(card));
+    }
+    return;
+  }
+  if (window != TWindow::TakeAway && pick.Chance(6)) {
+    AddSplit(pick, bursts, settle);
+    return;
+  }
+  if (window != TWindow::TakeAway && pick.Chance(4)) {
+    AddBoxTicked(pick, bursts, settle);
+    return;
+  }
+  if (pick.Chance(9)) {
+    // A dish at a quantity typed as a cashier types it: its code, Down to
+    // the quantity and the number (decimals too), then Up back to the code
+    // and Enter, or Enter on to 增加 and Enter there; now and then the
+    // line's quantity changed afterwards in its dialog (修改数量). (At the
+    // take-away entry, whose focus starts in the customer's fields, the
+    // code field clicked first.)
+    if (window == TWindow::TakeAway || pick.Chance(30)) bursts.push_back(One(Click("code")));
+    bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    bursts.push_back(TBurst{{Key(VK_DOWN), Typed(pick.One(kQuantities))}});
+    if (pick.Chance(60)) {
+      bursts.push_back(One(Key(VK_UP)));
+      bursts.push_back(One(Key(VK_RETURN)));
+    } else {
+      bursts.push_back(One(Key(VK_RETURN)));
+      bursts.push_back(One(Key(VK_RETURN)));
+    }
+    if (pick.Chance(35)) {
+      bursts.push_back(One(Click("edit quantity")));
+      bursts.push_back(One(Typed(pick.One(kQuantities))));
+      bursts.push_back(One(Key(pick.Chance(60) ? VK_F5 : VK_RETURN)));
     }
     return;
   }
@@ -300,18 +504,7 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     // The cashier's habitual Enter for the next customer.
     if (pick.Chance(50)) bursts.push_back(One(Key(VK_RETURN)));
   } else if (r < 53) {
-    // The checkout split between cash, vouchers and card: F9 in the
-    // checkout, amounts with Tab between them, OK, OK, yes, Enter.
-    bursts.push_back(One(Key(settle)));
-    bursts.push_back(One(Key(VK_F9)));
-    for (int i = 0, n = 1 + pick.Below(3); i < n; ++i) {
-      bursts.push_back(One(Typed(pick.One(kAmounts))));
-      bursts.push_back(One(Key(VK_TAB)));
-    }
-    bursts.push_back(One(Key(VK_F5)));
-    bursts.push_back(One(Key(VK_F5)));
-    bursts.push_back(One(Key('Y')));
-    bursts.push_back(One(Key(VK_RETURN)));
+    AddSplit(pick, bursts, settle);
   } else if (r < 58 && window == TWindow::Cashier) {
     bursts.push_back(One(Key(VK_F2)));
     bursts.push_back(One(Key('Y')));
@@ -385,6 +578,29 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
 
 enum class TPrinter { Answers, OutOfPaper, Hangs };
 
+
+// Sequences kept as fixed cases, run before a round's own: failures found
+// once, in the shortened form their report gave.
+struct TFixedCase {
+  TWindow Window;
+  const char* Name;
+  TPrinter Printer;
+  bool Discounted;
+  const char* Keys;
+};
+const TFixedCase kFixedCases[] = {
+    // The checkout left open while Enter moved its focus on to 订单退单,
+    // which a Space ticked: the order is stored returned (a settled state),
+    // with the message of a settled order.
+    {TWindow::Cashier, "seed 20261214, sequence 495", TPrinter::Answers, false,
+     "double-click dish list | F5 | Enter | Y | Enter | Enter | F2 | Y | Enter | type \"02015\" | Enter | "
+     "type \"01004\" | Enter | type \"02001\" | Space | Y | Enter Enter Enter | type \"01003\" | Enter | "
+     "type \"02015\" | Esc | F5 | F9 | type \"0.01\" | Tab"},
+    // A quantity typed into the quantity field and shortened by Backspace
+    // ("01003" to "0100"), the dish chosen in the list added at it.
+    {TWindow::TakeAway, "seed 20261214, sequence 246", TPrinter::OutOfPaper, true,
+     "click code | Down Down Down | Enter | type \"01003\" | Backspace | F5 | type \"02015\" Enter Enter Enter"},
+};
 
 const char* PrinterName(TPrinter p) {
   return p == TPrinter::Answers ? "a printer that answers"
@@ -460,6 +676,25 @@ class CounterRound : public PosTest {
     std::set<long long> Quantities;  // hundredths; kAnyQuantity: any
     String Key;
     int Epoch = 0;  // the time on screen the key was pressed in
+    // An add the model is certain of: a dish named by its exact code (one
+    // that asks nothing more), a quantity known to the character, the
+    // order open on screen. It must leave its line.
+    bool Certain = false;
+    String Dish;
+    long long Quantity = 0;  // hundredths
+    int Serial = 0;          // its place among the order's events
+  };
+  // A line's quantity changed in its dialog (修改数量): the quantities it
+  // may have set (any, when what the dialog held is not followed).
+  struct TEdit {
+    int Serial = 0;
+    std::set<long long> Quantities;
+    bool Any = false;
+  };
+  // A split OK'd: what each part held, in fen (each a text typed, read as
+  // the dialog reads it).
+  struct TSplitOffer {
+    long long Part[3] = {0, 0, 0};
   };
   // What happened to an order while the sequence ran.
   struct TOrderLog {
@@ -469,6 +704,12 @@ class CounterRound : public PosTest {
     // the lines (by their sort number) it held each time it left.
     int Epoch = 0;
     std::vector<std::set<int>> Left;
+    int Serial = 0;                    // events counted as they come
+    std::vector<int> Removals;         // keys that may remove a line (Delete, a void)
+    bool MayVoid = false;              // a key that may delete the whole order
+    std::vector<TEdit> Edits;
+    std::vector<TSplitOffer> Splits;   // the splits OK'd for the order
+    bool SplitsUnknown = false;        // a split OK'd that the model did not follow
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -483,7 +724,25 @@ class CounterRound : public PosTest {
     bool Chosen = false;
     bool Wild = false;  // too many texts to follow: any dish
     bool AnyQuantity = false;  // too many quantity texts to follow
+    // The texts the code and quantity fields hold for certain (none: not
+    // known), and whether typing replaces them (their text selected),
+    // goes on at their end, or may do either.
+    std::optional<String> ExactCode = String();
+    std::optional<String> ExactQuantity = String("1");
+    enum class TCaret { Selected, AtEnd, Unknown };
+    TCaret CodeCaret = TCaret::AtEnd, QuantityCaret = TCaret::Unknown;
   };
+  // Where the model left the focus after the burst before.
+  TFocus LastFocus = TFocus::Unknown;
+  // The split dialog on screen as the keys left it: the boxes ticked (a
+  // part not ticked is 0) and the texts each part may hold.
+  struct TSplitEntry {
+    const TCustomForm* Form = nullptr;
+    bool Ticked[3] = {false, false, false};
+    bool TickKnown = true;
+    std::set<String> Texts[3];
+  };
+  TSplitEntry Split;
 
   // The take-away entry's member field as the keys left it: the texts it
   // may hold (the member the order is stored with is the one the lookup
@@ -555,8 +814,17 @@ class CounterRound : public PosTest {
     long long Price = 0;
   };
   std::vector<TDish> Dishes;
+  // The dishes an add takes with nothing more asked (no price of the day,
+  // no portions), among those the search shows.
+  std::set<String> SimpleDishes;
   void ReadDishes() {
     if (!Dishes.empty()) return;
+    {
+      auto q = Query("select MenuID, AllowPriceChangeFlag, InputModel from VMenuFindList");
+      for (q->First(); !q->Eof(); q->Next())
+        if (!q->FieldByName("AllowPriceChangeFlag")->AsBoolean() && !q->FieldByName("InputModel")->AsBoolean())
+          SimpleDishes.insert(q->FieldByName("MenuID")->AsString());
+    }
     auto q = Query("select MenuID, MenuName10, Price1 from Menu");
     for (q->First(); !q->Eof(); q->Next())
       Dishes.push_back({q->FieldByName("MenuID")->AsString(), q->FieldByName("MenuName10")->AsString(),
@@ -597,7 +865,12 @@ class CounterRound : public PosTest {
       next.insert(t);
       for (const String& c : e.Codes) next.insert(c + t);
       e.Codes = std::move(next);
-      if (e.Codes.size() > 48) e.Wild = true;
+      if (e.Codes.size() > 48 || e.Wild) {
+        // Too many texts to follow (any dish from here): the texts are no
+        // longer kept.
+        e.Wild = true;
+        e.Codes = {""};
+      }
     };
     auto addQuantity = [&](const String& t) {
       // The quantity field takes no minus sign: "-5" types 5.
@@ -617,10 +890,52 @@ class CounterRound : public PosTest {
         e.Quantities = {t};
       }
     };
-    auto add = [&](const String& key) {
+    using TCaret = TEntry::TCaret;
+    // A burst that starts in a field the model did not leave the focus in
+    // may find the field's text selected, or not.
+    if (focus != LastFocus) {
+      if (focus == TFocus::Code) e.CodeCaret = e.ExactCode && e.ExactCode->empty() ? TCaret::AtEnd : TCaret::Unknown;
+      if (focus == TFocus::Quantity) e.QuantityCaret = TCaret::Unknown;
+    }
+    // The focus is on 增加 (Enter moved it there from the quantity).
+    bool onAdd = from == 0 && FocusOnAdd;
+    auto typeInto = [](std::optional<String>& exact, TCaret& caret, const String& t) {
+      if (!exact || caret == TCaret::Unknown) exact.reset();
+      else exact = caret == TCaret::Selected ? t : *exact + t;
+      caret = TCaret::AtEnd;
+    };
+    auto notFollowed = [&] {
+      e.ExactCode.reset();
+      e.ExactQuantity.reset();
+    };
+    // An add is certain when the code field holds exactly a dish's code
+    // (one that asks no price or portions), the quantity field a number
+    // the add takes, and no dish may have been chosen in the list.
+    auto certain = [&](String& dish, long long& quantity) {
+      // (The first line of an order writes its head too, which refuses a
+      // remark or customer text too long for it: the keys may have typed
+      // one. An order holding a line of a certain add has its head.)
+      const bool headed = std::any_of(log.Adds.begin(), log.Adds.end(), [&](const TAdd& a) {
+        return a.Certain && a.Epoch == log.Epoch &&
+               std::none_of(log.Removals.begin(), log.Removals.end(), [&](int r) { return r > a.Serial; });
+      });
+      if (!e.ExactCode || !e.ExactQuantity || e.Chosen || e.Wild || SimpleDishes.count(*e.ExactCode) == 0 ||
+          (RemarkChars > 20 && !headed))
+        return false;
+      const String q = *e.ExactQuantity;
+      const std::size_t point = q.find('.');
+      if (q.empty() || q.find_first_not_of("0123456789.") != String::npos ||
+          (point != String::npos && q.size() - point - 1 > 2))
+        return false;
+      quantity = QuantityOf(q);
+      dish = *e.ExactCode;
+      return quantity > 0 && quantity <= 9999999;
+    };
+    auto add = [&](const String& key, bool sure = false) {
       TAdd a;
       a.Key = key;
       a.Epoch = log.Epoch;
+      a.Serial = ++log.Serial;
       a.Any = e.Chosen || e.Wild;
       for (const String& c : e.Codes)
         for (const String& d : Found(c)) a.Dishes.insert(d);
@@ -630,7 +945,22 @@ class CounterRound : public PosTest {
         const long long h = QuantityOf(q);
         if (h >= 0) a.Quantities.insert(h);
       }
+      a.Certain = sure && certain(a.Dish, a.Quantity);
+      if (a.Certain) a.Quantities.insert(a.Quantity);
+      const bool done = a.Certain;
+      // A dish that asks its price sets the quantity field too.
+      bool asks = a.Any;
+      for (const String& d : a.Dishes) asks = asks || SimpleDishes.count(d) == 0;
+      if (!done && asks) e.ExactQuantity.reset();
       log.Adds.push_back(std::move(a));
+      if (done) {
+        // The add empties the code field and puts the focus back there.
+        e.ExactCode = String();
+        e.CodeCaret = TCaret::AtEnd;
+      } else if (!(e.ExactCode && e.ExactCode->empty())) {
+        e.ExactCode.reset();
+      }
+      return done;
     };
     TMemberEntry& me = MemberEntry;
     for (std::size_t i = from; i < b.Keys.size(); ++i) {
@@ -655,7 +985,7 @@ class CounterRound : public PosTest {
         focus = TFocus::Unknown;
         continue;
       }
-      if (p.Click == kListClick) {
+      if (p.Click == kListClick || p.Click == kTabTo || p.Click == kTypeBalance) {
         focus = TFocus::Unknown;
         continue;
       }
@@ -702,12 +1032,29 @@ class CounterRound : public PosTest {
           e.Chosen = true;
           add("double-click on a dish");
         }
+        if (p.Click == "code") e.CodeCaret = e.ExactCode && e.ExactCode->empty() ? TCaret::AtEnd : TCaret::Unknown;
+        if (p.Click == "edit quantity") EditFor = order;
         focus = p.Click == "code" ? TFocus::Code : TFocus::Unknown;
+        onAdd = false;
         continue;
       }
       if (text) {
         // The dish list hands typing on to the entry.
         const bool list = focus == TFocus::List;
+        const bool paste = p.Vk == 'V';
+        // Text that may have gone into the order's remark or the customer's
+        // fields (each takes 20 characters at least): the first add may
+        // refuse a text too long for them.
+        if (focus == TFocus::Unknown || focus == TFocus::Other)
+          RemarkChars += static_cast<int>(Utf8Count(p.Text));
+        if (focus == TFocus::Code && !paste)
+          typeInto(e.ExactCode, e.CodeCaret, p.Text);
+        else if (focus == TFocus::Code || focus == TFocus::Unknown || focus == TFocus::Other || list)
+          e.ExactCode.reset();
+        if (focus == TFocus::Quantity && !paste && p.Text.find_first_not_of("0123456789.") == String::npos)
+          typeInto(e.ExactQuantity, e.QuantityCaret, p.Text);
+        else if (focus == TFocus::Quantity || focus == TFocus::Unknown || focus == TFocus::Other || list)
+          e.ExactQuantity.reset();
         if (focus == TFocus::Code || focus == TFocus::Unknown || focus == TFocus::Other || list) addText(p.Text);
         if (focus == TFocus::Quantity || focus == TFocus::Unknown || focus == TFocus::Other || list)
           addQuantity(p.Text);
@@ -716,33 +1063,58 @@ class CounterRound : public PosTest {
       switch (p.Vk) {
         case 'Y':
         case 'N':
+          if (focus == TFocus::Code) typeInto(e.ExactCode, e.CodeCaret, String(1, static_cast<char>(p.Vk)));
+          else if (focus != TFocus::Elsewhere) notFollowed();
+          if (focus == TFocus::Unknown || focus == TFocus::Other) ++RemarkChars;
           if (focus != TFocus::Elsewhere) addText(String(1, static_cast<char>(p.Vk)));
           if (focus == TFocus::Elsewhere) focus = TFocus::Unknown;  // an answer closes what asked
           break;
         case VK_BACK:
         case VK_DELETE:
+          if (focus != TFocus::Elsewhere) notFollowed();
+          // Delete is the key that deletes a line (the cashier window's
+          // shortcut, wherever the focus is in it).
+          if (focus != TFocus::Elsewhere && p.Vk == VK_DELETE) {
+            log.Removals.push_back(++log.Serial);
+            log.MayVoid = true;
+          }
           if (focus != TFocus::Elsewhere) {
-            std::set<String> next = e.Codes;
-            for (const String& c : e.Codes) {
-              const std::vector<String> points = [&] {
-                std::vector<String> out;
+            // A character taken off either end (the caret at the end or
+            // the start), or all of it (selected).
+            auto shorten = [](const std::set<String>& texts) {
+              std::set<String> next = texts;
+              for (const String& c : texts) {
+                std::vector<String> points;
                 for (std::size_t k = 0; k < c.size();) {
                   const unsigned char ch = static_cast<unsigned char>(c[k]);
                   const std::size_t n = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
-                  out.push_back(c.substr(k, n));
+                  points.push_back(c.substr(k, n));
                   k += n;
                 }
-                return out;
-              }();
-              String head, tail;
-              for (std::size_t k = 0; k + 1 < points.size(); ++k) head += points[k];
-              for (std::size_t k = 1; k < points.size(); ++k) tail += points[k];
-              next.insert(head);
-              next.insert(tail);
+                String head, tail;
+                for (std::size_t k = 0; k + 1 < points.size(); ++k) head += points[k];
+                for (std::size_t k = 1; k < points.size(); ++k) tail += points[k];
+                next.insert(head);
+                next.insert(tail);
+              }
+              next.insert("");
+              return next;
+            };
+            e.Codes = shorten(e.Codes);
+            if (e.Codes.size() > 48 || e.Wild) {
+        // Too many texts to follow (any dish from here): the texts are no
+        // longer kept.
+        e.Wild = true;
+        e.Codes = {""};
+      }
+            // The quantity field, where the keys may have gone there.
+            if (focus != TFocus::Code && !e.Quantities.empty()) {
+              e.Quantities = shorten(e.Quantities);
+              if (e.Quantities.size() > 48) {
+                e.AnyQuantity = true;
+                e.Quantities.clear();
+              }
             }
-            next.insert("");
-            e.Codes = std::move(next);
-            if (e.Codes.size() > 48) e.Wild = true;
           }
           if (focus == TFocus::Elsewhere) focus = TFocus::Unknown;
           break;
@@ -751,7 +1123,18 @@ class CounterRound : public PosTest {
           // quantity field moves); it answers a box or a dialog, after
           // which the focus may be back in the entry: it may add what the
           // entry names.
-          add("Enter");
+          {
+            // (Enter in the quantity adds nothing: the code stays.)
+            const std::optional<String> code = e.ExactCode;
+            if (add("Enter", focus == TFocus::Code || (onAdd && focus == TFocus::Other))) {
+              focus = TFocus::Code;
+              onAdd = false;
+              break;
+            }
+            if (focus == TFocus::Quantity) e.ExactCode = code;
+          }
+          // Enter in the quantity moves on to 增加.
+          onAdd = focus == TFocus::Quantity;
           focus = focus == TFocus::Quantity ? TFocus::Other : TFocus::Unknown;
           break;
         case VK_F3:
@@ -759,34 +1142,64 @@ class CounterRound : public PosTest {
           // chosen.
           add("F3");
           focus = TFocus::Unknown;
+          onAdd = false;
           break;
         case VK_SPACE:
           log.Space = true;
+          if (focus == TFocus::Unknown || focus == TFocus::Other) ++RemarkChars;
           // Space on 增加 adds.
-          if (focus != TFocus::Code && focus != TFocus::Quantity) add("Space");
+          if (focus == TFocus::Code) typeInto(e.ExactCode, e.CodeCaret, " ");
+          if (focus == TFocus::Quantity) e.ExactQuantity.reset();
+          if (focus != TFocus::Code && focus != TFocus::Quantity && add("Space", onAdd && focus == TFocus::Other)) {
+            focus = TFocus::Code;
+            onAdd = false;
+          }
           break;
         case VK_HOME:
         case VK_END:
           // They move the caret in a field, the row in the dish list.
           if (focus == TFocus::List) e.Chosen = true;
           if (focus == TFocus::Unknown) e.Chosen = true;
+          // End puts the caret at the end, Shift+Home then selects it all.
+          if (focus == TFocus::Code && p.Vk == VK_END && p.Mods == 0)
+            e.CodeCaret = TCaret::AtEnd;
+          else if (focus == TFocus::Code && p.Vk == VK_HOME && p.Mods == SIM_SHIFT && e.CodeCaret == TCaret::AtEnd)
+            e.CodeCaret = TCaret::Selected;
+          else if (focus == TFocus::Code || focus == TFocus::Unknown)
+            e.CodeCaret = TCaret::Unknown;
+          if (focus == TFocus::Quantity || focus == TFocus::Unknown) e.QuantityCaret = TCaret::Unknown;
           break;
         case VK_DOWN:
         case VK_UP:
           // Down moves from the code to the quantity and on to the list,
           // where the keys choose a dish.
-          if (focus == TFocus::Code && p.Vk == VK_DOWN) focus = TFocus::Quantity;
-          else {
+          // Up from the quantity goes back to the code, its text selected.
+          if (focus == TFocus::Code && p.Vk == VK_DOWN) {
+            focus = TFocus::Quantity;
+            e.QuantityCaret = TCaret::Selected;
+          } else if (focus == TFocus::Quantity && p.Vk == VK_UP) {
+            focus = TFocus::Code;
+            e.CodeCaret = TCaret::Selected;
+          } else {
             if (focus != TFocus::Elsewhere) e.Chosen = true;
             focus = TFocus::Unknown;
           }
           break;
         default:
           // F-keys open dialogs or move the focus; Escape and Tab too.
+          // F4 voids the order; Escape may close the window, which deletes
+          // an order not finished.
+          if (focus != TFocus::Elsewhere && p.Vk == VK_F4) {
+            log.Removals.push_back(++log.Serial);
+            log.MayVoid = true;
+          }
+          if (p.Vk == VK_ESCAPE) log.MayVoid = true;
           focus = TFocus::Unknown;
           break;
       }
+      if (p.Vk != VK_RETURN && p.Vk != VK_SPACE) onAdd = false;
     }
+    LastFocus = focus;
   }
   // Where the focus is now.
   TFocus FocusNow() const {
@@ -813,6 +1226,153 @@ class CounterRound : public PosTest {
     HeldList = nullptr;
     MemberField = w->etMemberCode;
     ReadCardButton = w->btReadCard;
+    EditButton = dynamic_cast<TWinControl*>(w->FindComponent("btEditMenu"));
+  }
+
+  // An amount typed into a part of the split as the dialog takes it, in
+  // fen: empty is 0; a number of at most two decimals from 0 up; false for
+  // any other text (the dialog refuses it).
+  static bool PartAmount(const String& text, long long& fen) {
+    const String t = Trim(Narrow(text));
+    if (t.empty()) {
+      fen = 0;
+      return true;
+    }
+    const std::size_t point = t.find('.');
+    if (t.find_first_not_of("0123456789.") != String::npos || point != t.rfind('.') || t == "." ||
+        (point != String::npos && t.size() - point - 1 > 2) || t.size() > 12)
+      return false;
+    fen = std::llround(std::strtod(t.c_str(), nullptr) * 100);
+    return true;
+  }
+
+  // The keys of a burst typed into the split dialog, from the control that
+  // has the focus: Space on a part's box ticks it (its amount 0, selected,
+  // the focus in it) or unticks it (0 again); typing goes into the part's
+  // amount (over it while selected), Tab from the card's amount on to the
+  // card's number; F5, or Enter or Space on OK, OKs what the parts hold.
+  // Keys whose effect is not followed leave the split unknown.
+  void ModelSplit(TUnionCheckoutForm* f, const TBurst& b) {
+    TSplitEntry& sp = Split;
+    if (sp.Form != f) {
+      sp = TSplitEntry{};
+      sp.Form = f;
+      for (auto& t : sp.Texts) t = {""};
+    }
+    TWinControl* const boxes[3] = {f->cbCashIncome, f->cbTokenIncome, f->cbCreditCardIncome};
+    TWinControl* const edits[3] = {f->etCashIncome, f->etTokenIncome, f->etCreditCardIncome};
+    const HWND h = GetFocus();
+    auto is = [h](TWinControl* w) { return w && w->HandleAllocated() && w->Handle() == h; };
+    int box = -1, edit = -1;
+    for (int k = 0; k < 3; ++k) {
+      if (is(boxes[k])) box = k;
+      if (is(edits[k])) edit = k;
+    }
+    bool card = is(f->etCardID), ok = is(f->btOK);
+    // A control whose typing changes no amount (a box, the remark, a button).
+    bool known = box >= 0 || edit >= 0 || card || ok || is(f->etMemoInfo) || is(f->btClose);
+    bool selected = false;
+    for (TPress p : b.Keys) {
+      // Space in the card's number is a character of it (no amount
+      // changes); in an amount, not followed.
+      if (p.Vk == VK_SPACE && card) p = Typed(" ");
+      if (p.Vk == VK_SPACE && edit >= 0) sp.TickKnown = false;
+      const bool text = p.Vk == 0 && p.Click.empty();
+      if (p.Vk == VK_SPACE && box >= 0) {
+        sp.Ticked[box] = !sp.Ticked[box];
+        sp.Texts[box] = {"0"};
+        if (sp.Ticked[box]) {
+          edit = box;
+          box = -1;
+          selected = true;
+        }
+        continue;
+      }
+      if (text && edit >= 0) {
+        // An amount takes no minus sign: "-5" types 5.
+        String unsigned_;
+        for (char c : p.Text)
+          if (c != '-') unsigned_ += c;
+        std::set<String> next{p.Text, unsigned_};
+        if (!selected)
+          for (const String& t : sp.Texts[edit]) {
+            next.insert(t + p.Text);
+            next.insert(t + unsigned_);
+          }
+        sp.Texts[edit] = std::move(next);
+        selected = false;
+        continue;
+      }
+      if (text && known) continue;
+      if (p.Vk == VK_TAB && p.Mods == 0 && edit == kCard && sp.Ticked[kCard]) {
+        edit = -1;
+        card = true;
+        continue;
+      }
+      if (p.Vk == VK_F5 || ((p.Vk == VK_RETURN || p.Vk == VK_SPACE) && ok)) {
+        NoteSplit();
+        known = false;
+        continue;
+      }
+      if (p.Vk == VK_SPACE && !known) sp.TickKnown = false;
+      if (text && !known) sp.TickKnown = false;
+      box = edit = -1;
+      card = ok = known = false;
+    }
+  }
+  // A split OK'd for the order on screen: every sum of what its parts may
+  // hold.
+  void NoteSplit() {
+    TOrderLog& log = Logs[FedOrder];
+    TSplitEntry& sp = Split;
+    std::size_t combos = 1;
+    for (int k = 0; k < 3; ++k) combos *= sp.Ticked[k] ? sp.Texts[k].size() : 1;
+    if (!sp.TickKnown || combos > 256) {
+      log.SplitsUnknown = true;
+      return;
+    }
+    std::vector<TSplitOffer> offers{TSplitOffer{}};
+    for (int k = 0; k < 3; ++k) {
+      if (!sp.Ticked[k]) continue;
+      std::vector<TSplitOffer> next;
+      for (const TSplitOffer& o : offers)
+        for (const String& t : sp.Texts[k]) {
+          TSplitOffer more = o;
+          if (PartAmount(t, more.Part[k])) next.push_back(more);
+        }
+      offers = std::move(next);
+    }
+    log.Splits.insert(log.Splits.end(), offers.begin(), offers.end());
+  }
+  // The keys typed into the line-quantity dialog (its number selected at
+  // first): every quantity the dialog may hold, a change of one of the
+  // lines of the order whose dialog it is.
+  void ModelEdit(TMenuNumFrom* f, const TBurst& b) {
+    if (EditForm != f) {
+      EditForm = f;
+      EditTexts.clear();
+    }
+    if (EditFor.empty()) EditFor = FedOrder;
+    TOrderLog& log = Logs[EditFor];
+    for (const TPress& p : b.Keys) {
+      if (p.Vk != 0 || !p.Click.empty()) continue;
+      // The quantity takes no minus sign: "-5" types 5.
+      String unsigned_;
+      for (char c : p.Text)
+        if (c != '-') unsigned_ += c;
+      std::set<String> next{p.Text, unsigned_};
+      for (const String& t : EditTexts) {
+        next.insert(t + p.Text);
+        next.insert(t + unsigned_);
+      }
+      EditTexts = std::move(next);
+      TEdit edit;
+      edit.Serial = ++log.Serial;
+      edit.Any = EditTexts.size() > 16 || !GetFocus() || GetFocus() != f->etMenuNum->Handle();
+      for (const String& t : EditTexts)
+        if (QuantityOf(t) > 0) edit.Quantities.insert(QuantityOf(t));
+      log.Edits.push_back(edit);
+    }
   }
 
   // Runs one sequence from a fresh start (no orders stored) and answers the
@@ -833,11 +1393,11 @@ class CounterRound : public PosTest {
               ? std::vector<std::string>{StatusPrinterServer::PaperEnd, StatusPrinterServer::PaperEnd,
                                          StatusPrinterServer::PaperEnd}
               : std::vector<std::string>{StatusPrinterServer::ReadsNothing};
-      // A hung printer comes back after its third hang: each hang waits out
+      // A hung printer comes back after its first hang: each hang waits out
       // a status request's three seconds, and the round keeps its time.
       std::vector<std::vector<std::string>> scripts(40, one);
       if (printer == TPrinter::Hangs)
-        for (std::size_t k = 3; k < scripts.size(); ++k)
+        for (std::size_t k = 1; k < scripts.size(); ++k)
           scripts[k] = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
       server = std::make_unique<StatusPrinterServer>(scripts);
       std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app)
@@ -855,6 +1415,13 @@ class CounterRound : public PosTest {
     Logs.clear();
     Entry = TEntry{};
     MemberEntry = TMemberEntry{};
+    LastFocus = TFocus::Unknown;
+    Split = TSplitEntry{};
+    EditForm = nullptr;
+    EditTexts.clear();
+    EditFor.clear();
+    Tabs = 0;
+    RemarkChars = 0;
     // The members as the fixture has them, no card on the reader.
     ReadMembers();
     for (const TMember& m : Members)
@@ -882,6 +1449,7 @@ class CounterRound : public PosTest {
       CustomerField = cashier->etOrderMeno;
       OkButton = nullptr;
       HeldList = cashier->dbgTempOrderAppend;
+      EditButton = cashier->btEditMenu;
       MemberField = ReadCardButton = nullptr;
       TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
       login.Attach();
@@ -918,6 +1486,10 @@ class CounterRound : public PosTest {
       bar->Show();
       Pump(10);
     }
+    // The order on screen as the sequence starts, its entry as the window
+    // opened it.
+    FedOrder = CurrentOrder();
+    Fed = nullptr;
     if (!Main->Visible()) {
       delete Main;
       Main = nullptr;
@@ -973,7 +1545,15 @@ class CounterRound : public PosTest {
     // The take-away entry stores its amount when its order is finished.
     Finished = Window == TWindow::TakeAway && Main->ModalResult() == mrOk;
     Stats.Sequences++;
-    Stats.Settled += Count("OrderInfo", "OrderState in ('结账', '挂账', '免费')");
+    Stats.Settled += Count("OrderInfo", "OrderState in ('结账', '挂账', '免费', '退单')");
+    Stats.SplitCash += Count("OrderInfo", "IsUnionCheckout = true and OrderState = '结账' and CashIncome > 0");
+    Stats.SplitToken += Count("OrderInfo", "IsUnionCheckout = true and OrderState = '结账' and TokenIncome > 0");
+    Stats.SplitCard += Count("OrderInfo", "IsUnionCheckout = true and OrderState = '结账' and CreditCardIncome > 0");
+    Stats.OnAccount += Count("OrderInfo", "OrderState = '挂账'");
+    Stats.Free += Count("OrderInfo", "OrderState = '免费'");
+    Stats.Returned += Count("OrderInfo", "OrderState = '退单'");
+    for (const auto& [id, log] : Logs)
+      for (const TAdd& a : log.Adds) Stats.Certain += a.Certain;
     Stats.Held += Count("OrderInfo", "OrderState = '挂单'");
     Stats.Lines += Count("OrderList");
     Stats.MemberOrders += Count("OrderInfo", "IsMemberOrder = true and OrderState = '结账'");
@@ -1004,9 +1584,42 @@ class CounterRound : public PosTest {
       if (Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
       return;
     }
-    const TBurst& b = (*Bursts)[Next++];
+    const TBurst& b = (*Bursts)[Next];
+    // A box reached by Tab: one Tab (or Shift+Tab, once Tab went round
+    // without reaching it) each time the window waits, until the box has
+    // the focus; then the burst is done.
+    if (!b.Keys.empty() && b.Keys[0].Click == kTabTo) {
+      TCustomForm* form = WaitingModalForm();
+      auto* box = form ? dynamic_cast<TWinControl*>(form->FindComponent(b.Keys[0].Text)) : nullptr;
+      const bool there = box && box->HandleAllocated() && GetFocus() == box->Handle();
+      if (!there && box && box->HandleAllocated() && IsWindowVisible(box->Handle()) &&
+          IsWindowEnabled(box->Handle()) && Tabs < 24) {
+        SimulateKey(VK_TAB, Tabs++ < 12 ? 0 : SIM_SHIFT);
+        return;
+      }
+      Tabs = 0;
+      ++Next;
+      if (Main && Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
+      return;
+    }
+    ++Next;
     FedOrder = Main ? CurrentOrder() : String();
     Fed = &b;
+    FocusOnAdd = AddButton && AddButton->HandleAllocated() && GetFocus() == AddButton->Handle();
+    // The balance the split shows, typed as the cashier reads it.
+    TBurst resolved = b;
+    for (TPress& p : resolved.Keys)
+      if (p.Click == kTypeBalance) {
+        auto* split = dynamic_cast<TUnionCheckoutForm*>(WaitingModalForm());
+        p = Typed(split ? Trim(split->lbPaidUpMbalance->Caption()) : String());
+      }
+    // (A burst fed to another window, not a message box over the dialog,
+    // ends what the model knew of a split or a line-quantity dialog: the
+    // next one is a new dialog, wherever it lies.)
+    if (auto* split = dynamic_cast<TUnionCheckoutForm*>(WaitingModalForm())) ModelSplit(split, resolved);
+    else if (!FeedingBox) Split.Form = nullptr;
+    if (auto* edit = dynamic_cast<TMenuNumFrom*>(WaitingModalForm())) ModelEdit(edit, resolved);
+    else if (!FeedingBox) EditForm = nullptr;
     // Where a click left the focus is not certain when the next burst
     // comes (a double-click's or a button's handler may still move it); a
     // click into a field leaves it there.
@@ -1017,8 +1630,10 @@ class CounterRound : public PosTest {
     AfterClick = false;
     for (const TPress& p : b.Keys)
       AfterClick = AfterClick || (!p.Click.empty() && (p.Double || (p.Click != "code" && p.Click != "customer" &&
-                                                                      p.Click != "member")));
-    for (const TPress& p : b.Keys) {
+                                                                      p.Click != "member" && p.Click != kTabTo &&
+                                                                      p.Click != kTypeBalance &&
+                                                                      p.Click != "edit quantity")));
+    for (const TPress& p : resolved.Keys) {
       if (p.Click == kListClick) {
         // Not finished: there is no list to go to.
         if (Main && Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
@@ -1032,7 +1647,8 @@ class CounterRound : public PosTest {
       } else if (!p.Click.empty()) {
         ClickOn(p.Click, p.Double);
       } else if (p.Vk == 0) {
-        SimulateText(p.Text);
+        if (!p.Text.empty()) SimulateText(p.Text);
+        else if (Main && Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
       } else if (p.Vk == 'V' && (p.Mods & SIM_CONTROL)) {
         Clipboard()->SetAsText(p.Text);
         SimulateKey('V', SIM_CONTROL);
@@ -1052,6 +1668,7 @@ class CounterRound : public PosTest {
                      : name == "held list" ? HeldList
                      : name == "member"    ? MemberField
                      : name == "read card" ? ReadCardButton
+                     : name == "edit quantity" ? EditButton
                                            : nullptr;
     if (!w || !w->HandleAllocated() || !IsWindowVisible(w->Handle()) || !IsWindowEnabled(w->Handle()) ||
         WaitingModalForm() != nullptr || FocusNow() == TFocus::Elsewhere) {
@@ -1086,11 +1703,18 @@ class CounterRound : public PosTest {
       left.Left.push_back(std::move(sorts));
       left.Epoch++;
     }
-    if (Fed && Main && CurrentOrder() != FedOrder) {
+    // The cashier window's next order starts with the quantity 1; what
+    // the other windows' quantity field then holds is not followed.
+    auto fresh = [this] {
       Entry = TEntry{};
+      if (Window != TWindow::Cashier) Entry.ExactQuantity.reset();
+      LastFocus = TFocus::Unknown;
+    };
+    if (Fed && Main && CurrentOrder() != FedOrder) {
+      fresh();
       Model(CurrentOrder(), *Fed, 1, TFocus::Unknown);
     } else if (Main && CurrentOrder() != FedOrder) {
-      Entry = TEntry{};
+      fresh();
     }
     Fed = nullptr;
   }
@@ -1134,7 +1758,9 @@ class CounterRound : public PosTest {
       CounterRound& r = *Instance;
       HWND box = reinterpret_cast<HWND>(call->lParam);
       if (!r.Draining && r.Next < r.Bursts->size()) {
+        r.FeedingBox = true;
         r.Feed();
+        r.FeedingBox = false;
         return 0;
       }
       r.Draining = true;
@@ -1208,11 +1834,28 @@ class CounterRound : public PosTest {
         if (l.Quantity > 0) fen += RoundDiv(l.Quantity * fixturePrice(l.Dish), 10000);
       return fen;
     };
+    // The amount as the model's lines give it: each add it is certain of
+    // at its dish's price and quantity, when every add of the order was
+    // certain and no line may have been deleted or changed since; else the
+    // lines as stored, which the matching below holds to the add keys
+    // (every line to a key that may add it, every certain key to its line).
+    auto modelAmount = [&](const String& id) {
+      const auto found = Logs.find(id);
+      if (found == Logs.end() || found->second.Adds.empty() || !found->second.Removals.empty() ||
+          !found->second.Edits.empty())
+        return amountOf(id);
+      long long fen = 0;
+      for (const TAdd& a : found->second.Adds) {
+        if (!a.Certain) return amountOf(id);
+        fen += RoundDiv(a.Quantity * fixturePrice(a.Dish), 10000);
+      }
+      return fen;
+    };
 
     auto heads = Query(
         "select OrderID, TableName6, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
         "CreditCardIncome, MemberCardInCome, PrintOrder, LowPrice, MemberCode, MemberName, IsMemberOrder, "
-        "MemberDiscount, Discount from OrderInfo order by OrderID");
+        "MemberDiscount, Discount, IsUnionCheckout from OrderInfo order by OrderID");
     int settled = 0;
     std::vector<String> printedIds;
     // The members the keys may have chosen for the order: the take-away
@@ -1229,7 +1872,8 @@ class CounterRound : public PosTest {
     for (heads->First(); !heads->Eof(); heads->Next()) {
       auto f = [&](const char* n) { return heads->FieldByName(n); };
       const String id = f("OrderID")->AsString(), state = f("OrderState")->AsString();
-      const bool closed = state == OrderStatePaid || state == OrderStateOnAccount || state == OrderStateFree;
+      const bool closed = state == OrderStatePaid || state == OrderStateOnAccount || state == OrderStateFree ||
+                          state == OrderStateReturned;
       if (closed) ++settled;
       // The counter's tables have no minimum charge: an order's amount is
       // its lines'.
@@ -1241,7 +1885,7 @@ class CounterRound : public PosTest {
       // (A held order recalled to the screen keeps the amount it was held
       // with until it is held or settled again.)
       if (closed || (state == OrderStateHeld && id != current) || (state == "外卖" && Finished)) {
-        const long long want = amountOf(id);
+        const long long want = modelAmount(id);
         if (Fen(f("SumTotal")) != want)
           Fail("order " + id + " (" + state + ") stores the amount " + CurrToStr(f("SumTotal")->AsCurrency()) +
                " but its lines at the dishes' prices add up to " + Yuan(want));
@@ -1277,11 +1921,23 @@ class CounterRound : public PosTest {
           Fail("card income: order " + id + " books " + CurrToStr(f("MemberCardInCome")->AsCurrency()) +
                " as paid from a member's card, which the counter never takes");
       }
+      // Every order's incomes, whatever its state: only a paid order
+      // books any, an order held, open, on account, free or returned none
+      // (nor anything tendered or given back).
+      if (state != OrderStatePaid) {
+        for (const char* column :
+             {"CashIncome", "TokenIncome", "CreditCardIncome", "MemberCardInCome", "CusPayment", "OddChange"})
+          if (f(column)->AsCurrency().Val != 0) {
+            Fail("income of an unpaid order: order " + id + " (" + state + ") books " + column + " " +
+                 CurrToStr(f(column)->AsCurrency()) + ", not 0");
+            break;
+          }
+      }
       if (state == OrderStatePaid) {
         // The due: the amount, with the whole-bill discount when it is on
         // and the member's factor, each to the four decimals money holds
         // (halves to even), then rounded to the fen.
-        const long long amount = amountOf(id);
+        const long long amount = modelAmount(id);
         long long raw = amount * 100;
         if (Discounted) raw = RoundEven(raw * 8500, 10000);
         raw = RoundEven(raw * factor, 10000);
@@ -1305,6 +1961,41 @@ class CounterRound : public PosTest {
                                  f("CreditCardIncome")->AsCurrency() + f("MemberCardInCome")->AsCurrency();
         if (incomes.Val != due * 100)
           Fail("order " + id + ": the incomes add up to " + CurrToStr(incomes) + ", not the due " + Yuan(due));
+        // Each income apart, to the fen. A single payment is cash: the cash
+        // income is what was tendered less the change. A split books each
+        // part as one of the splits OK'd for the order held it: cash its
+        // cash part less the change (the change is what the parts pay over
+        // the due), vouchers and the card as typed.
+        const long long cash = Fen(f("CashIncome")), token = Fen(f("TokenIncome")),
+                        card = Fen(f("CreditCardIncome"));
+        const String booked = "cash " + CurrToStr(f("CashIncome")->AsCurrency()) + ", vouchers " +
+                              CurrToStr(f("TokenIncome")->AsCurrency()) + ", card " +
+                              CurrToStr(f("CreditCardIncome")->AsCurrency()) + " (tendered " +
+                              CurrToStr(f("CusPayment")->AsCurrency()) + ", change " +
+                              CurrToStr(f("OddChange")->AsCurrency()) + ")";
+        const auto log = Logs.find(id);
+        if (!f("IsUnionCheckout")->AsBoolean()) {
+          if (cash != tendered - change || token != 0 || card != 0)
+            Fail("incomes apart: order " + id + ", paid in one sum, books " + booked + ", not all of it cash");
+        } else if (log == Logs.end() || (log->second.Splits.empty() && !log->second.SplitsUnknown)) {
+          Fail("incomes apart: order " + id + " is stored as split (" + booked + "), but no split was OK'd for it");
+        } else if (!log->second.SplitsUnknown) {
+          bool one = false;
+          String typed;
+          std::set<String> named;
+          for (const TSplitOffer& o : log->second.Splits) {
+            const long long paid = o.Part[kCash] + o.Part[kToken] + o.Part[kCard];
+            const long long over = std::max(0LL, paid - due);
+            one = one || (cash == o.Part[kCash] - over && token == o.Part[kToken] && card == o.Part[kCard] &&
+                          tendered == paid && change == over);
+            const String offer =
+                Yuan(o.Part[kCash]) + " cash, " + Yuan(o.Part[kToken]) + " vouchers, " + Yuan(o.Part[kCard]) + " card";
+            if (typed.size() < 300 && named.insert(offer).second) typed += (typed.empty() ? "" : "; ") + offer;
+          }
+          if (!one)
+            Fail("incomes apart: order " + id + ", split, books " + booked + ", which no split typed for it gives (due " +
+                 Yuan(due) + "; typed: " + typed + ")");
+        }
       }
       if (closed && !Trim(f("PrintOrder")->AsString()).empty()) {
         printedIds.push_back(id);
@@ -1370,9 +2061,13 @@ class CounterRound : public PosTest {
       const TOrderLog& log = found == Logs.end() ? none : found->second;
       std::vector<int> keyOf(log.Adds.size(), -1);
       // The quantity field keeps its number from add to add: a quantity
-      // typed for the order at any time.
+      // typed for the order at any time (or set in a line's dialog).
       std::set<long long> quantities;
       for (const TAdd& a : log.Adds) quantities.insert(a.Quantities.begin(), a.Quantities.end());
+      for (const TEdit& ed : log.Edits) {
+        quantities.insert(ed.Quantities.begin(), ed.Quantities.end());
+        if (ed.Any) quantities.insert(kAnyQuantity);
+      }
       // A key pressed in an earlier time on screen put there only a line
       // the order held each time it left the screen since (a sort number
       // freed by a delete may come back).
@@ -1381,39 +2076,98 @@ class CounterRound : public PosTest {
           if (log.Left[k].count(l.Sort) == 0) return false;
         return true;
       };
+      // A certain add's line holds its dish at its quantity, or at one a
+      // line's dialog set after it.
+      auto editedAfter = [&](const TAdd& a, long long q) {
+        for (const TEdit& ed : log.Edits)
+          if (ed.Serial > a.Serial && (ed.Any || ed.Quantities.count(q) > 0)) return true;
+        return false;
+      };
       auto fits = [&](const TLine& l, const TAdd& a) {
-        return inTime(l, a) && (a.Any || a.Dishes.count(l.Dish) > 0) &&
+        if (!inTime(l, a)) return false;
+        if (a.Certain) return l.Dish == a.Dish && (l.Quantity == a.Quantity || editedAfter(a, l.Quantity));
+        return (a.Any || a.Dishes.count(l.Dish) > 0) &&
                (quantities.count(l.Quantity) > 0 || quantities.count(kAnyQuantity) > 0);
       };
-      // Augmenting paths (a line takes a key, or a key's line moves on).
-      std::function<bool(std::size_t, std::vector<bool>&)> take = [&](std::size_t li, std::vector<bool>& seen) {
-        for (std::size_t k = 0; k < log.Adds.size(); ++k) {
-          if (seen[k] || !fits(list[li], log.Adds[k])) continue;
-          seen[k] = true;
-          if (keyOf[k] < 0 || take(static_cast<std::size_t>(keyOf[k]), seen)) {
+      // Augmenting paths (a key takes a line, or a line's key moves on).
+      // Vertices once matched stay matched: the certain keys are matched
+      // first, then every line.
+      std::vector<int> lineOf(list.size(), -1);
+      std::function<bool(std::size_t, std::vector<bool>&)> byKey = [&](std::size_t k, std::vector<bool>& seen) {
+        for (std::size_t li = 0; li < list.size(); ++li) {
+          if (seen[li] || !fits(list[li], log.Adds[k])) continue;
+          seen[li] = true;
+          if (lineOf[li] < 0 || byKey(static_cast<std::size_t>(lineOf[li]), seen)) {
+            lineOf[li] = static_cast<int>(k);
             keyOf[k] = static_cast<int>(li);
             return true;
           }
         }
         return false;
       };
-      for (std::size_t li = 0; li < list.size(); ++li) {
-        std::vector<bool> seen(log.Adds.size(), false);
-        if (take(li, seen)) continue;
-        int same = 0;
-        for (const TLine& l : list) same += l.Dish == list[li].Dish;
+      std::function<bool(std::size_t, std::vector<bool>&)> byLine = [&](std::size_t li, std::vector<bool>& seen) {
+        for (std::size_t k = 0; k < log.Adds.size(); ++k) {
+          if (seen[k] || !fits(list[li], log.Adds[k])) continue;
+          seen[k] = true;
+          if (keyOf[k] < 0 || byLine(static_cast<std::size_t>(keyOf[k]), seen)) {
+            keyOf[k] = static_cast<int>(li);
+            lineOf[li] = static_cast<int>(k);
+            return true;
+          }
+        }
+        return false;
+      };
+      auto keysText = [&] {
         String keys;
         for (const TAdd& a : log.Adds) {
-          String dishes = a.Any ? String("any dish") : String();
-          if (!a.Any)
+          String dishes = a.Certain ? a.Dish + " at " + Yuan(a.Quantity) : a.Any ? String("any dish") : String();
+          if (!a.Any && !a.Certain && a.Dishes.size() > 6)
+            dishes = IntToStr(static_cast<int>(a.Dishes.size())) + " dishes";
+          else if (!a.Any && !a.Certain)
             for (const String& d : a.Dishes) dishes += (dishes.empty() ? "" : " ") + d;
           keys += (keys.empty() ? "" : "; ") + a.Key + " (" + (dishes.empty() ? String("no dish") : dishes) + ")";
         }
+        return keys.empty() ? String("none") : keys;
+      };
+      bool lost = false;
+      for (std::size_t k = 0; k < log.Adds.size() && !lost; ++k) {
+        const TAdd& a = log.Adds[k];
+        // A line may have gone with a Delete or a void after the key.
+        const bool removed = std::any_of(log.Removals.begin(), log.Removals.end(), [&](int r) { return r > a.Serial; });
+        if (!a.Certain || removed || keyOf[k] >= 0) continue;
+        std::vector<bool> seen(list.size(), false);
+        if (byKey(k, seen)) continue;
+        int same = 0;
+        for (const TLine& l : list) same += l.Dish == a.Dish;
+        Fail("lost line: order " + id + " holds " + IntToStr(same) + " line(s) of dish " + a.Dish +
+             ", but the add key " + a.Key + " (" + a.Dish + " at " + Yuan(a.Quantity) +
+             ", the order open) left no line of its own (add keys: " + keysText() + ")");
+        lost = true;
+      }
+      if (lost) continue;
+      for (std::size_t li = 0; li < list.size(); ++li) {
+        if (lineOf[li] >= 0) continue;
+        std::vector<bool> seen(log.Adds.size(), false);
+        if (byLine(li, seen)) continue;
+        int same = 0;
+        for (const TLine& l : list) same += l.Dish == list[li].Dish;
         Fail("order " + id + " holds " + IntToStr(same) + " line(s) of dish " + list[li].Dish + " (quantity " +
              Yuan(list[li].Quantity) + "), more than the add keys pressed for it can have put there (add keys: " +
-             (keys.empty() ? String("none") : keys) + ")");
+             keysText() + ")");
         break;
       }
+    }
+    // An order with certain adds and no line at all: its lines are lost
+    // (unless a key may have voided it).
+    for (const auto& [id, log] : Logs) {
+      const auto held = lines.find(id);
+      if (id.empty() || (held != lines.end() && !held->second.empty()) || log.MayVoid) continue;
+      for (const TAdd& a : log.Adds)
+        if (a.Certain) {
+          Fail("lost line: order " + id + " holds no line, but the add key " + a.Key + " (" + a.Dish + " at " +
+               Yuan(a.Quantity) + ", the order open) left no line of its own");
+          break;
+        }
     }
 
     // Receipts counted as printed reached the printer.
@@ -1457,6 +2211,14 @@ class CounterRound : public PosTest {
               *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr, *MemberField = nullptr,
               *ReadCardButton = nullptr;
   bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
+  bool FocusOnAdd = false;  // the burst fed starts with the focus on 增加
+  int Tabs = 0;             // Tabs pressed so far to reach a box
+  bool FeedingBox = false;  // the burst goes to a message box
+  int RemarkChars = 0;      // characters typing may have put into the remark or customer fields
+  String EditFor;           // the order whose line-quantity dialog was asked for
+  const TCustomForm* EditForm = nullptr;  // that dialog, and what its keys typed
+  std::set<String> EditTexts;
+  TWinControl* EditButton = nullptr;  // 修改数量
   bool Finished = false;    // the take-away entry's order was finished
   bool AfterClick = false;  // the burst fed last clicked
   TCustomForm* Escaped = nullptr;
@@ -1466,6 +2228,7 @@ class CounterRound : public PosTest {
   String Failure;
   struct {
     int Sequences = 0, Settled = 0, Held = 0, Lines = 0, MemberOrders = 0;
+    int SplitCash = 0, SplitToken = 0, SplitCard = 0, OnAccount = 0, Free = 0, Returned = 0, Certain = 0;
   } Stats;
 };
 
@@ -1499,6 +2262,15 @@ void CounterRound::RunRound(TWindow window, const char* name) {
   // Each rule broken is shortened and reported once (up to Failures rules);
   // further sequences breaking it are counted.
   std::map<String, int> broken;
+  if (round.Only < 0 && round.First == 0)
+    for (const TFixedCase& c : kFixedCases) {
+      if (c.Window != window) continue;
+      Discounted = c.Discounted;
+      const String failure = RunSequence(ParseKeys(c.Keys), c.Printer);
+      if (!failure.empty())
+        ADD_FAILURE() << failure << "\n  fixed case (" << c.Name << "), " << PrinterName(c.Printer)
+                      << (c.Discounted ? ", the whole-bill discount on" : "") << "\n  keys: " << c.Keys;
+    }
   for (int n = round.First; n < round.End(); ++n) {
     std::mt19937 random = harness::SequenceRandom(round.Seed, name, n);
     TPick pick(random);
@@ -1521,12 +2293,19 @@ void CounterRound::RunRound(TWindow window, const char* name) {
       }
       bursts.push_back(One(pick.Chance(70) ? Key(VK_F5) : Click("ok")));
       bursts.push_back(One(Click(kListClick)));
-      bursts.push_back(One(Key(VK_F5)));
-      if (pick.Chance(40)) bursts.push_back(One(Typed(pick.One(kAmounts))));
-      if (pick.Chance(10)) bursts.push_back(One(Key(VK_SPACE)));
-      bursts.push_back(One(Key(pick.Chance(70) ? VK_F5 : VK_RETURN)));
-      bursts.push_back(One(Key('Y')));
-      bursts.push_back(One(Key(VK_RETURN)));
+      const int how = pick.Below(100);
+      if (how < 20) {
+        AddSplit(pick, bursts, VK_F5);
+      } else if (how < 35) {
+        AddBoxTicked(pick, bursts, VK_F5);
+      } else {
+        bursts.push_back(One(Key(VK_F5)));
+        if (pick.Chance(40)) bursts.push_back(One(Typed(pick.One(kAmounts))));
+        if (pick.Chance(10)) bursts.push_back(One(Key(VK_SPACE)));
+        bursts.push_back(One(Key(pick.Chance(70) ? VK_F5 : VK_RETURN)));
+        bursts.push_back(One(Key('Y')));
+        bursts.push_back(One(Key(VK_RETURN)));
+      }
     }
     const String failure = RunSequence(bursts, printer);
     if (failure.empty()) continue;
@@ -1549,8 +2328,11 @@ void CounterRound::RunRound(TWindow window, const char* name) {
                   << harness::RunAgain("harness_counter", String("CounterRound.") + name, round.Seed, n);
   }
   for (const auto& [rule, times] : broken) std::printf("broken %d times: %s\n", times, rule.c_str());
-  std::printf("%d sequences run (with shortening), %d orders settled (%d of members), %d held, %d lines stored\n",
-              Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines);
+  std::printf("%d sequences run (with shortening), %d orders settled (%d of members), %d held, %d lines stored "
+              "(%d adds the model was certain of); split checkouts: %d with cash, %d with vouchers, %d with a "
+              "card; %d on account, %d free, %d returned\n",
+              Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines, Stats.Certain,
+              Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned);
 }
 
 TEST_F(CounterRound, CashierWindow) { RunRound(TWindow::Cashier, "CashierWindow"); }

@@ -101,5 +101,9 @@ class TDataLink;
 TShownCells PaintRows(TWinControl* Grid, TDataLink* Link, const std::function<void(bool)>& Hook,
                       const std::map<int, std::vector<std::pair<String, String>>>& Logged);
 
+// The field name of the column grid family B's current cell is in (empty
+// for another control).
+String GridBColumn(TWinControl* Grid);
+
 // Adds grid family B's controls.
 void AddGridBShownControls(std::vector<TShownControl>& Controls);

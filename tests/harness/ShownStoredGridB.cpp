@@ -39,6 +39,12 @@ TShownCells GridBCells(TWinControl* w) {
 
 }  // namespace
 
+String GridBColumn(TWinControl* Grid) {
+  auto* g = dynamic_cast<TCustomDBGridEh*>(Grid);
+  TField* f = g ? g->SelectedField() : nullptr;
+  return f ? f->FieldName : String();
+}
+
 void AddGridBShownControls(std::vector<TShownControl>& Controls) {
   using K = TValueKind;
   Controls.push_back({"gridB_DBEditEh_Name", K::Text, "Name", Plain<TDBEditEh>(), TextOf, nullptr, true});

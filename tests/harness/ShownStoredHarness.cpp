@@ -733,6 +733,13 @@ String StripLineEnds(String s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
 }
+// The plain text of a rich edit's stored document without the mark that
+// closes its last paragraph (every document ends one): line ends and all
+// otherwise, as typed.
+String WithoutClosingParagraph(String s) {
+  if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) s.resize(s.size() - 2);
+  return s;
+}
 
 std::vector<TShownControl>& Controls();
 
@@ -1010,6 +1017,16 @@ class TRaisedNoter : public TObject {
   TExceptionEvent FSaved;
 };
 
+// The field name of the column a grid's current cell is in (empty when
+// the control is no grid or has none).
+String GridColumn(TWinControl* w) {
+  TField* f = nullptr;
+  if (auto* g = dynamic_cast<TCustomDBGrid*>(w)) f = g->SelectedField();
+  else if (auto* a = dynamic_cast<TwwCustomDBGrid*>(w)) f = a->SelectedField();
+  else return GridBColumn(w);
+  return f ? f->FieldName : String();
+}
+
 class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
@@ -1071,12 +1088,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     Items->LockType = ReadOnlyDataSet ? ltReadOnly : ltOptimistic;
     Items->Open();
     // A grid given only typing goes to one cell, of the column typed
-    // into: the grid shows that column alone.
+    // into, among every column of the table: the arrow keys take the
+    // grid there first, and every other cell must keep what it held.
     const bool cell = IsCellSequence(c, steps);
-    for (int i = 0; i < Items->FieldCount(); ++i) {
-      TField* f = Items->Fields()->Fields(i);
-      f->SetVisible(!cell || f->FieldName == CellColumn(steps));
-    }
     Items->MoveBy(Record - 1);
     TField* field = c.Field[0] ? Items->FieldByName(c.Field) : nullptr;
     for (int i = 0; i < Items->FieldCount(); ++i) Items->Fields()->Fields(i)->ReadOnly = false;
@@ -1105,6 +1119,18 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       return all;
     };
     const String before = recordText();
+    // Every cell of the table by record and column, read by SQL.
+    auto tableCells = [&] {
+      std::map<std::pair<String, String>, String> cells;
+      std::unique_ptr<TListedQuery> q(Open("select * from Items order by Id"));
+      for (int row = 1; !q->Eof(); q->Next(), ++row)
+        for (int i = 0; i < q->FieldCount(); ++i) {
+          TField* f = q->Fields()->Fields(i);
+          cells[{IntToStr(row), f->FieldName}] = f->IsNull() ? String("null") : f->AsString();
+        }
+      return cells;
+    };
+    const auto cellsBefore = tableCells();
 
     String failure;
     auto fail = [&failure](const String& what) {
@@ -1235,6 +1261,25 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       auto focus = [&] {
         control->SetFocus();
         Pump();
+        if (cell) {
+          // To the column typed into, by Left and Right as a user moves
+          // there, the columns in the table's order.
+          const String want = CellColumn(steps);
+          auto place = [&](const String& name) {
+            for (int i = 0; i < Items->FieldCount(); ++i)
+              if (Items->Fields()->Fields(i)->FieldName == name) return i;
+            return -1;
+          };
+          for (int tries = 0; tries < 2 * Items->FieldCount(); ++tries) {
+            const String at = GridColumn(control);
+            if (at == want || place(at) < 0) break;
+            SimulateKey(place(at) < place(want) ? VK_RIGHT : VK_LEFT);
+            Pump();
+          }
+          if (GridColumn(control) != want)
+            fail("the arrow keys did not take the grid to the column " + want + " (it is on " +
+                 GridColumn(control) + ")");
+        }
         if (modelled && c.Shown) startModel();
       };
       try {
@@ -1337,7 +1382,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               startModel();
               // A text the field refused when left stays shown: the control
               // did not show it of itself.
-              if (field && StripLineEnds(model.Started) != StripLineEnds(field->Text())) model.Started = "\x01";
+              if (field && model.Started != field->Text()) model.Started = "\x01";
             }
             // A refusal stops the model: what the control then holds is
             // its own business until left.
@@ -1396,8 +1441,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           if (auto* money = dynamic_cast<TCurrencyField*>(stored)) money->SetDisplayFormat("");
           if (c.PrepareField) c.PrepareField(stored);
         }
-        const String shown = StripLineEnds(c.Shown(control));
-        const String expected = StripLineEnds(c.Expected ? c.Expected(control, stored) : stored->DisplayText());
+        const String shown = c.Shown(control);
+        const String expected = c.Expected ? c.Expected(control, stored) : stored->DisplayText();
         if (shown != expected)
           fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
       };
@@ -1405,10 +1450,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       // still being edited is compared once posted below.
       if (Items->State() == dsBrowse) shownAgainstStored("left");
       if (c.Typed && model.Known && !refused && !(fixed)) {
-        String want = StripLineEnds(model.Joined());
+        String want = model.Joined();
         bool certain = true;
         if (c.AfterLeave) certain = c.AfterLeave(control, want, want);
-        const String shown = StripLineEnds(c.Shown(control));
+        const String shown = c.Shown(control);
         if (certain && shown != want) fail("typed " + Quoted(want) + " but shows " + Quoted(shown) + " once left");
       }
       // The navigator's Post writes the record; the control shows it as
@@ -1459,8 +1504,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         std::unique_ptr<TListedQuery> q(Open("select " + storedText + " from Items where Id = " + IntToStr(Record)));
         TField* f = q->Fields()->Fields(0);
         const String stored =
-            f->IsNull() ? String() : StripLineEnds(richText ? RichPlainText(f->AsString()) : f->AsString());
-        const String typed = StripLineEnds(model.Joined());
+            f->IsNull() ? String() : richText ? WithoutClosingParagraph(RichPlainText(f->AsString())) : f->AsString();
+        const String typed = model.Joined();
         if (stored != typed)
           fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
       }
@@ -1502,6 +1547,22 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       if (failure.empty() && cellEscaped && !refused && !fixed && recordText() != before)
         fail("typed " + Quoted(CellText(steps)) + " into the cell, then Escape, but stored " + Quoted(recordText()) +
              ", not " + Quoted(before));
+      // Typing into one cell changes no other cell of the table (a cell
+      // written into the column beside it, another record's).
+      if (failure.empty() && cell && !cellEscaped && !refused && !fixed) {
+        const auto cellsAfter = tableCells();
+        for (const auto& [at, was] : cellsBefore) {
+          if (at.first == IntToStr(Record) && at.second == cellColumn) continue;
+          const auto now = cellsAfter.find(at);
+          const String is = now == cellsAfter.end() ? String("(gone)") : now->second;
+          if (is != was) {
+            fail("typed " + Quoted(CellText(steps)) + " into " + cellColumn + " of record " + IntToStr(Record) +
+                 ", but " + at.second + " of record " + at.first + " changed from " + Quoted(was) + " to " +
+                 Quoted(is));
+            break;
+          }
+        }
+      }
       if (failure.empty() && cell && !cellEscaped && !refused && !fixed && cellColumn == "Name") {
         const String typed = CellText(steps);
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
