@@ -68,6 +68,23 @@ TControl* Placed(TForm* Form, TControl* Control) {
   return Control;
 }
 
+// A tree of either library on the form, with the image list for both its
+// normal and its state images.
+template <class Tree>
+TComponent* MakeTree(TForm* Form, TComponent* Provider) {
+  auto* tree = new Tree(Form);
+  Placed(Form, tree);
+  tree->Items()->Add(nullptr, "收银员");
+  tree->SetImages(static_cast<TCustomImageList*>(Provider));
+  tree->SetStateImages(static_cast<TCustomImageList*>(Provider));
+  return tree;
+}
+
+template <class Tree>
+TComponent* TreeImages(TComponent* Client) {
+  return static_cast<Tree*>(Client)->Images();
+}
+
 std::vector<Kind> Kinds() {
   auto images = [](TComponent* owner) -> TComponent* {
     auto* list = new TCustomImageList(owner, 16, 16);
@@ -76,26 +93,8 @@ std::vector<Kind> Kinds() {
   };
   auto imagesWhole = IsA<TCustomImageList>;
   return {
-      {"image list of the tree library's tree", images,
-       [](TForm* form, TComponent* provider) -> TComponent* {
-         auto* tree = new TfcTreeView(form);
-         Placed(form, tree);
-         tree->Items()->Add(nullptr, "收银员");
-         tree->SetImages(static_cast<TCustomImageList*>(provider));
-         tree->SetStateImages(static_cast<TCustomImageList*>(provider));
-         return tree;
-       },
-       [](TComponent* c) -> TComponent* { return static_cast<TfcTreeView*>(c)->Images(); }, imagesWhole},
-      {"image list of the platform's tree", images,
-       [](TForm* form, TComponent* provider) -> TComponent* {
-         auto* tree = new TTreeView(form);
-         Placed(form, tree);
-         tree->Items()->Add(nullptr, "收银员");
-         tree->SetImages(static_cast<TCustomImageList*>(provider));
-         tree->SetStateImages(static_cast<TCustomImageList*>(provider));
-         return tree;
-       },
-       [](TComponent* c) -> TComponent* { return static_cast<TTreeView*>(c)->Images(); }, imagesWhole},
+      {"image list of the tree library's tree", images, MakeTree<TfcTreeView>, TreeImages<TfcTreeView>, imagesWhole},
+      {"image list of the platform's tree", images, MakeTree<TTreeView>, TreeImages<TTreeView>, imagesWhole},
       {"image list of a list view", images,
        [](TForm* form, TComponent* provider) -> TComponent* {
          auto* list = new TListView(form);
@@ -208,43 +207,31 @@ struct Deleter : TObject {
   void Changed(TObject*, TTreeNode*) { Go(); }
 };
 
+// Tree: the tree's class; Event: its OnChange closure type, bound to
+// Handler of the deleter.
+template <class Tree, class Event, class Handler>
+void DeleteFromOnChange(TForm* Form, Handler Method) {
+  Deleter deleter;
+  deleter.List = new TCustomImageList(Form, 16, 16);
+  auto* tree = new Tree(Form);
+  Placed(Form, tree);
+  tree->SetImages(deleter.List);
+  tree->Items()->Add(nullptr, "点菜");
+  auto* second = tree->Items()->Add(nullptr, "退菜");
+  Application->ProcessMessages();
+  tree->OnChange = Event(&deleter, Method);
+  second->SetSelected(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(deleter.List, nullptr) << "the handler did not run";
+  EXPECT_EQ(tree->Images(), nullptr);
+  tree->OnChange = nullptr;
+  delete tree;
+}
+
 TEST_F(FreedProviderTest, ATreesImageListDeletedFromItsHandler) {
   std::unique_ptr<TForm> form(NewForm());
-  {
-    Deleter deleter;
-    deleter.List = new TCustomImageList(form.get(), 16, 16);
-    auto* tree = new TfcTreeView(form.get());
-    Placed(form.get(), tree);
-    tree->SetImages(deleter.List);
-    TfcTreeNode* second = nullptr;
-    tree->Items()->Add(nullptr, "点菜");
-    second = tree->Items()->Add(nullptr, "退菜");
-    Pump();
-    tree->OnChange = TfcTVChangedEvent(&deleter, &Deleter::FcChanged);
-    second->SetSelected(true);
-    Pump();
-    EXPECT_EQ(deleter.List, nullptr);
-    EXPECT_EQ(tree->Images(), nullptr);
-    tree->OnChange = nullptr;
-    delete tree;
-  }
-  {
-    Deleter deleter;
-    deleter.List = new TCustomImageList(form.get(), 16, 16);
-    auto* tree = new TTreeView(form.get());
-    Placed(form.get(), tree);
-    tree->SetImages(deleter.List);
-    tree->Items()->Add(nullptr, "点菜");
-    TTreeNode* second = tree->Items()->Add(nullptr, "退菜");
-    Pump();
-    tree->OnChange = TTVChangedEvent(&deleter, &Deleter::Changed);
-    second->SetSelected(true);
-    Pump();
-    EXPECT_EQ(deleter.List, nullptr);
-    EXPECT_EQ(tree->Images(), nullptr);
-    tree->OnChange = nullptr;
-    delete tree;
-  }
+  DeleteFromOnChange<TfcTreeView, TfcTVChangedEvent>(form.get(), &Deleter::FcChanged);
+  DeleteFromOnChange<TTreeView, TTVChangedEvent>(form.get(), &Deleter::Changed);
 }
 
 }  // namespace
