@@ -67,6 +67,9 @@ void TComponent::TellGoing() {
     other->Notification(this, opRemove);
   }
   if (FOwner && !FOwnerTold) {
+    // The owner's components hear now, while the component is whole; the
+    // references they publish to it are cleared once its own destructors
+    // have run (a page going hands the active page on first).
     FOwnerTold = true;
     FOwner->Notification(this, opRemove);
   }
@@ -77,6 +80,17 @@ TComponent::~TComponent() {
   TellGoing();
   DestroyComponents();
   if (FOwner) {
+    // No published reference to it stays behind among its owner's components.
+    std::function<void(TComponent*)> forget = [&](TComponent* c) {
+      if (const TClassExt* ext = ClassExtOf(c->ClassType()))
+        for (PPropInfo p : ext->ReferenceProperties())
+          if (p->Access->GetObject(c) == this) p->Access->SetObject(c, nullptr);
+      // Walked from the end and re-clamped: clearing a reference may free others.
+      for (int i = c->ComponentCount() - 1; i >= 0; --i)
+        if (i < c->ComponentCount() && c->FComponents[static_cast<size_t>(i)] != this)
+          forget(c->FComponents[static_cast<size_t>(i)]);
+    };
+    forget(FOwner);
     SetReference(false);
     FOwner->Remove(this);
   }
@@ -207,8 +221,9 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) {
     RemoveFreeNotification(AComponent);
-    // A freed component leaves no published reference to it behind.
-    if (AComponent->FComponentState.Contains(csDestroying) && AComponent != this)
+    // A freed component leaves no published reference to it behind (those
+    // of its owner's components go after its destructors, see ~TComponent).
+    if (AComponent->FComponentState.Contains(csDestroying) && AComponent != this && !AComponent->FOwnerTold)
       if (const TClassExt* ext = ClassExtOf(ClassType()))
         for (PPropInfo p : ext->ReferenceProperties())
           if (p->Access->GetObject(this) == AComponent) p->Access->SetObject(this, nullptr);
