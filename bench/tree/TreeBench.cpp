@@ -257,6 +257,16 @@ void BM_FcStatusPanelsWork(benchmark::State& state) {
   const char* names[] = {"add", "remove from the front", "remove from the back", "resize", "destroy"};
   state.SetLabel(names[work]);
   TForm* form = MakeForm();
+  // One bar made, shown and freed untimed: the first painting readies what
+  // later ones reuse (fonts, the screen's buffers).
+  {
+    auto* bar = new TfcStatusBar(form);
+    bar->SetParent(form);
+    for (int i = 0; i < count; ++i) bar->Panels()->Add();
+    Application->ProcessMessages();
+    delete bar;
+    Application->ProcessMessages();
+  }
   for (auto _ : state) {
     state.PauseTiming();
     form->SetBounds(0, 0, 400, 460);
@@ -299,7 +309,7 @@ void BM_FcStatusPanelsWork(benchmark::State& state) {
 }
 BENCHMARK(BM_FcStatusPanelsWork)
     ->ArgsProduct({{kPanelsAdd, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy}, {10000, 40000}})
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
