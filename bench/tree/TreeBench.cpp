@@ -2,8 +2,8 @@
 // repaint of each page, against the bare tree window doing the same; a
 // tree of 200,000 nodes (one chain, or siblings) read from its node stream,
 // cleared and fully expanded, where clearing and expanding should cost
-// about what reading does; and a status panel's text change until its part
-// shows it.
+// about what reading does; a status panel's text change until its part
+// shows it; and a bar of many panels added, taken away, resized and freed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -243,5 +243,73 @@ void BM_LonePanels10000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LonePanels10000)->Unit(benchmark::kMillisecond);
+
+// A shown bar of 10,000 or 40,000 panels worked on as a whole: adding them
+// one by one, taking half of them one by one from the front and from the
+// back, resizing the form (and the bar with it) back and forth, and
+// deleting the bar. Each piece of work on four times the panels should
+// cost about four times as much.
+enum PanelWork { kPanelsAdd, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy };
+
+void BM_FcStatusPanelsWork(benchmark::State& state) {
+  const auto work = static_cast<PanelWork>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  const char* names[] = {"add", "remove from the front", "remove from the back", "resize", "destroy"};
+  state.SetLabel(names[work]);
+  TForm* form = MakeForm();
+  // One bar made, shown and freed untimed: the first painting readies what
+  // later ones reuse (fonts, the screen's buffers).
+  {
+    auto* bar = new TfcStatusBar(form);
+    bar->SetParent(form);
+    for (int i = 0; i < count; ++i) bar->Panels()->Add();
+    Application->ProcessMessages();
+    delete bar;
+    Application->ProcessMessages();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    form->SetBounds(0, 0, 400, 460);
+    auto* bar = new TfcStatusBar(form);
+    bar->SetParent(form);
+    bar->SetAlign(alBottom);
+    bar->HandleNeeded();
+    if (work != kPanelsAdd)
+      for (int i = 0; i < count; ++i) bar->Panels()->Add();
+    Application->ProcessMessages();
+    state.ResumeTiming();
+    switch (work) {
+      case kPanelsAdd:
+        for (int i = 0; i < count; ++i) bar->Panels()->Add();
+        break;
+      case kPanelsRemoveFront:
+        for (int i = 0; i < count / 2; ++i) bar->Panels()->Delete(0);
+        break;
+      case kPanelsRemoveBack:
+        for (int i = 0; i < count / 2; ++i) bar->Panels()->Delete(bar->Panels()->Count() - 1);
+        break;
+      case kPanelsResize:
+        for (int w : {1000, 300, 800, 400}) {
+          form->SetBounds(0, 0, w, 460);
+          Application->ProcessMessages();
+        }
+        break;
+      case kPanelsDestroy:
+        delete bar;
+        bar = nullptr;
+        break;
+    }
+    Application->ProcessMessages();
+    state.PauseTiming();
+    delete bar;
+    Application->ProcessMessages();
+    state.ResumeTiming();
+  }
+  delete form;
+}
+BENCHMARK(BM_FcStatusPanelsWork)
+    ->ArgsProduct({{kPanelsAdd, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy}, {10000, 40000}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

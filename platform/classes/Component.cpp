@@ -49,7 +49,15 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
-TComponent::~TComponent() {
+void TComponent::operator delete(TComponent* Instance, std::destroying_delete_t) {
+  // The start of the whole object, which the allocation returned.
+  void* memory = dynamic_cast<void*>(Instance);
+  Instance->TellGoing();
+  Instance->~TComponent();
+  ::operator delete(memory);
+}
+
+void TComponent::TellGoing() {
   Destroying();
   // Everyone watching this component forgets it.
   while (!FFreeNotifies.empty()) {
@@ -58,8 +66,34 @@ TComponent::~TComponent() {
     other->RemoveNotification(this);
     other->Notification(this, opRemove);
   }
+  if (FOwner && !FOwnerTold) {
+    // The owner's components hear now, while the component is whole; the
+    // references they publish to it are cleared once its own destructors
+    // have run (a page going hands the active page on first).
+    FOwnerTold = true;
+    FOwner->Notification(this, opRemove);
+  }
+}
+
+TComponent::~TComponent() {
+  // A component not deleted (one on the stack) tells its watchers here.
+  TellGoing();
   DestroyComponents();
-  if (FOwner) FOwner->RemoveComponent(this);
+  if (FOwner) {
+    // No published reference to it stays behind among its owner's components.
+    std::function<void(TComponent*)> forget = [&](TComponent* c) {
+      if (const TClassExt* ext = ClassExtOf(c->ClassType()))
+        for (PPropInfo p : ext->ReferenceProperties())
+          if (p->Access->GetObject(c) == this) p->Access->SetObject(c, nullptr);
+      // Walked from the end and re-clamped: clearing a reference may free others.
+      for (int i = c->ComponentCount() - 1; i >= 0; --i)
+        if (i < c->ComponentCount() && c->FComponents[static_cast<size_t>(i)] != this)
+          forget(c->FComponents[static_cast<size_t>(i)]);
+    };
+    forget(FOwner);
+    SetReference(false);
+    FOwner->Remove(this);
+  }
   if (FGlobalRoot) RemoveGlobalRoot(this);
 }
 
@@ -187,8 +221,9 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) {
     RemoveFreeNotification(AComponent);
-    // A freed component leaves no published reference to it behind.
-    if (AComponent->FComponentState.Contains(csDestroying) && AComponent != this)
+    // A freed component leaves no published reference to it behind (those
+    // of its owner's components go after its destructors, see ~TComponent).
+    if (AComponent->FComponentState.Contains(csDestroying) && AComponent != this && !AComponent->FOwnerTold)
       if (const TClassExt* ext = ClassExtOf(ClassType()))
         for (PPropInfo p : ext->ReferenceProperties())
           if (p->Access->GetObject(this) == AComponent) p->Access->SetObject(this, nullptr);
@@ -283,9 +318,8 @@ void TCollectionItem::SetCollection(TCollection* Value) {
 
 int TCollectionItem::Index() const {
   if (!FCollection) return -1;
-  auto& items = FCollection->FItems;
-  auto it = std::find(items.begin(), items.end(), this);
-  return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+  std::size_t at = FCollection->IndexOf(this);
+  return at == static_cast<std::size_t>(-1) ? -1 : static_cast<int>(at);
 }
 
 void TCollectionItem::SetIndex(int Value) {
@@ -295,6 +329,7 @@ void TCollectionItem::SetIndex(int Value) {
   if (Value < 0 || Value >= static_cast<int>(items.size())) IndexError(Value);
   items.erase(items.begin() + cur);
   items.insert(items.begin() + Value, this);
+  FCollection->FPositioned = false;
   Changed(true);
 }
 
@@ -402,7 +437,20 @@ void TCollection::Assign(TPersistent* Source) {
   EndUpdate();
 }
 
+std::size_t TCollection::IndexOf(const TCollectionItem* Item) const {
+  if (FPositioned) {
+    std::size_t at = Item->FPos - FBase;
+    if (at < FItems.size() && FItems[at] == Item) return at;
+  }
+  FBase = 0;
+  for (std::size_t i = 0; i < FItems.size(); ++i) FItems[i]->FPos = i;
+  FPositioned = true;
+  std::size_t at = Item->FPos;
+  return at < FItems.size() && FItems[at] == Item ? at : static_cast<std::size_t>(-1);
+}
+
 void TCollection::InsertItem(TCollectionItem* Item) {
+  Item->FPos = FBase + FItems.size();
   FItems.push_back(Item);
   Item->FCollection = this;
   Item->FID = FNextID++;
@@ -413,8 +461,18 @@ void TCollection::InsertItem(TCollectionItem* Item) {
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
   Notify(Item, cnExtracting);
-  auto it = std::find(FItems.begin(), FItems.end(), Item);
-  if (it != FItems.end()) FItems.erase(it);
+  std::size_t at = IndexOf(Item);
+  if (at >= FItems.size()) {
+    // Not among the items (never joined): nothing to take out.
+  } else if (at == 0) {
+    FItems.pop_front();
+    ++FBase;
+  } else if (at + 1 == FItems.size()) {
+    FItems.pop_back();
+  } else {
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(at));
+    FPositioned = false;
+  }
   Item->FCollection = nullptr;
   Changed();
 }

@@ -2,7 +2,10 @@
 // notification, loading state) and TCollection/TCollectionItem.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "classes/TypInfo.h"
@@ -58,6 +61,12 @@ class TComponent : public TPersistent {
 
   // Deletes the component; its owner forgets it and its owned components go too.
   void Free() { delete this; }
+  // Every delete of a component: those watching it (and its owner's other
+  // components) are told it goes before any part of it is taken down, so
+  // that what they do when told (a tree unregistering from its image list, a
+  // control letting go of its data source) finds the whole component. Its
+  // own destructors run after.
+  void operator delete(TComponent* Instance, std::destroying_delete_t);
 
   TComponent* Owner() const { return FOwner; }
   const String& Name() const { return FName; }
@@ -133,6 +142,8 @@ class TComponent : public TPersistent {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
+  // Marks the component as going and tells its watchers and its owner.
+  void TellGoing();
   void SetReference(bool Enable);
   void ChangeName(const String& NewName) { FName = NewName; }
 
@@ -146,6 +157,8 @@ class TComponent : public TPersistent {
   int FDesignLeft = 0;
   int FDesignTop = 0;
   bool FGlobalRoot = false;
+  // The owner was told already (by TellGoing) that the component goes.
+  bool FOwnerTold = false;
   // The most derived class whose form file has been applied to this root.
   TClass FFormLayer = nullptr;
   friend bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor);
@@ -186,6 +199,9 @@ class TCollectionItem : public TPersistent {
   friend class TCollection;
   TCollection* FCollection = nullptr;
   int FID = 0;
+  // Where the item stands: its index is FPos less the collection's FBase
+  // while the collection's positions hold (see TCollection::FPositioned).
+  mutable std::size_t FPos = 0;
 };
 
 class TCollection : public TPersistent {
@@ -233,9 +249,18 @@ class TCollection : public TPersistent {
   friend class TCollectionItem;
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
+  // The item's index, from its position while the positions hold, else
+  // after numbering every item again.
+  std::size_t IndexOf(const TCollectionItem* Item) const;
 
   TClass FItemClass;
-  std::vector<TCollectionItem*> FItems;
+  // Items are added at the end and taken from either end at no cost to the
+  // others: their positions count on from FBase, which grows by one for an
+  // item taken from the front. Only a move or a removal from the middle
+  // makes the positions wrong, until an index is next asked for.
+  std::deque<TCollectionItem*> FItems;
+  mutable std::size_t FBase = 0;
+  mutable bool FPositioned = true;
   int FUpdateCount = 0;
   int FNextID = 0;
 };

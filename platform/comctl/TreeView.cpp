@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -44,7 +46,35 @@ struct Item {
   // and deleted (kept until the window's outermost message returns).
   bool dying = false;
   bool dead = false;
+  // kItemLive while the item's memory is the item's. Freeing it writes
+  // kItemFreed here (past where the allocator keeps its own links), so a
+  // later look at an item freed too early fails CheckNotFreed instead of
+  // reading on in what may be another object by then.
+  std::uint32_t guard = kItemLive;
+
+  static constexpr std::uint32_t kItemLive = 0x17E4117Eu;
+  static constexpr std::uint32_t kItemFreed = 0xF4EEDF4Eu;
+  static void operator delete(void* p, std::size_t size) {
+    *static_cast<volatile std::uint32_t*>(&static_cast<Item*>(p)->guard) = kItemFreed;
+    ::operator delete(p, size);
+  }
 };
+
+// A held item is looked at only while its memory is its own: the window
+// frees deleted items once no message of it is being handled, and whatever
+// looks at one later is a fault that would read freed memory.
+void CheckNotFreed(const Item* i) {
+  if (i->guard == Item::kItemLive) return;
+  std::fprintf(stderr, "tree view: item %p used after it was freed\n", static_cast<const void*>(i));
+  std::abort();
+}
+
+// Whether an item was deleted (it may still be kept until the outermost
+// message returns).
+bool Dead(const Item* i) {
+  CheckNotFreed(i);
+  return i->dead;
+}
 
 HTREEITEM H(Item* i) { return reinterpret_cast<HTREEITEM>(i); }
 
@@ -142,7 +172,7 @@ bool Known(Tree* t, const Item* i) {
 }
 
 // Whether an item held across a notification is still in the tree.
-bool Alive(const Item* i) { return i && !i->dead && !i->dying; }
+bool Alive(const Item* i) { return i && !Dead(i) && !i->dying; }
 
 Item* Valid(Tree* t, HTREEITEM h) {
   auto* i = reinterpret_cast<Item*>(h);
@@ -278,8 +308,8 @@ void FillItem(Item* i, TVITEM* out, UINT mask) {
 
 LRESULT NotifyTree(Tree* t, UINT code, UINT action, Item* oldItem, Item* newItem, POINT pt = POINT{}) {
   // A deleted item's value names what its owner freed: it is told of no more.
-  if (oldItem && oldItem->dead) oldItem = nullptr;
-  if (newItem && newItem->dead) newItem = nullptr;
+  if (oldItem && Dead(oldItem)) oldItem = nullptr;
+  if (newItem && Dead(newItem)) newItem = nullptr;
   NMTREEVIEW nm;
   nm.action = action;
   FillItem(oldItem, &nm.itemOld, TVIF_HANDLE | TVIF_STATE | TVIF_PARAM);
@@ -290,7 +320,7 @@ LRESULT NotifyTree(Tree* t, UINT code, UINT action, Item* oldItem, Item* newItem
 
 String TextOf(Tree* t, Item* i) {
   if (!i->textCallback) return i->text;
-  if (i->dead) return String();
+  if (Dead(i)) return String();
   NMTVDISPINFO di;
   char buffer[kTextMax] = {};
   di.item.mask = TVIF_TEXT;
@@ -312,7 +342,7 @@ String TextOf(Tree* t, Item* i) {
 int ImageOf(Tree* t, Item* i, bool selected) {
   int v = selected ? i->selectedImage : i->image;
   if (v != I_IMAGECALLBACK) return v;
-  if (i->dead) return I_IMAGENONE;
+  if (Dead(i)) return I_IMAGENONE;
   NMTVDISPINFO di;
   di.item.mask = selected ? TVIF_SELECTEDIMAGE : TVIF_IMAGE;
   di.item.hItem = H(i);

@@ -625,9 +625,24 @@ void TsuiImageButton::CopyPic(TPicture* Pic, TBitmap* Bitmap) {
   Bitmap->Assign(source->Graphic());
 }
 
-void TsuiImageButton::GetNormalPic(TBitmap* Bitmap) { CopyPic(FPicNormal.get(), Bitmap); }
-void TsuiImageButton::GetMouseOnPic(TBitmap* Bitmap) { CopyPic(FPicMouseOn.get(), Bitmap); }
-void TsuiImageButton::GetMouseDownPic(TBitmap* Bitmap) { CopyPic(FPicMouseDown.get(), Bitmap); }
+void TsuiImageButton::SetSharedPictures(std::shared_ptr<TBitmap> Normal, std::shared_ptr<TBitmap> MouseOn,
+                                        std::shared_ptr<TBitmap> MouseDown) {
+  FSharedNormal = std::move(Normal);
+  FSharedMouseOn = std::move(MouseOn);
+  FSharedMouseDown = std::move(MouseDown);
+  Invalidate();
+}
+
+// A shared picture is copied only for the paint that asks for it.
+void TsuiImageButton::CopyShared(const std::shared_ptr<TBitmap>& Shared, TPicture* Pic, TBitmap* Bitmap) {
+  const std::shared_ptr<TBitmap>& source = Shared && !Shared->Empty() ? Shared : FSharedNormal;
+  if (source && !source->Empty()) Bitmap->Assign(source.get());
+  else CopyPic(Pic, Bitmap);
+}
+
+void TsuiImageButton::GetNormalPic(TBitmap* Bitmap) { CopyShared(FSharedNormal, FPicNormal.get(), Bitmap); }
+void TsuiImageButton::GetMouseOnPic(TBitmap* Bitmap) { CopyShared(FSharedMouseOn, FPicMouseOn.get(), Bitmap); }
+void TsuiImageButton::GetMouseDownPic(TBitmap* Bitmap) { CopyShared(FSharedMouseDown, FPicMouseDown.get(), Bitmap); }
 void TsuiImageButton::GetDisabledPic(TBitmap* Bitmap) { CopyPic(FPicDisabled.get(), Bitmap); }
 
 void TsuiImageButton::UpdateAutoSize() {

@@ -183,6 +183,12 @@ class TsuiImageButton : public TsuiCustomButton {
   void SetStretch(bool Value);
   bool DrawFocused() const { return FDrawFocused; }
   void SetDrawFocused(bool Value);
+  // Pictures shared with other controls (a skin file's, made once for all
+  // of them), shown instead of the normal, mouse-on and pressed pictures
+  // while set; the button only draws them. nullptr: its own again.
+  void SetSharedPictures(std::shared_ptr<TBitmap> Normal, std::shared_ptr<TBitmap> MouseOn,
+                         std::shared_ptr<TBitmap> MouseDown);
+  TBitmap* SharedNormal() const { return FSharedNormal.get(); }
   // Always FromThemeFile: the pictures are the button's own.
   TsuiUIStyle GetUIStyle() const { return FromThemeFile; }
   void SetImageUIStyle(TsuiUIStyle) {}
@@ -199,6 +205,10 @@ class TsuiImageButton : public TsuiCustomButton {
  private:
   void SetPic(TPicture* Target, TPicture* Value);
   void CopyPic(TPicture* Pic, TBitmap* Bitmap);
+  void CopyShared(const std::shared_ptr<TBitmap>& Shared, TPicture* Pic, TBitmap* Bitmap);
+  std::shared_ptr<TBitmap> FSharedNormal;
+  std::shared_ptr<TBitmap> FSharedMouseOn;
+  std::shared_ptr<TBitmap> FSharedMouseDown;
   std::unique_ptr<TPicture> FPicNormal;
   std::unique_ptr<TPicture> FPicMouseOn;
   std::unique_ptr<TPicture> FPicMouseDown;

@@ -887,6 +887,7 @@ void TsuiForm::Paint() {
   }
   TPoint o = OriginInWindow();
   PaintBands(c, o.x, o.y);
+  if (FTitleBar) FTitleBar->ReleaseTitlePicture();
   Canvas()->Draw(0, 0, &buf);
 }
 
@@ -914,6 +915,8 @@ void TsuiForm::PaintFrame() {
     canvas.SetHandle(nullptr);
     ReleaseDC(FForm->Handle(), wdc);
   }
+  // The title picture the bands were cut from is as large as the bar.
+  if (FTitleBar) FTitleBar->ReleaseTitlePicture();
 }
 
 void TsuiForm::PaintBands(TCanvas* ACanvas, int OriginX, int OriginY) {
@@ -1100,6 +1103,7 @@ void TsuiForm::UpdateRegion() {
     int titleH = FTitleNeedRegion && title ? title->Height() : 0;
     int bottomH = FBottomNeedRegion ? FBottomBitmap->Height() : 0;
     if (FTitleNeedRegion) AddPictureRows(region, title, 0, W, FTransColor, FTitleRegionMin, FTitleRegionMax);
+    if (FTitleBar) FTitleBar->ReleaseTitlePicture();
     HRGN middle = CreateRectRgn(0, titleH, W, H - bottomH);
     CombineRgn(region, region, middle, RGN_OR);
     DeleteObject(middle);

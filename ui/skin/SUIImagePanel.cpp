@@ -148,7 +148,7 @@ QUILLA_PUBLISHED(TsuiPanel,
   Property("OnPush", &Self::OnPush),
   Property("OnPop", &Self::OnPop))
 
-TsuiPanel::TsuiPanel(TComponent* AOwner) : TCustomPanel(AOwner), FTitleBitmap(std::make_unique<TBitmap>()) {
+TsuiPanel::TsuiPanel(TComponent* AOwner) : TCustomPanel(AOwner), FTitleBitmap(std::make_shared<TBitmap>()) {
   SetBevelInner(bvNone);
   SetBevelOuter(bvNone);
   SetWidth(100);
@@ -169,10 +169,11 @@ void TsuiPanel::SetUIStyle(TsuiUIStyle Value) {
   SetColor(clWhite);
   TsuiUIStyle style = DeepBlue;
   if (UsesFileTheme(FFileTheme, FUIStyle, style)) {
-    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELTITLE, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
+    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELTITLE, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap);
     FBorderColor = FFileTheme->GetColor(SKIN2_CONTROLBORDERCOLOR);
     FCaptionFontColor = FFileTheme->GetColor(SKIN2_CONTROLFONTCOLOR);
   } else {
+    FTitleBitmap = std::make_shared<TBitmap>();  // its own: the one shown before may be shared
     GetThemeBitmap(style, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
     FBorderColor = GetThemeColor(style, SUI_THEME_CONTROL_BORDER_COLOR);
     FCaptionFontColor = CaptionBarFontColor(style);

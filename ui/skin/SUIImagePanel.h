@@ -113,7 +113,7 @@ class TsuiPanel : public TCustomPanel {
   bool CursorOnButton();
   void DrawButton(TCanvas* ACanvas);
 
-  std::unique_ptr<TBitmap> FTitleBitmap;
+  std::shared_ptr<TBitmap> FTitleBitmap;  // a skin file's is shared with its other controls
   bool FShowButton = true;
   bool FMouseOnButton = false;
   // The left button went down on the collapse button: only a release that

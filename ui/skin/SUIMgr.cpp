@@ -11,6 +11,76 @@ QUILLA_PUBLISHED(TsuiFileTheme,
   Property("Password", &Self::Password, &Self::SetPassword),
   Property("Ready", &Self::Ready, &Self::SetReady).Stored(false))
 
+QUILLA_PUBLISHED(TsuiSharedBitmap)
+
+void TsuiSharedBitmap::Assign(TPersistent* Source) {
+  if (auto* shared = dynamic_cast<TsuiSharedBitmap*>(Source)) {
+    FBitmap = shared->FBitmap;
+    SetTransparent(shared->Transparent());
+    Changed(this);
+    return;
+  }
+  if (auto* bitmap = dynamic_cast<TBitmap*>(Source)) {
+    auto own = std::make_shared<TBitmap>();
+    own->Assign(bitmap);
+    FBitmap = std::move(own);
+    Changed(this);
+    return;
+  }
+  TGraphic::Assign(Source);
+}
+
+void TsuiSharedBitmap::AssignTo(TPersistent* Dest) {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(Dest)) {
+    bitmap->Assign(FBitmap.get());
+    return;
+  }
+  TGraphic::AssignTo(Dest);
+}
+
+TBitmap* TsuiSharedBitmap::Own() {
+  auto own = std::make_shared<TBitmap>();
+  if (FBitmap) own->Assign(FBitmap.get());
+  FBitmap = std::move(own);
+  return FBitmap.get();
+}
+
+void TsuiSharedBitmap::SetHeight(int Value) {
+  Own()->SetHeight(Value);
+  Changed(this);
+}
+
+void TsuiSharedBitmap::SetWidth(int Value) {
+  Own()->SetWidth(Value);
+  Changed(this);
+}
+
+void TsuiSharedBitmap::LoadFromStream(TStream* Stream) {
+  auto own = std::make_shared<TBitmap>();
+  own->LoadFromStream(Stream);
+  FBitmap = std::move(own);
+  Changed(this);
+}
+
+void TsuiSharedBitmap::SaveToStream(TStream* Stream) {
+  TBitmap empty;
+  (FBitmap ? FBitmap.get() : &empty)->SaveToStream(Stream);
+}
+
+void TsuiSharedBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
+  if (Empty()) return;
+  if (!Transparent()) {
+    ACanvas->StretchDraw(Rect, FBitmap.get());
+    return;
+  }
+  // Drawn with its transparent colour: on a copy, as the shared bitmap
+  // stays as every control shows it.
+  TBitmap copy;
+  copy.Assign(FBitmap.get());
+  copy.SetTransparent(true);
+  ACanvas->StretchDraw(Rect, &copy);
+}
+
 namespace {
 
 String FolderOf(UINT (*query)(char*, UINT)) {
@@ -49,6 +119,7 @@ void TsuiFileTheme::SetThemeFile(const String& Value) {
   if (found.empty()) return;
   FThemeFile = found;
   FShared.clear();  // the controls keep what they show until they ask again
+  FSharedBytes = 0;
   FReady = FMgr->Load(found, FPassword);
   if (!FReady) return;
   auto* form = dynamic_cast<TCustomForm*>(Owner());
@@ -93,35 +164,83 @@ TBitmap* TsuiFileTheme::GetBitmap(int Index) const {
 }
 
 void TsuiFileTheme::GetBitmapPart(int Index, TGraphic* Graphic, int FrameIndex, int FrameCount) const {
-  TBitmap* picture = GetBitmap(Index);
-  if (!picture || !Graphic) return;
-  if (FrameCount != 0 && FrameIndex != 0) {
-    TBitmap frame;
-    GetBitmapFrame(picture, &frame, FrameCount, FrameIndex);
-    Graphic->Assign(&frame);
-  } else {
-    Graphic->Assign(picture);
-  }
+  if (!Graphic) return;
+  // Cut once for every control that asks; the caller gets its own copy.
+  if (std::shared_ptr<TBitmap> part = SharedPicture(Index, FrameIndex, FrameCount, pfDevice, false))
+    Graphic->Assign(part.get());
 }
 
 std::shared_ptr<TBitmap> TsuiFileTheme::SharedPicture(int Index, int FrameIndex, int FrameCount, TPixelFormat Format,
                                                       bool Rotated) const {
+  return SharedPicture(Index, FrameIndex, FrameCount, Format, TTurn::None, Rotated ? TTurn::Half : TTurn::None);
+}
+
+namespace {
+
+void Turn(TBitmap* Bitmap, TsuiFileTheme::TTurn How) {
+  switch (How) {
+    case TsuiFileTheme::TTurn::None: break;
+    case TsuiFileTheme::TTurn::Left: RotateBitmapLeft(Bitmap); break;
+    case TsuiFileTheme::TTurn::Right: RotateBitmapRight(Bitmap); break;
+    case TsuiFileTheme::TTurn::Half: RotateBitmap180(Bitmap); break;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<TBitmap> TsuiFileTheme::SharedPicture(int Index, int FrameIndex, int FrameCount, TPixelFormat Format,
+                                                      TTurn Before, TTurn After) const {
   TBitmap* picture = GetBitmap(Index);
   if (!picture) return nullptr;
   const bool whole = FrameCount == 0 || FrameIndex == 0;
-  auto key = std::make_tuple(Index, whole ? 0 : FrameIndex, whole ? 0 : FrameCount, static_cast<int>(Format), Rotated);
+  auto key = std::make_tuple(Index, whole ? 0 : FrameIndex, whole ? 0 : FrameCount, static_cast<int>(Format),
+                             static_cast<int>(Before), static_cast<int>(After));
   if (auto it = FShared.find(key); it != FShared.end()) return it->second;
   std::shared_ptr<TBitmap> shared;
-  if (whole && Format == pfDevice && !Rotated) {
+  if (whole && Format == pfDevice && Before == TTurn::None && After == TTurn::None) {
     // The reader's own picture, kept alive with its reader.
     shared = std::shared_ptr<TBitmap>(FMgr->SharedReader(), picture);
   } else {
+    // What the part will take, known before it is made: a part over the
+    // bound is not made at all.
+    const std::uint64_t w = static_cast<std::uint64_t>(picture->Width());
+    const std::uint64_t h = static_cast<std::uint64_t>(picture->Height());
+    const std::uint64_t cut = (Before == TTurn::Left || Before == TTurn::Right ? h : w);
+    const std::uint64_t other = (Before == TTurn::Left || Before == TTurn::Right ? w : h);
+    const std::uint64_t bytes = (whole ? cut : cut / static_cast<std::uint64_t>(std::max(FrameCount, 1))) * other * 4;
+    if (bytes > kMaxSharedBytes - FSharedBytes) return nullptr;
     shared = std::make_shared<TBitmap>();
-    if (whole) shared->Assign(picture);
-    else GetBitmapFrame(picture, shared.get(), FrameCount, FrameIndex);
+    TBitmap turned;
+    TBitmap* source = picture;
+    if (Before != TTurn::None) {
+      turned.Assign(picture);
+      Turn(&turned, Before);
+      source = &turned;
+    }
+    if (whole) shared->Assign(source);
+    else GetBitmapFrame(source, shared.get(), FrameCount, FrameIndex);
     if (Format != pfDevice) shared->SetPixelFormat(Format);
-    if (Rotated) RotateBitmap180(shared.get());
+    Turn(shared.get(), After);
+    FSharedBytes += bytes;
   }
   FShared[key] = shared;
   return shared;
+}
+
+std::shared_ptr<TBitmap> TsuiFileTheme::SharedFinished(int Index, int Recipe,
+                                                       const std::function<void(TBitmap*)>& Finish) const {
+  TBitmap* picture = GetBitmap(Index);
+  if (!picture) return nullptr;
+  // Told apart from the cut pictures by a format no cut picture has.
+  auto key = std::make_tuple(Index, 0, 0, -1, Recipe, 0);
+  if (auto it = FShared.find(key); it != FShared.end()) return it->second;
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()) * 4;
+  if (bytes > kMaxSharedBytes - FSharedBytes) return nullptr;
+  auto made = std::make_shared<TBitmap>();
+  made->Assign(picture);
+  Finish(made.get());
+  FSharedBytes += bytes;
+  FShared[key] = made;
+  return made;
 }

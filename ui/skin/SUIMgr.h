@@ -3,6 +3,8 @@
 // colours, pictures, integers and switches from it by key.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -10,6 +12,34 @@
 #include "SUIThemes.h"
 #include "classes/Component.h"
 #include "vcl/Graphics.h"
+
+// A skin file's picture as a graphic a TPicture holds: it draws the bitmap
+// shared by every control showing the picture. A picture assigned from it
+// shares the same bitmap; resizing it or loading into it gives it one of
+// its own first. A bitmap assigned from it gets a copy of the pixels.
+class TsuiSharedBitmap : public TGraphic {
+  QUILLA_CLASS(TsuiSharedBitmap, TGraphic)
+ public:
+  TsuiSharedBitmap() = default;
+  explicit TsuiSharedBitmap(std::shared_ptr<TBitmap> Bitmap) : FBitmap(std::move(Bitmap)) {}
+  const std::shared_ptr<TBitmap>& Shared() const { return FBitmap; }
+  void Assign(TPersistent* Source) override;
+  bool Empty() const override { return !FBitmap || FBitmap->Empty(); }
+  int Height() const override { return FBitmap ? FBitmap->Height() : 0; }
+  void SetHeight(int Value) override;
+  int Width() const override { return FBitmap ? FBitmap->Width() : 0; }
+  void SetWidth(int Value) override;
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) override;
+  void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+
+ protected:
+  void AssignTo(TPersistent* Dest) override;
+
+ private:
+  TBitmap* Own();
+  std::shared_ptr<TBitmap> FBitmap;
+};
 
 class TsuiFileTheme : public TComponent {
   QUILLA_CLASS(TsuiFileTheme, TComponent)
@@ -44,12 +74,31 @@ class TsuiFileTheme : public TComponent {
   // only draw it. nullptr when the skin has no such picture.
   std::shared_ptr<TBitmap> SharedPicture(int Index, int FrameIndex, int FrameCount, TPixelFormat Format,
                                          bool Rotated) const;
+  // How a picture is turned: a quarter to the left or the right, or half round.
+  enum class TTurn { None, Left, Right, Half };
+  // As above, the picture turned by Before before it is cut, the part
+  // turned by After after. The pictures made for the controls (all but a
+  // whole picture as read) together take at most kMaxSharedBytes at 4 bytes
+  // a pixel: past that a picture is not made, and nullptr answers as for a
+  // picture the skin lacks.
+  std::shared_ptr<TBitmap> SharedPicture(int Index, int FrameIndex, int FrameCount, TPixelFormat Format, TTurn Before,
+                                         TTurn After) const;
+  // The whole picture Index changed by Finish (given a copy to change), made
+  // once for every control that asks with the same Recipe (a number the
+  // asking control kind gives each way it finishes a picture), bounded
+  // with the others.
+  std::shared_ptr<TBitmap> SharedFinished(int Index, int Recipe, const std::function<void(TBitmap*)>& Finish) const;
+  static constexpr std::uint64_t kMaxSharedBytes = std::uint64_t(128) << 20;
+  // What the pictures made for the controls take (see kMaxSharedBytes).
+  std::uint64_t SharedBytes() const { return FSharedBytes; }
 
  private:
   String FThemeFile;
   String FPassword;
   bool FReady = false;
   std::unique_ptr<TsuiFileThemeMgr> FMgr;
-  // The pictures handed out, by index, frame, frame count, format and turn.
-  mutable std::map<std::tuple<int, int, int, int, bool>, std::shared_ptr<TBitmap>> FShared;
+  // The pictures handed out, by index, frame, frame count, format and the
+  // turns before and after cutting.
+  mutable std::map<std::tuple<int, int, int, int, int, int>, std::shared_ptr<TBitmap>> FShared;
+  mutable std::uint64_t FSharedBytes = 0;
 };

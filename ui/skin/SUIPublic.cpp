@@ -409,9 +409,13 @@ BOOL DynGetComboBoxInfo(HWND Wnd, COMBOBOXINFO* Info) { return GetComboBoxInfo(W
 // ---------------------------------------------------------------------------
 // Caption bars
 
-void SkinBitmapOrDeepBlue(TsuiFileTheme* FileTheme, int SkinIndex, int Position, TBitmap* Target) {
-  if (TBitmap* picture = FileTheme ? FileTheme->GetBitmap(SkinIndex) : nullptr) Target->Assign(picture);
-  else GetThemeBitmap(DeepBlue, Position, Target);
+void SkinBitmapOrDeepBlue(TsuiFileTheme* FileTheme, int SkinIndex, int Position, std::shared_ptr<TBitmap>& Target) {
+  if (auto picture = FileTheme ? FileTheme->SharedPicture(SkinIndex, 0, 0, pfDevice, false) : nullptr) {
+    Target = std::move(picture);
+    return;
+  }
+  Target = std::make_shared<TBitmap>();
+  GetThemeBitmap(DeepBlue, Position, Target.get());
 }
 
 TColor CaptionBarFontColor(TsuiUIStyle Style) {

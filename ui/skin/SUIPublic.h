@@ -4,6 +4,8 @@
 // of a container, caption shortening and two window-system lookups.
 #pragma once
 
+#include <memory>
+
 #include "SUIThemes.h"
 #include "comctl/StdCtrlsApi.h"
 #include "vcl/Controls.h"
@@ -95,7 +97,10 @@ String PCharToStr(const char* P);
 
 // The skin file's picture SkinIndex into Target, or DeepBlue's picture of
 // the style position when the skin has none.
-void SkinBitmapOrDeepBlue(TsuiFileTheme* FileTheme, int SkinIndex, int Position, TBitmap* Target);
+// Target becomes the skin file's picture, shared with the file theme's
+// other controls, or (the file lacking it) a picture of its own of the
+// DeepBlue style.
+void SkinBitmapOrDeepBlue(TsuiFileTheme* FileTheme, int SkinIndex, int Position, std::shared_ptr<TBitmap>& Target);
 // The caption text colour of a caption bar: black for MacOS, else the
 // style's selected-text colour.
 TColor CaptionBarFontColor(TsuiUIStyle Style);

@@ -21,9 +21,9 @@ QUILLA_PUBLISHED(TsuiScrollBar,
 
 TsuiScrollBar::TsuiScrollBar(TComponent* AOwner)
     : TCustomPanel(AOwner),
-      FThumb1(std::make_unique<TBitmap>()),
-      FThumb2(std::make_unique<TBitmap>()),
-      FThumb3(std::make_unique<TBitmap>()) {
+      FThumb1(std::make_shared<TBitmap>()),
+      FThumb2(std::make_shared<TBitmap>()),
+      FThumb3(std::make_shared<TBitmap>()) {
   FControlStyle.Exclude(csAcceptsControls);
   SetBevelInner(bvNone);
   SetBevelOuter(bvNone);
@@ -118,39 +118,59 @@ void TsuiScrollBar::SetThumbShown(bool Value) { FTrack->Slider()->SetVisible(Val
 
 void TsuiScrollBar::LoadPictures() {
   TsuiUIStyle style = DeepBlue;
-  TBitmap normal1, over1, down1, normal2, over2, down2;
   const bool horizontal = FOrientation == suiHorizontal;
   if (UsesFileTheme(FFileTheme, FUIStyle, style)) {
+    // The skin's pictures, cut and turned once for every control of the
+    // file theme: the thumb's parts come from the picture turned left, the
+    // buttons' are turned left on a horizontal bar.
+    using TTurn = TsuiFileTheme::TTurn;
     SetColor(FFileTheme->GetColor(SKIN2_SCROLLBARCOLOR));
-    TBitmap thumb;
-    FFileTheme->GetBitmapPart(SKIN2_SCROLLBAR, &thumb, 0, 0);
-    RotateBitmapLeft(&thumb);
-    GetBitmapFrame(&thumb, FThumb1.get(), 3, 1);
-    GetBitmapFrame(&thumb, FThumb2.get(), 3, 2);
-    GetBitmapFrame(&thumb, FThumb3.get(), 3, 3);
-    FFileTheme->GetBitmapPart(SKIN2_SCROLLBARUPBUTTON, &normal1, 1, 3);
-    FFileTheme->GetBitmapPart(SKIN2_SCROLLBARUPBUTTON, &over1, 2, 3);
-    FFileTheme->GetBitmapPart(SKIN2_SCROLLBARUPBUTTON, &down1, 3, 3);
-    FFileTheme->GetBitmapPart(SKIN2_SCROLLBARDOWNBUTTON, &normal2, 1, 3);
-    FFileTheme->GetBitmapPart(SKIN2_SCROLLBARDOWNBUTTON, &over2, 2, 3);
-    FFileTheme->GetBitmapPart(SKIN2_SCROLLBARDOWNBUTTON, &down2, 3, 3);
-  } else {
-    SetColor(GetThemeColor(style, SUI_THEME_SCROLLBAR_BACKGROUND_COLOR));
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_SLIDER_IMAGE, FThumb1.get(), 1, 3);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_SLIDER_IMAGE, FThumb2.get(), 2, 3);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_SLIDER_IMAGE, FThumb3.get(), 3, 3);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &normal1, 1, 6);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &over1, 2, 6);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &down1, 3, 6);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &normal2, 4, 6);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &over2, 5, 6);
-    GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &down2, 6, 6);
+    auto part = [this](int Index, int Frame, TTurn Before, TTurn After) {
+      std::shared_ptr<TBitmap> p = FFileTheme->SharedPicture(Index, Frame, 3, pfDevice, Before, After);
+      return p ? p : std::make_shared<TBitmap>();
+    };
+    const TTurn thumbTurn = horizontal ? TTurn::None : TTurn::Right;
+    FThumb1 = part(SKIN2_SCROLLBAR, 1, TTurn::Left, thumbTurn);
+    FThumb2 = part(SKIN2_SCROLLBAR, 2, TTurn::Left, thumbTurn);
+    FThumb3 = part(SKIN2_SCROLLBAR, 3, TTurn::Left, thumbTurn);
+    const TTurn buttonTurn = horizontal ? TTurn::Left : TTurn::None;
+    std::shared_ptr<TBitmap> up[3], down[3];
+    for (int i = 0; i < 3; ++i) {
+      up[i] = part(SKIN2_SCROLLBARUPBUTTON, i + 1, TTurn::None, buttonTurn);
+      down[i] = part(SKIN2_SCROLLBARDOWNBUTTON, i + 1, TTurn::None, buttonTurn);
+    }
+    for (TsuiImageButton* b : {FBtn1, FBtn2}) {
+      for (TPicture* p : {b->PicNormal(), b->PicMouseOn(), b->PicMouseDown()}) p->SetGraphic(nullptr);
+    }
+    FBtn1->SetSharedPictures(up[0], up[1], up[2]);
+    FBtn2->SetSharedPictures(down[0], down[1], down[2]);
+    FBtn1->SetBounds(FBtn1->Left(), FBtn1->Top(), up[0]->Width(), up[0]->Height());
+    FBtn2->SetBounds(FBtn2->Left(), FBtn2->Top(), down[0]->Width(), down[0]->Height());
+    Invalidate();
+    return;
   }
+  TBitmap normal1, over1, down1, normal2, over2, down2;
+  SetColor(GetThemeColor(style, SUI_THEME_SCROLLBAR_BACKGROUND_COLOR));
+  // The bar's own thumb: the parts shown before may be shared.
+  FThumb1 = std::make_shared<TBitmap>();
+  FThumb2 = std::make_shared<TBitmap>();
+  FThumb3 = std::make_shared<TBitmap>();
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_SLIDER_IMAGE, FThumb1.get(), 1, 3);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_SLIDER_IMAGE, FThumb2.get(), 2, 3);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_SLIDER_IMAGE, FThumb3.get(), 3, 3);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &normal1, 1, 6);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &over1, 2, 6);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &down1, 3, 6);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &normal2, 4, 6);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &over2, 5, 6);
+  GetThemeBitmapPart(style, SUI_THEME_SCROLLBAR_BUTTON_IMAGE, &down2, 6, 6);
   if (horizontal) {
     for (TBitmap* b : {&normal1, &over1, &down1, &normal2, &over2, &down2}) RotateBitmapLeft(b);
   } else {
     for (TBitmap* b : {FThumb1.get(), FThumb2.get(), FThumb3.get()}) RotateBitmapRight(b);
   }
+  FBtn1->SetSharedPictures(nullptr, nullptr, nullptr);
+  FBtn2->SetSharedPictures(nullptr, nullptr, nullptr);
   FBtn1->PicNormal()->SetBitmap(&normal1);
   FBtn1->PicMouseOn()->SetBitmap(&over1);
   FBtn1->PicMouseDown()->SetBitmap(&down1);

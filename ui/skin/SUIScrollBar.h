@@ -62,9 +62,10 @@ class TsuiScrollBar : public TCustomPanel {
   TsuiScrollTrackBar* FTrack = nullptr;
   TsuiImageButton* FBtn1 = nullptr;
   TsuiImageButton* FBtn2 = nullptr;
-  std::unique_ptr<TBitmap> FThumb1;
-  std::unique_ptr<TBitmap> FThumb2;
-  std::unique_ptr<TBitmap> FThumb3;
+  // The thumb's three parts: a skin file's shared with its other controls.
+  std::shared_ptr<TBitmap> FThumb1;
+  std::shared_ptr<TBitmap> FThumb2;
+  std::shared_ptr<TBitmap> FThumb3;
   TsuiUIStyle FUIStyle = DeepBlue;
   TsuiFileTheme* FFileTheme = nullptr;
   TsuiProgressBarOrientation FOrientation = suiHorizontal;

@@ -30,8 +30,8 @@ QUILLA_PUBLISHED(TsuiSideChannel,
 
 TsuiSideChannel::TsuiSideChannel(TComponent* AOwner)
     : TCustomPanel(AOwner),
-      FHandleBitmap(std::make_unique<TBitmap>()),
-      FTitleBitmap(std::make_unique<TBitmap>()),
+      FHandleBitmap(std::make_shared<TBitmap>()),
+      FTitleBitmap(std::make_shared<TBitmap>()),
       FTimer(std::make_unique<TTimer>(nullptr)) {
   FOpenWidth = Width();
   FPinButton = new TSpeedButton(this);
@@ -75,13 +75,16 @@ void TsuiSideChannel::SetUIStyle(TsuiUIStyle Value) {
   TsuiUIStyle style = DeepBlue;
   if (UsesFileTheme(FFileTheme, FUIStyle, style)) {
     FSideBarColor = FFileTheme->GetColor(SKIN2_FORMCOLOR);
-    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELBAR, SUI_THEME_SIDECHANNEL_HANDLE_IMAGE, FHandleBitmap.get());
-    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELTITLE, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
+    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELBAR, SUI_THEME_SIDECHANNEL_HANDLE_IMAGE, FHandleBitmap);
+    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELTITLE, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap);
     FBorderColor = FFileTheme->GetColor(SKIN2_SIDECHANNELBORDERCOLOR);
     FCaptionFontColor = FFileTheme->GetColor(SKIN2_CONTROLFONTCOLOR);
     style = FromThemeFile;
   } else {
     FSideBarColor = GetThemeColor(style, SUI_THEME_FORM_BACKGROUND_COLOR);
+    // Pictures of its own: those shown before may be a skin file's.
+    FHandleBitmap = std::make_shared<TBitmap>();
+    FTitleBitmap = std::make_shared<TBitmap>();
     GetThemeBitmap(style, SUI_THEME_SIDECHANNEL_HANDLE_IMAGE, FHandleBitmap.get());
     GetThemeBitmap(style, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
     FBorderColor = GetThemeColor(style, SUI_THEME_CONTROL_BORDER_COLOR);

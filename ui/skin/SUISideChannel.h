@@ -83,8 +83,9 @@ class TsuiSideChannel : public TCustomPanel {
   int BarHeight() const { return FTitleBitmap->Height(); }
 
   TSpeedButton* FPinButton = nullptr;
-  std::unique_ptr<TBitmap> FHandleBitmap;
-  std::unique_ptr<TBitmap> FTitleBitmap;
+  // A skin file's pictures are shared with its other controls.
+  std::shared_ptr<TBitmap> FHandleBitmap;
+  std::shared_ptr<TBitmap> FTitleBitmap;
   std::unique_ptr<TTimer> FTimer;
   TsuiUIStyle FUIStyle = DeepBlue;
   TsuiFileTheme* FFileTheme = nullptr;

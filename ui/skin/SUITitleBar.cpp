@@ -179,7 +179,11 @@ void TsuiTitleBarButton::LoadFrames(int First) {
   if (useFile) {
     FTransparent = theme->GetBool(SKIN2_TITLEBTNTRANS);
     FTop = theme->GetInt(SKIN2_TITLEBARBUTTONPOSY);
-    for (int i = 0; i < 3; ++i) theme->GetBitmapPart(SKIN2_TITLEBUTTONS, pics[i]->Bitmap(), First + i, 18);
+    // Cut once for every bar of the file theme, and shared.
+    for (int i = 0; i < 3; ++i) {
+      TsuiSharedBitmap part(theme->SharedPicture(SKIN2_TITLEBUTTONS, First + i, 18, pfDevice, false));
+      pics[i]->SetGraphic(part.Shared() ? &part : nullptr);
+    }
   } else {
     FTransparent = GetThemeBool(style, SUI_THEME_TITLEBAR_BUTTON_TRANSPARENT_BOOL);
     FTop = GetThemeInt(style, SUI_THEME_TITLEBAR_BUTTON_TOP_INT);
@@ -453,13 +457,11 @@ TsuiTitleBar::TsuiTitleBar(TComponent* AOwner)
     : TCustomPanel(AOwner),
       FSections(std::make_unique<TsuiTitleBarSections>(this)),
       FButtons(std::make_unique<TsuiTitleBarButtons>(this)),
-      FSectionsBitmap(std::make_unique<TBitmap>()),
       FTitleBitmap(std::make_unique<TBitmap>()) {
   FControlStyle.Exclude(csAcceptsControls);
   FControlStyle.Exclude(csSetCaption);
   FSystemMenu = std::make_unique<TsuiTitleBarPopupMenu>(nullptr);
   FSystemMenu->SetTitleBar(this);
-  FSectionsBitmap->SetPixelFormat(pf24bit);
   FTitleBitmap->SetPixelFormat(pf24bit);
   for (TsuiTitleBarBtnType t : {suiControlBox, suiClose, suiMax, suiMin}) {
     TsuiTitleBarButton* b = FButtons->Add();
@@ -540,7 +542,11 @@ void TsuiTitleBar::ApplyUIStyle(bool FromFileTheme) {
     FTransColor = FFileTheme->GetColor(SKIN2_TRANSCOLOR);
     auto section = [this](int key) {
       TsuiTitleBarSection* s = FSections->Add();
-      if (TBitmap* b = FFileTheme->GetBitmap(key)) s->Picture()->Bitmap()->Assign(b);
+      // The file's picture itself, shared with every bar of the file theme.
+      if (auto b = FFileTheme->SharedPicture(key, 0, 0, pfDevice, false)) {
+        TsuiSharedBitmap shared(std::move(b));
+        s->Picture()->SetGraphic(&shared);
+      }
       return s;
     };
     section(SKIN2_TITLEBAR1)->SetAutoSize(true);
@@ -655,8 +661,32 @@ void TsuiTitleBar::Paint() {
   Canvas()->Draw(0, 0, &buf);
 }
 
+TBitmap* TsuiTitleBar::TitlePicture() {
+  if (FTitleBitmap->Empty()) {
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    int x0 = 0, y0 = 0;
+    ComposeTitle(measure.Canvas(), x0, y0);
+  }
+  return FTitleBitmap.get();
+}
+
+void TsuiTitleBar::ReleaseTitlePicture() {
+  FTitleBitmap = std::make_unique<TBitmap>();
+  FTitleBitmap->SetPixelFormat(pf24bit);
+}
+
 void TsuiTitleBar::DrawSections(TCanvas* ACanvas) {
-  if (!ParentForm()) return;
+  int x0 = 0, y0 = 0;
+  if (!ComposeTitle(ACanvas, x0, y0)) return;
+  ACanvas->Draw(x0, y0, FTitleBitmap.get());
+  // The frame's bands show the picture's outer columns and top rows.
+  if (auto* frame = dynamic_cast<TsuiForm*>(Parent())) frame->PaintFrame();
+  ReleaseTitlePicture();
+}
+
+bool TsuiTitleBar::ComposeTitle(TCanvas* ACanvas, int& X0, int& Y0) {
+  if (!ParentForm()) return false;
   int x0 = 0, y0 = 0;
   TsuiForm* frame = dynamic_cast<TsuiForm*>(Parent());
   if (frame) {
@@ -664,11 +694,16 @@ void TsuiTitleBar::DrawSections(TCanvas* ACanvas) {
     x0 = -(a != 0 ? a : 3);
     y0 = -3;
   }
+  X0 = x0;
+  Y0 = y0;
   int cw = Width() - 2 * x0, ch = Height() - y0;
-  if (cw <= 0 || ch <= 0) return;
-  FSectionsBitmap->SetSize(cw, ch);
+  if (cw <= 0 || ch <= 0) return false;
+  // The sections alone, over the transparent colour: only while composing.
+  TBitmap sections;
+  sections.SetPixelFormat(pf24bit);
+  sections.SetSize(cw, ch);
   FTitleBitmap->SetSize(cw, ch);
-  TCanvas* sc = FSectionsBitmap->Canvas();
+  TCanvas* sc = sections.Canvas();
   sc->Brush()->SetColor(FTransColor);
   sc->FillRect(Rect(0, 0, cw, ch));
   TCanvas* tc = FTitleBitmap->Canvas();
@@ -722,14 +757,11 @@ void TsuiTitleBar::DrawSections(TCanvas* ACanvas) {
     StretchGraphic(sc, Rect(left - x0, 0, right - x0, client->Picture()->Height()), client->Picture()->Graphic(), false,
                    0);
   // The sections over the background colour.
-  FSectionsBitmap->SetTransparentColor(FTransColor);
-  FSectionsBitmap->SetTransparent(true);
-  tc->Draw(0, 0, FSectionsBitmap.get());
-  FSectionsBitmap->SetTransparent(false);
-  ACanvas->Draw(x0, y0, FTitleBitmap.get());
-  // The frame's bands show the picture's outer columns and top rows.
-  if (frame) frame->PaintFrame();
+  sections.SetTransparentColor(FTransColor);
+  sections.SetTransparent(true);
+  tc->Draw(0, 0, &sections);
   if (!captionDrawn) FShortCaption.clear();
+  return true;
 }
 
 void TsuiTitleBar::DrawButtons(TCanvas* ACanvas) {

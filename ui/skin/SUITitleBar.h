@@ -201,11 +201,13 @@ class TsuiTitleBar : public TCustomPanel {
   TsuiTitleBarButtonClickEvent OnCustomBtnsClick;
   TsuiTitleBarButtonClickEvent OnHelpBtnClick;
 
-  // The system menu and the two composed title pictures (the sections alone,
-  // and the sections over the background colour) the frame reads.
+  // The system menu, and the composed title picture (the sections over the
+  // background colour) the frame reads: as large as the bar, so made when
+  // asked for and let go once read (ReleaseTitlePicture; painting lets it
+  // go at its end), and many bars take no more than one.
   TsuiTitleBarPopupMenu* SystemMenu() const { return FSystemMenu.get(); }
-  TBitmap* SectionsPicture() const { return FSectionsBitmap.get(); }
-  TBitmap* TitlePicture() const { return FTitleBitmap.get(); }
+  TBitmap* TitlePicture();
+  void ReleaseTitlePicture();
   // The index of the button under the mouse, -1 for none.
   int HoveredButton() const { return FHoveredButton; }
   // The parent form of the bar (the form the buttons act on).
@@ -255,8 +257,10 @@ class TsuiTitleBar : public TCustomPanel {
   TColor FInactiveCaptionColor = clInactiveCaption;
 
   std::unique_ptr<TsuiTitleBarPopupMenu> FSystemMenu;
-  std::unique_ptr<TBitmap> FSectionsBitmap;
   std::unique_ptr<TBitmap> FTitleBitmap;
+  // Composes the title picture at the bar's size (Measure: the canvas the
+  // caption is measured on); false when there is nothing to compose.
+  bool ComposeTitle(TCanvas* Measure, int& X0, int& Y0);
   int FHoveredButton = -1;
   bool FMouseDown = false;
   // The button the left button went down on (-1: none): only a release over

@@ -27,7 +27,7 @@ QUILLA_PUBLISHED(TsuiTrackBar,
   Property("OnChange", &Self::OnChange))
 
 TsuiTrackBar::TsuiTrackBar(TComponent* AOwner)
-    : TCustomPanel(AOwner), FBarImage(std::make_unique<TBitmap>()), FGroove(std::make_unique<TBitmap>()) {
+    : TCustomPanel(AOwner), FBarImage(std::make_shared<TBitmap>()), FGroove(std::make_unique<TBitmap>()) {
   FControlStyle.Exclude(csAcceptsControls);
   SetBevelInner(bvNone);
   SetBevelOuter(bvNone);
@@ -107,7 +107,9 @@ void TsuiTrackBar::SetFileTheme(TsuiFileTheme* Value) {
 }
 
 void TsuiTrackBar::SetBarImage(TBitmap* Value) {
-  FBarImage->Assign(Value);
+  auto own = std::make_shared<TBitmap>();
+  own->Assign(Value);
+  FBarImage = std::move(own);
   Rebuild();
 }
 
@@ -131,17 +133,39 @@ void TsuiTrackBar::Notification(TComponent* AComponent, TOperation Operation) {
 void TsuiTrackBar::BuildPictures() {
   if (PicturesFromOwner()) return;
   TsuiUIStyle style = DeepBlue;
-  TBitmap slider;
   if (UsesFileTheme(FFileTheme, FUIStyle, style)) {
-    if (TBitmap* bar = FFileTheme->GetBitmap(SKIN2_TRACKBAR)) FBarImage->Assign(bar);
-    if (TBitmap* s = FFileTheme->GetBitmap(FOrientation == suiHorizontal ? SKIN2_TRACKBARSLIDER : SKIN2_TRACKBARVSLIDER))
-      slider.Assign(s);
-    ReplaceColor(&slider, FFileTheme->GetColor(SKIN2_TRANSCOLOR), FFileTheme->GetColor(SKIN2_FORMCOLOR));
-  } else {
-    GetThemeBitmap(style, SUI_THEME_TRACKBAR_BAR, FBarImage.get());
-    GetThemeBitmap(style, FOrientation == suiHorizontal ? SUI_THEME_TRACKBAR_SLIDER : SUI_THEME_TRACKBAR_SLIDER_V,
-                   &slider);
+    // The skin's pictures, the slider on the form's colour, made once for
+    // every control of the file theme and shared.
+    if (auto bar = FFileTheme->SharedPicture(SKIN2_TRACKBAR, 0, 0, pfDevice, false)) FBarImage = std::move(bar);
+    const TColor trans = FFileTheme->GetColor(SKIN2_TRANSCOLOR), form = FFileTheme->GetColor(SKIN2_FORMCOLOR);
+    auto shared = FFileTheme->SharedFinished(
+        FOrientation == suiHorizontal ? SKIN2_TRACKBARSLIDER : SKIN2_TRACKBARVSLIDER, kSliderOnFormColor,
+        [trans, form](TBitmap* b) {
+          ReplaceColor(b, trans, form);
+          b->SetTransparentColor(SUI_TRANSPARENT_COLOR);
+        });
+    TsuiSharedBitmap picture(shared ? shared : std::make_shared<TBitmap>());
+    picture.SetTransparent(SliderTransparent());
+    FSlider->Picture()->SetGraphic(&picture);
+    FSlider->SetTransparent(SliderTransparent());
+    FSlider->SetBounds(FSlider->Left(), FSlider->Top(), picture.Width(), picture.Height());
+    BuildGroove();
+    return;
   }
+  FBarImage = std::make_shared<TBitmap>();  // its own: the one shown before may be shared
+  TBitmap slider;
+  GetThemeBitmap(style, SUI_THEME_TRACKBAR_BAR, FBarImage.get());
+  GetThemeBitmap(style, FOrientation == suiHorizontal ? SUI_THEME_TRACKBAR_SLIDER : SUI_THEME_TRACKBAR_SLIDER_V,
+                 &slider);
+  BuildGroove();
+  slider.SetTransparent(SliderTransparent());
+  if (SliderTransparent()) slider.SetTransparentColor(SUI_TRANSPARENT_COLOR);
+  FSlider->Picture()->SetBitmap(&slider);
+  FSlider->SetTransparent(SliderTransparent());
+  FSlider->SetBounds(FSlider->Left(), FSlider->Top(), slider.Width(), slider.Height());
+}
+
+void TsuiTrackBar::BuildGroove() {
   int length = FOrientation == suiHorizontal ? Width() : Height();
   FGroove->SetSize(0, 0);
   if (length > 0 && !FBarImage->Empty()) {
@@ -153,11 +177,6 @@ void TsuiTrackBar::BuildPictures() {
     DrawThreePartOnColor(FBarImage.get(), c, Rect(0, 0, length, FBarImage->Height()), true, Color(), false);
     if (FOrientation == suiVertical) RotateBitmapLeft(FGroove.get());
   }
-  slider.SetTransparent(SliderTransparent());
-  if (SliderTransparent()) slider.SetTransparentColor(SUI_TRANSPARENT_COLOR);
-  FSlider->Picture()->SetBitmap(&slider);
-  FSlider->SetTransparent(SliderTransparent());
-  FSlider->SetBounds(FSlider->Left(), FSlider->Top(), slider.Width(), slider.Height());
 }
 
 void TsuiTrackBar::FitSize() {

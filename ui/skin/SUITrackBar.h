@@ -76,7 +76,12 @@ class TsuiTrackBar : public TCustomPanel {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TsuiImagePanel* FSlider = nullptr;
-  std::unique_ptr<TBitmap> FBarImage;
+  std::shared_ptr<TBitmap> FBarImage;  // a skin file's is shared with its other controls
+  // The groove at the control's length, from the bar picture.
+  void BuildGroove();
+  // SharedFinished's recipe for the slider: its transparent colour turned
+  // into the form's colour.
+  static constexpr int kSliderOnFormColor = 1;
   std::unique_ptr<TBitmap> FGroove;
   std::unique_ptr<TTimer> FTimer;
   int FMin = 0;

@@ -666,6 +666,7 @@ String TfcStatusPanels::FreeDefaultName() {
 // A panel moved in from another collection brings its name.
 void TfcStatusPanels::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   TfcCollection::Notify(Item, Action);
+  if (FStatusBar) FStatusBar->FSharedStartsKnown = false;
   auto* panel = dynamic_cast<TfcStatusPanel*>(Item);
   if (!panel) return;
   // Heard of by the bar at once, unless the panels are being updated.
@@ -683,6 +684,7 @@ void TfcStatusPanels::Update(TCollectionItem* Item) {
   TfcStatusPanel* appended = FAppended;
   FAppended = nullptr;
   if (!FStatusBar || !FStatusBar->Panels()) return;
+  if (!Item) FStatusBar->FSharedStartsKnown = false;  // moved or changed: any panel's place
   if (Item) {
     FStatusBar->UpdatePanel(Item->Index(), true);
   } else if (appended && Count() > kMaxParts && GetItem(Count() - 1) == appended) {
@@ -858,6 +860,7 @@ void TfcCustomStatusBar::Resize() {
     if (FLastWidth < barWidth) strip.left = FLastWidth - 25;
     InvalidateRect(FHandle, &strip, TRUE);
   }
+  FSharedStartsKnown = false;
   FLastWidth = barWidth;
   FLastHeight = Height();
   // A panel cut short by a narrower bar (or given room again) needs its
@@ -905,8 +908,17 @@ bool TfcCustomStatusBar::PanelRect(int Index, RECT& Rect, const RECT* LastPart) 
   if (LastPart) part = *LastPart;
   else if (!SendMessage(FHandle, SB_GETRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&part)))
     return false;
-  int x = part.left;
-  for (int i = count - 1; i < Index; ++i) x += LargerInt(0, FPanels->GetItem(i)->FPixelWidth);
+  const int first = count - 1;
+  if (!FSharedStartsKnown) {
+    FSharedStarts.resize(static_cast<size_t>(FPanels->Count() - first));
+    int start = 0;
+    for (int i = first; i < FPanels->Count(); ++i) {
+      FSharedStarts[static_cast<size_t>(i - first)] = start;
+      start += LargerInt(0, FPanels->GetItem(i)->FPixelWidth);
+    }
+    FSharedStartsKnown = true;
+  }
+  int x = part.left + FSharedStarts[static_cast<size_t>(Index - first)];
   Rect = part;
   Rect.left = SmallerInt(x, part.right);
   if (Index < FPanels->Count() - 1)

@@ -266,6 +266,11 @@ class TfcCustomStatusBar : public TWinControl {
     FSentParts.clear();
   }
   bool FWholeBarInvalid = false;  // asked to repaint whole, not yet painted
+  // Where each panel drawn in the last part starts, from that part's left
+  // edge: worked out once after the panels or their widths change, so that
+  // finding every panel's place (as a resize does) stays linear.
+  std::vector<int> FSharedStarts;
+  bool FSharedStartsKnown = false;
   friend class TfcStatusPanels;
   void InvalidateWholeBar();
   TCustomImageList* FImages = nullptr;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "TestComponents.h"
 
 namespace {
@@ -226,6 +229,48 @@ TEST(Collection, AddInsertDeleteAndIndexes) {
   EXPECT_EQ(items->Count(), 1);
   items->Clear();
   EXPECT_EQ(items->Count(), 0);
+}
+
+// Items taken from the front, the back and the middle, moved and added
+// again: every item answers the index it stands at, and the collection
+// gives the item at each index.
+TEST(Collection, IndexesHoldAsItemsComeAndGo) {
+  TWidget w(nullptr);
+  TTestItems* items = w.Items();
+  std::vector<TCollectionItem*> expected;
+  for (int i = 0; i < 8; ++i) expected.push_back(items->Add());
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(items->Count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < items->Count(); ++i) {
+      EXPECT_EQ(items->Items(i), expected[static_cast<size_t>(i)]) << i;
+      EXPECT_EQ(expected[static_cast<size_t>(i)]->Index(), i) << i;
+    }
+  };
+  items->Delete(0);
+  expected.erase(expected.begin());
+  check("the first taken");
+  delete expected.back();
+  expected.pop_back();
+  check("the last freed");
+  items->Delete(2);
+  expected.erase(expected.begin() + 2);
+  check("one taken from the middle");
+  expected[0]->SetIndex(3);
+  std::rotate(expected.begin(), expected.begin() + 1, expected.begin() + 4);
+  check("the first moved to the fourth place");
+  expected.push_back(items->Add());
+  items->Delete(0);
+  expected.erase(expected.begin());
+  expected.push_back(items->Add());
+  check("added and taken at both ends");
+  TTestItems other(&w);
+  TCollectionItem* leaving = expected[1];
+  leaving->SetCollection(&other);
+  expected.erase(expected.begin() + 1);
+  check("one moved to another collection");
+  EXPECT_EQ(leaving->Index(), 0);
+  EXPECT_EQ(other.Items(0), leaving);
 }
 
 TEST(Collection, ChangesReachTheOwnerOutsideUpdates) {

@@ -16,9 +16,16 @@
 #include "skin/SUI2Define.h"
 #include "skin/SUI2SkinReader.h"
 #include "skin/SUIButton.h"
+#include "skin/SUICheckBox.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIPageControl.h"
 #include "skin/SUIPublic.h"
+#include "skin/SUIScrollBar.h"
+#include "skin/SUISideChannel.h"
+#include "skin/SUIImagePanel.h"
+#include "skin/SUITitleBar.h"
+#include "skin/SUITrackBar.h"
+#include "win/Display.h"
 #include "vcl/Forms.h"
 
 extern char** environ;
@@ -169,17 +176,22 @@ Bytes IntData(std::int32_t v) {
   return b;
 }
 
-Bytes BitmapData(int w, int h, TColor color) {
-  TBitmap bmp;
-  bmp.SetSize(w, h);
-  bmp.Canvas()->Brush()->SetColor(color);
-  bmp.Canvas()->FillRect(Rect(0, 0, w, h));
+// The bitmap file of a picture.
+Bytes SavedBitmap(TBitmap& bmp) {
   TMemoryStream stream;
   bmp.SaveToStream(&stream);
   Bytes b(static_cast<std::size_t>(stream.Size()));
   stream.SetPosition(0);
   stream.ReadBuffer(b.data(), static_cast<int>(b.size()));
   return b;
+}
+
+Bytes BitmapData(int w, int h, TColor color) {
+  TBitmap bmp;
+  bmp.SetSize(w, h);
+  bmp.Canvas()->Brush()->SetColor(color);
+  bmp.Canvas()->FillRect(Rect(0, 0, w, h));
+  return SavedBitmap(bmp);
 }
 
 // The member's content: a 24-byte header, then each entry's record and data.
@@ -608,6 +620,28 @@ String ChildPeakFile() { return String(QUILLA_TEST_TMP) + "/skin-child-peak"; }
   std::_Exit(Code);
 }
 
+// A skinned control of the kind on the form, the i-th of many, showing the
+// file theme (the built-in style without one).
+bool MakeSkinned(const String& Kind, TForm* Form, TsuiFileTheme* Theme, int I) {
+  const int x = 10 + (I % 4) * 190, y = 10 + (I / 4) * 190;
+  auto place = [&](auto* c, int w, int h) {
+    c->SetParent(Form);
+    c->SetBounds(x, y, w, h);
+    c->SetFileTheme(Theme);
+    c->SetUIStyle(Theme ? FromThemeFile : DeepBlue);
+    return true;
+  };
+  if (Kind == "titlebar") return place(new TsuiTitleBar(Form), 180, 30);
+  if (Kind == "scrollbar") return place(new TsuiScrollBar(Form), 20, 180);
+  if (Kind == "button") return place(new TsuiButton(Form), 120, 30);
+  if (Kind == "checkbox") return place(new TsuiCheckBox(Form), 120, 30);
+  if (Kind == "radiobutton") return place(new TsuiRadioButton(Form), 120, 30);
+  if (Kind == "trackbar") return place(new TsuiTrackBar(Form), 100, 30);
+  if (Kind == "sidechannel") return place(new TsuiSideChannel(Form), 180, 180);
+  if (Kind == "panel") return place(new TsuiPanel(Form), 180, 180);
+  return false;
+}
+
 // A child run of this program that loads a skin file (or, for the
 // baseline, does the same without one) and reports through its exit code
 // and its peak memory. Skipped in an ordinary run.
@@ -627,6 +661,25 @@ TEST_F(SkinFileTest, MeasuredChild) {
       }
       if (!reader.Loaded()) EndChild(3);
     }
+    EndChild(0);
+  }
+  if (mode == "skinned") {
+    // "skinned:<kind>:<count>:<file>": that many controls of the kind,
+    // shown and painted.
+    String rest = path;
+    const String kind = rest.substr(0, rest.find(':'));
+    rest = rest.substr(rest.find(':') + 1);
+    const int many = std::atoi(rest.substr(0, rest.find(':')).c_str());
+    const String file = rest.substr(rest.find(':') + 1);
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 800, 600);
+    auto* theme = new TsuiFileTheme(form);
+    if (!file.empty()) theme->SetThemeFile(file);
+    if (!file.empty() && !theme->Ready()) EndChild(3);
+    for (int i = 0; i < many; ++i)
+      if (!MakeSkinned(kind, form, file.empty() ? nullptr : theme, i)) EndChild(5);
+    form->Show();
+    Application->ProcessMessages();
     EndChild(0);
   }
   // Skinned page controls (one, or twelve) of three pages each, shown and
@@ -762,6 +815,140 @@ TEST_F(SkinFileTest, ASmallSkinFileCannotTakeTheMemory) {
   EXPECT_LT(readerMb, 64 + 64 + 8);
   EXPECT_LT(twelve.Seconds, 30.0);
   EXPECT_LT(reader.Seconds, 30.0);
+}
+
+// Twelve controls of each skinned kind showing one small skin file with
+// large pictures (the kind's own keys, each a picture of Side x Side) share
+// the file's pictures, the parts cut from them and the pictures made from
+// them: they take about what one control takes. A title bar as wide as its
+// pictures side by side composes its title only while painting. (Peak
+// resident memory of child runs, against twelve built-in ones.)
+TEST_F(SkinFileTest, TwelveSkinnedControlsOfEachKindTakeWhatOneTakes) {
+  struct Kind {
+    const char* Name;
+    std::vector<String> Keys;
+    int Side;
+  } kinds[] = {
+      {"titlebar", {"SKIN2_TITLEBAR1", "SKIN2_TITLEBAR2", "SKIN2_TITLEBAR3", "SKIN2_TITLEBUTTONS"}, 1780},
+      {"scrollbar", {"SKIN2_SCROLLBAR", "SKIN2_SCROLLBARUPBUTTON", "SKIN2_SCROLLBARDOWNBUTTON"}, 2000},
+      {"button", {"SKIN2_BUTTON"}, 3000},
+      {"checkbox", {"SKIN2_CHECKBOX"}, 3000},
+      {"radiobutton", {"SKIN2_RADIOBUTTON"}, 3000},
+      {"trackbar", {"SKIN2_TRACKBAR", "SKIN2_TRACKBARSLIDER", "SKIN2_TRACKBARVSLIDER"}, 2000},
+      {"sidechannel", {"SKIN2_SIDECHANNELBAR", "SKIN2_SIDECHANNELTITLE"}, 2000},
+      {"panel", {"SKIN2_SIDECHANNELTITLE"}, 3000},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.Name);
+    const Bytes file = Archive(SharedPictureData(kind.Keys, LargePicture(kind.Side, kind.Side))).Data;
+    ASSERT_LT(file.size(), 8000u) << "a small file";
+    const String path = WriteFile(String(kind.Name) + ".skn", file);
+    const String prefix = String("skinned:") + kind.Name + ":";
+    TChildRun base = RunChild(prefix + "12:");
+    TChildRun one = RunChild(prefix + "1:" + path);
+    TChildRun twelve = RunChild(prefix + "12:" + path);
+    ASSERT_EQ(base.ExitCode, 0);
+    ASSERT_EQ(one.ExitCode, 0) << "the skin file was not loaded";
+    ASSERT_EQ(twelve.ExitCode, 0) << "the skin file was not loaded";
+    const long oneMb = (one.PeakKb - base.PeakKb) / 1024;
+    const long twelveMb = (twelve.PeakKb - base.PeakKb) / 1024;
+    std::printf("%s: one %ld MB, twelve %ld MB\n", kind.Name, oneMb, twelveMb);
+    if (kSanitized) continue;
+    EXPECT_LT(twelveMb, oneMb + oneMb / 4 + 16);
+  }
+}
+
+// A picture of Frames frames side by side, W x H each, frame i filled
+// with Colours[i].
+Bytes FramesPicture(int W, int H, const std::vector<TColor>& Colours) {
+  TBitmap bmp;
+  bmp.SetSize(W * static_cast<int>(Colours.size()), H);
+  for (std::size_t i = 0; i < Colours.size(); ++i) {
+    bmp.Canvas()->Brush()->SetColor(Colours[i]);
+    bmp.Canvas()->FillRect(Rect(static_cast<int>(i) * W, 0, static_cast<int>(i + 1) * W, H));
+  }
+  return SavedBitmap(bmp);
+}
+
+// Controls that share a skin file's pictures each draw the part their
+// state asks for: a page control's active tab with the first half of the
+// tab picture and its other tabs with the second, a (horizontal) scroll
+// bar's buttons with the first of their three frames, a check box with
+// the first of its six when checked and the third when not.
+TEST_F(SkinFileTest, SharedPicturesAreDrawnByTheFrameEachStateShows) {
+  const TColor red = static_cast<TColor>(0x0000C0), green = static_cast<TColor>(0x00C000),
+               blue = static_cast<TColor>(0xC00000), grey = static_cast<TColor>(0x808080),
+               olive = static_cast<TColor>(0x008080), teal = static_cast<TColor>(0x808000);
+  const std::vector<TColor> six = {red, green, blue, grey, olive, teal};
+  std::vector<TEntry> entries = {
+      {"SKIN2_TABCONTROL", 0, FramesPicture(60, 24, {red, blue})},
+      {"SKIN2_SCROLLBARUPBUTTON", 0, FramesPicture(16, 16, {green, red, blue})},
+      {"SKIN2_SCROLLBARDOWNBUTTON", 0, FramesPicture(16, 16, {teal, red, blue})},
+      {"SKIN2_SCROLLBAR", 0, FramesPicture(16, 16, {grey, grey, grey})},
+      {"SKIN2_CHECKBOX", 0, FramesPicture(13, 13, six)},
+  };
+  const String path = WriteFile("frames.skn", Archive(SkinData(entries)).Data);
+  auto* form = new TForm(nullptr);
+  form->SetBounds(20, 20, 600, 400);
+  form->SetColor(clWhite);
+  auto* theme = new TsuiFileTheme(form);
+  theme->SetThemeFile(path);
+  ASSERT_TRUE(theme->Ready()) << theme->LastError();
+  // Two of each, so that the second takes what the first put in the store.
+  std::vector<TsuiPageControl*> pages;
+  std::vector<TsuiScrollBar*> bars;
+  std::vector<TsuiCheckBox*> boxes;
+  for (int i = 0; i < 2; ++i) {
+    auto* pc = new TsuiPageControl(form);
+    pc->SetParent(form);
+    pc->SetBounds(10 + i * 250, 10, 240, 150);
+    for (int p = 0; p < 3; ++p) {
+      auto* sheet = new TsuiTabSheet(form);
+      sheet->SetCaption(" ");
+      sheet->SetParent(pc);
+    }
+    pc->SetFileTheme(theme);
+    pc->SetUIStyle(FromThemeFile);
+    pc->SetActivePageIndex(0);
+    pages.push_back(pc);
+    auto* bar = new TsuiScrollBar(form);
+    bar->SetParent(form);
+    bar->SetBounds(10 + i * 250, 180, 150, 16);
+    bar->SetFileTheme(theme);
+    bar->SetUIStyle(FromThemeFile);
+    bars.push_back(bar);
+    for (bool checked : {false, true}) {
+      auto* box = new TsuiCheckBox(form);
+      box->SetParent(form);
+      box->SetBounds(10 + i * 250, checked ? 250 : 220, 100, 20);
+      box->SetCaption(" ");
+      box->SetFileTheme(theme);
+      box->SetUIStyle(FromThemeFile);
+      box->SetChecked(checked);
+      boxes.push_back(box);
+    }
+  }
+  form->Show();
+  Application->ProcessMessages();
+  ComposeScreen();
+  auto at = [](TControl* c, int x, int y) {
+    TPoint p = c->ClientToScreen(TPoint{x, y});
+    return GetScreenPixel(p.x, p.y);
+  };
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    TsuiTabControlTopPanel* strip = pages[static_cast<std::size_t>(i)]->TopPanel();
+    const int left = strip->LeftMargin(), y = strip->Height() / 2;
+    const int first = strip->TabWidth(0), second = strip->TabWidth(1);
+    EXPECT_EQ(at(strip, left + 3, y), static_cast<COLORREF>(red)) << "the active tab";
+    EXPECT_EQ(at(strip, left + first + second / 2, y), static_cast<COLORREF>(blue)) << "an inactive tab";
+    TsuiScrollBar* bar = bars[static_cast<std::size_t>(i)];
+    EXPECT_EQ(at(bar->FirstButton(), 8, 8), static_cast<COLORREF>(green)) << "the up button";
+    EXPECT_EQ(at(bar->SecondButton(), 8, 8), static_cast<COLORREF>(teal)) << "the down button";
+    EXPECT_EQ(at(boxes[static_cast<std::size_t>(2 * i)], 6, 10), static_cast<COLORREF>(blue)) << "a check box not checked";
+    EXPECT_EQ(at(boxes[static_cast<std::size_t>(2 * i + 1)], 6, 10), static_cast<COLORREF>(red)) << "a check box checked";
+  }
+  delete form;
 }
 
 // Skin data of Count entries of a kind no component reads, one after the

@@ -488,4 +488,60 @@ TEST_F(StatusBarTest, APanelPastTheLastPartIsRedrawnWhenItChanges) {
   }
 }
 
+// Panels drawn in the last part keep their places right through what
+// moves them: a panel widened, panels taken from the front, the back and
+// the middle, a panel moved, the bar resized. Each panel's place is
+// the sum of the widths the test gave the panels before it in that part.
+TEST_F(StatusBarTest, PanelsInTheLastPartKeepTheirPlacesThroughChanges) {
+  PanelPainter painter;
+  AddNarrowPanels(bar, painter, 200);
+  // The widths given, panel by panel, kept as the panels move.
+  std::vector<int> widths(200, 4);
+  std::vector<TfcStatusPanel*> order;
+  for (int i = 0; i < 200; ++i) order.push_back(bar->Panels()->GetItem(i));
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    Pump();
+    ASSERT_EQ(bar->Panels()->Count(), static_cast<int>(order.size()));
+    RECT part = PartRect(127);
+    int x = part.left;
+    for (int i = 127; i < static_cast<int>(order.size()); ++i) {
+      ASSERT_EQ(bar->Panels()->GetItem(i), order[static_cast<size_t>(i)]) << i;
+      ASSERT_EQ(order[static_cast<size_t>(i)]->Index(), i);
+      RECT r{};
+      ASSERT_TRUE(bar->PanelRect(i, r));
+      ASSERT_EQ(r.left, std::min<int>(x, part.right)) << "panel " << i;
+      x += widths[static_cast<size_t>(i)];
+    }
+  };
+  check("added");
+  order[130]->SetWidth("9");
+  widths[130] = 9;
+  check("panel 130 widened");
+  for (int k = 0; k < 3; ++k) {
+    bar->Panels()->Delete(0);
+    order.erase(order.begin());
+    widths.erase(widths.begin());
+  }
+  check("three taken from the front");
+  bar->Panels()->Delete(bar->Panels()->Count() - 1);
+  order.pop_back();
+  widths.pop_back();
+  check("one taken from the back");
+  delete order[150];
+  order.erase(order.begin() + 150);
+  widths.erase(widths.begin() + 150);
+  check("one taken from the middle");
+  order[190]->SetIndex(128);
+  TfcStatusPanel* moved = order[190];
+  int movedWidth = widths[190];
+  order.erase(order.begin() + 190);
+  widths.erase(widths.begin() + 190);
+  order.insert(order.begin() + 128, moved);
+  widths.insert(widths.begin() + 128, movedWidth);
+  check("one moved");
+  form->SetBounds(0, 0, 900, 300);
+  check("the bar made narrower, still wider than the panels");
+}
+
 }  // namespace
