@@ -1791,8 +1791,9 @@ std::vector<String> CellDifferences(const std::vector<std::vector<String>>& Was,
 
 }  // namespace
 
-// The grid over a table of Name, Ratio, Sold, Kind (keys H and T shown as
-// 堂食 and 外卖) and AreaName (a lookup of AreaID into the areas).
+// The grid over a table of Name, Note, Ratio, Price, Qty, Paid, Sold, Kind
+// (keys H, T and D shown as 堂食, 外卖 and Dine) and AreaName (a lookup of
+// AreaID into the areas).
 class TextRoundTripTest : public DBGridEhEditTest {
  protected:
   void SetUp() override {
@@ -1829,8 +1830,8 @@ class TextRoundTripTest : public DBGridEhEditTest {
       TColumnEh* c = g->Columns()->Add();
       c->SetFieldName(f);
       if (String(f) == "Kind") {
-        for (const char* k : {"H", "T"}) c->KeyList()->Add(k);
-        for (const char* p : {"堂食", "外卖"}) c->PickList()->Add(p);
+        for (const char* k : {"H", "T", "D"}) c->KeyList()->Add(k);
+        for (const char* p : {"堂食", "外卖", "Dine"}) c->PickList()->Add(p);
       }
     }
     g->SetOptions(g->Options() - TDBGridOptions{dgTitles});
@@ -1884,7 +1885,7 @@ TEST_F(TextRoundTripTest, EveryStoredCellComesBack) {
   } rows[] = {
       {"\xEF\xBB\xBF" "first", inf, "2026-12-14 09:10:37.123", "h", 5},
       {"b", -inf, nullptr, "H", 4},
-      {"", 0.1, "2026-12-14 00:00:00.001", "T", 3},
+      {"", 0.1, "2026-12-14 00:00:00.001", "dine", 3},
       {nullptr, 1, "2026-12-15 23:59:59.999", nullptr, 99},
       {nullptr, -0.5, "2026-12-16 08:00:00", "x", 1},
   };
@@ -1955,7 +1956,7 @@ TEST_F(TextRoundTripTest, GeneratedRowsOfEveryKindComeBack) {
   // Thousands of posts, each its own transaction: the test's copy of the
   // database need not wait for the disk.
   conn->Engine()->Prepare("PRAGMA synchronous = OFF")->Step();
-  const char* kinds[] = {"H", "T", "h", "t", "X", "外卖x", ""};
+  const char* kinds[] = {"H", "T", "D", "h", "t", "dine", "DINE", "X", "外卖x", ""};
   const int areaKeys[] = {1, 2, 3, 4, 5, 99, -7};
   table->DisableControls();
   for (int i = 0; i < 3000; ++i) {
