@@ -712,7 +712,9 @@ String TCustomADODataSet::KeyWhere(const TRecord& Record, std::vector<Variant>& 
       // A date is compared as it was read, not as the text it is written
       // back as: the column may hold it as other text or as a number.
       where += "jet_datetime(" + QuoteIdent(d->BaseColumn) + ") IS ?";
-      args.push_back(v.IsNull() || v.IsEmpty() ? Null() : Variant(v.RawDouble()));
+      // A stored text that is no date reads as NULL there, as it does in
+      // the engine's own reading.
+      args.push_back(v.IsNull() || v.IsEmpty() || v.IsString() ? Null() : Variant(v.RawDouble()));
     } else {
       where += QuoteIdent(d->BaseColumn) + " IS ?";
       args.push_back(v);

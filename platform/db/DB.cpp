@@ -929,13 +929,29 @@ TDateTime TDateTimeField::GetAsDateTime() {
 
 String TDateTimeField::GetText(bool DisplayText) {
   if (IsNull()) return String();
+  // A stored text that is no date shows as it is.
+  if (const String* text = StoredText()) return *text;
   String f = DisplayText && !DisplayFormat.empty() ? DisplayFormat : DefaultFormat();
   return FormatDateTime(f, GetAsDateTime());
 }
 
 Variant TDateTimeField::GetAsVariant() {
   if (IsNull()) return Null();
+  if (const String* text = StoredText()) return Variant(*text);
   return Variant(GetAsDateTime());
+}
+
+const String* TDateTimeField::StoredText() const {
+  const Variant& v = GetData();
+  if (!v.IsString()) return nullptr;
+  double dt;
+  return dbtext::ParseDateTime(v.RawString(), dt) ? nullptr : &v.RawString();
+}
+
+void TDateTimeField::SetStoredText(const String& Value) {
+  double dt;
+  if (dbtext::ParseDateTime(Value, dt)) return SetAsDateTimeValue(dt);
+  SetData(Variant(Value));
 }
 
 void TDateTimeField::SetAsDateTimeValue(TDateTime Value) {

@@ -588,6 +588,13 @@ class TDateTimeField : public TField {
   void SetDisplayFormat(const String& Value);
   const String& GetDisplayFormat() const { return DisplayFormat; }
   TDateTime Value() { return GetAsDateTime(); }
+  // The column may hold a text that is no date (written by another program,
+  // or '2026-02-29 00:00:00'): the field then holds that text, shows it and
+  // gives it as its value; reading it as a date is an error. StoredText is
+  // that text, or nullptr for a date or NULL; SetStoredText writes a text
+  // back as the column held it (a date text as the date it reads as).
+  const String* StoredText() const;
+  void SetStoredText(const String& Value);
 
  protected:
   String GetText(bool DisplayText) override;

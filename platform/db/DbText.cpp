@@ -179,18 +179,36 @@ bool ParseDateTime(std::string_view s0, double& dt, bool usOrder) {
   return true;
 }
 
+namespace {
+// ".zzz" for a time with milliseconds, nothing for whole seconds.
+String Milliseconds(int ms) {
+  if (!ms) return String();
+  char buf[8];
+  std::snprintf(buf, sizeof buf, ".%03d", ms);
+  return buf;
+}
+}  // namespace
+
 String FormatDateTimeText(double dt) {
   int y, m, d, hh, nn, ss, ms;
   DecodeDateTime(dt, y, m, d, hh, nn, ss, ms);
   char buf[40];
-  bool hasTime = hh || nn || ss;
+  bool hasTime = hh || nn || ss || ms;
   if (std::trunc(dt) == 0 && hasTime)
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hh, nn, ss);
   else if (hasTime)
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, nn, ss);
   else
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  return buf;
+  return buf + Milliseconds(ms);
+}
+
+String StoredDateTimeText(double dt) {
+  int y, m, d, hh, nn, ss, ms;
+  DecodeDateTime(dt, y, m, d, hh, nn, ss, ms);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, nn, ss);
+  return buf + Milliseconds(ms);
 }
 
 bool ParseNumber(std::string_view s, double& v, bool whole, std::size_t* used) {

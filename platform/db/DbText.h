@@ -1,6 +1,6 @@
 // Small text and date helpers shared by the data-access units: ASCII case
 // folding (texts compare without regard to case, as the database does), and
-// the date-time values of the stored text form "yyyy-MM-dd HH:mm:ss".
+// the date-time values of the stored text form "yyyy-MM-dd HH:mm:ss[.zzz]".
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,13 @@ void DecodeDateTime(double dt, int& y, int& m, int& d, int& hh, int& nn, int& ss
 // US "M/d/yyyy" of date literals; false when the text is none of them.
 bool ParseDateTime(std::string_view s, double& dt, bool usOrder = false);
 // "yyyy-MM-dd HH:mm:ss", leaving out a zero time ("yyyy-MM-dd") and, for a
-// value below one day, the date ("HH:mm:ss").
+// value below one day, the date ("HH:mm:ss"); milliseconds, when there are
+// any, follow the seconds as ".zzz".
 String FormatDateTimeText(double dt);
+// The form a date is stored in: "yyyy-MM-dd HH:mm:ss" always, and ".zzz"
+// after it when the time has milliseconds, so that whole seconds keep the
+// form other readers know and milliseconds are not lost.
+String StoredDateTimeText(double dt);
 
 // Reads a number as the database reads a text: leading blanks, sign,
 // digits, decimals, exponent. false when nothing numeric is there or, with

@@ -1088,7 +1088,9 @@ Variant JetValue(TJetKind kind, int type, std::int64_t i, double d, std::string_
       if (type == SQLITE_TEXT) {
         double dt;
         if (dbtext::ParseDateTime(text, dt)) return Variant::FromDateTime(dt);
-        return Null();
+        // A text that is no date ('2026-02-29 00:00:00') is read as the
+        // text it is, not as nothing: it shows, and written back it stays.
+        return Variant(String(text));
       }
       return Variant::FromDateTime(asDouble());
     }
@@ -1353,14 +1355,7 @@ void TSqliteStatement::Bind(int i, const Variant& v) {
       else BindDouble(i, static_cast<double>(raw) / 10000.0);
       break;
     }
-    case varDate: {
-      int y, m, d, hh, nn, ss, ms;
-      dbtext::DecodeDateTime(v.RawDouble(), y, m, d, hh, nn, ss, ms);
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, nn, ss);
-      BindText(i, buf);
-      break;
-    }
+    case varDate: BindText(i, dbtext::StoredDateTimeText(v.RawDouble())); break;
     case varString: case varOleStr: BindText(i, v.RawString()); break;
     default:
       if (v.IsOrdinal()) BindInt(i, v.RawInt());

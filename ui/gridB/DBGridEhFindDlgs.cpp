@@ -67,9 +67,12 @@ void TDBGridEhFindDlg::FillFindIn() {
   if (!ColumnChoices.empty()) {
     for (const auto& [caption, column] : ColumnChoices) items.AddObject(caption, column);
   } else if (TargetGrid) {
+    // A column narrower than a pixel is not offered: it shows nothing to
+    // find, and the current cell never rests on it.
     TColumnsEhList& visible = TargetGrid->VisibleColumns();
     for (int i = 0; i < visible.Count(); ++i)
-      items.AddObject(visible.Items(i)->Title()->Caption(), visible.Items(i));
+      if (TargetGrid->ColumnHasWidth(visible.Items(i)->Index()))
+        items.AddObject(visible.Items(i)->Title()->Caption(), visible.Items(i));
   }
   items.Add(AllColumnsText);
   cbFindIn->KeyItems()->Clear();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/DbText.h"
 #include "gridB/SupportEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/Gbk.h"
@@ -241,13 +242,38 @@ String TDBGridEhExport::FooterValueText(TColumnsEhList& Columns, int FooterNo, i
 
 void TDBGridEhExportAsText::ExportStream(TStream* Stream, bool IsExportAll) {
   FFirstRow = true;
-  TDBGridEhExport::ExportStream(Stream, IsExportAll);
+  FRowNo = 0;
+  FRefused.clear();
+  FLastLineEmpty = false;
+  // Written aside first: a value that cannot be carried is told before
+  // anything reaches the stream.
+  TMemoryStreamEh body;
+  body.HalfGrowStep = 32768;
+  TDBGridEhExport::ExportStream(&body, IsExportAll);
+  FStream = Stream;
+  if (!FRefused.empty()) {
+    String rows;
+    for (const String& r : FRefused) rows += (rows.empty() ? "" : ", ") + r;
+    FRefused.clear();
+    throw Exception("These values cannot be written so that they read back; nothing was written: " + rows);
+  }
+  // A first cell that begins with a byte-order mark keeps it: the import
+  // takes a mark at the very start for the file's own and strips only it.
+  static const char mark[] = "\xEF\xBB\xBF";
+  if (body.Size() >= 3 && std::memcmp(body.Memory(), mark, 3) == 0) Write(mark);
+  if (body.Size() > 0) Stream->WriteBuffer(body.Memory(), static_cast<int>(body.Size()));
+  // An empty last line (a NULL in a grid of one column) is ended, so that
+  // it is a line: a final line end alone ends the text.
+  if (FLastLineEmpty) Write("\r\n");
 }
 
 void TDBGridEhExportAsText::SeparateRow() {
   if (FFirstRow) FFirstRow = false;
   else Write("\r\n");
+  FRowStart = FStream->Position();
 }
+
+void TDBGridEhExportAsText::EndRow() { FLastLineEmpty = FStream->Position() == FRowStart; }
 
 void TDBGridEhExportAsText::SeparateCell() {
   if (FFirstCell) FFirstCell = false;
@@ -261,6 +287,7 @@ void TDBGridEhExportAsText::EmitTitleRow(TColumnsEhList& Columns) {
     Write(CellText(Columns.Items(i)->Title()->Caption()));
     if (!FLastCell) Write("\t");
   }
+  EndRow();
 }
 
 String TDBGridEhExportAsText::CellText(const String& Text) const {
@@ -278,8 +305,10 @@ TField* StoredField(TColumnEh* Column) {
   return f;
 }
 
-// The fewest digits that read back as the same double.
+// The fewest digits that read back as the same double; an infinity as the
+// engine writes it ("INF", "-INF").
 String ShortestFloatText(double Value) {
+  if (!std::isfinite(Value)) return dbtext::FloatText(Value);
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, Value);
   String text(buf, r.ptr);
@@ -287,15 +316,66 @@ String ShortestFloatText(double Value) {
   return text;
 }
 
+// The position of Text in List, letters' case included; -1 when absent.
+int ExactIndex(TStrings* List, const String& Text) {
+  for (int i = 0; i < List->Count(); ++i)
+    if (List->Strings(i) == Text) return i;
+  return -1;
+}
+
+// The key a cell text of a key pick-list column stands for: the key at the
+// position of the text in the pick list (case included), else the text
+// itself.
+String PickListKey(TColumnEh* Column, const String& Text) {
+  const int i = ExactIndex(Column->PickList(), Text);
+  return i >= 0 && i < Column->KeyList()->Count() ? Column->KeyList()->Strings(i) : Text;
+}
+
+// Finds the record of a lookup list that a cell text names: the first
+// whose text is the cell's exactly (case included), else one whose text is
+// it regardless of case, else one that begins with it. The list is left on
+// that record.
+bool LocateLookupText(TField* Shown, const String& Text) {
+  TDataSet* list = Shown->LookupDataSet;
+  if (!list || !list->Active()) return false;
+  const String& result = Shown->LookupResultField;
+  return list->Locate(result, Variant(Text), TLocateOptions{}) ||
+         list->Locate(result, Variant(Text), TLocateOptions{loCaseInsensitive}) ||
+         (!Text.empty() && list->Locate(result, Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey}));
+}
+
 }  // namespace
 
-String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text) const {
+String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text, bool& Writable) const {
   TField* f = Column->Field();
+  if (f && f->FieldKind == fkLookup) {
+    // The text shown when it names the stored key first; else the key
+    // itself, when it names no entry of the list.
+    TField* key = StoredField(Column);
+    if (!key || key->IsNull()) return Text;
+    const String keyText = key->AsString();
+    const String shown = f->AsString();
+    TDataSet* list = f->LookupDataSet;
+    if (!list || !list->Active()) return keyText;
+    const Variant named = list->Lookup(f->LookupResultField, Variant(shown), f->LookupKeyFields);
+    if (!named.IsNull() && !named.IsEmpty() && named.AsString() == keyText) return shown;
+    ViewHold hold(list, true);
+    if (!LocateLookupText(f, keyText)) return keyText;
+    Writable = false;
+    return String();
+  }
   if (!f || f->FieldKind != fkData || f->IsNull()) return Text;
   const TColumnKindEh kind = Column->ColumnKind();
   if (kind == ckKeyPickList) {
-    const int i = Column->KeyList()->IndexOf(f->Text());
-    return i >= 0 && i < Column->PickList()->Count() ? Text : f->Text();
+    // The pick-list text of the key when it reads back to it, else the key
+    // itself when it is no pick-list text.
+    const String key = f->Text();
+    const int i = ExactIndex(Column->KeyList(), key);
+    if (i >= 0 && i < Column->PickList()->Count() && PickListKey(Column, Column->PickList()->Strings(i)) == key)
+      return Column->PickList()->Strings(i);
+    if (PickListKey(Column, key) == key) return key;
+    Writable = false;
+    return String();
   }
   // A check box or a Boolean shown in the program's words: the field's own
   // text, which it reads back.
@@ -315,11 +395,20 @@ String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text
     case ftLargeint:
     case ftCurrency:
     case ftBCD:
-    case ftFMTBcd:
+    case ftFMTBcd: return f->AsString();
     case ftDate:
     case ftTime:
     case ftDateTime:
-    case ftTimeStamp: return f->AsString();
+    case ftTimeStamp: {
+      // A stored text that is no date goes as it is; a time with
+      // milliseconds keeps them.
+      auto* d = static_cast<TDateTimeField*>(f);
+      if (const String* stored = d->StoredText()) return *stored;
+      const double dt = f->AsDateTime();
+      int y, m, day, hh, nn, ss, ms;
+      dbtext::DecodeDateTime(dt, y, m, day, hh, nn, ss, ms);
+      return ms ? dbtext::FormatDateTimeText(dt) : f->AsString();
+    }
     default: return Text;
   }
 }
@@ -327,7 +416,9 @@ String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text
 void TDBGridEhExportAsText::EmitDataRow(TColumnsEhList& Columns) {
   SeparateRow();
   FFirstCell = true;
+  ++FRowNo;
   TDBGridEhExport::EmitDataRow(Columns);
+  EndRow();
 }
 
 void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) {
@@ -335,14 +426,24 @@ void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) 
   // No value is an empty cell; an empty text is two double quotes.
   TField* stored = StoredField(Column);
   if (stored && stored->IsNull()) return;
-  const String text = DataCellText(Column, Text);
-  Write(text.empty() ? String("\"\"") : CellText(text));
+  bool writable = true;
+  const String text = DataCellText(Column, Text, writable);
+  if (!writable) {
+    FRefused.push_back("row " + IntToStr(FRowNo) + " (" + Column->Title()->Caption() + ")");
+    return;
+  }
+  // A stored text of a date column goes between double quotes: read back,
+  // it is that text, not a date typed wrong.
+  auto* date = dynamic_cast<TDateTimeField*>(stored);
+  if (date && date->StoredText()) Write(QuotedCell(text));
+  else Write(text.empty() ? String("\"\"") : CellText(text));
 }
 
 void TDBGridEhExportAsText::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
   SeparateRow();
   FFirstCell = true;
   TDBGridEhExport::EmitFooterRow(Columns, FooterNo);
+  EndRow();
 }
 
 void TDBGridEhExportAsText::EmitFooterCell(int DataCol, int /*Row*/, const String& Text) {
@@ -640,6 +741,11 @@ void TDBGridEhExportAsVCLDBIF::EmitDataCell(TColumnEh* Column, const String& /*T
   auto text = [&](char Type, const String& Value) {
     Write(String(1, Type) + Bytes(static_cast<std::int32_t>(Value.size())) + Value);
   };
+  // A stored text of a date column that is no date has no date number.
+  if (auto* date = dynamic_cast<TDateTimeField*>(f); date && date->StoredText()) {
+    text('\x05', *date->StoredText());
+    return;
+  }
   switch (f->DataType()) {
     case ftString:
     case ftBoolean:
@@ -984,6 +1090,15 @@ bool TDBGridEhImportAsText::ReadQuotedCellText() {
 
 void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
   if (FLastState == 3) return;
+  // An empty line is one empty cell: no value (a NULL in a grid of one
+  // column).
+  if (FLastState == 2) {
+    FCellText.clear();
+    FCellQuoted = false;
+    if (Columns.Count() > 0) LoadCell(Columns.Items(0));
+    CheckState();
+    return;
+  }
   int n = 0;
   if (FLastState == 0) {
     ReadCellText();
@@ -1023,21 +1138,37 @@ void TDBGridEhImportAsText::LoadCell(TColumnEh* Column) {
       return;
     }
     if (shown && shown->FieldKind == fkLookup) {
-      TDataSet* list = shown->LookupDataSet;
       // The record whose text is the cell's wins over one that only begins
-      // with it ("Ann" before "Anna"); an empty text begins every one.
-      if (list && (list->Locate(shown->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive}) ||
-                   (!text.empty() && list->Locate(shown->LookupResultField, Variant(text),
-                                                  TLocateOptions{loCaseInsensitive, loPartialKey}))))
-        f->SetValue(list->FieldByName(shown->LookupKeyFields)->Value());
+      // with it ("Ann" before "Anna"); an empty text begins every one. A
+      // text that names no record is the key itself (the export writes a
+      // key so when its text names another or none), when the key field
+      // takes it; else the key stays.
+      if (LocateLookupText(shown, text)) {
+        f->SetValue(shown->LookupDataSet->FieldByName(shown->LookupKeyFields)->Value());
+      } else if (!text.empty()) {
+        try {
+          f->SetAsString(text);
+        } catch (EConvertError&) {
+        } catch (EDatabaseError&) {
+        }
+      }
       return;
     }
     if (Column->ColumnKind() == ckKeyPickList) {
-      // A text of the pick list stands for its key; any other is a key
-      // itself (the export writes a key that is not among the keys so).
-      const int i = Column->PickList()->IndexOf(text);
-      if (i < 0 || i >= Column->KeyList()->Count()) f->SetText(text);
-      else f->SetText(Column->KeyList()->Strings(i));
+      // A text of the pick list (case included) stands for its key; any
+      // other is a key itself (the export writes a key so when it is no
+      // pick-list text).
+      f->SetText(PickListKey(Column, text));
+      return;
+    }
+    if (auto* date = dynamic_cast<TDateTimeField*>(f); date && FCellQuoted) {
+      // Between double quotes a date column's cell is the text the column
+      // held, date or not.
+      date->SetStoredText(text);
+      return;
+    }
+    if (f->DataType() == ftFloat && (text == "INF" || text == "-INF")) {
+      f->SetAsFloat(text[0] == '-' ? -HUGE_VAL : HUGE_VAL);
       return;
     }
     // An empty text between quotes is one, also in a memo.

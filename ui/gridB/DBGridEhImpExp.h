@@ -75,13 +75,28 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   // The text a data cell holds, as the import reads it back to the same
   // stored value: numbers, dates, texts and Booleans as their values (the
   // displayed text may be formatted beyond reading back, or drop seconds),
-  // a double in the fewest digits that read back as it, a key of a key
-  // pick list that is not among its keys as the key itself.
-  virtual String DataCellText(TColumnEh* Column, const String& Text) const;
+  // a double in the fewest digits that read back as it, a stored text of a
+  // date column that is no date as that text. A lookup or key pick-list
+  // cell is the text shown when it reads back to the stored key, else the
+  // key itself when that reads back to it; Writable turns false when
+  // neither does.
+  virtual String DataCellText(TColumnEh* Column, const String& Text, bool& Writable) const;
   bool FFirstRow = true;
   bool FFirstCell = true;
   // The cell being written is the last of its row.
   bool FLastCell = false;
+
+ private:
+  // The data rows written so far, and those with a cell that cannot be
+  // written so that it reads back ("row (column)"): any of them ends the
+  // export before a byte reaches the stream.
+  int FRowNo = 0;
+  std::vector<String> FRefused;
+  // Where the row being written starts in the stream, and whether the
+  // last row written was an empty line.
+  long long FRowStart = 0;
+  bool FLastLineEmpty = false;
+  void EndRow();
 };
 
 // Every cell in double quotes (inner quotes doubled), separated by
@@ -95,7 +110,7 @@ class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
   void EmitTitleRow(TColumnsEhList& Columns) override;
   void SeparateCell() override;
   String CellText(const String& Text) const override;
-  String DataCellText(TColumnEh* /*Column*/, const String& Text) const override { return Text; }
+  String DataCellText(TColumnEh* /*Column*/, const String& Text, bool& /*Writable*/) const override { return Text; }
   void EmitDataCell(TColumnEh* /*Column*/, const String& Text) override {
     SeparateCell();
     Write(CellText(Text));

@@ -51,17 +51,13 @@ void TDatasetFieldValueListEh::RebuildValues() {
     return;
   }
   {
-    // The walk leaves the dataset on the record it was on.
-    const TBookmark at = ds->Bookmark();
+    // The walk leaves the dataset at its end; its controls come back also
+    // on an error.
     ds->DisableControls();
-    struct Restore {
+    struct Enable {
       TDataSet* ds;
-      const TBookmark& at;
-      ~Restore() {
-        if (!at.empty() && ds->BookmarkValid(at)) ds->SetBookmark(at);
-        ds->EnableControls();
-      }
-    } restore{ds, at};
+      ~Enable() { ds->EnableControls(); }
+    } enable{ds};
     for (ds->First(); !ds->Eof(); ds->Next()) FValues->Add(field->AsString());
   }
   // The notices the walk itself caused leave the list fresh.

@@ -796,6 +796,123 @@ TEST_F(DBEditEhTest, MRUListStaysClosedAfterEscape) {
   EXPECT_FALSE(e->MRUListControl()->Visible());
 }
 
+// A key-mode combo on a read-only field, its items Chinese: no road
+// changes what it shows or stores, and none brings up a box: characters
+// beyond ASCII typed one by one or several at once, a paste, a cut, the
+// deleting keys, the arrow and page keys, the list dropped and chosen from
+// by keys, and the mouse wheel.
+TEST_F(DBEditEhTest, AKeyModeComboOnAReadOnlyFieldTakesNoRoad) {
+  OpenOrders();
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖", "雅座"}) c->Items()->Add(s);
+  for (const char* s : {"A1", "A2", "A3", "A4"}) c->KeyItems()->Add(s);
+  c->SetDataSource(source);
+  c->SetDataField("TableName6");
+  auto* other = Edit(10, 40);
+  TField* table = query->FieldByName("TableName6");
+  table->ReadOnly = true;
+  PumpVcl();
+  HHOOK hook = SetWindowsHookEx(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
+  BoxesShown = 0;
+  const std::function<void()> roads[] = {
+      [] { SimulateText("包"); },
+      [] { SimulateText("外卖雅"); },
+      [] { SimulateText("雅x座"); },
+      [] {
+        Clipboard()->SetAsText("包间");
+        Press('V', SIM_CONTROL);
+      },
+      [] { Press(VK_INSERT, SIM_SHIFT); },
+      [] { Press('X', SIM_CONTROL); },
+      [] { Press(VK_BACK); },
+      [] { Press(VK_DELETE); },
+      [] { Press(VK_DOWN); },
+      [] { Press(VK_UP); },
+      [] { Press(VK_NEXT); },
+      [] { Press(VK_END, SIM_CONTROL); },
+      [] {
+        Press(VK_DOWN, SIM_ALT);
+        Press(VK_DOWN);
+        Press(VK_RETURN);
+      },
+      [&] {
+        const POINT p = ScreenPoint(c, 20, 10);
+        SimulateWheel(p.x, p.y, -120);
+        PumpVcl();
+      },
+  };
+  int road = 0;
+  for (const auto& take : roads) {
+    SCOPED_TRACE("road " + IntToStr(road++));
+    Focus(c);
+    ASSERT_EQ(c->Text(), "大厅");
+    take();
+    PumpVcl();
+    EXPECT_EQ(c->Text(), "大厅");
+    EXPECT_NO_THROW(Focus(other));
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(table->AsString(), "A1");
+  }
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(BoxesShown, 0);
+}
+
+// Escape on the list of remembered texts after typing: the list closes and
+// stays closed and the text goes back to the stored one (the edit's own in
+// an edit without a field), whether an entry was highlighted or not and
+// after more typing; the next character typed opens the list again.
+TEST_F(DBEditEhTest, EscapeOnTheRememberedTextsAfterTyping) {
+  OpenOrders();
+  query->Edit();
+  query->FieldByName("TableName6")->SetAsString("banana");
+  query->Post();
+  auto* bound = Edit(10, 10, 180);
+  bound->SetDataSource(source);
+  bound->SetDataField("TableName6");
+  auto* plain = Edit(10, 200, 180);
+  for (auto* e : {bound, plain}) {
+    e->MRUList()->SetActive(true);
+    for (const char* s : {"apple", "apricot", "avocado", "banana"}) e->MRUList()->Remember(s);
+  }
+  plain->SetText("pear");
+  PumpVcl();
+  struct Case {
+    const char* name;
+    TDBEditEh* edit;
+    const char* typed;
+    int downs;
+    const char* shown;  // after Escape
+  } cases[] = {
+      {"bound, typed", bound, "a", 0, "banana"},
+      {"bound, typed more", bound, "apr", 0, "banana"},
+      {"bound, an entry highlighted", bound, "ap", 2, "banana"},
+      {"plain, typed", plain, "a", 0, "pear"},
+      {"plain, an entry highlighted", plain, "av", 1, "pear"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Focus(k.edit);
+    k.edit->SelectAll();
+    SimulateText(k.typed);
+    PumpVcl();
+    ASSERT_TRUE(k.edit->MRUList()->IsDroppedDown);
+    for (int i = 0; i < k.downs; ++i) Press(VK_DOWN);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(k.edit->Text(), k.shown);
+    EXPECT_FALSE(k.edit->MRUList()->IsDroppedDown);
+    EXPECT_FALSE(PumpUntil([&] { return k.edit->MRUListControl()->Visible(); }, std::chrono::milliseconds(300)));
+    // The next character typed offers the list again.
+    k.edit->SelectAll();
+    SimulateText("a");
+    PumpVcl();
+    EXPECT_TRUE(k.edit->MRUList()->IsDroppedDown);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    if (query->State() != dsBrowse) query->Cancel();
+    PumpVcl();
+  }
+}
+
 // Rows and the scroll bar: 7 rows of 5 entries show no scroll bar; of 12
 // entries they show it with a page of 7, beside the grip; the list
 // scrolls with the keys.

@@ -9,12 +9,18 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
+#include <random>
 
+#include "../../platform/vcl/LaterTestUtil.h"
 #include "StagedDbUtil.h"
 #include "GridTestUtil.h"
 #include "WaitTestUtil.h"
 #include "classes/Streaming.h"
+#include "db/SqliteEngine.h"
 #include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhFindDlgs.h"
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhStyle.h"
@@ -1407,6 +1413,75 @@ TEST_F(DBGridEhEditTest, NoRoadRestsOnAColumnNarrowerThanAPixel) {
   EXPECT_EQ(g->SelectedIndex(), 1);
 }
 
+// Columns narrower than a pixel (the order number and the guests here)
+// are never the current one, whichever road leads there: clicks at every
+// pixel of a row, keys over frozen columns, columns fitted to the client
+// width, and the find dialog, which does not offer such a column.
+TEST_F(DBGridEhEditTest, ColumnsNarrowerThanAPixelAreNeverCurrent) {
+  auto* g = EditGrid(0);
+  g->Columns()->Items(2)->SetWidth(0);
+  g->SetReadOnly(true);
+  PumpVcl();
+  auto seen = [&] { return g->Columns()->Items(g->SelectedIndex())->Width() >= 1; };
+  auto where = [&] { return "column " + IntToStr(g->SelectedIndex()); };
+  query->First();
+  g->SetSelectedIndex(3);
+  PumpVcl();
+  ASSERT_TRUE(seen()) << where();
+  // Clicks at every pixel of the second record's row.
+  const TRect row = g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset() + 1);
+  for (int x = 0; x < g->ClientWidth(); ++x) {
+    const POINT p = ScreenPoint(g, x, row.top + 3);
+    SimulateMouseDown(p.x, p.y);
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    ASSERT_TRUE(seen()) << "click at x " << x << ": " << where();
+  }
+  // Keys over frozen columns, the first of them narrower than a pixel.
+  g->SetFrozenCols(2);
+  PumpVcl();
+  g->SetSelectedIndex(3);
+  for (const std::pair<BYTE, UINT>& key :
+       {std::pair<BYTE, UINT>{VK_HOME, 0}, {VK_LEFT, 0}, {VK_TAB, SIM_SHIFT}, {VK_HOME, SIM_CONTROL},
+        {VK_RIGHT, 0}, {VK_END, 0}, {VK_LEFT, 0}, {VK_TAB, 0}, {VK_TAB, SIM_SHIFT}}) {
+    Press(key.first, key.second);
+    ASSERT_TRUE(seen()) << "key " << int(key.first) << ": " << where();
+  }
+  // Columns fitted to the client width keep an unseen column unseen, and
+  // no key rests on it.
+  g->SetAutoFitColWidths(true);
+  PumpVcl();
+  for (const std::pair<BYTE, UINT>& key :
+       {std::pair<BYTE, UINT>{VK_HOME, 0}, {VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_LEFT, 0}, {VK_TAB, 0}, {VK_HOME, 0}}) {
+    Press(key.first, key.second);
+    ASSERT_TRUE(g->Columns()->Items(0)->Width() == 0 || seen()) << where();
+    ASSERT_TRUE(seen()) << "fitted, key " << int(key.first) << ": " << where();
+  }
+  g->SetAutoFitColWidths(false);
+  g->SetFrozenCols(0);
+  PumpVcl();
+  // The find dialog offers only the columns that are seen, and what it
+  // finds leaves the current cell on one.
+  query->First();
+  g->SetSelectedIndex(1);
+  std::vector<String> findIn;
+  String found;
+  Later act([&] {
+    TDBGridEhFindDlg* d = DBGridEhFindDlg();
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < d->cbFindIn->Items()->Count(); ++i) findIn.push_back(d->cbFindIn->Items()->Strings(i));
+    SimulateText("A3");
+    PumpVcl();
+    Press(VK_RETURN);
+    found = query->FieldByName("OrderID")->AsString();
+    d->SetModalResult(mrCancel);
+  });
+  Press('F', SIM_CONTROL);
+  EXPECT_EQ(findIn, (std::vector<String>{"台号", "状态", "<All>"}));
+  EXPECT_EQ(found, "KC03");
+  EXPECT_TRUE(seen()) << where();
+}
+
 namespace {
 
 // The cells of a table, row by row, as text.
@@ -1671,6 +1746,253 @@ TEST_F(DBGridEhEditTest, TextImportReadsToTheEndOfTheStream) {
     EXPECT_EQ(Stored("TableName6", "KC01"), c.table);
     EXPECT_EQ(Stored("CustomHumans", "KC01"), c.humans);
   }
+}
+
+namespace {
+
+// The cells of a table exactly as the engine stores them: the storage class
+// and, for a number, its bits; for a text, its bytes.
+std::vector<std::vector<String>> RawCells(TADOConnection* Conn, const String& Sql) {
+  // The engine's storage classes.
+  enum { Integer = 1, Float = 2, Null = 5 };
+  auto st = Conn->Engine()->Prepare(Sql);
+  std::vector<std::vector<String>> rows;
+  while (st->Step()) {
+    rows.emplace_back();
+    for (int i = 0; i < st->ColumnCount(); ++i) {
+      switch (st->ColumnType(i)) {
+        case Null: rows.back().push_back("NULL"); break;
+        case Integer: rows.back().push_back("int " + IntToStr(st->ColumnInt(i))); break;
+        case Float: {
+          const double d = st->ColumnDouble(i);
+          std::uint64_t bits = 0;
+          std::memcpy(&bits, &d, sizeof bits);
+          rows.back().push_back("real " + IntToHex(static_cast<long long>(bits), 16));
+          break;
+        }
+        default: rows.back().push_back("text '" + st->ColumnText(i) + "'"); break;
+      }
+    }
+  }
+  return rows;
+}
+
+// Differences between two tables of cells, named by row and column.
+std::vector<String> CellDifferences(const std::vector<std::vector<String>>& Was,
+                                    const std::vector<std::vector<String>>& Is) {
+  std::vector<String> out;
+  if (Was.size() != Is.size()) out.push_back("rows " + IntToStr(Was.size()) + " became " + IntToStr(Is.size()));
+  for (size_t r = 0; r < std::min(Was.size(), Is.size()); ++r)
+    for (size_t c = 0; c < Was[r].size(); ++c)
+      if (Was[r][c] != Is[r][c])
+        out.push_back("row " + IntToStr(r + 1) + " column " + IntToStr(c) + ": " + Was[r][c] + " came back " + Is[r][c]);
+  return out;
+}
+
+}  // namespace
+
+// The grid over a table of Name, Note, Ratio, Price, Qty, Paid, Sold, Kind
+// (keys H, T and D shown as 堂食, 外卖 and Dine) and AreaName (a lookup of
+// AreaID into the areas).
+class TextRoundTripTest : public DBGridEhEditTest {
+ protected:
+  void SetUp() override {
+    DBGridEhEditTest::SetUp();
+    conn->Execute("create table Lossy (ID COUNTER PRIMARY KEY, Name TEXT(60), Note MEMO, Ratio DOUBLE, "
+                  "Price CURRENCY, Qty LONG, Paid YESNO, Sold DATETIME, Kind TEXT(8), AreaID LONG)");
+    areas = OpenAreas(owner.get(), conn, {"大厅", "包间", "VIP", "vip", "大厅"});
+    table = new TADOQuery(owner.get());
+    table->SetConnection(conn);
+    table->SQL()->SetText("select * from Lossy order by ID");
+    auto add = [&](TField* f, const char* name) {
+      f->SetFieldName(name);
+      f->SetDataSet(table);
+      return f;
+    };
+    add(new TAutoIncField(owner.get()), "ID");
+    static_cast<TWideStringField*>(add(new TWideStringField(owner.get()), "Name"))->SetSize(60);
+    add(new TMemoField(owner.get()), "Note");
+    add(new TFloatField(owner.get()), "Ratio");
+    add(new TCurrencyField(owner.get()), "Price");
+    add(new TIntegerField(owner.get()), "Qty");
+    add(new TBooleanField(owner.get()), "Paid");
+    add(new TDateTimeField(owner.get()), "Sold");
+    static_cast<TWideStringField*>(add(new TWideStringField(owner.get()), "Kind"))->SetSize(8);
+    add(new TIntegerField(owner.get()), "AreaID");
+    AddAreaNameLookup(owner.get(), table, areas);
+    table->Open();
+    source->SetDataSet(table);
+  }
+  // A grid of the named columns, without titles.
+  TDBGridEh* Grid(std::initializer_list<const char*> Fields) {
+    auto* g = Make<TDBGridEh>(10, 10, 620, 300);
+    for (const char* f : Fields) {
+      TColumnEh* c = g->Columns()->Add();
+      c->SetFieldName(f);
+      if (String(f) == "Kind") {
+        for (const char* k : {"H", "T", "D"}) c->KeyList()->Add(k);
+        for (const char* p : {"堂食", "外卖", "Dine"}) c->PickList()->Add(p);
+      }
+    }
+    g->SetOptions(g->Options() - TDBGridOptions{dgTitles});
+    g->SetDrawMemoText(true);
+    g->SetDataSource(source);
+    PumpVcl();
+    return g;
+  }
+  // Exports the whole grid as text, writes other values over every cell of
+  // its columns, imports the text and gives the cells that did not come
+  // back.
+  std::vector<String> RoundTrip(TDBGridEh* g) {
+    const auto written = RawCells(conn, kCells);
+    TMemoryStream text;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    text.SetPosition(0);
+    const std::map<String, String> other = {
+        {"Name", "Name = 'old'"},   {"Note", "Note = 'old'"}, {"Ratio", "Ratio = 7"},
+        {"Price", "Price = 7"},     {"Qty", "Qty = 7"},       {"Paid", "Paid = 0"},
+        {"Sold", "Sold = '2000-01-01 00:00:00'"},             {"Kind", "Kind = 'T'"},
+        {"AreaName", "AreaID = 2"}};
+    String sets;
+    for (int i = 0; i < g->Columns()->Count(); ++i)
+      sets += (sets.empty() ? "" : ", ") + other.at(g->Columns()->Items(i)->FieldName());
+    conn->Execute("update Lossy set " + sets);
+    table->Close();
+    table->Open();
+    ImportGridFromStream<TDBGridEhImportAsText>(g, &text, true);
+    if (table->State() != dsBrowse) table->Post();
+    return CellDifferences(written, RawCells(conn, kCells));
+  }
+  static constexpr const char* kCells = "SELECT Name, Note, Ratio, Price, Qty, Paid, Sold, Kind, AreaID FROM Lossy ORDER BY ID";
+  TADOQuery* areas = nullptr;
+  TADOQuery* table = nullptr;
+};
+
+// One table of the values text loses most easily: lookup texts shared by two
+// areas or differing only in case and a key with no area; keys of a key
+// pick list in another case and a key no list holds; NULL in a grid of one
+// column, also in its last row; infinities; milliseconds; a first cell
+// beginning with U+FEFF; a stored text that is no date. Every stored cell
+// comes back as it was, without a box.
+TEST_F(TextRoundTripTest, EveryStoredCellComesBack) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Row {
+    const char* name;  // nullptr: NULL
+    double ratio;
+    const char* sold;  // set through the field; nullptr: NULL
+    const char* kind;
+    int area;  // 0: NULL
+  } rows[] = {
+      {"\xEF\xBB\xBF" "first", inf, "2026-12-14 09:10:37.123", "h", 5},
+      {"b", -inf, nullptr, "H", 4},
+      {"", 0.1, "2026-12-14 00:00:00.001", "dine", 3},
+      {nullptr, 1, "2026-12-15 23:59:59.999", nullptr, 99},
+      {nullptr, -0.5, "2026-12-16 08:00:00", "x", 1},
+  };
+  for (const Row& r : rows) {
+    table->Append();
+    if (r.name) table->FieldByName("Name")->SetAsString(r.name);
+    table->FieldByName("Ratio")->SetAsFloat(r.ratio);
+    if (r.sold) table->FieldByName("Sold")->SetAsString(r.sold);
+    if (r.kind) table->FieldByName("Kind")->SetAsString(r.kind);
+    if (r.area) table->FieldByName("AreaID")->SetAsInteger(r.area);
+    table->Post();
+  }
+  // A date typed with milliseconds is stored with them; a stored text that
+  // is no date shows as it is.
+  conn->Execute("update Lossy set Sold = '2026-02-29 00:00:00' where Name = 'b'");
+  ASSERT_EQ(RawCells(conn, "SELECT Sold FROM Lossy ORDER BY ID")[0][0], "text '2026-12-14 09:10:37.123'");
+  table->Close();
+  table->Open();
+  table->Next();
+  ASSERT_EQ(table->FieldByName("Sold")->DisplayText(), "2026-02-29 00:00:00");
+
+  {
+    SCOPED_TRACE("every column");
+    auto* g = Grid({"Name", "Ratio", "Sold", "Kind", "AreaName"});
+    EXPECT_EQ(RoundTrip(g), std::vector<String>());
+    delete g;
+  }
+  {
+    SCOPED_TRACE("one column");
+    auto* g = Grid({"Name"});
+    EXPECT_EQ(RoundTrip(g), std::vector<String>());
+    delete g;
+  }
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+
+  // A key that is also a pick-list text names another key however it is
+  // written: the export says which row it cannot write and writes nothing.
+  table->Last();
+  table->Edit();
+  table->FieldByName("Kind")->SetAsString("堂食");
+  table->Post();
+  auto* g = Grid({"Name", "Kind"});
+  TMemoryStream text;
+  try {
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    ADD_FAILURE() << "written: " << String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+  } catch (Exception& e) {
+    EXPECT_NE(e.Message.find("row 5 (Kind)"), String::npos) << e.Message;
+  }
+  EXPECT_EQ(text.Size(), 0);
+}
+
+// Rows of every field kind from a seeded generator: texts with tabs, line
+// breaks, quotes, byte-order marks and Chinese, doubles of any bits,
+// money, whole numbers, Booleans, dates to the millisecond, pick-list and
+// lookup keys, each NULL now and then. Written as text and read back over
+// other values, every stored cell is the same, bit for bit.
+TEST_F(TextRoundTripTest, GeneratedRowsOfEveryKindComeBack) {
+  std::mt19937_64 random(104);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* pieces[] = {"a", "Z", " ", "\t", "\r\n", "\n", "\r", "\"", "\"\"", "\xEF\xBB\xBF", "宫保", "鸡丁",
+                          "🍔", ";", "\\", "INF", "2026-02-29", "0"};
+  auto text = [&](int Most) {
+    String t;
+    for (int n = pick(Most + 1); n > 0; --n) t += pieces[pick(static_cast<int>(std::size(pieces)))];
+    return t;
+  };
+  // Thousands of posts, each its own transaction: the test's copy of the
+  // database need not wait for the disk.
+  conn->Engine()->Prepare("PRAGMA synchronous = OFF")->Step();
+  const char* kinds[] = {"H", "T", "D", "h", "t", "dine", "DINE", "X", "外卖x", ""};
+  const int areaKeys[] = {1, 2, 3, 4, 5, 99, -7};
+  table->DisableControls();
+  for (int i = 0; i < 3000; ++i) {
+    table->Append();
+    auto some = [&] { return pick(8) != 0; };  // one in eight is NULL
+    if (some()) table->FieldByName("Name")->SetAsVariant(Variant(text(4)));
+    if (some()) table->FieldByName("Note")->SetAsVariant(Variant(text(12)));
+    if (some()) {
+      double d;
+      do {
+        const std::uint64_t bits = random();
+        std::memcpy(&d, &bits, sizeof d);
+      } while (std::isnan(d));
+      if (pick(10) == 0) d = pick(2) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+      table->FieldByName("Ratio")->SetAsFloat(d);
+    }
+    if (some())
+      table->FieldByName("Price")->SetAsCurrency(Currency::FromRaw(static_cast<long long>(random() % 2000000000000000ULL) - 1000000000000000LL));
+    if (some()) table->FieldByName("Qty")->SetAsInteger(static_cast<int>(static_cast<std::uint32_t>(random())));
+    if (some()) table->FieldByName("Paid")->SetAsBoolean(pick(2));
+    if (some()) {
+      // Any millisecond from 1900 to 2100.
+      const double days = 1.0 + pick(73000);
+      const double ms = static_cast<double>(random() % 86400000ULL);
+      table->FieldByName("Sold")->SetAsDateTime(days + ms / 86400000.0);
+    }
+    if (some()) table->FieldByName("Kind")->SetAsString(kinds[pick(static_cast<int>(std::size(kinds)))]);
+    if (some()) table->FieldByName("AreaID")->SetAsInteger(areaKeys[pick(static_cast<int>(std::size(areaKeys)))]);
+    table->Post();
+  }
+  table->EnableControls();
+  auto* g = Grid({"Name", "Note", "Ratio", "Price", "Qty", "Paid", "Sold", "Kind", "AreaName"});
+  const auto lost = RoundTrip(g);
+  EXPECT_EQ(lost.size(), 0u);
+  for (size_t i = 0; i < std::min<size_t>(lost.size(), 20); ++i) ADD_FAILURE() << lost[i];
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
 }
 
 // Counts and lengths of the record format are checked against the data

@@ -198,21 +198,117 @@ TEST_F(DBGridEhLinkTest, TheGridFollowsItsSourceToAnotherDataSet) {
   };
   source->SetDataSet(other);
   PumpVcl();
-  EXPECT_EQ(g->Columns()->Items(0)->GetDisplayedText(), "KC1311264000");
+  ASSERT_EQ(g->Columns()->Items(0)->GetDisplayedText(), "KC1311264000");
   ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
-  EXPECT_EQ(g->InplaceEditor()->Text(), "桌40");
+  ASSERT_EQ(g->InplaceEditor()->Text(), "桌40");
   SimulateText("X1");
   Press(VK_DOWN);
-  EXPECT_EQ(stored("KC1311264000"), "X1");
-  EXPECT_EQ(stored(query->FieldByName("OrderID")->AsString().c_str()), "桌01");
+  ASSERT_EQ(stored("KC1311264000"), "X1");
+  ASSERT_EQ(stored(query->FieldByName("OrderID")->AsString().c_str()), "桌01");
   // The first dataset freed: the grid keeps to the second.
   delete query;
   query = nullptr;
   PumpVcl();
-  EXPECT_EQ(g->InplaceEditor()->Text(), "桌39");
+  ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
+  ASSERT_EQ(g->InplaceEditor()->Text(), "桌39");
   SimulateText("X2");
   Press(VK_DOWN);
-  EXPECT_EQ(stored("KC1311263900"), "X2");
+  ASSERT_EQ(stored("KC1311263900"), "X2");
+  Paint(g);
+}
+
+// The data source switched while a cell is being edited, with a footer
+// sum on: to a dataset not yet open, to that one opened, to another open
+// one, and the one shown freed. The footer always holds the sum of the
+// dataset shown ("0" while none is open), and what is typed after each
+// switch lands in the record shown, of the dataset shown.
+TEST_F(DBGridEhLinkTest, EditingWhileTheSourceSwitchesBetweenOpenClosedAndFreedDataSets) {
+  auto* g = DataGrid<TDBGridEh>(Editing);
+  g->SetFocus();
+  g->SetSelectedIndex(1);
+  query->First();
+  PumpVcl();
+  auto open = [&](const char* Where, bool Active) {
+    auto* q = new TADOQuery(owner.get());
+    q->SetConnection(conn);
+    q->SQL()->SetText(String("select OrderID, TableName6, CustomHumans, SumTotal from OrderInfo where ") + Where +
+                      " order by OrderID desc");
+    if (Active) q->Open();
+    return q;
+  };
+  auto stored = [&](const String& orderId) {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText("select TableName6 from OrderInfo where OrderID = '" + orderId + "'");
+    q->Open();
+    return q->Fields()->Fields(0)->AsString();
+  };
+  // The sum of the orders a dataset holds, as its footer shows it.
+  auto sum = [&](const char* Where) {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText(String("select sum(SumTotal) from OrderInfo where ") + Where);
+    q->Open();
+    return FormatFloat("#,##0.00", q->Fields()->Fields(0)->AsFloat());
+  };
+  const char* const first = "OrderID like 'KC131126%' and SequenceID <= 10";
+  const char* const last = "OrderID like 'KC131126%' and SequenceID > 30";
+  auto footer = [&] { return g->FooterText(0, g->Columns()->Items(3)); };
+  auto typeAndLeave = [&](const char* Text) {
+    SimulateText(Text);
+    Press(VK_DOWN);
+  };
+  TADOQuery* later = open(first, false);
+  TADOQuery* other = open(last, true);
+
+  SimulateText("X0");
+  PumpVcl();
+  source->SetDataSet(later);
+  PumpVcl();
+  ASSERT_EQ(footer(), "0");
+  SimulateText("X1");
+  Press(VK_DOWN);
+  ASSERT_EQ(stored("KC1311261000"), "桌10");
+
+  later->Open();
+  PumpVcl();
+  ASSERT_EQ(footer(), sum(first));
+  ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
+  String order = later->FieldByName("OrderID")->AsString();
+  ASSERT_EQ(g->InplaceEditor()->Text(), stored(order));
+  typeAndLeave("X2");
+  ASSERT_EQ(stored(order), "X2");
+
+  SimulateText("X3");
+  PumpVcl();
+  source->SetDataSet(other);
+  PumpVcl();
+  ASSERT_EQ(footer(), sum(last));
+  // The dataset left behind keeps the edit the typing began; it is given
+  // up here, as the sums of a dataset being edited wait for its post.
+  later->Cancel();
+  ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
+  order = other->FieldByName("OrderID")->AsString();
+  ASSERT_EQ(g->InplaceEditor()->Text(), stored(order));
+  typeAndLeave("X4");
+  ASSERT_EQ(stored(order), "X4");
+
+  SimulateText("X5");
+  PumpVcl();
+  delete other;
+  PumpVcl();
+  ASSERT_EQ(footer(), "0");
+  SimulateText("X6");
+  Press(VK_DOWN);
+  Paint(g);
+
+  source->SetDataSet(later);
+  PumpVcl();
+  ASSERT_EQ(footer(), sum(first));
+  ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
+  order = later->FieldByName("OrderID")->AsString();
+  typeAndLeave("X7");
+  ASSERT_EQ(stored(order), "X7");
   Paint(g);
 }
 

@@ -356,7 +356,7 @@ TEST_F(DBLookupGridsEhTest, AFieldValueListIsSortedCaseAsideAndKeptUntilTheDataC
   EXPECT_EQ(first[0], "Bar");
   EXPECT_EQ(first[1], "Hall");
   EXPECT_EQ(first[2], "Hotel");
-  EXPECT_EQ(areas_->FieldByName("AreaID")->AsInteger(), 3) << "the dataset stays on its record";
+  EXPECT_TRUE(areas_->Eof()) << "the walk leaves the dataset at its end";
   EXPECT_FALSE(list->Stale());
   // Scrolling keeps the list; the same field name again too.
   areas_->Next();
