@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "rtl/Strings.h"
+#include "rtl/SysUtils.h"
 #include "shell/LockHolder.h"
 
 QUILLA_IMPLEMENT_CLASS(ERegistryException)
@@ -511,7 +512,7 @@ class Hive {
   LONG Save() {
     String text = Serialize(FRoot);
     String tmp = FFile + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FMachine ? 0644 : 0600);
+    int fd = OpenForWriting(tmp, O_WRONLY | O_CREAT | O_TRUNC, FMachine ? 0644 : 0600);
     if (fd < 0) return ERROR_ACCESS_DENIED;
     const char* p = text.data();
     size_t left = text.size();

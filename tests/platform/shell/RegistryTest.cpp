@@ -208,6 +208,21 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndNeverOverwritten) {
   EXPECT_EQ(line, "not a hive");
 }
 
+// A link put in place of the settings file's temporary copy: the write is
+// refused, and nothing reaches the file the link leads to.
+TEST_F(RegistryTest, ASaveNeverWritesThroughALinkAtItsTemporaryName) {
+  std::filesystem::create_directories(Root + "/user");
+  const std::string other = Root + "/someone-elses.txt";
+  std::ofstream(other) << "kept";
+  ASSERT_EQ(symlink(other.c_str(), (Root + "/user/registry.dat.tmp").c_str()), 0);
+  HKEY key;
+  EXPECT_NE(RegCreateKey(HKEY_CURRENT_USER, "Software", &key), ERROR_SUCCESS);
+  std::ifstream in(other);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "kept");
+}
+
 TEST_F(RegistryTest, AnUnwritableMachineFolderDeniesAccess) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser writes anywhere";
   std::filesystem::create_directories(Root + "/locked");
