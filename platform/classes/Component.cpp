@@ -49,6 +49,15 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
+namespace {
+// Holder's published properties that refer to Gone are set to nothing.
+void ClearReferencesTo(TComponent* Holder, TComponent* Gone) {
+  if (const TClassExt* ext = ClassExtOf(Holder->ClassType()))
+    for (PPropInfo p : ext->ReferenceProperties())
+      if (p->Access->GetObject(Holder) == Gone) p->Access->SetObject(Holder, nullptr);
+}
+}  // namespace
+
 void TComponent::operator delete(TComponent* Instance, std::destroying_delete_t) {
   // The start of the whole object, which the allocation returned.
   void* memory = dynamic_cast<void*>(Instance);
@@ -82,9 +91,7 @@ TComponent::~TComponent() {
   if (FOwner) {
     // No published reference to it stays behind among its owner's components.
     std::function<void(TComponent*)> forget = [&](TComponent* c) {
-      if (const TClassExt* ext = ClassExtOf(c->ClassType()))
-        for (PPropInfo p : ext->ReferenceProperties())
-          if (p->Access->GetObject(c) == this) p->Access->SetObject(c, nullptr);
+      ClearReferencesTo(c, this);
       // Walked from the end and re-clamped: clearing a reference may free others.
       for (int i = c->ComponentCount() - 1; i >= 0; --i)
         if (i < c->ComponentCount() && c->FComponents[static_cast<size_t>(i)] != this)
@@ -224,9 +231,7 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
     // A freed component leaves no published reference to it behind (those
     // of its owner's components go after its destructors, see ~TComponent).
     if (AComponent->FComponentState.Contains(csDestroying) && AComponent != this && !AComponent->FOwnerTold)
-      if (const TClassExt* ext = ClassExtOf(ClassType()))
-        for (PPropInfo p : ext->ReferenceProperties())
-          if (p->Access->GetObject(this) == AComponent) p->Access->SetObject(this, nullptr);
+      ClearReferencesTo(this, AComponent);
   }
   // Walked from the end and re-clamped: a notified component may free others.
   int i = ComponentCount() - 1;
