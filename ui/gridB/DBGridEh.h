@@ -362,6 +362,10 @@ class TDBGridEhScrollBar : public TPersistent {
   void ExtWndProc(TMessage& Message);
   TCustomDBGridEh* FGrid;
   TScrollBar* FExtScrollBar = nullptr;
+  // The external bar being freed: told while it is still whole, it goes on
+  // getting its own messages (its window's destruction among them) until it
+  // is gone.
+  TScrollBar* FGoingBar = nullptr;
   TScrollBarKind FKind;
   TScrollBarVisibleModeEh FVisibleMode = sbAutoShowEh;
 };

@@ -39,6 +39,7 @@ void TDBGridEhScrollBar::SetExtScrollBar(TScrollBar* Value) {
   if (FExtScrollBar && !designing) FExtScrollBar->WindowProc = TWndMethod(FExtScrollBar, &TControl::WndProc);
   if (FExtScrollBar && FGrid) FExtScrollBar->RemoveFreeNotification(FGrid);
   FExtScrollBar = Value;
+  FGoingBar = nullptr;
   if (Value) {
     if (FGrid) Value->FreeNotification(FGrid);
     if (!designing) Value->WindowProc = TWndMethod(this, &TDBGridEhScrollBar::ExtWndProc);
@@ -50,6 +51,7 @@ void TDBGridEhScrollBar::SetExtScrollBar(TScrollBar* Value) {
 }
 
 void TDBGridEhScrollBar::ExtScrollBarRemoved() {
+  FGoingBar = FExtScrollBar;
   FExtScrollBar = nullptr;
   if (FGrid && !FGrid->ComponentState().Contains(csDestroying) && FGrid->HandleAllocated()) {
     if (FKind == sbVertical) FGrid->SyncVertScrollBar();
@@ -58,8 +60,8 @@ void TDBGridEhScrollBar::ExtScrollBarRemoved() {
 }
 
 void TDBGridEhScrollBar::ExtWndProc(TMessage& Message) {
-  TScrollBar* bar = FExtScrollBar;
-  if (FGrid && (Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL))
+  TScrollBar* bar = FExtScrollBar ? FExtScrollBar : FGoingBar;
+  if (FExtScrollBar && FGrid && (Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL))
     FGrid->Perform(FKind == sbVertical ? WM_VSCROLL : WM_HSCROLL, Message.WParam, Message.LParam);
   if (bar) bar->WndProc(Message);
 }
