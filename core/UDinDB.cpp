@@ -806,36 +806,44 @@ String TDinDB::MemberInUseWhere() {
   return " UserState = " + SqlQuoted("使用") + " and ValidDate >= " + SqlQuoted(FormatDateTime("yyyy-mm-dd", Date()));
 }
 
-bool TDinDB::FindCardMember(const String& Serial, String& MemberCode) {
-  MemberCode.clear();
-  const String serial = Trim(Serial);
-  if (serial.empty()) return false;
-  std::unique_ptr<TADOQuery> q(TempQuery("select MemberCode from MemberInfo where  MemberCode = " + SqlQuoted(serial)));
-  q->Open();
-  if (!q->IsEmpty()) {
-    q->Close();
-    q->SQL()->SetText("select MemberCode from MemberInfo where  MemberCode = " + SqlQuoted(serial) + " and " +
-                      MemberInUseWhere());
-    q->Open();
-    if (q->IsEmpty()) return false;
-    MemberCode = q->FieldByName("MemberCode")->AsString();
-    return true;
-  }
-  if (!FindMembers(serial)) return false;
-  MemberCode = asMemberInfo->FieldByName("MemberCode")->AsString();
-  return true;
-}
-
-bool TDinDB::FindMembers(const String& Text) {
+bool TDinDB::OpenMembersNamed(const String& Text, bool InUse, std::initializer_list<const char*> PartColumns) {
   // Blanks alone are no search: they would match every member.
   const String text = Trim(Text);
   if (text.empty()) return false;
-  const String head = "select * from MemberInfo where " + MemberInUseWhere();
-  for (const char* column : {" and  MemberCode like ", " and  MemberName like ", " and  MobilePhone like "}) {
-    Reopen(asMemberInfo, head + column + SqlLikePattern(text));
+  const String head = "select * from MemberInfo where " + (InUse ? MemberInUseWhere() + " and " : String());
+  // A member's code typed whole or read from its card is that member, never
+  // another whose code, name or phone merely contains it: the discount,
+  // points and stored money would go to the wrong member.
+  Reopen(asMemberInfo, head + " MemberCode = " + SqlQuoted(text));
+  if (!asMemberInfo->IsEmpty()) return true;
+  if (InUse) {
+    std::unique_ptr<TADOQuery> q(TempQuery("select MemberCode from MemberInfo where  MemberCode = " + SqlQuoted(text)));
+    q->Open();
+    if (!q->IsEmpty()) return false;
+  }
+  for (const char* column : PartColumns) {
+    Reopen(asMemberInfo, head + " " + column + " like " + SqlLikePattern(text));
     if (!asMemberInfo->IsEmpty()) return true;
   }
   return false;
+}
+
+bool TDinDB::FindMembers(const String& Text) {
+  return OpenMembersNamed(Text, true, {"MemberCode", "MemberName", "MobilePhone"});
+}
+
+bool TDinDB::FindMember(const String& Text, bool ByPart) {
+  if (!ByPart) return OpenMembersNamed(Text, false, {});
+  return OpenMembersNamed(Text, false, {"MemberCode", "MemberName"});
+}
+
+bool TDinDB::FindCardMember(const String& Serial, String& MemberCode) {
+  MemberCode.clear();
+  // A card is its member's, found by the code alone: a serial registered to
+  // nobody is no member's, whoever's code, name or phone contains it.
+  if (!OpenMembersNamed(Serial, true, {})) return false;
+  MemberCode = asMemberInfo->FieldByName("MemberCode")->AsString();
+  return true;
 }
 
 Currency TDinDB::GetStoreMoney(const String& MemberCode) {

@@ -165,13 +165,18 @@ class TDinDB : public TDataModule {
   bool OpenOrderLines(const String& OrderID);
 
   // --- members ---------------------------------------------------------------
-  // Members in use and still valid whose code, else name, else mobile
-  // number contains the text; asMemberInfo is left open on the result.
+  // Members in use and still valid: the member whose code is the text, else
+  // those whose code, else name, else mobile number contains it; asMemberInfo
+  // is left open on the result. A text that is a member's code names that
+  // member alone, also when it is stopped or expired (then none is found).
   bool FindMembers(const String& Text);
-  // The member a card names: the member whose code is the serial when there
-  // is one, which must be in use and still valid (a stopped or expired card
-  // is no other member's card), else the first FindMembers finds. Its code
-  // goes into MemberCode; false, and MemberCode empty, when there is none.
+  // The member whose code is the text, whatever its state; with ByPart, when
+  // no member has that code, those whose code, else name, contains it.
+  // asMemberInfo is left open on them.
+  bool FindMember(const String& Text, bool ByPart);
+  // The member a card names: the member in use and still valid whose code
+  // is the serial, and no other. Its code goes into MemberCode; false, and
+  // MemberCode empty, when there is none.
   bool FindCardMember(const String& Serial, String& MemberCode);
   // The condition on MemberInfo of a member in use and still valid today.
   static String MemberInUseWhere();
@@ -183,6 +188,9 @@ class TDinDB : public TDataModule {
   // A query on the connection, owned by the caller for one operation.
   TADOQuery* TempQuery(const String& Sql);
   void Reopen(TADOQuery* DataSet, const String& Sql);
+  // Opens asMemberInfo on the member whose code is the text, else on the
+  // members whose column of PartColumns (tried in turn) contains it.
+  bool OpenMembersNamed(const String& Text, bool InUse, std::initializer_list<const char*> PartColumns);
   // The same with values bound to the text's named parameters: one text
   // for every value, its statement prepared once.
   using TBoundValues = std::initializer_list<std::pair<const char*, Variant>>;

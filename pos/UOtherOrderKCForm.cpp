@@ -182,9 +182,15 @@ void TOtherOrderKCForm::InitOrder() {
   if (FEditOrder) {
     if (DinDB->OpenOrderInfo(FOrderTableName, FOrderID)) {
       TDataSet* h = DinDB->asOthOrderInfo;
-      etMemberCode->SetText(h->FieldByName("MemberCode")->AsString());
+      const String code = h->FieldByName("MemberCode")->AsString();
+      etMemberCode->SetText(code);
       etCustomInfo->SetText(h->FieldByName("CustomInfo")->AsString());
       etCustomMob->SetText(h->FieldByName("CustomMob")->AsString());
+      // The stored member is the one shown: its texts stored as it fills
+      // them are its own and go with it; others were typed and stay.
+      FShownMemberCode = Trim(code);
+      if (DinDB->FindMember(FShownMemberCode, false))
+        MemberTexts(DinDB->asMemberInfo, FMemberCustomInfo, FMemberCustomMob);
       cbEmpList->SetText(h->FieldByName("EMPName")->AsString());
       const String t = h->FieldByName("ArriveTime")->AsString();
       TDateTime at;
@@ -215,25 +221,26 @@ void TOtherOrderKCForm::FindWalkIn() {
 }
 
 void TOtherOrderKCForm::atFindMemberInfoExecute(TObject*) {
+  // The code shown (a stored order's member, a card's, a member found
+  // before) is looked up as a code alone; a text typed may also be part of a
+  // code or a name, once no member has it as its code.
   const String t = Trim(etMemberCode->Text());
+  TakeMember(t, t != FShownMemberCode);
+}
+
+void TOtherOrderKCForm::TakeMember(const String& Text, bool ByPart) {
   TADOQuery* m = DinDB->asMemberInfo;
-  if (t.empty() || t == kWalkIn) {
+  if (Text.empty() || Text == kWalkIn || !DinDB->FindMember(Text, ByPart)) {
     FindWalkIn();
+  } else if (!MemberInUse(m->FieldByName("MemberCode")->AsString())) {
+    // A stopped or expired member gets neither the discount nor points:
+    // refused as the card check refuses such a card.
+    FindWalkIn();
+    ShowMember();
+    Application->MessageBox(kMemberNotInUse, "提示", MB_OK | MB_ICONINFORMATION);
+    return;
   } else {
-    Reopen(m, "select * from MemberInfo where  MemberCode like " + SqlLikePattern(t));
-    if (m->IsEmpty()) Reopen(m, "select * from MemberInfo where  MemberName  like " + SqlLikePattern(t));
-    if (m->IsEmpty()) {
-      FindWalkIn();
-    } else if (!MemberInUse(m->FieldByName("MemberCode")->AsString())) {
-      // A stopped or expired member gets neither the discount nor points:
-      // refused as the card check refuses such a card.
-      FindWalkIn();
-      ShowMember();
-      Application->MessageBox(kMemberNotInUse, "提示", MB_OK | MB_ICONINFORMATION);
-      return;
-    } else {
-      etMemberCode->SetText(m->FieldByName("MemberCode")->AsString());
-    }
+    etMemberCode->SetText(m->FieldByName("MemberCode")->AsString());
   }
   ShowMember();
 }
@@ -255,36 +262,46 @@ void TOtherOrderKCForm::ShowMember() {
   etCurPaySum->SetText(has ? m->FieldByName("CurPaySum")->AsString() : String());
   etMemberDiscount->SetText(has ? m->FieldByName("MemDiscount")->AsString() : String());
   mmMemberRemark->SetText(has ? m->FieldByName("Remark")->AsString() : String());
-  const String name = has ? m->FieldByName("MemberName")->AsString() : String();
-  if (etMemberName->Text() != name) {
-    etMemberName->SetText(name);
-    etMemberNameChange(etMemberName);
-  }
+  etMemberName->SetText(has ? m->FieldByName("MemberName")->AsString() : String());
+  // Another member of the same name changes no name, and is another member.
+  FollowMember();
 }
 
-void TOtherOrderKCForm::etMemberNameChange(TObject*) {
-  // What the member shown before put into the customer fields goes with it
-  // (a refused member, the walk-in guest, another member): the order would
-  // otherwise go out under one customer's name and phone for another. What
-  // was typed there by hand, or changed since, stays.
-  if (!FMemberCustomInfo.empty() && etCustomInfo->Text() == FMemberCustomInfo) etCustomInfo->SetText(String());
-  if (!FMemberCustomMob.empty() && etCustomMob->Text() == FMemberCustomMob) etCustomMob->SetText(String());
-  FMemberCustomInfo.clear();
-  FMemberCustomMob.clear();
-  const String name = etMemberName->Text();
-  const String code = etMemberCode->Text();
-  TDataSet* m = DinDB->asMemberInfo;
-  if (name.empty() || name == kWalkInName || code.empty() || code == kWalkIn || Empty(m)) return;
-  etCustomInfo->SetText(name + "[" + m->FieldByName("MemTypeName")->AsString() + "]");
-  FMemberCustomInfo = etCustomInfo->Text();
-  const String mobile = m->FieldByName("MobilePhone")->AsString();
-  const String tel = m->FieldByName("MemberTel")->AsString();
+void TOtherOrderKCForm::MemberTexts(TDataSet* Member, String& CustomInfo, String& CustomMob) {
+  CustomInfo.clear();
+  CustomMob.clear();
+  if (Empty(Member)) return;
+  const String name = Member->FieldByName("MemberName")->AsString();
+  const String code = Member->FieldByName("MemberCode")->AsString();
+  if (name.empty() || name == kWalkInName || code.empty() || code == kWalkIn) return;
+  CustomInfo = name + "[" + Member->FieldByName("MemTypeName")->AsString() + "]";
+  const String mobile = Member->FieldByName("MobilePhone")->AsString();
+  const String tel = Member->FieldByName("MemberTel")->AsString();
   if (mobile.empty() && tel.empty()) return;
-  const String phones = tel.empty() ? mobile : mobile + "\\" + tel;
-  if (etCustomMob->Text().empty()) etCustomMob->SetText(phones);
-  // The member's phones, put there now or kept from the order changed.
-  if (etCustomMob->Text() == phones) FMemberCustomMob = phones;
+  CustomMob = tel.empty() ? mobile : mobile + "\\" + tel;
 }
+
+void TOtherOrderKCForm::FollowMember() {
+  TDataSet* m = DinDB->asMemberInfo;
+  const String code = Empty(m) ? String(kWalkIn) : m->FieldByName("MemberCode")->AsString();
+  if (code == FShownMemberCode) return;
+  // What the member shown before put into the customer fields goes with it
+  // (a refused member, the walk-in guest, another member, also one of the
+  // same name): the order would otherwise go out under one customer's name
+  // and phone for another. An empty field takes the new member's text; one
+  // typed by hand, or stored different from the member's, stays.
+  String info, mob;
+  MemberTexts(m, info, mob);
+  const auto follow = [](TsuiEdit* Edit, String& Was, const String& Now) {
+    if (Edit->Text().empty() || Edit->Text() == Was) Edit->SetText(Now);
+    Was = Now;
+  };
+  follow(etCustomInfo, FMemberCustomInfo, info);
+  follow(etCustomMob, FMemberCustomMob, mob);
+  FShownMemberCode = code;
+}
+
+void TOtherOrderKCForm::etMemberNameChange(TObject*) { FollowMember(); }
 
 void TOtherOrderKCForm::etMemberCodeEnter(TObject* Sender) { atFindMemberInfoExecute(Sender); }
 void TOtherOrderKCForm::etMemberCodeExit(TObject* Sender) { atFindMemberInfoExecute(Sender); }
@@ -296,7 +313,8 @@ void TOtherOrderKCForm::btReadCardClick(TObject* Sender) {
     String serial;
     ReadCardSerial(port, DinDB->SysConfigure.ReaderType, serial);
     etMemberCode->SetText(serial);
-    atFindMemberInfoExecute(Sender);
+    // A card is its member's by the code alone, or nobody's.
+    TakeMember(Trim(serial), false);
   } catch (const Exception&) {
     // A reader that fails leaves the member as it was.
   }

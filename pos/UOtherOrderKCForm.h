@@ -159,6 +159,15 @@ class TOtherOrderKCForm : public TDLLBaseForm {
  private:
   void ShowMember();
   void FindWalkIn();
+  // Takes the member Text names (its code, else with ByPart part of a code
+  // or a name), refuses one not in use, else the walk-in guest; shows it.
+  void TakeMember(const String& Text, bool ByPart);
+  // The customer and contact texts the member of the dataset's current row
+  // fills; none for the walk-in guest.
+  static void MemberTexts(TDataSet* Member, String& CustomInfo, String& CustomMob);
+  // The customer texts follow the member now in the member dataset when it
+  // is another than the one shown.
+  void FollowMember();
   // The member is in use and not past the valid date.
   static bool MemberInUse(const String& Code);
   // False, with a message, when a typed text is longer than its column.
@@ -168,8 +177,9 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   bool FGridChosen = false;
   bool FEditOrder = false;
   bool FDone = false;
-  // The customer and contact texts the member shown put into their fields:
-  // they go with that member.
+  // The member shown, and the customer and contact texts it fills: a field
+  // holding them holds the member's and goes with it.
+  String FShownMemberCode;
   String FMemberCustomInfo;
   String FMemberCustomMob;
 };

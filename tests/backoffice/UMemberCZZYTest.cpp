@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "../devices/TestPrinterServer.h"
@@ -313,51 +314,66 @@ TEST_F(MemberCardTest, ReturnsThroughTheTopUpTickNoBox) {
   EXPECT_TRUE(HasLine(Paper(), "充值金额: 20.00")) << "the slip";
 }
 
-// A card books to the member the card read found, by that member's code:
-// the card of a stopped member (its serial that member's code) is refused
-// for top-up and refund, also when the serial is part of another member's
-// mobile number; a serial that is part of another member's mobile number
-// and no member's code books to that member. A member stopped after the
-// read books nothing. A refused card shows the walk-in guest's level.
+// A card books to the member whose code it is, or to nobody: the card of a
+// stopped member (its serial that member's code) is refused for top-up and
+// refund, also when the serial is part of another member's mobile number; a
+// serial that is no member's code is refused with the same message, though
+// it is part of another member's mobile number, code or name, and books
+// nothing to that member. A member stopped after the read books nothing. A
+// refused card shows the walk-in guest's level.
 TEST_F(MemberCardTest, AStoppedCardIsRefusedAndACardBooksToTheMemberFound) {
   const char kUnknown[] = "提示|会员编号不存在或者停用，不能充值！";
   AddMember("00001234", "停用会员", "50", "普通会员", "停用");
   AddMember("M1234", "李四", "20");
   Exec("update MemberInfo set MobilePhone = '13900001234' where MemberCode = 'M1234'");
-  AddMember("M5678", "赵六", "30", "银卡会员");
-  Exec("update MemberInfo set MobilePhone = '13900005678' where MemberCode = 'M5678'");
+  // The card read is refused, shown as the walk-in guest's, and F5 then
+  // books nothing.
+  const auto readRefused = [&](const String& Serial, const String& Amount) {
+    PutCard(Serial);
+    Press(VK_F3);
+    Press(VK_RETURN);  // the refusal
+    Pump();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{kUnknown});
+    EXPECT_FALSE(Form->atOK->Enabled());
+    EXPECT_EQ(Form->etMemberName->Text(), "普通宾客");
+    EXPECT_EQ(Form->lbMemberTypeName->Caption(), "普通会员");
+    Boxes().clear();
+    BookKeys(Amount);
+    Pump();
+    EXPECT_TRUE(Boxes().empty()) << "F5 books nothing";
+  };
   for (bool refund : {false, true}) {
     SCOPED_TRACE(refund ? "refund" : "top-up");
     PutCard(kCard);
     Open(refund);
     ReadCard();
     ASSERT_EQ(Form->lbMemberTypeName->Caption(), "金卡会员");
-    PutCard("00001234");
-    Press(VK_F3);
-    Press(VK_RETURN);  // the refusal
-    Pump();
-    EXPECT_EQ(BoxTexts(), std::vector<String>{kUnknown});
-    EXPECT_FALSE(Form->atOK->Enabled());
-    EXPECT_EQ(Form->lbMemberTypeName->Caption(), "普通会员");
-    Boxes().clear();
-    BookKeys(refund ? "70" : "20");
-    Pump();
-    EXPECT_TRUE(Boxes().empty()) << "F5 books nothing";
+    readRefused("00001234", refund ? "70" : "20");
     EXPECT_EQ(StoreMoney("00001234"), M("50"));
     EXPECT_EQ(StoreMoney("M1234"), M("20"));
     Form.reset();
   }
-  // A serial found in another member's mobile number only: that member.
-  PutCard("00005678");
-  Open(false);
-  ReadCard();
-  EXPECT_TRUE(Form->atOK->Enabled());
-  EXPECT_EQ(Form->etMemberName->Text(), "赵六");
-  EXPECT_EQ(Form->lbMemberTypeName->Caption(), "银卡会员");
-  Book("20");
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|M5678当前会员编号成功充值(人民币):20.00"});
-  EXPECT_EQ(StoreMoney("M5678"), M("50"));
-  EXPECT_EQ(Count("MemberRec", "MemberCode = 'M5678' and ExchangeMoney = 20"), 1);
+  // Serials registered to nobody: the last eight digits of a member's
+  // mobile number (王芳's of the sample members, one added here), a part of
+  // a member's code, of a member's name.
+  AddMember("M5678", "赵六", "30", "银卡会员");
+  Exec("update MemberInfo set MobilePhone = '13900005678' where MemberCode = 'M5678'");
+  AddMember("XABCD1234", "钱七", "40");
+  AddMember("M9", "卡EF012345", "60");
+  const String phone = Scalar("select MobilePhone from MemberInfo where MemberCode = '13800002'").AsString();
+  ASSERT_GE(phone.size(), 8u);
+  const String wangFang = phone.substr(phone.size() - 8);
+  for (const String& serial : {String("00005678"), wangFang, String("ABCD1234"), String("EF012345")}) {
+    SCOPED_TRACE(serial);
+    ASSERT_EQ(Count("MemberInfo", "MemberCode = " + SqlQuoted(serial)), 0);
+    std::map<String, Currency> before;
+    for (const char* code : {"M5678", "13800002", "XABCD1234", "M9"}) before[code] = StoreMoney(code);
+    Open(false);
+    readRefused(serial, "20");
+    for (const auto& [code, money] : before) EXPECT_EQ(StoreMoney(code), money) << code;
+    Form.reset();
+  }
+  EXPECT_EQ(Count("MemberRec"), 0);
   // Stopped between the read and the booking: nothing is booked.
   Form.reset();
   PutCard(kCard);
@@ -367,7 +383,7 @@ TEST_F(MemberCardTest, AStoppedCardIsRefusedAndACardBooksToTheMemberFound) {
   Book("20");
   EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|当前会员编号充值失败！"});
   EXPECT_EQ(StoreMoney(kCard), M("35.5"));
-  EXPECT_EQ(Count("MemberRec", "MemberCode <> 'M5678'"), 0);
+  EXPECT_EQ(Count("MemberRec"), 0);
 }
 
 // A printer that fails and a declined reprint keep the booking.

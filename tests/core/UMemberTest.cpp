@@ -1,5 +1,6 @@
 // Member searches, stored value and member-card transactions.
 #include <algorithm>
+#include <functional>
 
 #include "CoreTestSupport.h"
 #include "db/JetSql.h"
@@ -70,6 +71,53 @@ TEST_F(MemberTest, FindMembersTriesCodeThenNameThenMobile) {
   // A typed NUL cannot go into the statement: a conversion error, not a
   // database one.
   EXPECT_THROW(Db->FindMembers(String("13\0' or 1=1", 11)), EConvertError);
+}
+
+// A text that is a member's code whole names that member alone, never
+// another whose code, name or mobile number contains it: FindMembers finds
+// it alone (or nothing when it is stopped), a card is its member's or
+// nobody's, and the take-away's lookup takes the code first and looks for a
+// part of a code or a name only when asked to.
+TEST_F(MemberTest, AWholeCodeNamesItsMemberAlone) {
+  Db->ADOMainC->Execute("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState, ValidDate) values "
+                        "('800001', '赵六', '15900000008', '使用', '2099-12-31')");
+  Db->ADOMainC->Execute("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState, ValidDate) values "
+                        "('800002', '停用二', '15900000009', '停用', '2099-12-31')");
+  struct Case {
+    const char* what;
+    std::function<bool()> find;
+    std::vector<String> codes;  // none: not found
+  };
+  String card;
+  const Case cases[] = {
+      {"members 800001", [&] { return Db->FindMembers("800001"); }, {"800001"}},
+      {"members 800002 stopped", [&] { return Db->FindMembers(" 800002 "); }, {}},
+      {"members part of codes", [&] { return Db->FindMembers("80000"); }, {"13800001", "13800002", "13800003",
+                                                                          "13800004", "13800005", "800001"}},
+      {"card 800001", [&] { return Db->FindCardMember("800001", card); }, {"800001"}},
+      {"card 800002 stopped", [&] { return Db->FindCardMember("800002", card); }, {}},
+      {"card part of a mobile", [&] { return Db->FindCardMember("2340003", card); }, {}},
+      {"card part of a code", [&] { return Db->FindCardMember("A13", card); }, {}},
+      {"card a name", [&] { return Db->FindCardMember("王一", card); }, {}},
+      {"member 800002 stopped", [&] { return Db->FindMember("800002", false); }, {"800002"}},
+      {"member 800001 by part", [&] { return Db->FindMember("800001", true); }, {"800001"}},
+      {"member part of a code, no part", [&] { return Db->FindMember("00003", false); }, {}},
+      {"member part of a code", [&] { return Db->FindMember("00003", true); }, {"13800003"}},
+      {"member part of a name", [&] { return Db->FindMember("王", true); }, {"13800002", "A138"}},
+      {"member part of a mobile", [&] { return Db->FindMember("2340003", true); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    card = "x";
+    const bool found = c.find();
+    EXPECT_EQ(found, !c.codes.empty());
+    if (found) {
+      EXPECT_EQ(Found(), c.codes);
+    }
+    if (String(c.what).rfind("card", 0) == 0) {
+      EXPECT_EQ(card, found ? c.codes[0] : String());
+    }
+  }
 }
 
 TEST_F(MemberTest, BaseInfoFindsEveryMemberAndDefaultsToTheWalkInGuest) {

@@ -73,18 +73,7 @@ class TakeAwayTest : public PosTest {
   }
 
   // The entry window as the take-away list opens it for a new order.
-  void OpenNew() {
-    Boxes().clear();
-    Form = new TOtherOrderKCForm(nullptr);
-    Form->SetUIf(MakeUIf());
-    Form->SetTableName(kTakeAway);
-    Form->SetSubTableName(kTakeAway);
-    Form->SetOrderTableName(kTakeAway);
-    Form->SetEditOrder(false);
-    Form->SetDefaultNum(1);
-    Form->Show();
-    Pump(10);
-  }
+  void OpenNew() { OpenEntry(false, String()); }
   // Types the dish code and Enter while a text is too long: the warning
   // it brings is answered with Enter.
   void AddDishOverTheWarning() {
@@ -101,6 +90,41 @@ class TakeAwayTest : public PosTest {
     OpenNew();
     Form->etCustomMob->SetText(String(21, '1'));
     AddDishOverTheWarning();
+  }
+  // The entry window as the take-away list opens it for 修改 of order `Id`.
+  void OpenStored(const String& Id) { OpenEntry(true, Id); }
+  void OpenEntry(bool Edit, const String& Id) {
+    Boxes().clear();
+    Form = new TOtherOrderKCForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->SetTableName(kTakeAway);
+    Form->SetSubTableName(kTakeAway);
+    Form->SetOrderTableName(kTakeAway);
+    if (Edit) Form->SetOrderID(Id);
+    Form->SetEditOrder(Edit);
+    Form->SetDefaultNum(1);
+    Form->Show();
+    Pump(10);
+  }
+  void CloseForm() {
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+  }
+  // Adds a member in use of the level and phone given, valid to 2030.
+  void AddMember(const String& Code, const String& Name, const String& Level, const String& Mobile,
+                 const char* Discount) {
+    Exec("insert into MemberInfo (MemberCode, MemberName, MobilePhone, MemberTel, UserState, ValidDate, ConsumeSum, "
+         "CurPaySum, StoreMoney, MemDiscount, MemTypeID, MemTypeName) values (" +
+         SqlQuoted(Code) + ", " + SqlQuoted(Name) + ", " + SqlQuoted(Mobile) + ", '', '使用', '2030-12-31', 0, 0, 0, " +
+         Discount + ", '100', " + SqlQuoted(Level) + ")");
+  }
+  // What a member fills into 客户信息 and 联系方式, from its row: the name
+  // with its level in brackets, and its mobile number.
+  std::pair<String, String> Fills(const String& Code) {
+    auto m = Query("select * from MemberInfo where MemberCode = " + SqlQuoted(Code));
+    return {m->FieldByName("MemberName")->AsString() + "[" + m->FieldByName("MemTypeName")->AsString() + "]",
+            m->FieldByName("MobilePhone")->AsString()};
   }
   // Types a member text into the member code field and leaves it.
   void TypeMember(const String& text) {
@@ -315,6 +339,8 @@ TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
 // the member cannot be used for this order.
 TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
   Exec("update MemberInfo set UserState = '停用' where MemberCode = '13800003'");
+  // Another 王芳, of another level and phone.
+  AddMember("20001", "王芳", "金卡会员", "13700020001", "0.88");
   const String refusal = "会员已停用或已过期，不能用于本单！";
   const auto readCard = [this](const char* serial) {
     if (*serial) {
@@ -352,6 +378,8 @@ TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
       {"customer typed after", "", "李先生", [&] { TypeMember("13800003"); }, true, kWalkIn, "李先生", ""},
       {"another member", "", "", [&] { TypeMember("13800001"); }, false, "13800001", "张伟[金卡会员]",
        "13812345678"},
+      {"another member of the same name", "", "", [&] { TypeMember("20001"); }, false, "20001", "王芳[金卡会员]",
+       "13700020001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,6 +551,134 @@ TEST_F(TakeAwayTest, MemberReadFromTheCard) {
   Pump(10);
   EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The member typed is the member taken: a code that is a member's whole
+// takes that member, though it is part of another's code (800001 in
+// 13800001); only a text that is no member's code is looked up as part of a
+// code or a name. A card read takes the member whose code it is or nobody: a
+// serial that is part of another member's code takes no one.
+TEST_F(TakeAwayTest, TheMemberTypedOrReadIsTheMemberTaken) {
+  AddMember("800001", "赵六", "普通会员", "13700000001", "0.99");
+  AddMember("X23456789", "卡号会员", "金卡会员", "13700000002", "0.5");
+  const auto readCard = [this](const char* serial) {
+    std::ofstream(Folder + "CardOnReader.txt") << serial << "\n";
+    Form->btReadCard->Click();
+    Pump(10);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> take;
+    const char* member;
+  };
+  const Case cases[] = {
+      {"code typed whole", [&] { TypeMember("800001"); }, "800001"},
+      {"part of a code typed", [&] { TypeMember("00002"); }, "13800002"},
+      {"card of a member", [&] { readCard("13800002"); }, "13800002"},
+      {"card that is part of a code", [&] { readCard("23456789"); }, kWalkIn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenNew();
+    c.take();
+    EXPECT_EQ(Form->etMemberCode->Text(), c.member);
+    const auto discount = Query("select * from MemberInfo where MemberCode = " + SqlQuoted(c.member));
+    EXPECT_EQ(Form->etMemberName->Text(), discount->FieldByName("MemberName")->AsString());
+    EXPECT_EQ(Form->etMemberDiscount->Text(), discount->FieldByName("MemDiscount")->AsString());
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    ASSERT_TRUE(Form->Done());
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), discount->FieldByName("MemDiscount")->AsCurrency());
+    EXPECT_TRUE(Boxes().empty());
+    CloseForm();
+  }
+}
+
+// An order's customer and phone follow its member when the order is changed
+// (修改) as when it is taken. What the member fills is its own, stored or
+// not: a member stopped or expired since is refused as the window opens,
+// and what it filled goes with it; another member, also one of the same
+// name, brings its own; the walk-in guest fills nothing. A customer typed by
+// hand stays, also when the order is saved untouched. The head, and the
+// kitchen slip, carry what the window shows.
+TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
+  AddMember("20001", "王芳", "金卡会员", "13700020001", "0.88");
+  const String refusal = "会员已停用或已过期，不能用于本单！";
+  const String yesterday = FormatDateTime("yyyy-mm-dd", Date() - 1);
+  struct Case {
+    const char* name;
+    const char* taken;     // the member of the new order
+    const char* customer;  // typed by hand over the member's, when not empty
+    String since;          // done to the member before 修改
+    const char* typed;     // the member typed in 修改; null: none
+    bool refused;
+    const char* member;    // the member stored
+    const char* filledBy;  // whose texts are stored; null: none (or those typed)
+  };
+  const Case cases[] = {
+      {"untouched", "13800001", "", "", nullptr, false, "13800001", "13800001"},
+      {"stopped since", "13800003", "", "UserState = '停用'", nullptr, true, kWalkIn, nullptr},
+      {"expired since", "13800003", "", "ValidDate = '" + yesterday + "'", nullptr, true, kWalkIn, nullptr},
+      {"customer typed", "13800004", "刘先生", "", nullptr, false, "13800004", "13800004"},
+      {"same name", "13800002", "", "", "20001", false, "20001", "20001"},
+      {"same name, customer typed", "13800002", "王女士", "", "20001", false, "20001", "20001"},
+      {"walk-in", "13800001", "", "", "", false, kWalkIn, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenNew();
+    TypeMember(c.taken);
+    if (*c.customer) {
+      Form->etCustomInfo->SetFocus();
+      Form->etCustomInfo->SetText("");
+      Pump();
+      Type(c.customer);
+      Pump();
+    }
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    ASSERT_TRUE(Form->Done());
+    const String id = Form->OrderID();
+    CloseForm();
+    if (!c.since.empty()) Exec("update MemberInfo set " + c.since + " where MemberCode = " + SqlQuoted(c.taken));
+
+    {
+      TAnswerWhenShown answer(refusal, VK_RETURN);
+      OpenStored(id);
+      if (c.typed) TypeMember(c.typed);
+    }
+    std::vector<String> shown;
+    for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+    EXPECT_EQ(shown, c.refused ? std::vector<String>{"提示|" + refusal} : std::vector<String>{});
+    const auto [info, mob] = c.filledBy ? Fills(c.filledBy) : std::pair<String, String>();
+    const String customer = *c.customer ? String(c.customer) : info;
+    EXPECT_EQ(Form->etMemberCode->Text(), c.member);
+    EXPECT_EQ(Form->etCustomInfo->Text(), customer);
+    EXPECT_EQ(Form->etCustomMob->Text(), mob);
+    fs::remove(Folder + "PrinterUSB.bin");
+    Press(VK_F5);  // completes and prints the kitchen slip
+    Pump(10);
+    ASSERT_TRUE(Form->Done());
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
+    EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), customer);
+    EXPECT_EQ(h->FieldByName("CustomMob")->AsString(), mob);
+    const auto slip = DecodeEscPos(PrinterBytes());
+    EXPECT_TRUE(HasLine(slip, "客户信息:" + customer)) << customer;
+    EXPECT_TRUE(HasLine(slip, "联系方式:" + mob)) << mob;
+    if (!c.filledBy) {
+      EXPECT_FALSE(HasLine(slip, Fills(c.taken).first));
+    }
+    CloseForm();
+    Exec("update MemberInfo set UserState = '使用', ValidDate = '2030-12-31' where MemberCode = " +
+         SqlQuoted(c.taken));
+  }
 }
 
 // Quotes, % and emoji are stored as typed; a text longer than its column is
