@@ -115,7 +115,7 @@ TEST_F(MemberTest, AWholeCodeNamesItsMemberAlone) {
       EXPECT_EQ(Found(), c.codes);
     }
     if (String(c.what).rfind("card", 0) == 0) {
-      EXPECT_EQ(card, found ? c.codes[0] : String());
+      EXPECT_EQ(card, c.codes.empty() ? String() : c.codes[0]);
     }
   }
 }

@@ -135,6 +135,15 @@ class TakeAwayTest : public PosTest {
     Press(VK_RETURN);
     Pump(10);
   }
+  // Adds the dish and completes the order (F5) without the kitchen slip;
+  // whether the order was completed.
+  bool CompleteWithADish() {
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    return Form->Done();
+  }
   // Types the dish code and presses Enter: the dish is added.
   void AddDish(const String& id = String()) {
     Form->etMenuID->SetFocus();
@@ -302,11 +311,7 @@ TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
                                                        String(kWalkIn) + "'").AsString());
     }
     Boxes().clear();
-    AddDish();
-    Form->cbFinishPrinter->SetChecked(false);
-    Press(VK_F5);
-    Pump(10);
-    ASSERT_TRUE(Form->Done());
+    ASSERT_TRUE(CompleteWithADish());
     EXPECT_TRUE(Boxes().empty());
     auto h = Head();
     EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), kWalkIn);
@@ -401,11 +406,7 @@ TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
     EXPECT_EQ(Form->etMemberCode->Text(), c.member);
     EXPECT_EQ(Form->etCustomInfo->Text(), c.customer);
     EXPECT_EQ(Form->etCustomMob->Text(), c.phone);
-    AddDish();
-    Form->cbFinishPrinter->SetChecked(false);
-    Press(VK_F5);
-    Pump(10);
-    ASSERT_TRUE(Form->Done());
+    ASSERT_TRUE(CompleteWithADish());
     auto h = Head();
     EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
     EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), c.customer);
@@ -585,11 +586,7 @@ TEST_F(TakeAwayTest, TheMemberTypedOrReadIsTheMemberTaken) {
     const auto discount = Query("select * from MemberInfo where MemberCode = " + SqlQuoted(c.member));
     EXPECT_EQ(Form->etMemberName->Text(), discount->FieldByName("MemberName")->AsString());
     EXPECT_EQ(Form->etMemberDiscount->Text(), discount->FieldByName("MemDiscount")->AsString());
-    AddDish();
-    Form->cbFinishPrinter->SetChecked(false);
-    Press(VK_F5);
-    Pump(10);
-    ASSERT_TRUE(Form->Done());
+    ASSERT_TRUE(CompleteWithADish());
     auto h = Head();
     EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
     EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), discount->FieldByName("MemDiscount")->AsCurrency());
@@ -639,11 +636,7 @@ TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
       Type(c.customer);
       Pump();
     }
-    AddDish();
-    Form->cbFinishPrinter->SetChecked(false);
-    Press(VK_F5);
-    Pump(10);
-    ASSERT_TRUE(Form->Done());
+    ASSERT_TRUE(CompleteWithADish());
     const String id = Form->OrderID();
     CloseForm();
     if (!c.since.empty()) Exec("update MemberInfo set " + c.since + " where MemberCode = " + SqlQuoted(c.taken));
