@@ -772,13 +772,15 @@ class CounterRound : public PosTest {
     return nullptr;
   }
   // The members a text in the member field finds when it is looked up:
-  // those whose code holds it, else those whose name holds it, else the
-  // walk-in guest; a member stopped or past its valid date is refused and
-  // the order stays the walk-in guest's. (The lookup takes the first row
-  // found: a text held by several codes may give any of them.)
+  // the member whose code it is, else those whose code holds it, else those
+  // whose name holds it, else the walk-in guest; a member stopped or past
+  // its valid date is refused and the order stays the walk-in guest's. (The
+  // lookup takes the first row found: a text held by several codes, and
+  // no member's code, may give any of them.)
   std::set<String> MembersFound(const String& text) const {
     const String t = Trim(text);
     if (t.empty() || t == kWalkIn) return {kWalkIn};
+    if (const TMember* m = MemberOf(t)) return {m->InUse ? m->Code : String(kWalkIn)};
     std::set<String> out;
     for (const bool byName : {false, true}) {
       for (const TMember& m : Members)
