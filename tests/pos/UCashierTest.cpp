@@ -1458,6 +1458,29 @@ TEST_F(CashierTest, ARightWithheldIsRefusedOnItsKeysAsOnItsButton) {
     EXPECT_EQ(line->FieldByName("MenuNum")->AsFloat(), 1);
     EXPECT_EQ(line->FieldByName("MenuMemo")->AsString(), "");
   }
+  delete Main;
+  Main = nullptr;
+  Pump();
+
+  // 提取暂挂单 without 挂单: the recall (the picker closed with nothing
+  // taken) does not go on to hold the order on screen, nor ask to.
+  OperatorWith("E03", "陈静", {"退出系统", "增加消费", "提取暂挂单"});
+  StartAs("E03");
+  const String open = Main->OrderID();
+  Add("01001");
+  Boxes().clear();
+  script.Set({[] {
+    auto* picker = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+    ASSERT_NE(picker, nullptr);
+    picker->Close();
+  }});
+  script.Attach();
+  Main->atTempOrderAppendBase->Execute();
+  Pump();
+  script.Detach();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "消费");
+  EXPECT_EQ(Main->OrderID(), open);
 }
 
 // A quantity pasted with Ctrl+V or Shift+Insert goes in as typed, or a
