@@ -12,6 +12,7 @@
 QUILLA_PUBLISHED(TMenuInfoEasyForm,
   Field("frMenuTypeList", &Self::frMenuTypeList),
   Field("etMenuID", &Self::etMenuID),
+  Field("etStoredMenuID", &Self::etStoredMenuID),
   Field("cbAutoMenuID", &Self::cbAutoMenuID),
   Field("etMenuName30", &Self::etMenuName30),
   Field("etMenuName10", &Self::etMenuName10),
@@ -145,9 +146,16 @@ void TMenuInfoEasyForm::FormShow(TObject* Sender) {
   etMenuID->SetValue(FProposedMenuID);
   TDataSet* dishes = DinDB->asMenuSysSet;
   if (dishes->Active() && !dishes->IsEmpty()) {
-    // Shown as stored: "01001" keeps its leading 0, a set menu's id its letters.
-    etMenuID->SetText(Trim(dishes->FieldByName("MenuID")->AsString()));
-    frMenuTypeList->SelectPosition(dishes->FieldByName("TypeID")->AsInteger() - 1);
+    // Shown as stored: "01001" keeps its leading 0, a set menu's id its
+    // letters. The id never changes here.
+    etStoredMenuID->SetText(dishes->FieldByName("MenuID")->AsString());
+    etMenuID->SetVisible(false);
+    etStoredMenuID->SetVisible(true);
+    // The category as stored, also one the list does not offer; a set menu
+    // (category 0) stays one: its category is not changed here.
+    const int type = dishes->FieldByName("TypeID")->AsInteger();
+    frMenuTypeList->SelectType(type);
+    frMenuTypeList->cbMenuTypeList->SetEnabled(type != 0);
   }
   BasicDataFocus(etMenuName30);
 }

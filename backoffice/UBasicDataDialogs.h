@@ -22,6 +22,9 @@ class TMenuInfoEasyForm : public TDBEditBaseForm {
 
   TMenuTypeListFrame* frMenuTypeList = nullptr;
   TsuiNumberEdit* etMenuID = nullptr;
+  // The id as stored, shown in place of etMenuID when a dish is edited (a
+  // set menu's "TC003" is no number the number field could show).
+  TsuiEdit* etStoredMenuID = nullptr;
   TsuiCheckBox* cbAutoMenuID = nullptr;
   TsuiEdit* etMenuName30 = nullptr;
   TsuiEdit* etMenuName10 = nullptr;

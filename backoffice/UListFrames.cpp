@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "rtl/SysUtils.h"
+
 QUILLA_PUBLISHED(TNumberedListFrame)
 
 QUILLA_PUBLISHED(TMenuTypeListFrame,
@@ -21,25 +23,56 @@ void TNumberedListFrame::Fill(const String& Sql) {
   q->Open();
   for (q->First(); !q->Eof(); q->Next()) combo->Items()->Add(q->Fields()->Fields(0)->AsString());
   q->Close();
+  FListed = combo->Items()->Count();
+  FHasStored = false;
   SelectPosition(0);
 }
 
 void TNumberedListFrame::SelectPosition(int Index) {
-  TsuiComboBox* combo = Combo();
-  if (Index < 0 || Index >= combo->Items()->Count()) return;
-  combo->SetItemIndex(Index);
+  if (Index < 0 || Index >= FListed) return;
+  Combo()->SetItemIndex(Index);
   FChosenID = Index + 1;
 }
 
-int TNumberedListFrame::Count() { return Combo()->Items()->Count(); }
+void TNumberedListFrame::SelectID(int ID, const String& Name) {
+  TsuiComboBox* combo = Combo();
+  if (FHasStored) {
+    combo->Items()->Delete(FListed);
+    FHasStored = false;
+  }
+  if (ID >= 1 && ID <= FListed) {
+    SelectPosition(ID - 1);
+    return;
+  }
+  combo->Items()->Add(Name);
+  FHasStored = true;
+  FStoredID = ID;
+  combo->SetItemIndex(FListed);
+  FChosenID = ID;
+}
+
+int TNumberedListFrame::Count() { return FListed; }
 
 void TNumberedListFrame::ComboChanged() {
   const int i = Combo()->ItemIndex();
-  if (i >= 0) FChosenID = i + 1;
+  if (i >= 0 && i < FListed) FChosenID = i + 1;
+  if (i == FListed && FHasStored) FChosenID = FStoredID;
 }
 
 void TMenuTypeListFrame::LoadMenuTypes() {
   Fill("select TypeName  from MenuType  Where TypeID>0 order by TypeID ");
+}
+
+void TMenuTypeListFrame::SelectType(int TypeID) {
+  String name;
+  if (TypeID < 1 || TypeID > Count()) {
+    auto q = std::make_unique<TADOQuery>(nullptr);
+    q->SetConnection(Connection());
+    q->SQL()->SetText("select TypeName from MenuType where TypeID = " + IntToStr(TypeID));
+    q->Open();
+    name = q->IsEmpty() ? IntToStr(TypeID) : q->FieldByName("TypeName")->AsString();
+  }
+  SelectID(TypeID, name);
 }
 
 void TMenuTypeListFrame::cbMenuTypeListChange(TObject*) { ComboChanged(); }

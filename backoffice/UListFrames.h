@@ -21,7 +21,14 @@ class TNumberedListFrame : public TFrame {
   // Selects position Index (the chosen id becomes Index + 1); ignored
   // outside the list.
   void SelectPosition(int Index);
-  // The number of entries listed.
+  // Shows the stored id ID chosen: its entry when the list holds it, else
+  // its stored name Name as an entry of its own after the listed ones,
+  // which stands for ID while it is selected. A stored id the list does not
+  // offer (category 0, the set menus; a terminal type no longer listed) is
+  // thus shown and kept as stored, never taken for the first entry.
+  void SelectID(int ID, const String& Name);
+  // The number of entries listed (an entry of a stored id not among them
+  // is not counted).
   int Count();
 
  protected:
@@ -34,6 +41,11 @@ class TNumberedListFrame : public TFrame {
  private:
   TADOConnection* FConnection = nullptr;
   int FChosenID = 0;
+  int FListed = 0;
+  // The entry after the listed ones, while it is there, and the id it
+  // stands for.
+  bool FHasStored = false;
+  int FStoredID = 0;
 };
 
 class TMenuTypeListFrame : public TNumberedListFrame {
@@ -44,6 +56,9 @@ class TMenuTypeListFrame : public TNumberedListFrame {
   TsuiComboBox* cbMenuTypeList = nullptr;
 
   void LoadMenuTypes();
+  // SelectID with the category's stored name ("套餐" for 0; the id when no
+  // such category is stored).
+  void SelectType(int TypeID);
   void cbMenuTypeListChange(TObject* Sender);
 
  protected:

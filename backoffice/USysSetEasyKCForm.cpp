@@ -249,7 +249,8 @@ void TSysSetEasyKCForm::suiPCSysSetChange(TObject*) {
   frClientInfoList->SetConnection(FUIf.Connection);
   frClientInfoList->LoadClientTypes();
   cbCusDevIF->SetItemIndex(settings->FieldByName("CusShowDev")->AsInteger() + 1);
-  frClientInfoList->SelectPosition(settings->FieldByName("ClientHHTypeID")->AsInteger() - 1);
+  frClientInfoList->SelectID(settings->FieldByName("ClientHHTypeID")->AsInteger(),
+                             settings->FieldByName("ClientHHTypeName")->AsString());
   cbRepSize->SetItemIndex(settings->FieldByName("RepSize")->AsInteger() == 58 ? 0 : 1);
   cbRepSizeCookroom->SetItemIndex(settings->FieldByName("RepSizeCookroom")->AsInteger() == 58 ? 0 : 1);
   ApplyFrontPrinterRule();

@@ -706,7 +706,17 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   return true;
 }
 
+bool TDinDB::MemberUsable(const String& MemberCode) {
+  std::unique_ptr<TADOQuery> q(TempQuery("select MemberCode from MemberInfo where  MemberCode = " +
+                                         SqlQuoted(MemberCode) + " and " + MemberInUseWhere()));
+  q->Open();
+  return q->RecordCount() == 1;
+}
+
 bool TDinDB::AddMemberPoints(const TMemberSum& MemberSum) {
+  // A member stopped, expired or deleted since the order was taken earns
+  // nothing, whichever window settles it.
+  if (!MemberUsable(MemberSum.MemberCode)) return false;
   std::unique_ptr<TADOQuery> q(
       TempQuery(" Select * from MemberInfo Where  MemberCode = " + SqlQuoted(MemberSum.MemberCode)));
   q->Open();

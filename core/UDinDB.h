@@ -148,7 +148,13 @@ class TDinDB : public TDataModule {
   bool HasOrderLines() const;
   // Settles the open head of asOthOrderInfo and credits the member's points.
   bool WriteCheckout(const TOrderCheckOutXHV& Checkout);
+  // Books the points and the amount to the member, when the member may be
+  // used (MemberUsable); false, and nothing booked, otherwise.
   bool AddMemberPoints(const TMemberSum& MemberSum);
+  // Whether the member of MemberCode may be used for an order now: one row,
+  // in use and still valid today. A stopped, expired or deleted member gets
+  // neither a discount nor points nor consumption at any settlement.
+  bool MemberUsable(const String& MemberCode);
   void RefreshHeldOrders();
   void SetOrderSetsActive(bool Active);
   void SetMenuSetsActive(bool Active);

@@ -656,6 +656,7 @@ void TKCGLMDMainForm::HoldOrdersLeftOpen() {
 }
 
 void TKCGLMDMainForm::StartOrder() {
+  if (!Allowed(atStartOrderBase, "挂单")) return;
   if (!asTMVKC->Active() || asTMVKC->IsEmpty()) {
     Warn("没有消费内容，请输入！");
     return;
@@ -739,18 +740,20 @@ void TKCGLMDMainForm::RecallHeldOrder() {
 
 void TKCGLMDMainForm::atTempOrderAppendBaseExecute(TObject*) {
   RecallHeldOrder();
-  StartOrder();
+  // The hold that follows is 挂单's: an operator without it is not asked.
+  if (!atStartOrderBase || atStartOrderBase->Enabled()) StartOrder();
 }
 
-bool TKCGLMDMainForm::MayRecallHeld() {
-  if (!atTempOrderAppendBase || atTempOrderAppendBase->Enabled()) return true;
-  Warn("没有提取暂挂单的权限！");
+bool TKCGLMDMainForm::Allowed(TAction* Guard, const char* Right) {
+  if (!Guard || Guard->Enabled()) return true;
+  Warn("没有" + String(Right) + "的权限！");
   return false;
 }
 
 void TKCGLMDMainForm::dbgTempOrderAppendDblClick(TObject*) {
   TADOQuery* held = DinDB->asOthOrderInfoGD;
-  if (held->Active() && !held->IsEmpty() && MayRecallHeld()) LoadHeldOrder(held->FieldByName("OrderID")->AsString());
+  if (held->Active() && !held->IsEmpty() && Allowed(atTempOrderAppendBase, "提取暂挂单"))
+    LoadHeldOrder(held->FieldByName("OrderID")->AsString());
 }
 
 void TKCGLMDMainForm::etQuickInputBaseChange(TObject*) {
@@ -765,7 +768,7 @@ void TKCGLMDMainForm::etQuickInputBaseKeyDown(TObject*, WORD& Key, TShiftState) 
   } else if (Key == VK_RETURN) {
     Key = 0;
     TADOQuery* held = DinDB->asOthOrderInfoGD;
-    if (!held->Active() || held->IsEmpty() || !MayRecallHeld()) return;
+    if (!held->Active() || held->IsEmpty() || !Allowed(atTempOrderAppendBase, "提取暂挂单")) return;
     const String id = held->FieldByName("OrderID")->AsString();
     LoadHeldOrder(id);
     etQuickInputBase->SetText("");
@@ -785,6 +788,7 @@ void TKCGLMDMainForm::plDoQuickInputBaseClick(TObject* Sender) {
 }
 
 void TKCGLMDMainForm::atBlankOutBaseExecute(TObject*) {
+  if (!Allowed(atBlankOutBase, "作废")) return;
   if (Application->MessageBox("确定作废？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   if (asOLFKC->Active()) DinDB->DeleteOrder(FOrderID);
   DinDB->RefreshHeldOrders();
@@ -799,6 +803,7 @@ void TKCGLMDMainForm::NoLinesMessage(const String& Caption) {
 }
 
 void TKCGLMDMainForm::DeleteLine() {
+  if (!Allowed(atDeleteOrExitBase, "退菜")) return;
   if (!HasLines()) {
     NoLinesMessage(atDeleteOrExitBase->Caption());
     return;
@@ -819,6 +824,7 @@ void TKCGLMDMainForm::DeleteLine() {
 }
 
 void TKCGLMDMainForm::SetGift() {
+  if (!Allowed(atPresentBase, "赠菜")) return;
   if (!HasLines()) {
     NoLinesMessage(atPresentBase->Caption());
     return;
@@ -863,6 +869,7 @@ void TKCGLMDMainForm::SetGift() {
 }
 
 void TKCGLMDMainForm::atEditMenuBaseExecute(TObject*) {
+  if (!Allowed(atEditMenuBase, "修改[/]")) return;
   if (!HasLines()) return;
   double num = StoredQuantity(asOLFKC->FieldByName("MenuNum")->AsFloat());
   if (!AskLineQuantity(FUIf, asOLFKC->FieldByName("MenuName")->AsString(), num)) return;
@@ -895,6 +902,7 @@ bool TKCGLMDMainForm::SetLineMemo(const String& Memo, bool AllLines) {
 }
 
 void TKCGLMDMainForm::atMemoInfoBaseExecute(TObject*) {
+  if (!Allowed(atMemoInfoBase, "修改备注")) return;
   const String caption = "修改备注";
   if (!HasLines()) {
     NoLinesMessage(caption);
@@ -1119,6 +1127,9 @@ bool TKCGLMDMainForm::PickDish(bool Take) {
 }
 
 void TKCGLMDMainForm::AddDish() {
+  // Enter in the dish code and a double click in the dish list add as
+  // 增加[F3] does: not for an operator without 增加消费.
+  if (!Allowed(atAddOrderBase, "增加消费")) return;
   // Only a dish the cashier named (by its code, or chosen in the grid) is
   // added, never the row the list happens to show.
   if (!DishChosen()) {
@@ -1230,6 +1241,7 @@ bool TKCGLMDMainForm::TotalsKept() {
 // Checkout and the order slip.
 
 void TKCGLMDMainForm::ShowCheckout() {
+  if (!Allowed(atCheckoutBase, "收银结算")) return;
   if (!OpenOrderHead(FTableName, FOrderID)) {
     Warn("订单:[" + FOrderID + "] 不存在，不能进行结账操作");
     return;

@@ -194,10 +194,12 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   void ShowDishAmount();
   void NoDishMessage();
   void OpenHeldList(const String& Filter);
-  // The held list and the quick-input box recall a held order as the
-  // 提取暂挂单 action does; false, after saying so, for an operator whose
-  // rights leave that action off.
-  bool MayRecallHeld();
+  // Whether the operator's rights leave Guard on, as its button shows them;
+  // otherwise false after "没有<Right>的权限！". Each guarded step asks here
+  // where it writes, so that every key, click and button reaching it (the
+  // held list, the quick-input box, Enter in the dish code, the numeric
+  // pad in the lines) is refused as the greyed button is.
+  bool Allowed(TAction* Guard, const char* Right);
   bool HasLines() const;
   void NoLinesMessage(const String& Caption);
   void ResetOrderState();

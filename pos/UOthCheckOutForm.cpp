@@ -59,6 +59,7 @@ const char* const kDone = "结账成功！";
 const char* const kNotPrinted = "订单已经结账，账单没有打印！";
 const char* const kBadWholeBillDiscount = "全场打折比率设置有误(须大于0且不大于1)，本单不打折！\r\n请在系统设置的计费设置中改正。";
 const char* const kBadMemberDiscount = "会员打折比率设置有误(须大于0且不大于1)，本单不打折！\r\n请在会员管理中改正。";
+const char* const kMemberRefused = "会员已停用、已过期或已删除，本单按原价结账，不打折、不积分！";
 const char* const kBadPointsRate = "会员积分设置有误(每消费须不少于1元积一分)，本单不积分！\r\n请在会员管理中改正。";
 
 String Money(const Currency& v) { return FormatCurr("0.00", v); }
@@ -113,6 +114,7 @@ bool PaymentAmount(TsuiNumberEdit* Edit, Currency& Amount) {
 
 void TOthCheckOutForm::FormShow(TObject* Sender) {
   TDLLBaseForm::FormShow(Sender);
+  const bool refused = RefuseUnusableMember();
   if (!FIsMemberOrder) {
     FMemberCode = WalkInMemberCode;
     FMemberName = WalkInMemberName;
@@ -124,9 +126,24 @@ void TOthCheckOutForm::FormShow(TObject* Sender) {
   DinDB->asSysConfigure->Open();
   const TSysConfigure_CY& config = DinDB->SysConfigure;
   if (config.StartupDiscount && !FactorTaken(config.Discount)) Warn(kBadWholeBillDiscount);
+  if (refused) Tell(kMemberRefused);
   if (FIsMemberOrder && !FactorTaken(FMemberDiscount)) Warn(kBadMemberDiscount);
   if (FIsMemberOrder && config.MemberPaySum && config.PaySumCoef < 1) Warn(kBadPointsRate);
   FocusPayment();
+}
+
+bool TOthCheckOutForm::RefuseUnusableMember() {
+  // Every settlement comes through here (the counter, the take-away list,
+  // the on-account bills): a member stopped, expired or deleted since the
+  // order was taken or put on account is no member of this settlement. The
+  // order is settled at its undiscounted price as a walk-in guest's, with
+  // no points and no consumption booked to the member.
+  if (!FIsMemberOrder || FMemberCode == WalkInMemberCode || DinDB->MemberUsable(FMemberCode)) return false;
+  FIsMemberOrder = false;
+  FMemberDiscount = 1;
+  FMemberPoints = 0;
+  FMemberLevelName.clear();
+  return true;
 }
 
 void TOthCheckOutForm::LoadOrder() {

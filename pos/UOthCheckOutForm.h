@@ -88,6 +88,9 @@ class TOthCheckOutForm : public TDLLBaseForm {
   TOthCheckOutForm(TComponent* AOwner, TFormLayer) : TDLLBaseForm(AOwner, FormLayer) {}
 
  private:
+  // Makes an order whose member may not be used now a walk-in guest's;
+  // true when it did.
+  bool RefuseUnusableMember();
   // Showing step 2: the order's sum, the totals, the amount due, the lines.
   void LoadOrder();
   void FocusPayment();

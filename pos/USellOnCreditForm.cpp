@@ -113,7 +113,6 @@ void TSellOnCreditForm::atAppendCheckOutOrderExecute(TObject*) {
   checkout->suBaseForm->SetCaption("挂账结账");
   checkout->cbMakeInvoice->SetChecked(FMakeInvoice);
   checkout->SetLinesDataSet(DinDB->asOrderListFind);
-  bool member = bill->FieldByName("IsMemberOrder")->AsBoolean();
   const String code = FieldText(bill, "MemberCode");
   checkout->SetCheckMemberCode(code);
   checkout->SetCheckMemberName(FieldText(bill, "MemberName"));
@@ -121,20 +120,19 @@ void TSellOnCreditForm::atAppendCheckOutOrderExecute(TObject*) {
   checkout->SetCustomMob(FieldText(bill, "CustomMob"));
   checkout->SetCheckMemberDiscount(bill->FieldByName("MemberDiscount")->AsCurrency());
   if (!code.empty()) {
-    // A member deleted since the bill was put on account is no member now:
-    // the bill is settled as a walk-in guest's.
+    // The member's level and points for the receipt. A member deleted,
+    // stopped or expired since the bill was put on account is refused by
+    // the checkout, as at every settlement.
     TADOQuery* members = DinDB->asMemberInfo;
     members->Close();
     members->SQL()->SetText("select * from MemberInfo where  MemberCode = " + SqlQuoted(code));
     members->Open();
-    if (members->IsEmpty()) {
-      member = false;
-    } else {
+    if (!members->IsEmpty()) {
       checkout->SetMemberLevelName(FieldText(members, "MemTypeName"));
       checkout->SetMemberPoints(FieldText(members, "CurPaySum"));
     }
   }
-  checkout->SetIsMemberOrder(member);
+  checkout->SetIsMemberOrder(bill->FieldByName("IsMemberOrder")->AsBoolean());
   checkout->cbPrintOrder->SetChecked(FPrintOrder);
   checkout->SetNoOnAccount(true);
   if (checkout->ShowModal() != mrOk) return;

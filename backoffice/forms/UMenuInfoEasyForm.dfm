@@ -58,6 +58,18 @@ inherited MenuInfoEasyForm: TMenuInfoEasyForm
       Mask = '0'
       ReadOnly = True
     end
+    object etStoredMenuID: TsuiEdit
+      Left = 96
+      Top = 76
+      Width = 120
+      Height = 20
+      Enabled = False
+      ReadOnly = True
+      TabOrder = 11
+      TabStop = False
+      UIStyle = WinXP
+      Visible = False
+    end
     object cbAutoMenuID: TsuiCheckBox
       Left = 228
       Top = 78

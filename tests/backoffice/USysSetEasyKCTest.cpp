@@ -172,6 +172,51 @@ TEST_F(SysSetTest, SettingsPagesShowTheStoredRow) {
   EXPECT_EQ(Db->SysConfigure.RepSize, 80) << "the program's copy is reloaded";
 }
 
+// A terminal type stored that the list does not offer (none of that id, or
+// one since gone) is shown as stored and saved as it stands; one the list
+// offers is shown as its entry and another picked is saved.
+TEST_F(SysSetTest, ATerminalTypeTheListDoesNotOfferIsShownAndKeptAsStored) {
+  Exec("delete from ClientHHType");
+  Exec("insert into ClientHHType (ClientHHTypeID, ClientHHTypeName) values (1, '无线点菜宝')");
+  Exec("insert into ClientHHType (ClientHHTypeID, ClientHHTypeName) values (2, '掌上点菜机')");
+  struct Case {
+    int StoredID;
+    const char* StoredName;
+    int Picked;  // the entry picked with the keys (Down from the top), -1 for none
+    const char* Shown;
+    int SavedID;
+    const char* SavedName;
+  } cases[] = {
+      {7, "旧款点菜机", -1, "旧款点菜机", 7, "旧款点菜机"},
+      {0, "", -1, "", 0, ""},
+      {2, "掌上点菜机", -1, "掌上点菜机", 2, "掌上点菜机"},
+      {7, "旧款点菜机", 1, "旧款点菜机", 2, "掌上点菜机"},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(IntToStr(c.StoredID) + " " + IntToStr(c.Picked));
+    Exec("update SysConfigure set ClientHHTypeID = " + IntToStr(c.StoredID) + ", ClientHHTypeName = " +
+         SqlQuoted(c.StoredName));
+    Turn(Form->suiPCSysSet, Form->tbCharge);
+    TsuiComboBox* combo = Form->frClientInfoList->cbClientInfoList;
+    EXPECT_EQ(combo->Text(), c.Shown);
+    if (c.Picked >= 0) {
+      combo->SetFocus();
+      Press(VK_HOME);
+      for (int i = 0; i < c.Picked; ++i) Press(VK_DOWN);
+      Pump();
+    }
+    Boxes().clear();
+    Press(VK_RETURN);  // answers "设置保存完成！"
+    Form->atSaveClientSet->Execute();
+    Pump();
+    EXPECT_EQ(BoxesText(), "设置保存完成！;");
+    EXPECT_EQ(Setting("ClientHHTypeID"), IntToStr(c.SavedID));
+    EXPECT_EQ(Setting("ClientHHTypeName"), c.SavedName);
+    Turn(Form->suiPCSysSet, Form->suiTabSheet2);
+  }
+}
+
 TEST_F(SysSetTest, UnsavedChangesAreDroppedWhenThePageChanges) {
   Open();
   const bool stored = Db->SysConfigure.AutodRound;
@@ -833,7 +878,7 @@ TEST_F(SysSetTest, DishNumberStaysAsTypedOnEveryWayOfLeaving) {
   Run(Form->atEditMenuInfo, {[&] {
                                auto* d = Active<TMenuInfoEasyForm>();
                                ASSERT_NE(d, nullptr);
-                               shown = d->etMenuID->Text();
+                               shown = d->etStoredMenuID->Text();
                                Retype(d->etMenuName30, "咖喱牛肉盖饭");
                                Press(VK_F5);
                              }});
@@ -926,8 +971,8 @@ TEST_F(SysSetTest, DishEditKeepsItsIdCategoryAndStoredCode) {
   Run(Form->atEditMenuInfo, {[&] {
                                auto* d = Active<TMenuInfoEasyForm>();
                                caption = d->suBaseForm->GetCaption();
-                               id = d->etMenuID->Text();
-                               idEnabled = d->etMenuID->Enabled();
+                               id = d->etStoredMenuID->Text();
+                               idEnabled = d->etStoredMenuID->Enabled() || d->etMenuID->Visible();
                                code = d->etMenuName10->Text();
                                price = d->etPrice1->Text();
                                allow = d->cbAllowPriceChangeFlag->Checked();
@@ -1381,6 +1426,48 @@ TEST_F(SysSetCashierTest, ADishEditedInTheSettingsIsListedAsEditedAtOnce) {
   ASSERT_EQ(Value("select Price1 from Menu where MenuID = '01001'"), "18.5");
   EXPECT_EQ(Main->etMenuID->Text(), "");
   EXPECT_EQ(listed(), "鱼香茄子盖饭 18.50");
+}
+
+// A set menu (category 0, not in the category list) edited through the
+// dialog: it shows its category and id as stored, may not change its
+// category, and saves the new price while it stays a set menu; sold at the
+// cashier it is a set-menu line with its parts.
+TEST_F(SysSetCashierTest, ASetMenuEditedStaysASetMenuAndSellsWithItsParts) {
+  Start();
+  const int parts = Count("SetMenuList", "SetMenuID = 'TC003'");
+  ASSERT_GT(parts, 0);
+  String category, id;
+  bool categoryEnabled = true;
+  WithSettings(
+      [&](TSysSetEasyKCForm* f) {
+        Turn(f->suiPCMenu, f->tsMenuList);
+        ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuID", Variant(String("TC003")), TLocateOptions{}));
+        f->atEditMenuInfo->Execute();
+      },
+      {[&] {
+        auto* d = Active<TMenuInfoEasyForm>();
+        ASSERT_NE(d, nullptr);
+        category = d->frMenuTypeList->cbMenuTypeList->Text();
+        categoryEnabled = d->frMenuTypeList->cbMenuTypeList->Enabled();
+        id = d->etStoredMenuID->Text();
+        Retype(d->etPrice1, "11");
+        Press(VK_F5);
+      }});
+  EXPECT_EQ(category, Value("select TypeName from MenuType where TypeID = 0"));
+  EXPECT_FALSE(categoryEnabled);
+  EXPECT_EQ(id, "TC003");
+  auto dish = Query("select * from Menu where MenuID = 'TC003'");
+  EXPECT_EQ(dish->FieldByName("TypeID")->AsInteger(), 0);
+  EXPECT_EQ(dish->FieldByName("Price1")->AsCurrency(), StrToCurr("11"));
+  EXPECT_EQ(dish->FieldByName("MenuName30")->AsString(), "早餐套餐");
+
+  const String order = Main->OrderID();
+  Sell("TC003");
+  auto line = Query("select * from OrderList where OrderID = " + SqlQuoted(order) + " and MenuID = 'TC003'");
+  ASSERT_FALSE(line->IsEmpty());
+  EXPECT_TRUE(line->FieldByName("IsSetMenu")->AsBoolean());
+  EXPECT_EQ(line->FieldByName("Price")->AsCurrency(), StrToCurr("11"));
+  EXPECT_EQ(Count("OrderListSet", "OrderID = " + SqlQuoted(order) + " and SetMenuID = 'TC003'"), parts);
 }
 
 TEST_F(SysSetCashierTest, PagesAndDishDialogLookFinished) {

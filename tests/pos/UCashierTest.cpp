@@ -59,6 +59,21 @@ class CashierTest : public PosTest {
     Pump();
     ASSERT_TRUE(Main->Visible());
   }
+  // Logs in as operator EMPID (password "1") instead of Admin.
+  void StartAs(const String& EMPID) {
+    Main = new TKCGLMDMainForm(nullptr);
+    script.Set({[EMPID] {
+                  ClearFocusedEdit();
+                  Type(EMPID);
+                },
+                [] { Press(VK_TAB); }, [] { Type("1"); }, [] { Press(VK_F5); }});
+    script.Attach();
+    Main->Show();
+    Pump();
+    script.Detach();
+    ASSERT_TRUE(Main->Visible());
+    ASSERT_EQ(Main->UIf().EMPID, EMPID);
+  }
   // Types a dish code into the search and adds it with Enter (quantity 1;
   // the quantity field keeps the last quantity typed).
   void Add(const String& code) {
@@ -1351,6 +1366,121 @@ TEST_F(CashierTest, HeldListAndQuickInputRecallOnlyWithTheRecallRight) {
   EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
   EXPECT_EQ(Main->OrderID(), held);
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(current)), "挂单");
+}
+
+// A right withheld is refused on every key and click that reaches its step,
+// not only on its greyed button: without 增加消费, Enter on a dish code and a
+// double click in the dish list add nothing (F3 and 增加[F3] are off);
+// without 赠菜, 修改[/] and 修改备注 (rights a database may show), the
+// numeric pad's "-", "/" and "*" in the lines change nothing, and Del (退菜,
+// also withheld) removes no line.
+TEST_F(CashierTest, ARightWithheldIsRefusedOnItsKeysAsOnItsButton) {
+  OperatorWith("E01", "王芳", {"挂单", "退出系统", "收银结算"});
+  StartAs("E01");
+  const String id = Main->OrderID();
+  EXPECT_FALSE(Main->atAddMenuBase->Enabled()) << "增加[F3] greyed";
+  const String noAdd = "没有增加消费的权限！";
+  const auto typeCode = [this] {
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type("01001");
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> keys;
+    int refusals;
+  };
+  const Road adds[] = {
+      {"Enter on the code",
+       [&] {
+         typeCode();
+         Press(VK_RETURN);
+         Press(VK_RETURN);  // the refusal
+       },
+       1},
+      {"double click in the dish list",
+       [this] {
+         TwwDBGrid* dishes = Main->dbgProjectList;
+         POINT at{40, dishes->RowHeights(0) + dishes->DefaultRowHeight() / 2};
+         ClientToScreen(dishes->Handle(), &at);
+         SimulateDblClick(at.x, at.y);
+         Press(VK_RETURN);  // the refusal
+       },
+       1},
+      {"F3",
+       [&] {
+         typeCode();
+         Press(VK_F3);
+       },
+       0},
+  };
+  for (const Road& r : adds) {
+    SCOPED_TRACE(r.name);
+    Boxes().clear();
+    r.keys();
+    Pump();
+    EXPECT_EQ(BoxesWith(noAdd), r.refusals);
+    EXPECT_EQ(Boxes().size(), static_cast<size_t>(r.refusals));
+    EXPECT_EQ(Lines(id), 0);
+    EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "no head either";
+  }
+  delete Main;
+  Main = nullptr;
+  Pump();
+
+  // The line rights, shown in this database's rights editor and withheld.
+  Exec("update BaseSysPowerDefine set IfUse = 1 where SysID = 7 and Tag in (105105, 105106, 105108, 105109)");
+  OperatorWith("E02", "李娜", {"挂单", "退出系统", "增加消费", "收银结算"});
+  StartAs("E02");
+  const String order = Main->OrderID();
+  Add("01001");
+  ASSERT_EQ(Lines(order), 1);
+  const String name = Field("select MenuName from OrderList where OrderID = " + SqlQuoted(order));
+  struct Key {
+    BYTE key;
+    const char* refusal;  // nullptr: the action is off, nothing is said
+  };
+  for (const Key& k : {Key{VK_SUBTRACT, "没有赠菜的权限！"}, Key{VK_DIVIDE, "没有修改[/]的权限！"},
+                       Key{VK_MULTIPLY, "没有修改备注的权限！"}, Key{VK_DELETE, nullptr}}) {
+    SCOPED_TRACE(k.refusal ? k.refusal : "Del");
+    Boxes().clear();
+    Main->dbgOrderList->SetFocus();
+    Press(k.key);
+    if (k.refusal) Press(VK_RETURN);
+    Pump();
+    EXPECT_EQ(Boxes().size(), k.refusal ? 1u : 0u);
+    if (k.refusal) EXPECT_EQ(BoxesWith(k.refusal), 1);
+    auto line = Query("select * from OrderList where OrderID = " + SqlQuoted(order));
+    ASSERT_FALSE(line->IsEmpty());
+    EXPECT_EQ(line->FieldByName("MenuName")->AsString(), name);
+    EXPECT_EQ(line->FieldByName("MenuState2")->AsInteger(), 0);
+    EXPECT_EQ(line->FieldByName("Discount")->AsFloat(), 1);
+    EXPECT_EQ(line->FieldByName("MenuNum")->AsFloat(), 1);
+    EXPECT_EQ(line->FieldByName("MenuMemo")->AsString(), "");
+  }
+  delete Main;
+  Main = nullptr;
+  Pump();
+
+  // 提取暂挂单 without 挂单: the recall (the picker closed with nothing
+  // taken) does not go on to hold the order on screen, nor ask to.
+  OperatorWith("E03", "陈静", {"退出系统", "增加消费", "提取暂挂单"});
+  StartAs("E03");
+  const String open = Main->OrderID();
+  Add("01001");
+  Boxes().clear();
+  script.Set({[] {
+    auto* picker = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+    ASSERT_NE(picker, nullptr);
+    picker->Close();
+  }});
+  script.Attach();
+  Main->atTempOrderAppendBase->Execute();
+  Pump();
+  script.Detach();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "消费");
+  EXPECT_EQ(Main->OrderID(), open);
 }
 
 // A quantity pasted with Ctrl+V or Shift+Insert goes in as typed, or a

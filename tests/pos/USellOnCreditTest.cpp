@@ -162,8 +162,11 @@ TEST_F(SellOnCreditTest, SettlingRemovesTheBillAndADeletedMemberPaysAsAGuest) {
     Open();
     ASSERT_EQ(Listed(), std::vector<String>{id});
     Boxes().clear();
+    // The checkout says that a member deleted since can no longer be used.
+    TAnswerWhenShown refusal("会员已停用、已过期或已删除，本单按原价结账，不打折、不积分！", VK_RETURN);
     String caption;
     SettleByKeys(&caption);
+    EXPECT_EQ(refusal.Answered(), c.deleted ? 1 : 0);
     EXPECT_EQ(caption, "挂账结账");
     EXPECT_EQ(Head(id, "OrderState"), "结账");
     EXPECT_EQ(Scalar("select IsMemberOrder from OrderInfo where OrderID = " + SqlQuoted(id)).AsBoolean(),
