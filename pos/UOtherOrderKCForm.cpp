@@ -245,14 +245,7 @@ void TOtherOrderKCForm::TakeMember(const String& Text, bool ByPart) {
   ShowMember();
 }
 
-bool TOtherOrderKCForm::MemberInUse(const String& Code) {
-  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
-  q->SetConnection(DinDB->ADOMainC);
-  q->SQL()->SetText("select MemberCode from MemberInfo where  MemberCode = " + SqlQuoted(Code) + " and " +
-                    TDinDB::MemberInUseWhere());
-  q->Open();
-  return !q->IsEmpty();
-}
+bool TOtherOrderKCForm::MemberInUse(const String& Code) { return DinDB->MemberUsable(Code); }
 
 void TOtherOrderKCForm::atOpenMoneyBoxExecute(TObject*) { OpenCashDrawerAsking(this, &DinDB->SysConfigure); }
 
