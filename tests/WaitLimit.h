@@ -11,3 +11,38 @@
 
 inline constexpr std::chrono::seconds kWaitLimit{60};
 inline constexpr int kWaitLimitMs = static_cast<int>(std::chrono::milliseconds(kWaitLimit).count());
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Runs Action on a thread of its own unless Over() comes (or the watchdog
+// goes) within kWaitLimit: what releases a test that would otherwise wait
+// for ever on what it checks (a FIFO, a stopped process), so that it goes
+// on to fail.
+class TWatchdog {
+ public:
+  explicit TWatchdog(std::function<void()> Action)
+      : FThread([this, Action = std::move(Action)] {
+          std::unique_lock l(FLock);
+          if (!FChanged.wait_for(l, kWaitLimit, [this] { return FOver; })) Action();
+        }) {}
+  ~TWatchdog() { Over(); }
+  TWatchdog(const TWatchdog&) = delete;
+  TWatchdog& operator=(const TWatchdog&) = delete;
+  void Over() {
+    {
+      std::lock_guard l(FLock);
+      FOver = true;
+    }
+    FChanged.notify_all();
+    if (FThread.joinable()) FThread.join();
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  bool FOver = false;
+  std::thread FThread;
+};
