@@ -156,8 +156,10 @@ class Parser {
     } else {
       return Fail(lineNo, "unknown root key \"" + rootName + "\"");
     }
-    if (remove && path.empty()) return Fail(lineNo, "a whole root cannot be deleted");
-    if (RegKeyPathNames(path).size() > RegMaxKeyDepth)
+    // Names as the store reads them: "[-HKEY_CURRENT_USER\\]" names the root.
+    const size_t depth = RegKeyPathNames(path).size();
+    if (remove && depth == 0) return Fail(lineNo, "a whole root cannot be deleted");
+    if (depth > RegMaxKeyDepth)
       return Fail(lineNo, "键的层次太深（超过" + std::to_string(RegMaxKeyDepth) + "层），文件没有导入");
     if (FTarget == &result.User && StartsWithNoCase(path + "\\", "Control Panel\\International\\"))
       result.TouchesInternational = true;

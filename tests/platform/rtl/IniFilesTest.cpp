@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "rtl/SysUtils.h"
+#include "../../WaitLimit.h"
 
 namespace {
 
@@ -32,6 +37,27 @@ const ReadCase kReads[] = {
     {"NoSection", "LanguageID", "CN?", "CN?"},
     {"打印机", "端口", "", "COM1"},
 };
+
+// An options file that is a FIFO reads as empty (every key its default)
+// without waiting on it. Should the read wait after all, a writer ends the
+// wait after the test's limit.
+TEST(IniFile, AFifoReadsAsEmptyWithoutWaiting) {
+  const String fifo = TmpPath("options-fifo.ini");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TWatchdog writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      const char text[] = "[ZTOption]\r\nShopID=fifo\r\n";
+      (void)!::write(fd, text, sizeof text - 1);
+      ::close(fd);
+    }
+  });
+  TMemIniFile ini(fifo);
+  writer.Over();
+  EXPECT_EQ(ini.ReadString("ZTOption", "ShopID", "999"), "999");
+  ::unlink(fifo.c_str());
+}
 
 TEST(IniFile, ReadsGbkFile) {
   TIniFile ini(Fixture);

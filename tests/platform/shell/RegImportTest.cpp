@@ -137,6 +137,7 @@ TEST_F(RegImportTest, FaultsAreFoundOnTheirLine) {
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A\n", 2},
       {"REGEDIT4\n[HKEY_SOMEWHERE\\A]\n", 2},
       {"REGEDIT4\n[-HKEY_CURRENT_USER]\n", 2},
+      {"REGEDIT4\n[-HKEY_CURRENT_USER\\\\]\n", 2},  // the root, written with separators
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=dword:123456789\n", 3},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=dword:xyz\n", 3},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=hex:01,zz\n", 3},
