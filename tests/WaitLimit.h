@@ -46,3 +46,40 @@ class TWatchdog {
   bool FOver = false;
   std::thread FThread;
 };
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+// A FIFO made at Path in a file's place (whatever was there removed first),
+// as another program could leave one. Should a reader wait on it for longer
+// than kWaitLimit, a writer opens it (writing Text) and so ends the wait,
+// and the test goes on to fail. Removed at its end.
+class TPlantedFifo {
+ public:
+  explicit TPlantedFifo(std::string Path, std::string Text = {})
+      : FPath(std::move(Path)), Made((::unlink(FPath.c_str()), ::mkfifo(FPath.c_str(), 0600) == 0)),
+        FWriter([this, Text = std::move(Text)] {
+          const int fd = ::open(FPath.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd < 0) return;
+          (void)!::write(fd, Text.data(), Text.size());
+          ::close(fd);
+        }) {}
+  ~TPlantedFifo() {
+    Over();
+    ::unlink(FPath.c_str());
+  }
+  // What waited on it is over: the writer is not needed.
+  void Over() { FWriter.Over(); }
+
+ private:
+  std::string FPath;
+
+ public:
+  const bool Made;
+
+ private:
+  TWatchdog FWriter;
+};

@@ -104,16 +104,12 @@ TEST_F(BaseFormTest, ErrorLogEntriesStandNewestFirstAndInGbk) {
 TEST_F(BaseFormTest, AFifoInTheLogsPlaceIsNotWaitedOn) {
   fs::remove_all(Log);
   fs::create_directories(Log);
-  const String file = Log + "Error.txt";
-  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-  TWatchdog writer([&] {
-    const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  });
+  TPlantedFifo fifo(Log + "Error.txt");
+  ASSERT_TRUE(fifo.Made);
   testing::internal::CaptureStderr();
   EXPECT_NO_THROW(WriteErrorLog("收银", "保存失败"));
   const std::string said = testing::internal::GetCapturedStderr();
-  writer.Over();
+  fifo.Over();
   EXPECT_NE(said.find("不是普通文件"), std::string::npos) << said;
   EXPECT_NE(said.find("收银 Error: 保存失败"), std::string::npos) << said;
 }

@@ -836,12 +836,8 @@ TEST_F(MainFormTest, TakeAwayListAndCounterSaleOpenWithTheirTablesAndKeepTheKeys
 // to say so.
 TEST_F(MainFormTest, AFifoInTheNoteFilesPlaceHoldsNoStartUp) {
   const String note = Folder + "DataBase/NoteFile.txt";
-  fs::remove(std::string(note));
-  ASSERT_EQ(mkfifo(note.c_str(), 0600), 0);
-  TWatchdog watchdog([&] {
-    const int fd = ::open(note.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
+  TPlantedFifo fifo(note);
+  ASSERT_TRUE(fifo.Made);
   const auto started = std::chrono::steady_clock::now();
   {
     const TAnswerWhenShown answer("不是普通文件", VK_RETURN);
@@ -849,7 +845,7 @@ TEST_F(MainFormTest, AFifoInTheNoteFilesPlaceHoldsNoStartUp) {
     EXPECT_EQ(answer.Answered(), 1);
   }
   const auto took = std::chrono::steady_clock::now() - started;
-  watchdog.Over();
+  fifo.Over();
   EXPECT_LT(took, kWaitLimit) << "the start waited on the FIFO";
   const auto box = std::find_if(Boxes().begin(), Boxes().end(),
                                 [](const TShownBox& b) { return b.Text.find("不是普通文件") != String::npos; });

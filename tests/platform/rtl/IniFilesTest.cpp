@@ -42,21 +42,12 @@ const ReadCase kReads[] = {
 // without waiting on it. Should the read wait after all, a writer ends the
 // wait after the test's limit.
 TEST(IniFile, AFifoReadsAsEmptyWithoutWaiting) {
-  const String fifo = TmpPath("options-fifo.ini");
-  ::unlink(fifo.c_str());
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  TWatchdog writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      const char text[] = "[ZTOption]\r\nShopID=fifo\r\n";
-      (void)!::write(fd, text, sizeof text - 1);
-      ::close(fd);
-    }
-  });
-  TMemIniFile ini(fifo);
-  writer.Over();
+  const String name = TmpPath("options-fifo.ini");
+  TPlantedFifo fifo(name, "[ZTOption]\r\nShopID=fifo\r\n");
+  ASSERT_TRUE(fifo.Made);
+  TMemIniFile ini(name);
+  fifo.Over();
   EXPECT_EQ(ini.ReadString("ZTOption", "ShopID", "999"), "999");
-  ::unlink(fifo.c_str());
 }
 
 TEST(IniFile, ReadsGbkFile) {

@@ -68,12 +68,8 @@ TEST(FileStream, OpenErrorsNameTheFile) {
 // ends the wait after the test's limit.
 TEST(FileStream, AFifoIsRefusedForReadingWithoutWaiting) {
   const String fifo = TmpPath("stream-fifo");
-  ::unlink(fifo.c_str());
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  TWatchdog writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
+  TPlantedFifo planted(fifo);
+  ASSERT_TRUE(planted.Made);
   try {
     TFileStream stream(fifo, fmOpenRead);
     ADD_FAILURE() << "a FIFO was opened for reading";
@@ -83,8 +79,6 @@ TEST(FileStream, AFifoIsRefusedForReadingWithoutWaiting) {
   }
   std::string bytes;
   EXPECT_EQ(ReadPlainFile(fifo, bytes, 1024), TPlainFileRead::NotAPlainFile);
-  writer.Over();
-  ::unlink(fifo.c_str());
 }
 
 TEST(FileStream, OpenWriteKeepsContent) {

@@ -331,13 +331,10 @@ TEST_F(RegImportTest, AnImportIsBoundedAndRefusesWhatLiesBeyond) {
   // A FIFO in the file's place: refused at once. Should the import wait
   // on it after all, a writer ends the wait after the test's limit.
   const std::string fifo = Root + "/fifo.reg";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  TWatchdog writer([&] {
-    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  });
+  TPlantedFifo planted(fifo);
+  ASSERT_TRUE(planted.Made);
   TRegImportResult r = ImportRegFile(fifo);
-  writer.Over();
+  planted.Over();
   EXPECT_FALSE(r.Ok);
   EXPECT_NE(r.Message.find("不是普通文件"), std::string::npos) << r.Message;
 }
