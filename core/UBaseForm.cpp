@@ -1,5 +1,6 @@
 #include "UBaseForm.h"
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -99,7 +100,14 @@ void WriteErrorLog(const String& Caption, const String& Message) {
   if (!DirectoryExists(folder)) ForceDirectories(folder);
   const String fileName = folder + "Error.txt";
   TStringList lines;
-  if (FileExists(fileName)) lines.LoadFromFile(fileName);
+  try {
+    if (FileExists(fileName)) lines.LoadFromFile(fileName);
+  } catch (const EFOpenError& e) {
+    // Something else in the log's place (a FIFO, a device): the error is
+    // said on standard error instead, and the log is left alone.
+    std::fprintf(stderr, "%s\n%s Error: %s\n", e.Message.c_str(), Caption.c_str(), Message.c_str());
+    return;
+  }
   if (lines.Count() > 4999) {
     lines.SaveToFile(folder + "Error" + FormatDateTime("yyMMddHHmm", Now()) + ".txt", TEncoding::GBK);
     lines.Clear();

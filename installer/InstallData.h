@@ -89,7 +89,7 @@ inline const char* const MsgPathTooLong =
     "您选择的安装目录路径太长（%s字节），程序的数据库在其中无法打开。\r\n"
     "安装目录的路径不能超过%s字节（一个汉字占3个字节），请重新选择！";
 inline const char* const MsgProgramRunning =
-    "Quilla管理软件正在运行（进程号 %s），安装要替换它的程序文件。\r\n"
+    "%s的Quilla管理软件正在运行（进程号 %s），安装要替换它的程序文件。\r\n"
     "请先退出正在运行的Quilla管理软件，然后点“重试”继续安装；点“取消”返回。";
 inline const char* const MsgNotRunAsRoot =
     "没有启动Quilla管理软件：其他用户可以改动%s，root不运行其中的程序。\r\n"

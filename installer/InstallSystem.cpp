@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -289,7 +292,7 @@ namespace {
 struct TEntryFile {
   String File;
   String Text;
-  String Report;
+  String What;    // the entry in words, for the report
   String Folder;  // made first when missing
 };
 
@@ -306,12 +309,12 @@ std::vector<TEntryFile> ShortcutEntries(const String& Root, BYTE Flags, const St
     link.SetIconLocation(Root + ProductFolder + ProgramIconFileName, 0);
     link.SetDescription(ProgramComment);
     link.SetCategories(ProgramCategories);
-    auto add = [&](const String& Folder, const String& Name, const String& Report) {
+    auto add = [&](const String& Folder, const String& Name, const String& What) {
       const String file = TShellLink::LinkFileName(Folder + "/" + Name);
-      entries.push_back({file, link.EntryText(file), Report, Folder});
+      entries.push_back({file, link.EntryText(file), What, Folder});
     };
-    if (first && (Flags & 1)) add(Desktop, s.LinkName, "成功创建" + s.Target + "桌面快捷方式");
-    if (Flags & 2) add(Programs + "/" + ExcludeTrailingPathDelimiter(ProductFolder), s.LinkName, "成功创建开始菜单快捷方式");
+    if (first && (Flags & 1)) add(Desktop, s.LinkName, s.Target + "桌面快捷方式");
+    if (Flags & 2) add(Programs + "/" + ExcludeTrailingPathDelimiter(ProductFolder), s.LinkName, "开始菜单快捷方式");
     first = false;
   }
   return entries;
@@ -387,8 +390,9 @@ bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, con
   const std::vector<TEntryFile> entries = ShortcutEntries(Root, Flags, String(), String());
   String stopped;
   const size_t written = Owner.Valid ? WriteEntriesAs(Owner, Root, Flags, stopped) : WriteEntries(Root, Flags, Owner);
-  for (size_t i = 0; i < written && i < entries.size(); ++i) ReportToWizard(Wnd, entries[i].Report);
+  for (size_t i = 0; i < written && i < entries.size(); ++i) ReportToWizard(Wnd, "成功创建" + entries[i].What);
   if (!stopped.empty()) ReportToWizard(Wnd, stopped);
+  for (size_t i = written; i < entries.size(); ++i) ReportToWizard(Wnd, "没有创建" + entries[i].What);
   return written == entries.size();
 }
 
@@ -485,6 +489,23 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
 
 namespace {
 
+// Lowers this process's soft limits for core files and open files to the
+// ones every process starts with at boot (the kernel's): 0 bytes of core
+// and 1,024 files. The hard limits stay, so that the account may raise
+// them as far as it may on a login of its own.
+void GiveLoginLimits() {
+  struct TLimit {
+    int Resource;
+    rlim_t Soft;
+  };
+  for (const TLimit l : {TLimit{RLIMIT_CORE, 0}, TLimit{RLIMIT_NOFILE, 1024}}) {
+    rlimit now{};
+    if (getrlimit(l.Resource, &now) != 0) continue;
+    now.rlim_cur = std::min(l.Soft, now.rlim_max);
+    setrlimit(l.Resource, &now);
+  }
+}
+
 // The environment the program started for Owner gets: that account's own
 // names and a plain search path, and of this process's only the display
 // and the language it shows in. Nothing else of whoever runs the installer
@@ -541,6 +562,9 @@ bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    // The limits a login starts with, not root's: no core files (which
+    // would hold the shop's data) and the usual number of open files.
+    GiveLoginLimits();
     if (initgroups(Owner.Name.c_str(), Owner.Gid) != 0 || setgid(Owner.Gid) != 0 || setuid(Owner.Uid) != 0 ||
         chdir(folder.c_str()) != 0)
       _exit(127);
@@ -561,7 +585,7 @@ bool ImportRegionalSettings(const String& Folder) {
   const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st{};
-  bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1 << 20);
+  bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= RegImportMaxBytes;
   if (trusted && geteuid() == 0)
     trusted = st.st_uid == 0 && (st.st_mode & 022) == 0 && PathOthersCanChange(Folder).empty();
   std::string bytes;
@@ -576,6 +600,27 @@ bool ImportRegionalSettings(const String& Folder) {
   close(fd);
   // The install record is the installer's own: the file never changes it.
   return trusted && ImportRegBytes(bytes, file, {InstallRecordKey}).Ok;
+}
+
+uid_t ProcessAccount(int Pid) {
+  // The second number of the "Uid:" line is the effective user.
+  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, 4, "Uid:") != 0) continue;
+    std::istringstream numbers(line.substr(4));
+    unsigned long real = 0, effective = 0;
+    if (numbers >> real >> effective) return static_cast<uid_t>(effective);
+  }
+  return static_cast<uid_t>(-1);
+}
+
+std::vector<int> RunningProcessesOf(const String& Program, uid_t Account) {
+  std::vector<int> pids = RunningProcessesOf(Program);
+  std::erase_if(pids, [&](int pid) {
+    const uid_t uid = ProcessAccount(pid);
+    return uid != Account && uid != 0;
+  });
+  return pids;
 }
 
 std::vector<int> RunningProcessesOf(const String& Program) {

@@ -118,6 +118,12 @@ int MaxInstallRootBytes();
 // The processes running the program file Program (this user's, or every
 // user's for root), by process number; none when the file is not there.
 std::vector<int> RunningProcessesOf(const String& Program);
+// The same, of those only that can use the installation of the account
+// Account: the ones running as Account or as root. A process of any other
+// account can open nothing of the installation's data and holds nothing up.
+std::vector<int> RunningProcessesOf(const String& Program, uid_t Account);
+// The account (effective user) a process runs as, or -1 when it is gone.
+uid_t ProcessAccount(int Pid);
 // Creates Root (one level) and the product folder tree below it. Run by
 // root, the folders outside DataFolders are made root's with no write right
 // for anybody else (taken back when an account owns one). False when any of

@@ -144,6 +144,15 @@ bool Exists(int Folder, const String& Name) {
   return fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// What lies at Name in Folder is a FIFO, a socket or a device: nothing a
+// file of the installation is kept as (the program would hang on it, or
+// refuse it), and so replaced.
+bool HoldsNoFile(int Folder, const String& Name) {
+  struct stat st{};
+  return fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
 }  // namespace
 
 void InstallThread::CopyPayload() {
@@ -181,11 +190,13 @@ void InstallThread::CopyPayload() {
       Send(WM_INSTALL_REPORT, "有程序正在使用当前程序复制失败：" + f.Dir + f.FileName + "（" + ErrnoText(errno) + "）");
       continue;
     }
-    if (f.KeepExisting && Exists(folder, f.FileName)) {
+    const bool noFile = HoldsNoFile(folder, f.FileName);
+    if (f.KeepExisting && !noFile && Exists(folder, f.FileName)) {
       close(folder);
       Send(WM_INSTALL_REPORT, "保留原有文件：" + target);
       continue;
     }
+    if (f.KeepExisting && noFile) Send(WM_INSTALL_REPORT, "原有的不是普通文件，已替换：" + target);
     const void* data = LockResource(LoadResource(HInstance, res));
     const int err = WriteFileAtomicallyAt(folder, f.FileName, data, SizeofResource(HInstance, res),
                                           FileMode(f.Dir, f.FileName), Control.get());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "InstallData.h"
@@ -245,13 +246,25 @@ bool TFormMain::ValidatePage(int Page) {
 }
 
 bool TFormMain::CheckProgramNotRunning() {
+  // Only the processes that can use the installation hold the reinstall
+  // up: its account's and root's. Another account running the installed
+  // program file (on its own display) reaches none of its data.
+  const TInstallOwner owner = InstallationOwner(FRoot, Owner, FOldRecord);
+  const uid_t account = owner.Valid ? owner.Uid : geteuid();
   for (;;) {
-    const std::vector<int> pids = RunningProcessesOf(FRoot + ProductFolder + ProgramFileName);
+    const std::vector<int> pids = RunningProcessesOf(FRoot + ProductFolder + ProgramFileName, account);
     if (pids.empty()) return true;
-    String list;
-    for (int pid : pids) list += (list.empty() ? "" : "、") + IntToStr(pid);
-    if (Application->MessageBox(Format(MsgProgramRunning, {list}), BoxCaption, MB_RETRYCANCEL | MB_ICONWARNING) !=
-        IDRETRY)
+    String list, accounts;
+    std::vector<uid_t> named;
+    for (int pid : pids) {
+      list += (list.empty() ? "" : "、") + IntToStr(pid);
+      const uid_t uid = ProcessAccount(pid);
+      if (std::find(named.begin(), named.end(), uid) != named.end()) continue;
+      named.push_back(uid);
+      accounts += (accounts.empty() ? "用户 " : "、") + AccountName(uid);
+    }
+    if (Application->MessageBox(Format(MsgProgramRunning, {accounts, list}), BoxCaption,
+                                MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
       return false;
   }
 }
@@ -442,11 +455,16 @@ void TFormMain::InstallFinished(TObject* Sender) {
       ReportToWizard(Handle(), "数据库、备份、日志和设备设置已交给用户" + FInstallFor.Name);
     }
   }
-  if (FFailures == 0 && !CreateShortcuts(Handle(), FContent, FRoot, FShortcutFlags, FInstallFor)) {
+  // The entries are made last but one: the files and the data are in
+  // place whether or not they could all be made (a child the account
+  // stopped or ended), so the install is recorded all the same, and the
+  // error page names what is missing.
+  const bool installed = FFailures == 0;
+  if (installed && !CreateShortcuts(Handle(), FContent, FRoot, FShortcutFlags, FInstallFor)) {
     ++FFailures;
-    ReportToWizard(Handle(), "创建快捷方式失败");
+    ReportToWizard(Handle(), "创建快捷方式失败：程序已安装，但桌面或开始菜单快捷方式没有全部创建");
   }
-  if (FFailures == 0 && !WriteInstallRecord(NewInstallRecord(FRoot, FInstallFor))) {
+  if (installed && !WriteInstallRecord(NewInstallRecord(FRoot, FInstallFor))) {
     ++FFailures;
     ReportToWizard(Handle(), "写入安装记录失败");
   }

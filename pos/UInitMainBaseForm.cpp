@@ -725,6 +725,10 @@ void TInitMainBaseForm::LoadNotePad() {
   try {
     if (FileExists(file)) rcNoteBase->Lines()->LoadFromFile(file);
     else rcNoteBase->Lines()->SaveToFile(file);
+  } catch (const EFOpenError& e) {
+    // Something else in the note file's place (a FIFO, a device): not
+    // read, said, and the start goes on without the notes.
+    Application->MessageBox(e.Message + "\r\n记事本没有读入。", "提示", MB_OK | MB_ICONWARNING);
   } catch (...) {
   }
 }

@@ -151,6 +151,12 @@ int QuillaMain() {
   // returns (a second start, a failed start, the end of the session).
   HANDLE mutex = CreateMutex(nullptr, FALSE, QuillaMutexName);
   bool running = GetLastError() == ERROR_ALREADY_EXISTS;
+  // Without a folder of the account's own for it, the session lock is not
+  // taken: said, as only the installation's lock then keeps a second
+  // start of this installation out.
+  if (!mutex)
+    std::cerr << "没有只属于本用户的文件夹可以存放会话锁（" << QuillaMutexName << "），本次运行不使用会话锁。"
+              << std::endl;
   struct TCloseAtEnd {
     HANDLE Handle;
     ~TCloseAtEnd() {

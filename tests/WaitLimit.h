@@ -11,3 +11,75 @@
 
 inline constexpr std::chrono::seconds kWaitLimit{60};
 inline constexpr int kWaitLimitMs = static_cast<int>(std::chrono::milliseconds(kWaitLimit).count());
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Runs Action on a thread of its own unless Over() comes (or the watchdog
+// goes) within kWaitLimit: what releases a test that would otherwise wait
+// for ever on what it checks (a FIFO, a stopped process), so that it goes
+// on to fail.
+class TWatchdog {
+ public:
+  explicit TWatchdog(std::function<void()> Action)
+      : FThread([this, Action = std::move(Action)] {
+          std::unique_lock l(FLock);
+          if (!FChanged.wait_for(l, kWaitLimit, [this] { return FOver; })) Action();
+        }) {}
+  ~TWatchdog() { Over(); }
+  TWatchdog(const TWatchdog&) = delete;
+  TWatchdog& operator=(const TWatchdog&) = delete;
+  void Over() {
+    {
+      std::lock_guard l(FLock);
+      FOver = true;
+    }
+    FChanged.notify_all();
+    if (FThread.joinable()) FThread.join();
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  bool FOver = false;
+  std::thread FThread;
+};
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+// A FIFO made at Path in a file's place (whatever was there removed first),
+// as another program could leave one. Should a reader wait on it for longer
+// than kWaitLimit, a writer opens it (writing Text) and so ends the wait,
+// and the test goes on to fail. Removed at its end.
+class TPlantedFifo {
+ public:
+  explicit TPlantedFifo(std::string Path, std::string Text = {})
+      : FPath(std::move(Path)), Made((::unlink(FPath.c_str()), ::mkfifo(FPath.c_str(), 0600) == 0)),
+        FWriter([this, Text = std::move(Text)] {
+          const int fd = ::open(FPath.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd < 0) return;
+          (void)!::write(fd, Text.data(), Text.size());
+          ::close(fd);
+        }) {}
+  ~TPlantedFifo() {
+    Over();
+    ::unlink(FPath.c_str());
+  }
+  // What waited on it is over: the writer is not needed.
+  void Over() { FWriter.Over(); }
+
+ private:
+  std::string FPath;
+
+ public:
+  const bool Made;
+
+ private:
+  TWatchdog FWriter;
+};

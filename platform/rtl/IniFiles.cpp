@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "PlainFile.h"
 #include "Streams.h"
 
 QUILLA_IMPLEMENT_CLASS(EIniFileException)
@@ -17,15 +17,11 @@ QUILLA_IMPLEMENT_CLASS(TIniFile)
 
 namespace {
 
-// The file's bytes, or false when it cannot be read (a missing file).
+// The file's bytes, or false when it cannot be read (a missing file, or
+// anything but a plain file: a FIFO or a device in its place is neither
+// waited for at the open nor read).
 bool ReadBytes(const String& fileName, std::string& bytes) {
-  if (!FileExists(fileName)) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  bytes = ss.str();
-  return true;
+  return ReadPlainFile(fileName, bytes, UINT64_MAX) == TPlainFileRead::Done;
 }
 
 // Writes the file beside itself and renames it over the old one, so that a

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PlainFile.h"
 #include "SysUtils.h"
 
 QUILLA_IMPLEMENT_CLASS(TStream)
@@ -51,6 +52,30 @@ std::int64_t TStream::CopyFrom(TStream* source, std::int64_t count) {
 
 // ---------------------------------------------------------------------------
 
+String NotAPlainFileText(const String& FileName) {
+  return "文件“" + FileName + "”不是普通文件（它可能是管道或设备），没有打开。";
+}
+
+TPlainFileRead ReadPlainFile(const String& FileName, std::string& Bytes, std::uint64_t MaxBytes,
+                             std::uint64_t* Size) {
+  Bytes.clear();
+  const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return TPlainFileRead::CannotOpen;
+  struct stat st {};
+  TPlainFileRead result = TPlainFileRead::Done;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) result = TPlainFileRead::NotAPlainFile;
+  else if (static_cast<std::uint64_t>(st.st_size) > MaxBytes) result = TPlainFileRead::TooLarge;
+  if (Size) *Size = static_cast<std::uint64_t>(st.st_size);
+  char buffer[65536];
+  for (ssize_t n; result == TPlainFileRead::Done && Bytes.size() <= MaxBytes &&
+                  ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR));)
+    if (n > 0) Bytes.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  if (result == TPlainFileRead::Done && Bytes.size() > MaxBytes) result = TPlainFileRead::TooLarge;
+  if (result != TPlainFileRead::Done) Bytes.clear();
+  return result;
+}
+
 TFileStream::TFileStream(const String& fileName, unsigned short mode) : TFileStream(fileName, mode, 0666) {}
 
 TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned rights) : FFileName(fileName) {
@@ -66,13 +91,22 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned r
     case fmOpenReadWrite: flags = O_RDWR; break;
     default: break;
   }
-  FHandle = flags == O_RDONLY ? ::open(fileName.c_str(), flags | O_CLOEXEC) : OpenForWriting(fileName, flags);
+  // Read without waiting at the open: a FIFO or a device in a file's place
+  // would hold the reader for ever (before any window, at a start). Only a
+  // plain file is read.
+  FHandle = flags == O_RDONLY ? ::open(fileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC) : OpenForWriting(fileName, flags);
   if (FHandle >= 0) {
     struct stat st {};
     if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(FHandle);
       FHandle = -1;
       errno = EISDIR;
+    } else if (flags == O_RDONLY && !S_ISREG(st.st_mode)) {
+      ::close(FHandle);
+      FHandle = -1;
+      throw EFOpenError(NotAPlainFileText(fileName));
+    } else if (flags == O_RDONLY) {
+      ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
     }
   }
   if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(errno));

@@ -1,6 +1,7 @@
 #include "shell/Mutex.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,20 +69,44 @@ int OpenOwnFolder(int At, const String& Name) {
   return -1;
 }
 
+// Opens the folder Path when it is this account's own with mode 0700 (a
+// session's runtime folder); -1 otherwise.
+int OpenRuntimeFolder(const String& Path) {
+  const int fd = open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st{};
+  if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
 // The folder of the lock files, open: $QUILLA_RUNTIME_DIR; else quilla in
-// the session's runtime folder when that is this account's own with mode
-// 0700; else /tmp/quilla-<uid>. A name in /tmp that another account took
-// first (a folder of its own, a link) is passed over for the next of
+// the session's runtime folder ($XDG_RUNTIME_DIR, else /run/user/<uid>,
+// which sudo and a start without a login leave unnamed) when that is this
+// account's own with mode 0700; else .quilla-run in the home folder when
+// that is the account's and no other account may write to it. Only in
+// none of these (an account without a session or a home of its own) the
+// shared temporary folder: /tmp/quilla-<uid>, a name another account took
+// first (a folder of its own, a link) passed over for the next of
 // /tmp/quilla-<uid>-1, -2, ..., in the same order at every start, so that
 // every start of this account meets the same folder. -1 when none is fit.
 int OpenMutexFolder() {
   if (const char* d = std::getenv("QUILLA_RUNTIME_DIR"); d && *d) return OpenOwnFolder(AT_FDCWD, d);
-  if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) {
-    const int runtime = open(d, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st{};
-    const bool own = runtime >= 0 && fstat(runtime, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
-    const int fd = own ? OpenOwnFolder(runtime, "quilla") : -1;
-    if (runtime >= 0) close(runtime);
+  std::vector<String> runtimes;
+  if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) runtimes.push_back(d);
+  runtimes.push_back("/run/user/" + std::to_string(geteuid()));
+  for (const String& runtime : runtimes) {
+    const int folder = OpenRuntimeFolder(runtime);
+    const int fd = folder >= 0 ? OpenOwnFolder(folder, "quilla") : -1;
+    if (folder >= 0) close(folder);
+    if (fd >= 0) return fd;
+  }
+  const char* home = std::getenv("HOME");
+  const passwd* pw = home && *home == '/' ? nullptr : getpwuid(geteuid());
+  if (pw && pw->pw_dir) home = pw->pw_dir;
+  if (home && *home == '/') {
+    const int folder = open(home, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = folder >= 0 && OwnFolder(folder) ? OpenOwnFolder(folder, ".quilla-run") : -1;
+    if (folder >= 0) close(folder);
     if (fd >= 0) return fd;
   }
   const String base = "/tmp/quilla-" + std::to_string(geteuid());

@@ -1,8 +1,10 @@
 // Named mutexes shared between processes. A name stands for a lock file in
-// the account's run-time folder: $QUILLA_RUNTIME_DIR, else
-// $XDG_RUNTIME_DIR/quilla when that runtime folder is the account's own with
-// mode 0700, else /tmp/quilla-<uid>. A folder there that is a link, or that
-// is not this account's, is never used. The first process to create the
+// the account's run-time folder: $QUILLA_RUNTIME_DIR, else quilla in the
+// session's runtime folder ($XDG_RUNTIME_DIR, else /run/user/<uid>) when
+// that is the account's own with mode 0700, else ~/.quilla-run when the home
+// folder is the account's and closed to others' writing, else
+// /tmp/quilla-<uid>. A folder there that is a link, or that is not this
+// account's, is never used. The first process to create the
 // mutex holds an exclusive lock on it for as long as its handle is open, so
 // that a second creator sees ERROR_ALREADY_EXISTS from GetLastError. The
 // lock goes with the process, also when it crashes.

@@ -1,10 +1,10 @@
 #include "shell/RegImport.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 #include "rtl/Gbk.h"
+#include "rtl/PlainFile.h"
 #include "shell/Regional.h"
 #include "shell/Registry.h"
 #include "rtl/Utf8.h"
@@ -156,7 +156,11 @@ class Parser {
     } else {
       return Fail(lineNo, "unknown root key \"" + rootName + "\"");
     }
-    if (remove && path.empty()) return Fail(lineNo, "a whole root cannot be deleted");
+    // Names as the store reads them: "[-HKEY_CURRENT_USER\\]" names the root.
+    const size_t depth = RegKeyPathNames(path).size();
+    if (remove && depth == 0) return Fail(lineNo, "a whole root cannot be deleted");
+    if (depth > RegMaxKeyDepth)
+      return Fail(lineNo, "键的层次太深（超过" + std::to_string(RegMaxKeyDepth) + "层），文件没有导入");
     if (FTarget == &result.User && StartsWithNoCase(path + "\\", "Control Panel\\International\\"))
       result.TouchesInternational = true;
     if (FTarget == &result.User && remove && StartsWithNoCase("Control Panel\\International\\", path + "\\"))
@@ -313,23 +317,36 @@ std::vector<String> SplitLines(const String& text) {
   return lines;
 }
 
-// Key is Below itself or a key below it (names compared without regard to
-// case, as the registry does).
-bool KeyAtOrBelow(const String& Key, const String& Below) {
-  const String key = LowerCase(Key), below = LowerCase(Below);
-  return key == below || (key.size() > below.size() && key.compare(0, below.size(), below) == 0 &&
-                          key[below.size()] == '\\');
+// Key is Below itself or a key below it, both as the names the store reads
+// from them (RegKeyPathNames): however a key is written (a doubled, leading
+// or trailing separator, other case), it stands for the key the store
+// would change.
+bool KeyAtOrBelow(const std::vector<String>& Key, const std::vector<String>& Below) {
+  return Key.size() >= Below.size() && std::equal(Below.begin(), Below.end(), Key.begin());
 }
 
 // Drops from Edits what would change one of the keys Kept.
 void KeepKeys(std::vector<TRegEdit>& Edits, const std::vector<String>& Kept) {
-  for (String kept : Kept) {
-    while (!kept.empty() && kept.front() == '\\') kept.erase(0, 1);
+  for (const String& keptPath : Kept) {
+    const std::vector<String> kept = RegKeyPathNames(keptPath);
     if (kept.empty()) continue;
     std::erase_if(Edits, [&](const TRegEdit& e) {
-      return KeyAtOrBelow(e.Path, kept) || (e.Kind == TRegEdit::ekDeleteKey && (e.Path.empty() || KeyAtOrBelow(kept, e.Path)));
+      const std::vector<String> path = RegKeyPathNames(e.Path);
+      return KeyAtOrBelow(path, kept) || (e.Kind == TRegEdit::ekDeleteKey && KeyAtOrBelow(kept, path));
     });
   }
+}
+
+TRegImportResult Refused(const String& Message) {
+  TRegImportResult result;
+  result.Ok = false;
+  result.Message = Message;
+  return result;
+}
+
+TRegImportResult TooLarge(const String& FileName, std::uint64_t Size) {
+  return Refused(FileName + "：注册文件太大（" + std::to_string(Size) + "字节），最多导入" +
+                 std::to_string(RegImportMaxBytes) + "字节，文件没有导入");
 }
 
 }  // namespace
@@ -337,6 +354,7 @@ void KeepKeys(std::vector<TRegEdit>& Edits, const std::vector<String>& Kept) {
 TRegImportResult ImportRegBytes(const std::string& bytes, const String& FileName,
                                 const std::vector<String>& KeptMachineKeys) {
   TRegImportResult result;
+  if (bytes.size() > RegImportMaxBytes) return TooLarge(FileName, bytes.size());
   String text;
   auto b = reinterpret_cast<const BYTE*>(bytes.data());
   if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
@@ -363,7 +381,9 @@ TRegImportResult ImportRegBytes(const std::string& bytes, const String& FileName
     LONG rc = RegApplyEdits(root, *edits);
     if (rc != ERROR_SUCCESS) {
       result.Ok = false;
-      result.Message = FileName + ": cannot write the registry (error " + std::to_string(rc) + ")";
+      result.Message = rc == ERROR_FILE_TOO_LARGE
+                           ? FileName + "：导入后设置文件将超过" + std::to_string(RegMaxHiveBytes) + "字节，文件没有导入"
+                           : FileName + ": cannot write the registry (error " + std::to_string(rc) + ")";
       return result;
     }
   }
@@ -372,14 +392,13 @@ TRegImportResult ImportRegBytes(const std::string& bytes, const String& FileName
 }
 
 TRegImportResult ImportRegFile(const String& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) {
-    TRegImportResult result;
-    result.Ok = false;
-    result.Message = FileName + ": cannot open the file";
-    return result;
+  std::string bytes;
+  std::uint64_t size = 0;
+  switch (ReadPlainFile(FileName, bytes, RegImportMaxBytes, &size)) {
+    case TPlainFileRead::Done: return ImportRegBytes(bytes, FileName);
+    case TPlainFileRead::TooLarge: return TooLarge(FileName, size);
+    case TPlainFileRead::NotAPlainFile: return Refused(FileName + "：不是普通文件，没有导入");
+    case TPlainFileRead::CannotOpen: break;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ImportRegBytes(ss.str(), FileName);
+  return Refused(FileName + ": cannot open the file");
 }

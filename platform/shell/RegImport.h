@@ -26,11 +26,19 @@ struct TRegImportResult {
   String Message;   // "<file>: line <n>: <what>"
 };
 
+// The largest file imported (1 MiB); a larger one, one that is not a plain
+// file (a FIFO, a device), and one with a key deeper than the store keeps
+// (RegMaxKeyDepth) are refused with nothing changed, and so is an import
+// that would make a settings file larger than it may be (RegMaxHiveBytes).
+inline constexpr size_t RegImportMaxBytes = 1u << 20;
+
 TRegImportResult ImportRegFile(const String& FileName);
 // The same for the bytes of a file (FileName only names it in messages).
 // The HKEY_LOCAL_MACHINE keys in KeptMachineKeys ("\\SOFTWARE\\..." or
 // without the leading separator) are left as they are: what the file says of
 // them or of what lies below them is skipped, and so is a deletion of a key
-// above one of them.
+// above one of them. Keys are compared as the store reads them, so that no
+// other way of writing a kept key's name (a doubled '\\', other case)
+// reaches it.
 TRegImportResult ImportRegBytes(const std::string& Bytes, const String& FileName = "<text>",
                                 const std::vector<String>& KeptMachineKeys = {});

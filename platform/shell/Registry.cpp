@@ -209,7 +209,9 @@ RegKey* Walk(RegKey* root, const std::vector<String>& path) {
   return k;
 }
 
+// Null for a path deeper than a key may lie.
 RegKey* WalkCreate(RegKey* root, const std::vector<String>& path) {
+  if (path.size() > RegMaxKeyDepth) return nullptr;
   RegKey* k = root;
   for (const auto& seg : path) k = k->AddChild(seg);
   return k;
@@ -269,6 +271,8 @@ bool IsPlainText(const std::vector<BYTE>& d) {
   return std::find(d.begin(), d.end() - 1, BYTE{0}) == d.end() - 1;
 }
 
+// Recursive, one level a key: keys lie at most RegMaxKeyDepth deep (they
+// are made no deeper, nor read deeper from a file).
 void WriteKey(String& out, const RegKey& k, String& path) {
   out += '[';
   Escape(out, path);
@@ -393,6 +397,9 @@ bool Parse(const String& text, RegKey& root) {
   String line;
   if (!nextLine(line) || line != kMagic) return false;
   RegKey* current = nullptr;
+  // A key deeper than keys may lie (written before they were bounded) is
+  // left out with its values.
+  bool tooDeep = false;
   while (nextLine(line)) {
     if (line.empty()) continue;
     if (line[0] == '[') {
@@ -400,7 +407,8 @@ bool Parse(const String& text, RegKey& root) {
       String path;
       if (!Unescape(line.substr(1, line.size() - 2), path)) return false;
       current = WalkCreate(&root, SplitPath(path.c_str()));
-    } else {
+      tooDeep = current == nullptr;
+    } else if (!tooDeep) {
       if (!current || !ParseValueLine(line, *current)) return false;
     }
   }
@@ -511,6 +519,7 @@ class Hive {
  private:
   LONG Save() {
     String text = Serialize(FRoot);
+    if (text.size() > RegMaxHiveBytes) return ERROR_FILE_TOO_LARGE;
     String tmp = FFile + ".tmp";
     int fd = OpenForWriting(tmp, O_WRONLY | O_CREAT | O_TRUNC, FMachine ? 0644 : 0600);
     if (fd < 0) return ERROR_ACCESS_DENIED;
@@ -726,6 +735,7 @@ LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM
   Target t;
   LONG rc = Resolve(hKey, lpSubKey, t);
   if (rc != ERROR_SUCCESS) return rc;
+  if (t.Path.size() > RegMaxKeyDepth) return ERROR_INVALID_PARAMETER;
   DWORD disposition = REG_OPENED_EXISTING_KEY;
   {
     std::lock_guard<std::mutex> g(t.Owner->Lock);
@@ -882,7 +892,16 @@ LONG RegQueryInfoKey(HKEY hKey, char* lpClass, LPDWORD lpcchClass, LPDWORD, LPDW
   });
 }
 
+std::vector<String> RegKeyPathNames(const String& Path) {
+  std::vector<String> names = SplitPath(Path.c_str());
+  for (String& n : names) n = Fold(n);
+  return names;
+}
+
 LONG RegApplyEdits(HKEY root, const std::vector<TRegEdit>& edits) {
+  for (const auto& e : edits)
+    if (SplitPath(e.Path.c_str()).size() + (root == HKEY_CLASSES_ROOT ? 2 : 0) > RegMaxKeyDepth)
+      return ERROR_INVALID_PARAMETER;
   return ChangeKey(root, nullptr, KEY_ALL_ACCESS,
                    [&](RegKey&, RegKey& base, const std::vector<String>&, bool& modified) -> LONG {
                      // No edit can be refused here (the file was parsed whole

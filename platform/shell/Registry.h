@@ -115,7 +115,21 @@ struct TRegEdit {
   std::vector<BYTE> Data;
 };
 // Applies the changes to one root's hive under one lock and one write.
+// ERROR_INVALID_PARAMETER, with nothing changed, when an edit names a key
+// deeper than RegMaxKeyDepth.
 LONG RegApplyEdits(HKEY root, const std::vector<TRegEdit>& edits);
+
+// The bounds of a hive: a key lies at most RegMaxKeyDepth names below its
+// root (creating one deeper fails with ERROR_INVALID_PARAMETER, and one
+// deeper in a hive file is not read), and a hive file holds at most
+// RegMaxHiveBytes (a change that would make it larger fails with
+// ERROR_FILE_TOO_LARGE and leaves the file as it was).
+inline constexpr size_t RegMaxKeyDepth = 64;
+inline constexpr size_t RegMaxHiveBytes = 16u << 20;
+// The names of a key path as the store reads them: split at '', empty
+// names (a doubled, leading or trailing '') left out, each folded as the
+// store compares names (A-Z as a-z).
+std::vector<String> RegKeyPathNames(const String& Path);
 
 // ---------------------------------------------------------------------------
 // The class library's registry classes.

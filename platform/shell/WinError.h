@@ -67,6 +67,7 @@
 #define ERROR_NOT_OWNER 288L
 #endif
 #ifndef ERROR_BADDB
+#define ERROR_FILE_TOO_LARGE 223L
 #define ERROR_BADDB 1009L
 #endif
 #ifndef ERROR_CANTOPEN

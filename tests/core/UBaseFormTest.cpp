@@ -1,10 +1,14 @@
 // The base windows: the error log file, the operation log rows, the
 // application's error handler across freed windows, Enter moving the focus.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "../WaitLimit.h"
 #include "CoreTestSupport.h"
 #include "UBaseForm.h"
 #include "UDBEditBaseForm.h"
@@ -91,6 +95,23 @@ TEST_F(BaseFormTest, ErrorLogEntriesStandNewestFirstAndInGbk) {
   std::ifstream in(Log + "Error.txt", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes.substr(0, 4), Utf8ToGbk("登陆"));
+}
+
+// A FIFO in the log's place: the error is said on standard error, nothing
+// waits on the FIFO and nothing is thrown at the caller, which is often
+// handling another error. Should the log wait on it after all, a writer
+// ends the wait after the test's limit.
+TEST_F(BaseFormTest, AFifoInTheLogsPlaceIsNotWaitedOn) {
+  fs::remove_all(Log);
+  fs::create_directories(Log);
+  TPlantedFifo fifo(Log + "Error.txt");
+  ASSERT_TRUE(fifo.Made);
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(WriteErrorLog("收银", "保存失败"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  fifo.Over();
+  EXPECT_NE(said.find("不是普通文件"), std::string::npos) << said;
+  EXPECT_NE(said.find("收银 Error: 保存失败"), std::string::npos) << said;
 }
 
 TEST_F(BaseFormTest, ErrorLogRotatesAtFiveThousandLines) {

@@ -369,3 +369,51 @@ TEST_F(InstallerTest, AReinstallFromAnotherAccountKeepsTheDataWithTheInstallatio
   }
   unsetenv("SUDO_USER");
 }
+
+// Root's installation while the installed program file runs twice: as root,
+// and as another account (on a display of its own, say). Only root's
+// process can use the installation: the reinstall's question lists it
+// alone and says whose it is; once it has ended the reinstall goes on,
+// the other account's still running.
+TEST_F(InstallerTest, OnlyProcessesThatCanUseTheInstallationHoldAReinstallUp) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs another account";
+  TAccount other("qo110", Scratch + "other");
+  if (!other.Made) GTEST_SKIP() << "no local account can be made here";
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  // The installed program, a stand-in that waits, run by both.
+  const String program = Product(Home) + ProgramFileName;
+  const TProgramsEnded ended{program};
+  fs::remove(std::string(program));
+  fs::copy_file("/bin/sleep", std::string(program));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  auto run = [&](const TAccount* As) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (As && (setgroups(1, &As->Gid) != 0 || setgid(As->Gid) != 0 || setuid(As->Uid) != 0)) _exit(126);
+      execl(program.c_str(), "Quilla", "600", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  };
+  const pid_t others = run(&other), roots = run(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return RunningProcessesOf(program).size() == 2; }));
+
+  ASSERT_NO_FATAL_FAILURE(NextOnAReinstallEscaped());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("用户 root的Quilla管理软件正在运行（进程号 " + std::to_string(roots) + "）"), String::npos)
+      << Boxes()[0];
+  EXPECT_EQ(Boxes()[0].find(std::to_string(others)), String::npos) << Boxes()[0];
+
+  kill(roots, SIGKILL);
+  waitpid(roots, nullptr, 0);
+  Boxes().clear();
+  SimulateKey('N', SIM_ALT);
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{others});
+  Finish();
+}

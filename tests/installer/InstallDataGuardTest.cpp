@@ -108,12 +108,7 @@ TEST_F(InstallerTest, AChildTheAccountStopsHoldsTheInstallerUpOnlyAFewSeconds) {
   };
   const pid_t stopper = asAccount(SIGSTOP, true);
   ASSERT_GT(stopper, 0);
-  std::mutex lock;
-  std::condition_variable changed;
-  bool over = false;
-  std::thread watchdog([&] {
-    std::unique_lock l(lock);
-    if (changed.wait_for(l, kWaitLimit, [&] { return over; })) return;
+  TWatchdog watchdog([&] {
     kill(stopper, SIGKILL);
     waitpid(asAccount(SIGKILL, false), nullptr, 0);
   });
@@ -124,12 +119,7 @@ TEST_F(InstallerTest, AChildTheAccountStopsHoldsTheInstallerUpOnlyAFewSeconds) {
   RunWizardToEnd();
   const auto took = std::chrono::steady_clock::now() - started;
   unsetenv("SUDO_USER");
-  {
-    std::lock_guard l(lock);
-    over = true;
-  }
-  changed.notify_all();
-  watchdog.join();
+  watchdog.Over();
   kill(stopper, SIGKILL);
   waitpid(stopper, nullptr, 0);
 
@@ -138,4 +128,38 @@ TEST_F(InstallerTest, AChildTheAccountStopsHoldsTheInstallerUpOnlyAFewSeconds) {
   EXPECT_NE(report.find("用户 " + cash.Name), String::npos) << report;
   EXPECT_LT(took, kWaitLimit) << "the installer waited for the stopped child without a bound";
   EXPECT_EQ(Wizard->PageIndex(), 7) << "an install whose entries were not made does not say it is complete";
+  // Every file was copied and the data handed over: the install is
+  // recorded as the cashier's all the same, and the report names the
+  // entry that is missing.
+  EXPECT_NE(report.find("没有创建Quilla桌面快捷方式"), String::npos) << report;
+  TZTRegInfo record;
+  ReadInstallRecord(record);
+  EXPECT_TRUE(record.Valid) << report;
+  EXPECT_EQ(record.SetupAccount, cash.Name);
+  EXPECT_EQ(ResolvedFolder(record.SetupPath), ResolvedFolder(Home));
+}
+
+// A FIFO in the place of a data file the reinstall keeps (the note file)
+// would hold the program's start: the reinstall puts the installation's
+// file in its place, says so, and keeps the data files that are files.
+TEST_F(InstallerTest, AReinstallReplacesAFifoInADataFilesPlace) {
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  const String product = Product(Home), note = product + "DataBase/NoteFile.txt";
+  const std::string database = ReadFile(product + "DataBase/ZTHVKCDB.dat");
+  ASSERT_EQ(unlink(note.c_str()), 0);
+  ASSERT_EQ(mkfifo(note.c_str(), 0600), 0);
+  StartWizard();
+  ASSERT_TRUE(Wizard->Reuse());
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  const String report = Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  struct stat st{};
+  ASSERT_EQ(lstat(note.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the FIFO was kept";
+  EXPECT_NE(report.find("原有的不是普通文件，已替换：" + note), String::npos) << report;
+  EXPECT_EQ(ReadFile(product + "DataBase/ZTHVKCDB.dat"), database) << "the database is kept";
 }

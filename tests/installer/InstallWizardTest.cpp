@@ -911,7 +911,16 @@ TEST_F(InstallerTest, TheProgramStartedForAnAccountHoldsNothingOfRoots) {
     before.push_back({r.Name, was ? std::optional<String>(was) : std::nullopt});
     setenv(r.Name, r.Value, 1);
   }
+  // Root's own limits: core files of any size, 8,192 open files.
+  rlimit core{}, files{};
+  getrlimit(RLIMIT_CORE, &core);
+  getrlimit(RLIMIT_NOFILE, &files);
+  const rlimit rootsCore{RLIM_INFINITY, RLIM_INFINITY}, rootsFiles{8192, std::max<rlim_t>(files.rlim_max, 8192)};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &rootsCore), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rootsFiles), 0);
   const bool started = StartInstalledProgram(program, owner);
+  setrlimit(RLIMIT_CORE, &core);
+  setrlimit(RLIMIT_NOFILE, &files);
   for (const auto& [name, value] : before) {
     if (value) setenv(name.c_str(), value->c_str(), 1);
     else unsetenv(name.c_str());
@@ -935,6 +944,19 @@ TEST_F(InstallerTest, TheProgramStartedForAnAccountHoldsNothingOfRoots) {
   stat >> state >> parent >> group >> session >> tty;
   EXPECT_EQ(session, pid) << "not a session of its own";
   EXPECT_EQ(tty, "0") << "it has a terminal";
+
+  // The limits a login of the account starts with (the kernel's first
+  // ones), not root's: no core file, 1,024 open files.
+  std::map<String, std::pair<String, String>> limits;
+  std::istringstream limitLines(ReadFile(proc + "limits"));
+  for (std::string line; std::getline(limitLines, line);) {
+    std::istringstream fields(line.substr(std::min<size_t>(line.size(), 26)));
+    std::string soft, hard;
+    fields >> soft >> hard;
+    limits[Trim(String(line.substr(0, 26)))] = {soft, hard};
+  }
+  EXPECT_EQ(limits["Max core file size"].first, "0");
+  EXPECT_EQ(limits["Max open files"].first, "1024");
 
   // Its descriptors once it has started (the loader opens its libraries
   // for a moment first).
@@ -987,12 +1009,7 @@ TEST_F(InstallerTest, AReinstallAsksToCloseTheRunningProgramFirst) {
   EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{running});
   const std::string before = ReadFile(program);
 
-  OpenTypePage();
-  ASSERT_TRUE(Wizard->Reuse());
-  Boxes().clear();
-  SimulateKey('N', SIM_ALT);
-  SimulateKey(VK_ESCAPE);
-  Pump(10);
+  ASSERT_NO_FATAL_FAILURE(NextOnAReinstallEscaped());
   EXPECT_EQ(Wizard->PageIndex(), 3) << "Cancel goes back";
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find("Quilla管理软件正在运行（进程号 " + std::to_string(running) + "）"), String::npos)

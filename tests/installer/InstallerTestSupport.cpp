@@ -214,6 +214,15 @@ void InstallerTest::OpenTypePage() {
   ASSERT_EQ(Wizard->PageIndex(), 3);
 }
 
+void InstallerTest::NextOnAReinstallEscaped() {
+  OpenTypePage();
+  ASSERT_TRUE(Wizard->Reuse());
+  Boxes().clear();
+  SimulateKey('N', SIM_ALT);
+  SimulateKey(VK_ESCAPE);
+  Pump(10);
+}
+
 void InstallerTest::OpenPathPage() {
   OpenTypePage();
   Next();

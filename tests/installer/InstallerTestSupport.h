@@ -54,6 +54,10 @@ class InstallerTest : public ::testing::Test {
   void OpenTypePage();
   // A new wizard taken from its start to the folder page (page 4).
   void OpenPathPage();
+  // A new wizard on the install-type page of a reinstall, Next pressed
+  // there and what comes up answered with Escape; Boxes() holds only the
+  // boxes shown meanwhile.
+  void NextOnAReinstallEscaped();
   // The product folders below Root with a stand-in program in them.
   static void MakeInstalledProgram(const String& Root);
   // The whole wizard from the scan to the finish (or error) page into the

@@ -6,12 +6,15 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 
 #include "FmShiftInfo.h"
 #include "../ThrowAwayAccount.h"
+#include "../WaitLimit.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UInfoPromptForm.h"
@@ -823,6 +827,31 @@ TEST_F(MainFormTest, TakeAwayListAndCounterSaleOpenWithTheirTablesAndKeepTheKeys
   Main->atFronTableSellBase->Execute();
   EXPECT_EQ(saleCaption, "吧台销售");
   EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2);
+}
+
+// A FIFO in the note file's place (another program's, or left there): the
+// start neither waits on it nor reads it, says so in a box naming the
+// file, and goes on to the login. Should the start wait on it after all,
+// a writer ends the wait after the test's limit, so that the test goes on
+// to say so.
+TEST_F(MainFormTest, AFifoInTheNoteFilesPlaceHoldsNoStartUp) {
+  const String note = Folder + "DataBase/NoteFile.txt";
+  TPlantedFifo fifo(note);
+  ASSERT_TRUE(fifo.Made);
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const TAnswerWhenShown answer("不是普通文件", VK_RETURN);
+    Start();
+    EXPECT_EQ(answer.Answered(), 1);
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  fifo.Over();
+  EXPECT_LT(took, kWaitLimit) << "the start waited on the FIFO";
+  const auto box = std::find_if(Boxes().begin(), Boxes().end(),
+                                [](const TShownBox& b) { return b.Text.find("不是普通文件") != String::npos; });
+  ASSERT_NE(box, Boxes().end());
+  EXPECT_NE(box->Text.find(note), String::npos) << box->Text;
+  EXPECT_EQ(Main->UIf().EMPID, "Admin") << "the login came after the box";
 }
 
 // The note pad's buttons lie whole inside their panel, on the side pane as

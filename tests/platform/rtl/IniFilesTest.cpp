@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "rtl/SysUtils.h"
+#include "../../WaitLimit.h"
 
 namespace {
 
@@ -32,6 +37,18 @@ const ReadCase kReads[] = {
     {"NoSection", "LanguageID", "CN?", "CN?"},
     {"打印机", "端口", "", "COM1"},
 };
+
+// An options file that is a FIFO reads as empty (every key its default)
+// without waiting on it. Should the read wait after all, a writer ends the
+// wait after the test's limit.
+TEST(IniFile, AFifoReadsAsEmptyWithoutWaiting) {
+  const String name = TmpPath("options-fifo.ini");
+  TPlantedFifo fifo(name, "[ZTOption]\r\nShopID=fifo\r\n");
+  ASSERT_TRUE(fifo.Made);
+  TMemIniFile ini(name);
+  fifo.Over();
+  EXPECT_EQ(ini.ReadString("ZTOption", "ShopID", "999"), "999");
+}
 
 TEST(IniFile, ReadsGbkFile) {
   TIniFile ini(Fixture);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,7 +11,9 @@
 #include <functional>
 #include <sstream>
 
+#include "../../WaitLimit.h"
 #include "rtl/IniFiles.h"
+#include "rtl/PlainFile.h"
 #include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 
@@ -56,6 +60,25 @@ TEST(FileStream, OpenErrorsNameTheFile) {
     EXPECT_NE(e.Message.find("folder.bin"), String::npos);
   }
   EXPECT_THROW(TFileStream(String(QUILLA_TEST_TMP), fmOpenRead), EFOpenError);  // a folder
+}
+
+// A FIFO in a file's place is refused when it is to be read, at once and
+// with a message naming it: never waited on at the open (a start would
+// hang there before any window). Should the open wait after all, a writer
+// ends the wait after the test's limit.
+TEST(FileStream, AFifoIsRefusedForReadingWithoutWaiting) {
+  const String fifo = TmpPath("stream-fifo");
+  TPlantedFifo planted(fifo);
+  ASSERT_TRUE(planted.Made);
+  try {
+    TFileStream stream(fifo, fmOpenRead);
+    ADD_FAILURE() << "a FIFO was opened for reading";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, NotAPlainFileText(fifo));
+    EXPECT_NE(e.Message.find("不是普通文件"), String::npos);
+  }
+  std::string bytes;
+  EXPECT_EQ(ReadPlainFile(fifo, bytes, 1024), TPlainFileRead::NotAPlainFile);
 }
 
 TEST(FileStream, OpenWriteKeepsContent) {

@@ -183,6 +183,50 @@ TEST_F(MutexTest, NoFolderOrLinkOfAnotherAccountIsUsed) {
   }
 }
 
+// Another account has taken every name the shared temporary folder offers
+// the account (/tmp/quilla-<uid> and the fifteen after it) before the
+// account's first start, which runs without a session (no runtime folder):
+// the lock is still held, in a folder of the account's home that no other
+// account can take, and a second start sees it.
+TEST_F(MutexTest, EveryNameInTheSharedFolderTakenTheLockIsStillHeld) {
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string root = UseScratchConfig("EveryNameInTheSharedFolderTakenTheLockIsStillHeld");
+  TThrowAwayAccount cashier("qb110c", root + "/cashier"), other("qb110o");
+  ASSERT_TRUE(cashier.Made) << "useradd failed";
+  ASSERT_NE(other.Uid, 0u) << "useradd failed";
+  const std::string base = "/tmp/quilla-" + std::to_string(cashier.Uid);
+  struct TRemoveShared {
+    std::string Base;
+    ~TRemoveShared() {
+      std::error_code ec;
+      fs::remove_all(Base, ec);
+      for (int i = 1; i < 16; ++i) fs::remove_all(Base + "-" + std::to_string(i), ec);
+    }
+  } removeShared{base};
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = i ? base + "-" + std::to_string(i) : base;
+    fs::remove_all(name);
+    ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+    ASSERT_EQ(chown(name.c_str(), other.Uid, other.Gid), 0);
+  }
+  struct TEnv {
+    std::string Home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ~TEnv() { setenv("HOME", Home.c_str(), 1); }
+  } env;
+  unsetenv("QUILLA_RUNTIME_DIR");
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("HOME", cashier.Home.c_str(), 1);
+  const char* const name = "qb110-lock";
+  ChildProcess first({"mutex", name}, cashier.Uid, cashier.Gid);
+  ASSERT_EQ(first.ReadLine(), "created");
+  ChildProcess second({"mutex", name}, cashier.Uid, cashier.Gid);
+  EXPECT_EQ(second.ReadLine(), "exists");
+  struct stat st{};
+  ASSERT_EQ(lstat((cashier.Home + "/.quilla-run/qb110-lock.lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, cashier.Uid);
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(fs::is_empty(i ? base + "-" + std::to_string(i) : base));
+}
+
 // Started by root: another account's runtime folder is not used, and in a
 // folder of its own neither a link nor another account's file at the lock
 // file's name is taken for the lock (the start is refused instead).

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../../WaitLimit.h"
 #include "ShellTestSupport.h"
 #include "rtl/DateUtils.h"
 #include "rtl/FormatSettings.h"
@@ -132,6 +137,7 @@ TEST_F(RegImportTest, FaultsAreFoundOnTheirLine) {
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A\n", 2},
       {"REGEDIT4\n[HKEY_SOMEWHERE\\A]\n", 2},
       {"REGEDIT4\n[-HKEY_CURRENT_USER]\n", 2},
+      {"REGEDIT4\n[-HKEY_CURRENT_USER\\\\]\n", 2},  // the root, written with separators
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=dword:123456789\n", 3},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=dword:xyz\n", 3},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"n\"=hex:01,zz\n", 3},
@@ -224,6 +230,113 @@ TEST_F(RegImportTest, RegEditStartedHiddenImportsInThisProcess) {
   std::string quoted = "\"RegEdit.exe\" /S \"CtroPanelReg.reg\"";
   ASSERT_TRUE(CreateProcess(nullptr, quoted.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
   EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy-MM-dd");
+}
+
+// A key the import keeps (the installer's record) is reached by no other
+// way of writing its name: a doubled separator, a leading or trailing one,
+// other case, nor by deleting a key above it written so. The rest of each
+// file is imported.
+TEST_F(RegImportTest, AKeptKeyIsReachedByNoOtherSpellingOfItsName) {
+  const char* const record = "SOFTWARE\\Zelto软件\\Quilla管理软件";
+  auto setRecord = [&] {
+    HKEY k;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, record, &k), ERROR_SUCCESS);
+    RegSetValueEx(k, "SetupAccount", 0, REG_SZ, reinterpret_cast<const BYTE*>("cash"), 5);
+    RegCloseKey(k);
+  };
+  const char* const files[] = {
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\\\Zelto软件\\Quilla管理软件]\n\"SetupAccount\"=\"evil\"\n",
+      "[HKEY_LOCAL_MACHINE\\\\SOFTWARE\\Zelto软件\\Quilla管理软件]\n\"SetupAccount\"=\"evil\"\n",
+      "[HKEY_LOCAL_MACHINE\\software\\ZELTO软件\\quilla管理软件\\]\n\"SetupAccount\"=\"evil\"\n",
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelto软件\\\\Quilla管理软件\\\\Sub]\n\"x\"=\"1\"\n",
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\\\Zelto软件]\n",
+      "[-HKEY_LOCAL_MACHINE\\\\SOFTWARE]\n",
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelto软件\\Quilla管理软件\\\\]\n",
+  };
+  for (const char* body : files) {
+    SCOPED_TRACE(body);
+    setRecord();
+    const std::string text = std::string("REGEDIT4\n") + body + "[HKEY_CURRENT_USER\\Imported]\n\"x\"=\"yes\"\n";
+    TRegImportResult r = ImportRegBytes(text, "<text>", {std::string("\\") + record});
+    EXPECT_TRUE(r.Ok) << r.Message;
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, record, "SetupAccount"), std::string("cash") + '\0');
+    HKEY sub;
+    EXPECT_NE(RegOpenKeyEx(HKEY_LOCAL_MACHINE, (std::string(record) + "\\Sub").c_str(), 0, KEY_READ, &sub),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, "Imported", "x"), std::string("yes") + '\0');
+    RegDeleteTree(HKEY_CURRENT_USER, "Imported");
+  }
+}
+
+// What an import may take is bounded, and what lies beyond is refused with
+// nothing changed and a message: a key deeper than the store keeps (one
+// 50,000 levels deep, written in a 100 KB file), a file larger than 1 MiB,
+// a file that is not a plain file (a FIFO, which would hold the start for
+// ever), and keys whose settings file would outgrow its bound.
+TEST_F(RegImportTest, AnImportIsBoundedAndRefusesWhatLiesBeyond) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Before", &k), ERROR_SUCCESS);
+  RegSetValueEx(k, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
+  RegCloseKey(k);
+  const std::string userHive = RegistryHiveFile(HKEY_CURRENT_USER), before = FileBytes(userHive);
+  auto deepKey = [](size_t Levels, const std::string& Name) {
+    std::string key = "[HKEY_CURRENT_USER";
+    for (size_t i = 0; i < Levels; ++i) key += "\\" + Name;
+    return key + "]\n";
+  };
+  // 64 levels are kept; 65 are not.
+  {
+    TRegImportResult r = ImportRegBytes("REGEDIT4\n" + deepKey(RegMaxKeyDepth, "d") + "\"x\"=\"1\"\n");
+    EXPECT_TRUE(r.Ok) << r.Message;
+    RegDeleteTree(HKEY_CURRENT_USER, "d");
+  }
+  const std::string wide = [] {
+    // 80 keys 64 levels deep with names of 200 bytes: each line of the
+    // settings file holds a key's whole path, some 33 MB in all.
+    std::string text = "REGEDIT4\n", name(200, 'n');
+    for (int i = 0; i < 80; ++i) {
+      std::string key = "[HKEY_CURRENT_USER\\" + std::to_string(i);
+      for (size_t l = 1; l < RegMaxKeyDepth; ++l) key += "\\" + name;
+      text += key + "]\n";
+    }
+    return text;
+  }();
+  ASSERT_LT(wide.size(), RegImportMaxBytes);
+  struct TCase {
+    const char* What;
+    std::string Text;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"65 levels", "REGEDIT4\n" + deepKey(RegMaxKeyDepth + 1, "d") + "\"x\"=\"1\"\n", "键的层次太深"},
+      {"50,000 levels", "REGEDIT4\n" + deepKey(50000, "d") + "\"x\"=\"1\"\n", "键的层次太深"},
+      {"2 MiB", "REGEDIT4\n[HKEY_CURRENT_USER\\Big]\n\"x\"=\"" + std::string(2u << 20, 'x') + "\"\n", "注册文件太大"},
+      {"a settings file of 33 MB", wide, "导入后设置文件将超过"},
+  };
+  const std::string file = Root + "/case.reg";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.Text;
+    TRegImportResult r = ImportRegFile(file);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Message.find(c.Message), std::string::npos) << r.Message;
+    EXPECT_EQ(FileBytes(userHive), before);
+  }
+  // The store itself makes no key deeper either.
+  std::string deep;
+  for (size_t i = 0; i <= RegMaxKeyDepth; ++i) deep += "d\\";
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, deep.c_str(), &k), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(FileBytes(userHive), before);
+
+  // A FIFO in the file's place: refused at once. Should the import wait
+  // on it after all, a writer ends the wait after the test's limit.
+  const std::string fifo = Root + "/fifo.reg";
+  TPlantedFifo planted(fifo);
+  ASSERT_TRUE(planted.Made);
+  TRegImportResult r = ImportRegFile(fifo);
+  planted.Over();
+  EXPECT_FALSE(r.Ok);
+  EXPECT_NE(r.Message.find("不是普通文件"), std::string::npos) << r.Message;
 }
 
 }  // namespace

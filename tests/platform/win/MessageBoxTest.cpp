@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
@@ -166,6 +168,26 @@ TEST_F(MessageBoxTest, PictureOfAChineseQuestionBox) {
   ASSERT_TRUE(LoadPngPixels(file, &pixels, &w, &h));
   EXPECT_GT(w, 200);
   EXPECT_GT(h, 100);
+}
+
+// The end of the session (SIGTERM; a lost display ends it the same way)
+// while a box is up and no window of the program turns it into a quit
+// message (here the owner lets it pass): the box ends at once, unanswered
+// (Cancel). In a process of its own, as the session ends there for good; a
+// box that waited on would end that process by its alarm.
+TEST_F(MessageBoxTest, TheEndOfTheSessionEndsABoxNoWindowTurnsIntoAQuit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR Id, DWORD) {
+          KillTimer(nullptr, Id);
+          kill(getpid(), SIGTERM);
+        });
+        const int answer = MessageBox(owner, "退出系统吗？", "提示", MB_OKCANCEL | MB_ICONQUESTION);
+        _exit(answer == IDCANCEL ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
