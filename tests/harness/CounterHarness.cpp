@@ -806,7 +806,7 @@ class CounterRound : public PosTest {
   // the burst starts in (`inInfo`: in 客户信息). Typing there goes on at
   // the caret; keys typed where the focus is not known may reach either
   // field, or the member's; a key that moves the focus leaves it unknown.
-  void ModelCustomer(const TBurst& b, TFocus focus, bool inInfo) {
+  void ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, bool inMob) {
     TCustomerEntry& c = Customer;
     for (const TPress& p : b.Keys) {
       const bool text = (p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL));
@@ -819,7 +819,17 @@ class CounterRound : public PosTest {
         // text; the next burst finds the focus there.
         if (p.Click == "customer") c.CaretAtEnd = c.Info && c.Info->empty();
         focus = TFocus::Unknown;
-        inInfo = false;
+        inInfo = inMob = false;
+        continue;
+      }
+      if (inMob) {
+        if (changes) {
+          c.MobTouched = true;
+          continue;
+        }
+        if (p.Vk == VK_HOME || p.Vk == VK_END) continue;
+        focus = TFocus::Unknown;
+        inMob = false;
         continue;
       }
       if (inInfo) {
@@ -1335,6 +1345,7 @@ class CounterRound : public PosTest {
     DishList = w->dbgProjectList;
     AddButton = w->btAddMenu;
     CustomerField = w->etCustomInfo;
+    CustomMobField = w->etCustomMob;
     OkButton = dynamic_cast<TWinControl*>(w->FindComponent("btOK"));
     HeldList = nullptr;
     MemberField = w->etMemberCode;
@@ -1382,6 +1393,10 @@ class CounterRound : public PosTest {
       if (is(edits[k])) edit = k;
     }
     bool card = is(f->etCardID), ok = is(f->btOK);
+    // A burst that finds the focus in the card's number (reached by Tab,
+    // its text selected, or left there by the burst before) may type over
+    // it or on at its end.
+    bool cardMaySelect = card;
     // A control whose typing changes no amount (a box, the remark, a button).
     bool known = box >= 0 || edit >= 0 || card || ok || is(f->etMemoInfo) || is(f->btClose);
     bool selected = false;
@@ -1419,6 +1434,8 @@ class CounterRound : public PosTest {
       if (text && card) {
         std::set<String> next;
         for (const String& t : sp.CardTexts) next.insert(t + p.Text);
+        if (cardMaySelect) next.insert(p.Text);
+        cardMaySelect = false;
         sp.CardTexts = std::move(next);
         continue;
       }
@@ -1428,6 +1445,7 @@ class CounterRound : public PosTest {
       if (p.Vk == VK_TAB && p.Mods == 0 && edit == kCard && sp.Ticked[kCard]) {
         edit = -1;
         card = true;
+        cardMaySelect = true;
         continue;
       }
       if (p.Vk == VK_F5 || ((p.Vk == VK_RETURN || p.Vk == VK_SPACE) && ok)) {
@@ -1595,7 +1613,7 @@ class CounterRound : public PosTest {
       OkButton = nullptr;
       HeldList = cashier->dbgTempOrderAppend;
       EditButton = cashier->btEditMenu;
-      MemberField = ReadCardButton = nullptr;
+      MemberField = ReadCardButton = CustomMobField = nullptr;
       TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
       login.Attach();
       Main->Show();
@@ -1775,9 +1793,11 @@ class CounterRound : public PosTest {
     const TFocus startsIn = Main && !AfterClick ? FocusNow() : TFocus::Unknown;
     if (!List && Window == TWindow::TakeAway) {
       const HWND f = GetFocus();
-      const bool inInfo = f && CustomerField && CustomerField->HandleAllocated() &&
-                          (CustomerField->Handle() == f || IsChild(CustomerField->Handle(), f));
-      ModelCustomer(b, startsIn, startsIn == TFocus::Other && inInfo);
+      auto in = [f](TWinControl* w) {
+        return f && w && w->HandleAllocated() && (w->Handle() == f || IsChild(w->Handle(), f));
+      };
+      ModelCustomer(b, startsIn, startsIn == TFocus::Other && in(CustomerField),
+                    startsIn == TFocus::Other && in(CustomMobField));
     }
     if (!List) Model(FedOrder, b, 0, startsIn);
     for (const TPress& p : b.Keys)
@@ -2412,7 +2432,7 @@ class CounterRound : public PosTest {
   std::vector<String> Raised;
   TWinControl *CodeField = nullptr, *QuantityField = nullptr, *DishList = nullptr, *AddButton = nullptr,
               *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr, *MemberField = nullptr,
-              *ReadCardButton = nullptr;
+              *ReadCardButton = nullptr, *CustomMobField = nullptr;
   bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
   bool FocusOnAdd = false;  // the burst fed starts with the focus on 增加
   int Tabs = 0;             // Tabs pressed so far to reach a box

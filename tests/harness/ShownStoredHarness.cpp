@@ -854,7 +854,10 @@ std::optional<String> MoneyText(long long raw, const String& format) {
 // digits or one written with an exponent): the field's own text is taken
 // there.
 std::optional<String> ExpectedFieldText(TField* f) {
-  if (!f || f->IsNull()) return String();
+  if (!f) return String();
+  // A null shows as nothing (a memo's marker is the field's own).
+  const bool plain = dynamic_cast<TNumericField*>(f) || f->DataType() == ftString || f->DataType() == ftWideString;
+  if (f->IsNull()) return plain ? std::optional<String>(String()) : std::nullopt;
   if (auto* money = dynamic_cast<TCurrencyField*>(f)) {
     const long long raw = money->AsCurrency().Val;
     if (!money->GetDisplayFormat().empty()) return MoneyText(raw, money->GetDisplayFormat());
@@ -869,6 +872,7 @@ std::optional<String> ExpectedFieldText(TField* f) {
     return text;
   }
   if (auto* whole = dynamic_cast<TIntegerField*>(f)) {
+    // (A whole number is written with its digits alone.)
     if (!whole->GetDisplayFormat().empty()) return std::nullopt;
     return String(std::to_string(whole->AsLargeInt()));
   }
@@ -2209,6 +2213,17 @@ int NumberEditTyping(TWinControl* w, const String& text, int at, const String& t
   return 0;
 }
 
+// A text of digits with at most one point and a leading minus sign read
+// as the number it writes, whatever its length.
+bool ReadPlainNumber(const String& text, double& value) {
+  const String digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+  if (digits.empty() || digits == "." || digits.find_first_not_of("0123456789.") != String::npos ||
+      digits.find('.') != digits.rfind('.'))
+    return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+
 // A number as the mask "0.00" writes it, worked out by the harness: its
 // shortest exact decimal rounded to two places, half away from zero.
 String TwoPlaces(double v) {
@@ -2506,7 +2521,7 @@ std::vector<TShownControl> MakeControls() {
          // would show another number (the window refuses that one).
          auto* e = dynamic_cast<TsuiNumberEdit*>(w);
          double shown = 0;
-         if (ReadDecimal(e->Text(), shown) && shown == e->Value()) return e->Text();
+         if (ReadPlainNumber(e->Text(), shown) && shown == e->Value()) return e->Text();
          return TwoPlaces(e->Value());
        },
        true, false, NumberEditAfterLeave, nullptr, NumberEditTyping,
