@@ -26,8 +26,9 @@
 //  - every add the model is certain of (the code field holding exactly a
 //    dish's code, the quantity field a number known to the character, the
 //    order open on screen) left a line of its own, at that dish and
-//    quantity (or one a line's dialog set afterwards), unless a Delete or a
-//    void came after it;
+//    quantity (or one a line's dialog set afterwards on that line, the one
+//    the grid had chosen when the dialog opened, and on no other), unless a
+//    Delete or a void came after it;
 //  - every line's price is the fixture's, every stored order's amount is
 //    the sum of its lines at the fixture's prices, each rounded to the fen
 //    (the model's own lines where it is certain of every add);
@@ -39,18 +40,27 @@
 //    incomes add up to it, none of it from a member's card; each income
 //    apart: paid in one sum all of it cash (tendered - change), split as
 //    one of the splits OK'd for the order typed it (cash less the change,
-//    vouchers, card and the card's number); an order in any other state
-//    (open, held, on account, free, returned) books no income at all;
+//    vouchers, card and the card's number as its field held it); an order
+//    in any other state (open, held, on account, free, returned) books no
+//    income at all, and an order not split stores no card number;
+//  - the take-away order's customer (客户信息, 联系方式): the member's name
+//    and level and phones where a member was looked up and nothing typed
+//    there since; the text typed by hand where no member was looked up;
 //  - a member's points and consumption grow by what the member's paid
 //    orders earn (a point per 2 whole yuan of the due), the stored value
 //    stays, and no card transaction is written;
 //  - no order is settled twice (no more "settled" messages than settled
 //    orders: paid, on account, free or returned);
-//  - every open order is the one on screen (or held);
+//  - every open order is the one on screen (or held); a held order (by F2,
+//    or in the place of one recalled) keeps every line it had when it left
+//    the screen; held orders are recalled with lines on screen, with none
+//    and with none held (fixed cases, and a third of the recalls each);
 //  - a receipt the program did not report as unprinted reached the printer;
 //  - nothing raised out of a key or click handler.
 // A failing sequence is shortened to the fewest bursts that still fail and
-// printed with its seed, so that it can be run again alone.
+// printed with its seed, so that it can be run again alone. Each rule has a
+// case of its own (RulesFindTheirFaults) that puts the fault it exists for
+// into the stored rows of a short sequence and expects it named.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>

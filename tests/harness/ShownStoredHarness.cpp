@@ -10,13 +10,22 @@
 // navigator's Post and Cancel, and the dataset posting while the control
 // still has the focus. Everything goes through the injected input, the path
 // real keys take. After each sequence the control is left, and:
-//  - what it shows is the field's value as it formats it (or it refused
-//    with its message, and Escape brought the field's value back);
+//  - what it shows is the row's value as stored, written by the harness
+//    itself from that value and the field's display format (money rounded
+//    half a fen away from zero, whole numbers, floats; dates and flags as
+//    the field writes them), or it refused with its message, and Escape
+//    brought the field's value back; focused, a number field shows the
+//    number as typed, or in its display format where it has no edit format;
+//  - texts and memos are followed to their end, past the field's size (a
+//    refusal, or the whole text stored); a rich text the harness's reader
+//    cannot read is a finding;
 //  - text typed into a free-text control is what it shows once left;
 //  - a field that cannot change is unchanged and no box appeared;
 //  - nothing raised past the control.
 // A failing sequence is shortened to the fewest steps that still fail, and
-// printed with its seed and number so that it can be run again alone.
+// printed with its seed and number so that it can be run again alone. Each
+// rule has a case of its own (ShownStoredRules) that puts the fault it
+// exists for into the stored row and expects it named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
