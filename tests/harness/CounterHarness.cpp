@@ -26,8 +26,9 @@
 //  - every add the model is certain of (the code field holding exactly a
 //    dish's code, the quantity field a number known to the character, the
 //    order open on screen) left a line of its own, at that dish and
-//    quantity (or one a line's dialog set afterwards), unless a Delete or a
-//    void came after it;
+//    quantity (or one a line's dialog set afterwards on that line, the one
+//    the grid had chosen when the dialog opened, and on no other), unless a
+//    Delete or a void came after it;
 //  - every line's price is the fixture's, every stored order's amount is
 //    the sum of its lines at the fixture's prices, each rounded to the fen
 //    (the model's own lines where it is certain of every add);
@@ -39,18 +40,27 @@
 //    incomes add up to it, none of it from a member's card; each income
 //    apart: paid in one sum all of it cash (tendered - change), split as
 //    one of the splits OK'd for the order typed it (cash less the change,
-//    vouchers, card and the card's number); an order in any other state
-//    (open, held, on account, free, returned) books no income at all;
+//    vouchers, card and the card's number as its field held it); an order
+//    in any other state (open, held, on account, free, returned) books no
+//    income at all, and an order not split stores no card number;
+//  - the take-away order's customer (客户信息, 联系方式): the member's name
+//    and level and phones where a member was looked up and nothing typed
+//    there since; the text typed by hand where no member was looked up;
 //  - a member's points and consumption grow by what the member's paid
 //    orders earn (a point per 2 whole yuan of the due), the stored value
 //    stays, and no card transaction is written;
 //  - no order is settled twice (no more "settled" messages than settled
 //    orders: paid, on account, free or returned);
-//  - every open order is the one on screen (or held);
+//  - every open order is the one on screen (or held); a held order (by F2,
+//    or in the place of one recalled) keeps every line it had when it left
+//    the screen; held orders are recalled with lines on screen, with none
+//    and with none held (fixed cases, and a third of the recalls each);
 //  - a receipt the program did not report as unprinted reached the printer;
 //  - nothing raised out of a key or click handler.
 // A failing sequence is shortened to the fewest bursts that still fail and
-// printed with its seed, so that it can be run again alone.
+// printed with its seed, so that it can be run again alone. Each rule has a
+// case of its own (RulesFindTheirFaults) that puts the fault it exists for
+// into the stored rows of a short sequence and expects it named.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -195,12 +205,14 @@ struct TFixtureMember {
   long long Stored;    // ten-thousandths
   const char* State;
   const char* Valid;
+  const char* Mobile;
+  const char* Tel;
 };
 const TFixtureMember kMembers[] = {
-    {"88000001", "林小满", "金卡会员", 8500, 10, 0, 0, "使用", "2099-12-31"},
-    {"88000002", "周储值", "充值金卡", 9200, 0, 1234500, 3000000, "使用", "2099-12-31"},
-    {"88000003", "吴停用", "普通会员", 5000, 7, 0, 500000, "停用", "2099-12-31"},
-    {"88000004", "郑过期", "老主顾", 6000, 3, 0, 0, "使用", "2001-01-01"},
+    {"88000001", "林小满", "金卡会员", 8500, 10, 0, 0, "使用", "2099-12-31", "13800001111", ""},
+    {"88000002", "周储值", "充值金卡", 9200, 0, 1234500, 3000000, "使用", "2099-12-31", "13900002222", "88880000"},
+    {"88000003", "吴停用", "普通会员", 5000, 7, 0, 500000, "停用", "2099-12-31", "13700003333", ""},
+    {"88000004", "郑过期", "老主顾", 6000, 3, 0, 0, "使用", "2001-01-01", "", "44440000"},
 };
 const char kWalkIn[] = "--------";
 const char kWalkInName[] = "普通宾客";
@@ -234,7 +246,10 @@ TPress TabTo(const char* box) { return TPress{0, 0, box, kTabTo, false}; }
 // Quantities as a cashier types them, decimals too; the amounts of a split's
 // parts (the last part takes the balance the dialog shows, or more in cash).
 const std::vector<String> kQuantities = {"0.5", "1.25", "2.5", "2", "3", "0.75"};
-const std::vector<String> kPartAmounts = {"5", "2.5", "10", "0.01", "100", "1.25"};
+const std::vector<String> kPartAmounts = {"5", "2.5", "10", "0.01", "100", "1.25", "-5"};
+// Typed into a line's quantity dialog: a minus sign too, which it takes
+// no more than the quantity field does.
+const std::vector<String> kEditQuantities = {"0.5", "1.25", "2.5", "2", "3", "0.75", "-2"};
 const char kCardNumber[] = "6222020012345678";
 
 // The step that goes from the take-away entry, its order finished, to the
@@ -470,7 +485,7 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     }
     if (pick.Chance(35)) {
       bursts.push_back(One(Click("edit quantity")));
-      bursts.push_back(One(Typed(pick.One(kQuantities))));
+      bursts.push_back(One(Typed(pick.One(kEditQuantities))));
       bursts.push_back(One(Key(pick.Chance(60) ? VK_F5 : VK_RETURN)));
     }
     return;
@@ -512,24 +527,34 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
   } else if (r < 64 && window == TWindow::Cashier) {
     // A held order recalled, by F1 and Enter in the held list's search or
     // by a double-click on the list, perhaps with a code typed and not
-    // added before; yes to holding the order on screen, back to the code,
-    // perhaps Enter there and the order settled.
-    if (pick.Chance(50)) {
+    // added before; yes to recalling, and yes to holding the order on
+    // screen when it has lines; back to the code, perhaps Enter there and
+    // the order settled. A third of the recalls find an order held just
+    // before and lines on screen, a third an order held just before and
+    // nothing on screen, a third whatever is held (often nothing).
+    const int how = pick.Below(3);
+    if (how >= 1) {
       // The order on screen held first.
       bursts.push_back(One(Typed(pick.One(kRealCodes))));
       bursts.push_back(One(Key(VK_RETURN)));
       bursts.push_back(One(Key(VK_F2)));
       bursts.push_back(One(Key('Y')));
     }
+    if (how == 2) {
+      // A line on the order on screen.
+      bursts.push_back(One(Typed(pick.One(kRealCodes))));
+      bursts.push_back(One(Key(VK_RETURN)));
+    }
     if (pick.Chance(50)) bursts.push_back(One(Typed(pick.One(kRealCodes))));
     // (The search asks first; the list's double-click recalls at once.)
     if (pick.Chance(60)) {
       bursts.push_back(One(Key(VK_F1)));
       bursts.push_back(One(Key(VK_RETURN)));
-      bursts.push_back(One(Key('Y')));
     } else {
       bursts.push_back(One(Click("held list", true)));
     }
+    bursts.push_back(One(Key('Y')));
+    if (how == 2 && pick.Chance(80)) bursts.push_back(One(Key('Y')));
     bursts.push_back(One(Click("code")));
     if (pick.Chance(75)) bursts.push_back(One(Key(VK_RETURN)));
     if (pick.Chance(50)) {
@@ -600,6 +625,20 @@ const TFixedCase kFixedCases[] = {
     // ("01003" to "0100"), the dish chosen in the list added at it.
     {TWindow::TakeAway, "seed 20261214, sequence 246", TPrinter::OutOfPaper, true,
      "click code | Down Down Down | Enter | type \"01003\" | Backspace | F5 | type \"02015\" Enter Enter Enter"},
+    // A held order recalled with lines on screen (held in its place, yes
+    // to both questions), with nothing on screen (the empty order goes),
+    // and with nothing held (the list's search finds none); each settled.
+    {TWindow::Cashier, "recall with lines on screen", TPrinter::Answers, false,
+     "type \"01001\" | Enter | F2 | Y | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | "
+     "type \"01003\" | Enter | F5 | F5 | Y | Enter"},
+    {TWindow::Cashier, "recall with lines on screen, no to holding them", TPrinter::Answers, false,
+     "type \"01001\" | Enter | F2 | Y | type \"01002\" | Enter | double-click held list | Y | N | click code | "
+     "type \"01003\" | Enter"},
+    {TWindow::Cashier, "recall with nothing on screen", TPrinter::Answers, true,
+     "type \"01004\" | Enter | F2 | Y | double-click held list | Y | click code | type \"01001\" | Enter | "
+     "F5 | F5 | Y | Enter"},
+    {TWindow::Cashier, "recall with nothing held", TPrinter::Answers, false,
+     "type \"01002\" | Enter | F1 | Enter | Y | Esc | click code | type \"01001\" | Enter | F5 | F5 | Y | Enter"},
 };
 
 const char* PrinterName(TPrinter p) {
@@ -654,7 +693,7 @@ class CounterRound : public PosTest {
                   "UserState, ValidDate, MemTypeName, MobilePhone, MemberTel, Remark) values ('") +
            m.Code + "', '" + m.Name + "', " + CurrToStr(Currency::FromRaw(m.Factor)) + ", " + IntToStr(m.Points) +
            ", " + CurrToStr(Currency::FromRaw(m.Consumed)) + ", " + CurrToStr(Currency::FromRaw(m.Stored)) + ", '" +
-           m.State + "', '" + m.Valid + "', '" + m.Level + "', '', '', '')");
+           m.State + "', '" + m.Valid + "', '" + m.Level + "', '" + m.Mobile + "', '" + m.Tel + "', '')");
     Instance = this;
   }
   void TearDown() override {
@@ -690,12 +729,15 @@ class CounterRound : public PosTest {
     int Serial = 0;
     std::set<long long> Quantities;
     bool Any = false;
+    int Sort = -1;  // the line chosen (its sort number) when the dialog opened; -1 not known
   };
   // A split OK'd: what each part held, in fen (each a text typed, read as
   // the dialog reads it).
   struct TSplitOffer {
     long long Part[3] = {0, 0, 0};
+    String Card;  // the card's number as typed (kAnyCard: not followed)
   };
+  static inline const String kAnyCard = "\x01any";
   // What happened to an order while the sequence ran.
   struct TOrderLog {
     std::vector<TAdd> Adds;
@@ -741,6 +783,10 @@ class CounterRound : public PosTest {
     bool Ticked[3] = {false, false, false};
     bool TickKnown = true;
     std::set<String> Texts[3];
+    // The texts the card's number may hold; not followed once a key may
+    // have changed it otherwise than by typing at its end.
+    std::set<String> CardTexts{""};
+    bool CardKnown = true;
   };
   TSplitEntry Split;
 
@@ -754,11 +800,93 @@ class CounterRound : public PosTest {
   };
   TMemberEntry MemberEntry;
 
+  // The take-away entry's customer fields (客户信息, 联系方式) as the keys
+  // left them: the text typed by hand into 客户信息 (none: not followed),
+  // whether its caret is at its end, whether a member may have been looked
+  // up (the member's name and level then fill it, and the member's phones
+  // an empty 联系方式), whether a key may have changed 客户信息 after that,
+  // and whether one may have changed 联系方式.
+  struct TCustomerEntry {
+    std::optional<String> Info = String();
+    bool CaretAtEnd = true;
+    bool MemberLooked = false, TouchedAfterMember = false, MobTouched = false;
+  };
+  TCustomerEntry Customer;
+  // The keys of a burst as they reach the customer fields, from the focus
+  // the burst starts in (`inInfo`: in 客户信息). Typing there goes on at
+  // the caret; keys typed where the focus is not known may reach either
+  // field, or the member's; a key that moves the focus leaves it unknown.
+  void ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, bool inMob) {
+    TCustomerEntry& c = Customer;
+    for (const TPress& p : b.Keys) {
+      const bool text = (p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL));
+      const bool changes =
+          text || p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_BACK || p.Vk == VK_DELETE || p.Vk == VK_SPACE;
+      if (!p.Click.empty()) {
+        // The member field entered, or a card read: the member looked up.
+        if (p.Click == "member" || p.Click == "read card") c.MemberLooked = true;
+        // A click into 客户信息 puts its caret at the end only of an empty
+        // text; the next burst finds the focus there.
+        if (p.Click == "customer") c.CaretAtEnd = c.Info && c.Info->empty();
+        focus = TFocus::Unknown;
+        inInfo = inMob = false;
+        continue;
+      }
+      if (inMob) {
+        if (changes) {
+          c.MobTouched = true;
+          continue;
+        }
+        if (p.Vk == VK_HOME || p.Vk == VK_END) continue;
+        focus = TFocus::Unknown;
+        inMob = false;
+        continue;
+      }
+      if (inInfo) {
+        if (changes) {
+          if (text && p.Vk == 0 && c.Info && c.CaretAtEnd) *c.Info += p.Text;
+          else c.Info.reset();
+          if (c.MemberLooked) c.TouchedAfterMember = true;
+          continue;
+        }
+        if (p.Vk == VK_HOME || p.Vk == VK_END) {
+          c.CaretAtEnd = p.Vk == VK_END && p.Mods == 0;
+          continue;
+        }
+        // Enter, Tab, the arrows, F-keys move on.
+        focus = TFocus::Unknown;
+        inInfo = false;
+        continue;
+      }
+      if (focus == TFocus::Unknown && changes) {
+        c.Info.reset();
+        c.MobTouched = c.MemberLooked = c.TouchedAfterMember = true;
+        continue;
+      }
+      if (focus == TFocus::Elsewhere && (changes || p.Vk == VK_RETURN || p.Vk == VK_ESCAPE)) {
+        // An answer closes what asked; the focus goes back where it was,
+        // or on.
+        focus = TFocus::Unknown;
+        continue;
+      }
+      // Within the dish entry, Enter and the arrows keep the focus there
+      // (Enter in the quantity moves on to 增加, which Enter and Space add
+      // on); the member field's Enter and Tab look the member up.
+      if (focus == TFocus::Member && (p.Vk == VK_RETURN || p.Vk == VK_TAB)) c.MemberLooked = true;
+      if ((focus == TFocus::Code || focus == TFocus::Quantity) &&
+          (p.Vk == VK_RETURN || p.Vk == VK_UP || p.Vk == VK_DOWN || changes || p.Vk == VK_HOME || p.Vk == VK_END))
+        continue;
+      if (focus == TFocus::Member && (changes || p.Vk == VK_HOME || p.Vk == VK_END)) continue;
+      if (focus == TFocus::Other && changes) continue;  // another field of the window
+      focus = TFocus::Unknown;
+    }
+  }
+
   // The members of the fixture (the staged ones and the round's own), as
   // each sequence starts: factor, points, consumption, stored value (money
   // in ten-thousandths), and whether the member is in use today.
   struct TMember {
-    String Code, Name;
+    String Code, Name, Level, Phones;
     long long Factor = 10000;
     int Points = 0;
     long long Consumed = 0, Stored = 0;
@@ -794,12 +922,17 @@ class CounterRound : public PosTest {
     if (!Members.empty()) return;
     const String today = FormatDateTime("yyyy-mm-dd", Date());
     auto q = Query("select MemberCode, MemberName, MemDiscount, CurPaySum, ConsumeSum, StoreMoney, UserState, "
-                   "ValidDate from MemberInfo");
+                   "ValidDate, MemTypeName, MobilePhone, MemberTel from MemberInfo");
     for (q->First(); !q->Eof(); q->Next()) {
       auto f = [&](const char* n) { return q->FieldByName(n); };
       TMember m;
       m.Code = f("MemberCode")->AsString();
       m.Name = f("MemberName")->AsString();
+      m.Level = f("MemTypeName")->AsString();
+      // The phones a member fills in: the mobile, a backslash and the
+      // telephone when there is one.
+      const String mobile = f("MobilePhone")->AsString(), tel = f("MemberTel")->AsString();
+      m.Phones = tel.empty() ? mobile : mobile + "\\" + tel;
       m.Factor = f("MemDiscount")->AsCurrency().Val;
       m.Points = f("CurPaySum")->AsInteger();
       m.Consumed = f("ConsumeSum")->AsCurrency().Val;
@@ -1224,6 +1357,7 @@ class CounterRound : public PosTest {
     DishList = w->dbgProjectList;
     AddButton = w->btAddMenu;
     CustomerField = w->etCustomInfo;
+    CustomMobField = w->etCustomMob;
     OkButton = dynamic_cast<TWinControl*>(w->FindComponent("btOK"));
     HeldList = nullptr;
     MemberField = w->etMemberCode;
@@ -1271,6 +1405,10 @@ class CounterRound : public PosTest {
       if (is(edits[k])) edit = k;
     }
     bool card = is(f->etCardID), ok = is(f->btOK);
+    // A burst that finds the focus in the card's number (reached by Tab,
+    // its text selected, or left there by the burst before) may type over
+    // it or on at its end.
+    bool cardMaySelect = card;
     // A control whose typing changes no amount (a box, the remark, a button).
     bool known = box >= 0 || edit >= 0 || card || ok || is(f->etMemoInfo) || is(f->btClose);
     bool selected = false;
@@ -1305,10 +1443,21 @@ class CounterRound : public PosTest {
         selected = false;
         continue;
       }
+      if (text && card) {
+        std::set<String> next;
+        for (const String& t : sp.CardTexts) next.insert(t + p.Text);
+        if (cardMaySelect) next.insert(p.Text);
+        cardMaySelect = false;
+        sp.CardTexts = std::move(next);
+        continue;
+      }
       if (text && known) continue;
+      if (card && (p.Vk == VK_BACK || p.Vk == VK_DELETE || (p.Vk == 'V' && (p.Mods & SIM_CONTROL))))
+        sp.CardKnown = false;
       if (p.Vk == VK_TAB && p.Mods == 0 && edit == kCard && sp.Ticked[kCard]) {
         edit = -1;
         card = true;
+        cardMaySelect = true;
         continue;
       }
       if (p.Vk == VK_F5 || ((p.Vk == VK_RETURN || p.Vk == VK_SPACE) && ok)) {
@@ -1317,7 +1466,7 @@ class CounterRound : public PosTest {
         continue;
       }
       if (p.Vk == VK_SPACE && !known) sp.TickKnown = false;
-      if (text && !known) sp.TickKnown = false;
+      if (text && !known) sp.TickKnown = sp.CardKnown = false;
       box = edit = -1;
       card = ok = known = false;
     }
@@ -1329,6 +1478,7 @@ class CounterRound : public PosTest {
     TSplitEntry& sp = Split;
     std::size_t combos = 1;
     for (int k = 0; k < 3; ++k) combos *= sp.Ticked[k] ? sp.Texts[k].size() : 1;
+    combos *= sp.CardKnown ? sp.CardTexts.size() : 1;
     if (!sp.TickKnown || combos > 256) {
       log.SplitsUnknown = true;
       return;
@@ -1344,7 +1494,16 @@ class CounterRound : public PosTest {
         }
       offers = std::move(next);
     }
-    log.Splits.insert(log.Splits.end(), offers.begin(), offers.end());
+    // The card's number goes with the split whether its part is ticked or
+    // not: what its field holds.
+    std::vector<TSplitOffer> carded;
+    for (const TSplitOffer& o : offers)
+      for (const String& c : sp.CardKnown ? sp.CardTexts : std::set<String>{kAnyCard}) {
+        TSplitOffer more = o;
+        more.Card = c == kAnyCard ? c : Trim(c);
+        carded.push_back(more);
+      }
+    log.Splits.insert(log.Splits.end(), carded.begin(), carded.end());
   }
   // The keys typed into the line-quantity dialog (its number selected at
   // first): every quantity the dialog may hold, a change of one of the
@@ -1353,6 +1512,7 @@ class CounterRound : public PosTest {
     if (EditForm != f) {
       EditForm = f;
       EditTexts.clear();
+      EditSort = ChosenLine();
     }
     if (EditFor.empty()) EditFor = FedOrder;
     TOrderLog& log = Logs[EditFor];
@@ -1370,11 +1530,22 @@ class CounterRound : public PosTest {
       EditTexts = std::move(next);
       TEdit edit;
       edit.Serial = ++log.Serial;
+      edit.Sort = EditSort;
       edit.Any = EditTexts.size() > 16 || !GetFocus() || GetFocus() != f->etMenuNum->Handle();
       for (const String& t : EditTexts)
         if (QuantityOf(t) > 0) edit.Quantities.insert(QuantityOf(t));
       log.Edits.push_back(edit);
     }
+  }
+
+  // The line the order's grid has chosen (its cursor's row, as the
+  // cashier sees it highlighted) by its sort number; -1 when none is.
+  int ChosenLine() const {
+    TDataSet* lines = nullptr;
+    if (auto* cashier = dynamic_cast<TKCGLMDMainForm*>(Main)) lines = cashier->asOLFKC;
+    else if (DinDB) lines = DinDB->asOthOrderListFind;
+    if (!lines || !lines->Active() || lines->IsEmpty()) return -1;
+    return lines->FieldByName("SortID")->AsInteger();
   }
 
   // Runs one sequence from a fresh start (no orders stored) and answers the
@@ -1417,6 +1588,7 @@ class CounterRound : public PosTest {
     Logs.clear();
     Entry = TEntry{};
     MemberEntry = TMemberEntry{};
+    Customer = TCustomerEntry{};
     LastFocus = TFocus::Unknown;
     Split = TSplitEntry{};
     EditForm = nullptr;
@@ -1439,6 +1611,7 @@ class CounterRound : public PosTest {
     Next = 0;
     Draining = false;
     Failure.clear();
+    Findings.clear();
 
     if (Window == TWindow::Cashier) {
       auto* cashier = new TKCGLMDMainForm(nullptr);
@@ -1452,7 +1625,7 @@ class CounterRound : public PosTest {
       OkButton = nullptr;
       HeldList = cashier->dbgTempOrderAppend;
       EditButton = cashier->btEditMenu;
-      MemberField = ReadCardButton = nullptr;
+      MemberField = ReadCardButton = CustomMobField = nullptr;
       TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
       login.Attach();
       Main->Show();
@@ -1559,6 +1732,8 @@ class CounterRound : public PosTest {
     Stats.Held += Count("OrderInfo", "OrderState = '挂单'");
     Stats.Lines += Count("OrderList");
     Stats.MemberOrders += Count("OrderInfo", "IsMemberOrder = true and OrderState = '结账'");
+    // (A rule's own test puts a fault into what is stored here.)
+    if (Tamper) Tamper();
     CheckRules(current, server.get());
     delete List;
     List = nullptr;
@@ -1570,6 +1745,7 @@ class CounterRound : public PosTest {
 
   void Fail(const String& what) {
     if (Failure.empty()) Failure = what;
+    Findings.push_back(what);
   }
 
   // Types the next burst, noting what it may add to the order on screen.
@@ -1626,7 +1802,16 @@ class CounterRound : public PosTest {
     // comes (a double-click's or a button's handler may still move it); a
     // click into a field leaves it there.
     // The take-away list has no dish entry: its keys add nothing.
-    if (!List) Model(FedOrder, b, 0, Main && !AfterClick ? FocusNow() : TFocus::Unknown);
+    const TFocus startsIn = Main && !AfterClick ? FocusNow() : TFocus::Unknown;
+    if (!List && Window == TWindow::TakeAway) {
+      const HWND f = GetFocus();
+      auto in = [f](TWinControl* w) {
+        return f && w && w->HandleAllocated() && (w->Handle() == f || IsChild(w->Handle(), f));
+      };
+      ModelCustomer(b, startsIn, startsIn == TFocus::Other && in(CustomerField),
+                    startsIn == TFocus::Other && in(CustomMobField));
+    }
+    if (!List) Model(FedOrder, b, 0, startsIn);
     for (const TPress& p : b.Keys)
       if (List && p.Vk == VK_SPACE) Logs[FedOrder].Space = true;
     AfterClick = false;
@@ -1857,7 +2042,7 @@ class CounterRound : public PosTest {
     auto heads = Query(
         "select OrderID, TableName6, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
         "CreditCardIncome, MemberCardInCome, PrintOrder, LowPrice, MemberCode, MemberName, IsMemberOrder, "
-        "MemberDiscount, Discount, IsUnionCheckout from OrderInfo order by OrderID");
+        "MemberDiscount, Discount, IsUnionCheckout, CreditCardID, CustomInfo, CustomMob from OrderInfo order by OrderID");
     int settled = 0;
     std::vector<String> printedIds;
     // The members the keys may have chosen for the order: the take-away
@@ -1970,6 +2155,7 @@ class CounterRound : public PosTest {
         // the due), vouchers and the card as typed.
         const long long cash = Fen(f("CashIncome")), token = Fen(f("TokenIncome")),
                         card = Fen(f("CreditCardIncome"));
+        const String cardId = Trim(f("CreditCardID")->AsString());
         const String booked = "cash " + CurrToStr(f("CashIncome")->AsCurrency()) + ", vouchers " +
                               CurrToStr(f("TokenIncome")->AsCurrency()) + ", card " +
                               CurrToStr(f("CreditCardIncome")->AsCurrency()) + " (tendered " +
@@ -1989,15 +2175,44 @@ class CounterRound : public PosTest {
             const long long paid = o.Part[kCash] + o.Part[kToken] + o.Part[kCard];
             const long long over = std::max(0LL, paid - due);
             one = one || (cash == o.Part[kCash] - over && token == o.Part[kToken] && card == o.Part[kCard] &&
-                          tendered == paid && change == over);
-            const String offer =
-                Yuan(o.Part[kCash]) + " cash, " + Yuan(o.Part[kToken]) + " vouchers, " + Yuan(o.Part[kCard]) + " card";
+                          tendered == paid && change == over && (o.Card == kAnyCard || o.Card == cardId));
+            const String offer = Yuan(o.Part[kCash]) + " cash, " + Yuan(o.Part[kToken]) + " vouchers, " +
+                                 Yuan(o.Part[kCard]) + " card" +
+                                 (o.Card == kAnyCard ? String() : " number \"" + o.Card + "\"");
             if (typed.size() < 300 && named.insert(offer).second) typed += (typed.empty() ? "" : "; ") + offer;
           }
           if (!one)
-            Fail("incomes apart: order " + id + ", split, books " + booked + ", which no split typed for it gives (due " +
-                 Yuan(due) + "; typed: " + typed + ")");
+            Fail("incomes apart: order " + id + ", split, books " + booked + " card number \"" + cardId +
+                 "\", which no split typed for it gives (due " + Yuan(due) + "; typed: " + typed + ")");
         }
+      }
+      // A card's number is stored only with a split that took it: an order
+      // paid in one sum, or not paid, holds none.
+      if (!f("IsUnionCheckout")->AsBoolean() && !Trim(f("CreditCardID")->AsString()).empty())
+        Fail("card number: order " + id + " (" + state + ", not split) stores the card number \"" +
+             f("CreditCardID")->AsString() + "\", which no split typed for it");
+      // The take-away order's customer: the member's name and level and
+      // phones where a member was chosen and nothing was typed into the
+      // customer's fields since, the text typed by hand where no member was
+      // ever looked up.
+      if (Window == TWindow::TakeAway && (closed || (state == "外卖" && Finished))) {
+        const String info = f("CustomInfo")->AsString(), mob = f("CustomMob")->AsString();
+        String wantInfo, wantMob;
+        bool checkInfo = false, checkMob = false;
+        if (member && code != kWalkIn && Customer.MemberLooked && !Customer.TouchedAfterMember) {
+          wantInfo = member->Name + "[" + member->Level + "]";
+          wantMob = member->Phones;
+          checkInfo = true;
+          checkMob = !Customer.MobTouched;
+        } else if (code == kWalkIn && !Customer.MemberLooked) {
+          checkInfo = Customer.Info.has_value();
+          if (checkInfo) wantInfo = *Customer.Info;
+          checkMob = !Customer.MobTouched;
+        }
+        if ((checkInfo && info != wantInfo) || (checkMob && mob != wantMob))
+          Fail("customer text: order " + id + " (" + state + ") of " + code + " stores the customer \"" + info +
+               "\", phone \"" + mob + "\", not " + (checkInfo ? "\"" + wantInfo + "\"" : String("(any)")) + ", " +
+               (checkMob ? "\"" + wantMob + "\"" : String("(any)")));
       }
       if (closed && !Trim(f("PrintOrder")->AsString()).empty()) {
         printedIds.push_back(id);
@@ -2014,6 +2229,22 @@ class CounterRound : public PosTest {
       }
       if (state == OrderStateOpen && id != current)
         Fail("order " + id + " is left open but is neither on screen (" + current + ") nor held");
+      // An order held (by F2, or in the place of one recalled) keeps every
+      // line it held when it last left the screen.
+      if (state == OrderStateHeld && id != current) {
+        const auto log = Logs.find(id);
+        if (log != Logs.end() && !log->second.Left.empty()) {
+          std::set<int> now;
+          for (const TLine& l : lines[id]) now.insert(l.Sort);
+          for (const int sort : log->second.Left.back())
+            if (now.count(sort) == 0) {
+              Fail("held order " + id + " lost its line " + IntToStr(sort) + ": it held " +
+                   IntToStr(static_cast<int>(log->second.Left.back().size())) + " line(s) when it left the screen, " +
+                   IntToStr(static_cast<int>(now.size())) + " now");
+              break;
+            }
+        }
+      }
     }
     // Each member's points, consumption and stored value: as the fixture
     // had them, plus what the member's paid orders earned; no card
@@ -2066,10 +2297,6 @@ class CounterRound : public PosTest {
       // typed for the order at any time (or set in a line's dialog).
       std::set<long long> quantities;
       for (const TAdd& a : log.Adds) quantities.insert(a.Quantities.begin(), a.Quantities.end());
-      for (const TEdit& ed : log.Edits) {
-        quantities.insert(ed.Quantities.begin(), ed.Quantities.end());
-        if (ed.Any) quantities.insert(kAnyQuantity);
-      }
       // A key pressed in an earlier time on screen put there only a line
       // the order held each time it left the screen since (a sort number
       // freed by a delete may come back).
@@ -2078,18 +2305,24 @@ class CounterRound : public PosTest {
           if (log.Left[k].count(l.Sort) == 0) return false;
         return true;
       };
-      // A certain add's line holds its dish at its quantity, or at one a
-      // line's dialog set after it.
-      auto editedAfter = [&](const TAdd& a, long long q) {
+      // A line's dialog, opened after the add on the line the add left,
+      // may have set the line's quantity to one typed into it: the line
+      // chosen when it opened, and no other.
+      auto editedAfter = [&](const TAdd& a, const TLine& l) {
         for (const TEdit& ed : log.Edits)
-          if (ed.Serial > a.Serial && (ed.Any || ed.Quantities.count(q) > 0)) return true;
+          if (ed.Serial > a.Serial && (ed.Sort < 0 || ed.Sort == l.Sort) &&
+              (ed.Any || ed.Quantities.count(l.Quantity) > 0))
+            return true;
         return false;
       };
+      // A certain add's line holds its dish at its quantity, or at one a
+      // line's dialog set after it; another add's line a quantity typed for
+      // the order.
       auto fits = [&](const TLine& l, const TAdd& a) {
         if (!inTime(l, a)) return false;
-        if (a.Certain) return l.Dish == a.Dish && (l.Quantity == a.Quantity || editedAfter(a, l.Quantity));
+        if (a.Certain) return l.Dish == a.Dish && (l.Quantity == a.Quantity || editedAfter(a, l));
         return (a.Any || a.Dishes.count(l.Dish) > 0) &&
-               (quantities.count(l.Quantity) > 0 || quantities.count(kAnyQuantity) > 0);
+               (quantities.count(l.Quantity) > 0 || quantities.count(kAnyQuantity) > 0 || editedAfter(a, l));
       };
       // Augmenting paths (a key takes a line, or a line's key moves on).
       // Vertices once matched stay matched: the certain keys are matched
@@ -2146,7 +2379,7 @@ class CounterRound : public PosTest {
              ", the order open) left no line of its own (add keys: " + keysText() + ")");
         lost = true;
       }
-      if (lost) continue;
+      // (Lines no key can have put there are looked for all the same.)
       for (std::size_t li = 0; li < list.size(); ++li) {
         if (lineOf[li] >= 0) continue;
         std::vector<bool> seen(log.Adds.size(), false);
@@ -2211,7 +2444,7 @@ class CounterRound : public PosTest {
   std::vector<String> Raised;
   TWinControl *CodeField = nullptr, *QuantityField = nullptr, *DishList = nullptr, *AddButton = nullptr,
               *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr, *MemberField = nullptr,
-              *ReadCardButton = nullptr;
+              *ReadCardButton = nullptr, *CustomMobField = nullptr;
   bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
   bool FocusOnAdd = false;  // the burst fed starts with the focus on 增加
   int Tabs = 0;             // Tabs pressed so far to reach a box
@@ -2220,6 +2453,7 @@ class CounterRound : public PosTest {
   String EditFor;           // the order whose line-quantity dialog was asked for
   const TCustomForm* EditForm = nullptr;  // that dialog, and what its keys typed
   std::set<String> EditTexts;
+  int EditSort = -1;  // the line that dialog changes
   TWinControl* EditButton = nullptr;  // 修改数量
   bool Finished = false;    // the take-away entry's order was finished
   bool AfterClick = false;  // the burst fed last clicked
@@ -2228,6 +2462,8 @@ class CounterRound : public PosTest {
   HWND DrainedBox = nullptr;
   int BoxTries = 0;
   String Failure;
+  std::vector<String> Findings;  // every rule broken, the first being Failure
+  std::function<void()> Tamper;  // run on the stored rows before the rules read them
   struct {
     int Sequences = 0, Settled = 0, Held = 0, Lines = 0, MemberOrders = 0;
     int SplitCash = 0, SplitToken = 0, SplitCard = 0, OnAccount = 0, Free = 0, Returned = 0, Certain = 0;
@@ -2335,6 +2571,86 @@ void CounterRound::RunRound(TWindow window, const char* name) {
               "card; %d on account, %d free, %d returned\n",
               Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines, Stats.Certain,
               Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned);
+}
+
+// Each rule of the round finds the fault it exists for: a short sequence
+// whose stored rows every rule passes, then the same with one stored value
+// made wrong as a faulty program would store it; the rule must name it.
+struct TRuleCase {
+  const char* Rule;  // what the finding must hold
+  TWindow Window;
+  bool Discounted;
+  const char* Keys;
+  const char* Fault;  // SQL putting the fault into the stored rows
+};
+const char kSettle[] = "type \"01001\" | Enter | type \"01002\" | Enter | F5 | F5 | Y | Enter";
+const char kHold[] = "type \"01001\" | Enter | F2 | Y";
+const char kOnAccount[] = "type \"01001\" | Enter | F5 | Tab to 订单挂账 | Space | F5 | Y | Enter";
+const char kSplitCard[] =
+    "type \"01001\" | Enter | F5 | F9 | Tab to 信用卡支付 | Space | type the balance shown | Tab | "
+    "type \"6222020012345678\" | F5 | Y | Enter";
+const char kMemberOrder[] =
+    "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | F5";
+const char kMemberSettled[] =
+    "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | F5 | "
+    "click take-away list | F5 | F5 | Y | Enter";
+const char kHandTyped[] = "type \"王先生\" | click code | type \"01001\" | Enter | F5";
+const char kEditSecond[] =
+    "type \"01001\" | Enter | type \"01002\" | Enter | click edit quantity | type \"2.5\" | F5";
+const TRuleCase kRuleCases[] = {
+    {"income of an unpaid order", TWindow::Cashier, false, kHold, "update OrderInfo set CashIncome = 8.5"},
+    {"income of an unpaid order", TWindow::Cashier, false, kOnAccount,
+     "update OrderInfo set CusPayment = 8.5, CashIncome = 8.5"},
+    {"stores the amount", TWindow::Cashier, false, kSettle, "update OrderInfo set SumTotal = SumTotal + 0.01"},
+    {"stores the due", TWindow::Cashier, true, kSettle, "update OrderInfo set PaidUpM = PaidUpM - 0.01"},
+    {"is not the due", TWindow::Cashier, false, kSettle, "update OrderInfo set OddChange = OddChange + 1"},
+    {"the incomes add up", TWindow::Cashier, false, kSettle, "update OrderInfo set CashIncome = CashIncome - 1"},
+    {"incomes apart", TWindow::Cashier, false, kSettle,
+     "update OrderInfo set CashIncome = CashIncome - 1, TokenIncome = 1"},
+    {"incomes apart", TWindow::Cashier, false, kSplitCard, "update OrderInfo set CreditCardID = '6222020012345679'"},
+    {"card number", TWindow::Cashier, false, kSettle, "update OrderInfo set CreditCardID = '6222020012345678'"},
+    {"at the price", TWindow::Cashier, false, kSettle, "update OrderList set Price = Price + 1 where MenuID = '01002'"},
+    {"lost line", TWindow::Cashier, false, kSettle, "delete from OrderList where MenuID = '01002'"},
+    {"more than the add keys", TWindow::Cashier, false, kSettle,
+     "update OrderList set MenuID = '01003' where MenuID = '01002'"},
+    // The quantity typed into the dialog of the second line put on the
+    // first.
+    {"lost line", TWindow::Cashier, false, kEditSecond,
+     "update OrderList set MenuNum = case MenuID when '01001' then 2.5 else 1 end"},
+    {"held order", TWindow::Cashier, false, kHold, "delete from OrderList"},
+    {"left open", TWindow::Cashier, false, kHold, "update OrderInfo set OrderState = '消费'"},
+    {"though no box was ticked", TWindow::Cashier, false, kSettle, "update OrderInfo set PrintOrder = ''"},
+    {"though no box was ticked", TWindow::Cashier, false, kSettle, "update OrderInfo set OrderState = '免费'"},
+    {"minimum charge", TWindow::Cashier, false, kSettle, "update OrderInfo set LowPrice = 5"},
+    {"card income", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemberCardInCome = 1"},
+    {"member columns", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemberName = '林小满'"},
+    {"member taken", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemberCode = '88000001'"},
+    {"member account", TWindow::TakeAway, false, kMemberSettled,
+     "update MemberInfo set CurPaySum = CurPaySum + 1 where MemberCode = '88000002'"},
+    {"card transactions", TWindow::Cashier, false, kSettle,
+     "insert into MemberRec (MemberCode) values ('88000001')"},
+    {"customer text", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set CustomInfo = '周储值'"},
+    {"customer text", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set CustomMob = '13900002222'"},
+    {"customer text", TWindow::TakeAway, false, kHandTyped, "update OrderInfo set CustomInfo = '王'"},
+};
+
+TEST_F(CounterRound, RulesFindTheirFaults) {
+  for (const TRuleCase& c : kRuleCases) {
+    Window = c.Window;
+    Discounted = c.Discounted;
+    const std::vector<TBurst> keys = ParseKeys(c.Keys);
+    Tamper = nullptr;
+    const String clean = RunSequence(keys, TPrinter::Answers);
+    EXPECT_EQ(clean, "") << "the stored rows break a rule before any fault is put in: " << c.Keys;
+    Tamper = [this, &c] { Exec(c.Fault); };
+    RunSequence(keys, TPrinter::Answers);
+    Tamper = nullptr;
+    String found;
+    for (const String& f : Findings) found += (found.empty() ? "" : "; ") + f;
+    EXPECT_NE(found.find(c.Rule), String::npos)
+        << "the rule \"" << c.Rule << "\" did not find: " << c.Fault << "\n  keys: " << c.Keys
+        << "\n  found: " << (found.empty() ? String("nothing") : found);
+  }
 }
 
 TEST_F(CounterRound, CashierWindow) { RunRound(TWindow::Cashier, "CashierWindow"); }

@@ -10,13 +10,22 @@
 // navigator's Post and Cancel, and the dataset posting while the control
 // still has the focus. Everything goes through the injected input, the path
 // real keys take. After each sequence the control is left, and:
-//  - what it shows is the field's value as it formats it (or it refused
-//    with its message, and Escape brought the field's value back);
+//  - what it shows is the row's value as stored, written by the harness
+//    itself from that value and the field's display format (money rounded
+//    half a fen away from zero, whole numbers, floats; dates and flags as
+//    the field writes them), or it refused with its message, and Escape
+//    brought the field's value back; focused, a number field shows the
+//    number as typed, or in its display format where it has no edit format;
+//  - texts and memos are followed to their end, past the field's size (a
+//    refusal, or the whole text stored); a rich text the harness's reader
+//    cannot read is a finding;
 //  - text typed into a free-text control is what it shows once left;
 //  - a field that cannot change is unchanged and no box appeared;
 //  - nothing raised past the control.
 // A failing sequence is shortened to the fewest steps that still fail, and
-// printed with its seed and number so that it can be run again alone.
+// printed with its seed and number so that it can be run again alone. Each
+// rule has a case of its own (ShownStoredRules) that puts the fault it
+// exists for into the stored row and expects it named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +39,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "../pos/IdleScript.h"
@@ -459,8 +469,12 @@ struct TEditModel {
       Text.erase(Text.begin() + Caret - past, Text.begin() + Caret);
       Caret = Anchor = Caret - past;
     }
-    if (static_cast<int>(Text.size()) > Limit) Known = false;
+    // Past the field's size a text is followed on: the field refuses it
+    // when it is stored, or stores the whole of it. A number past its
+    // digits is not followed.
+    if (static_cast<int>(Text.size()) > Limit && !FollowsPastLimit) Known = false;
   }
+  bool FollowsPastLimit = false;
   bool CutsAtLimit = false;
   // Typed or pasted text, through the control's filter of characters when
   // it has one: a refused key changes nothing, a refused paste is refused
@@ -770,6 +784,126 @@ bool ReadDecimal(const String& text, double& value) {
   return true;
 }
 
+// A decimal number (digits at a scale) to `decimals` places, half a unit
+// of the last place rounding away from zero, written with the digits of its
+// whole part grouped by thousands when `grouped`: the harness's own
+// writing of a number, never the product's formatter.
+String FixedDecimal(long long digits, int scale, int decimals, bool grouped) {
+  const bool negative = digits < 0;
+  unsigned long long v = static_cast<unsigned long long>(negative ? -digits : digits);
+  for (; scale < decimals; ++scale) v *= 10;
+  if (scale > decimals) {
+    // Once, by the whole of the places cut: half of it rounds up.
+    unsigned long long cut = 1;
+    for (; scale > decimals; --scale) cut *= 10;
+    v = (v + cut / 2) / cut;
+  }
+  unsigned long long unit = 1;
+  for (int i = 0; i < decimals; ++i) unit *= 10;
+  String whole = std::to_string(v / unit), part = std::to_string(v % unit);
+  part = String(static_cast<std::size_t>(decimals) - std::min<std::size_t>(part.size(), static_cast<std::size_t>(decimals)), '0') + part;
+  if (grouped)
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+      whole.insert(static_cast<std::size_t>(at), String(1, FormatSettings.ThousandSeparator));
+  String out = whole;
+  if (decimals > 0) out += String(1, FormatSettings.DecimalSeparator) + part;
+  // A value that rounds to zero shows no sign.
+  return negative && v != 0 ? "-" + out : out;
+}
+
+// A money value (ten-thousandths of a yuan) as a money field shows it,
+// worked out from the value and the display format: with none, the
+// regional currency format (the currency sign where the regional settings
+// put it, thousands grouped, the currency's decimals); with a format of a
+// prefix, "0", "#0" or "#,##0", a point and zeros, and a suffix, that
+// prefix, the decimals and the suffix, a minus sign in front. Half a fen
+// (half a unit of the last place shown) rounds away from zero. Nothing
+// when the format is none of these or the value has more digits than a
+// float shows (15).
+std::optional<String> MoneyText(long long raw, const String& format) {
+  if (raw >= 1000000000000000LL || raw <= -1000000000000000LL) return std::nullopt;
+  if (format.empty()) {
+    const String cs = FormatSettings.CurrencyString;
+    const String num = FixedDecimal(raw < 0 ? -raw : raw, 4, FormatSettings.CurrencyDecimals, true);
+    const bool negative = raw < 0 && FixedDecimal(raw, 4, FormatSettings.CurrencyDecimals, false)[0] == '-';
+    if (!negative) {
+      switch (FormatSettings.CurrencyFormat) {
+        case 1: return num + cs;
+        case 2: return cs + " " + num;
+        case 3: return num + " " + cs;
+        default: return cs + num;
+      }
+    }
+    // The regional negative money formats the round's settings use.
+    if (FormatSettings.NegCurrFormat == 1) return "-" + cs + num;
+    if (FormatSettings.NegCurrFormat == 5) return "-" + num + cs;
+    return std::nullopt;
+  }
+  const std::size_t first = format.find_first_of("#0");
+  const std::size_t last = format.find_last_of("#0");
+  if (first == String::npos) return std::nullopt;
+  const String prefix = format.substr(0, first), body = format.substr(first, last - first + 1),
+               suffix = format.substr(last + 1);
+  if (prefix.find_first_of("#0.,;\"'") != String::npos || suffix.find_first_of("#0.,;\"'") != String::npos)
+    return std::nullopt;
+  const std::size_t point = body.find('.');
+  const String whole = body.substr(0, point), part = point == String::npos ? String() : body.substr(point + 1);
+  if (whole != "0" && whole != "#0" && whole != "#,##0") return std::nullopt;
+  if (part.find_first_not_of('0') != String::npos) return std::nullopt;
+  String num = FixedDecimal(raw, 4, static_cast<int>(part.size()), whole == "#,##0");
+  const bool negative = !num.empty() && num[0] == '-';
+  if (negative) num = num.substr(1);
+  return (negative ? "-" : "") + prefix + num + suffix;
+}
+
+// What a field shows for the value the row stores, worked out by the
+// harness from that value and the field's display format (money, whole
+// numbers, floats as a float shows its fifteen digits); nothing where the
+// harness does not work it out itself (dates, flags, a float past fifteen
+// digits or one written with an exponent): the field's own text is taken
+// there.
+std::optional<String> ExpectedFieldText(TField* f) {
+  if (!f) return String();
+  // A null shows as nothing (a memo's marker is the field's own).
+  const bool plain = dynamic_cast<TNumericField*>(f) || f->DataType() == ftString || f->DataType() == ftWideString;
+  if (f->IsNull()) return plain ? std::optional<String>(String()) : std::nullopt;
+  if (auto* money = dynamic_cast<TCurrencyField*>(f)) {
+    const long long raw = money->AsCurrency().Val;
+    if (!money->GetDisplayFormat().empty()) return MoneyText(raw, money->GetDisplayFormat());
+    // No display format: a field marked as money shows the regional
+    // currency format; a plain one the program's money format, or with
+    // none the number itself, its four decimals less the trailing zeros.
+    if (money->Currency) return MoneyText(raw, String());
+    if (!FieldDisplayDefaults().MoneyFormat.empty()) return MoneyText(raw, FieldDisplayDefaults().MoneyFormat);
+    String text = FixedDecimal(raw, 4, 4, false);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == FormatSettings.DecimalSeparator) text.pop_back();
+    return text;
+  }
+  if (auto* whole = dynamic_cast<TIntegerField*>(f)) {
+    // (A whole number is written with its digits alone.)
+    if (!whole->GetDisplayFormat().empty()) return std::nullopt;
+    return String(std::to_string(whole->AsLargeInt()));
+  }
+  if (auto* real = dynamic_cast<TFloatField*>(f)) {
+    if (!real->GetDisplayFormat().empty() || real->Currency) return std::nullopt;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", real->AsFloat());
+    const String text = buf;
+    if (text.find_first_of("eEn") != String::npos) return std::nullopt;
+    return text;
+  }
+  if (f->DataType() == ftString || f->DataType() == ftWideString) return f->AsString();
+  return std::nullopt;
+}
+// The same, with the field's own text for what the harness does not work
+// out (dates, flags); nothing for a number it cannot tell.
+std::optional<String> ExpectedOrOwnText(TField* f) {
+  if (const std::optional<String> t = ExpectedFieldText(f)) return t;
+  if (dynamic_cast<TNumericField*>(f)) return std::nullopt;
+  return f->DisplayText();
+}
+
 // Whether a grid's sequence only types into one cell (and takes back
 // characters).
 bool IsCellSequence(const TShownControl& c, const std::vector<TStep>& steps) {
@@ -900,7 +1034,16 @@ bool StoresOnTheWay(const std::vector<TStep>& steps) {
 // skipped, \par a line break, \tab a tab, \'xx the bytes of code page 936,
 // \uN a character (its stand-in after it skipped), escaped braces and
 // backslashes as themselves.
-String RichPlainText(const std::string& Rtf) {
+// A stored text the reader cannot read (an escape cut short, a number
+// out of range, braces that do not close) is named in `Malformed`, with
+// the byte it is at; what was read up to there is answered.
+String RichPlainText(const std::string& Rtf, String* Malformed) {
+  auto malformed = [&](const String& what, std::size_t at) {
+    if (Malformed && Malformed->empty()) *Malformed = what + " at byte " + std::to_string(at);
+  };
+  auto hex = [](char h) {
+    return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+  };
   String out;
   std::string gbk;  // bytes of code page 936 not yet turned into text
   auto flush = [&] {
@@ -949,9 +1092,14 @@ String RichPlainText(const std::string& Rtf) {
       continue;
     }
     if (next == '\'') {
+      const int h1 = i + 2 < Rtf.size() ? hex(Rtf[i + 2]) : -1, h2 = i + 3 < Rtf.size() ? hex(Rtf[i + 3]) : -1;
+      if (h1 < 0 || h2 < 0) {
+        malformed("a \\' escape without its two hexadecimal digits", i);
+        break;
+      }
       if (!skip) {
         if (skipNext > 0) --skipNext;
-        else gbk += static_cast<char>(std::stoi(Rtf.substr(i + 2, 2), nullptr, 16));
+        else gbk += static_cast<char>(h1 * 16 + h2);
       }
       i += 4;
       continue;
@@ -980,7 +1128,19 @@ String RichPlainText(const std::string& Rtf) {
       out += "\t";
     } else if (word == "u" && !number.empty()) {
       flush();
-      int v = std::stoi(number);
+      // A number of 16 bits, written signed or not.
+      const bool minus = number[0] == '-';
+      if (number.size() > (minus ? 6u : 5u) || (minus && number.size() == 1)) {
+        malformed("a \\u number out of range (" + number + ")", i);
+        break;
+      }
+      int v = 0;
+      for (std::size_t d = minus ? 1 : 0; d < number.size(); ++d) v = v * 10 + (number[d] - '0');
+      if (minus) v = -v;
+      if (v < -32768 || v > 65535) {
+        malformed("a \\u number out of range (" + number + ")", i);
+        break;
+      }
       if (v < 0) v += 65536;
       if (v >= 0xD800 && v < 0xDC00) {
         high = static_cast<char32_t>(v);
@@ -994,6 +1154,7 @@ String RichPlainText(const std::string& Rtf) {
     }
   }
   flush();
+  if (skipped.size() > 1) malformed("a group not closed", Rtf.size());
   return out;
 }
 
@@ -1133,8 +1294,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     const auto cellsBefore = tableCells();
 
     String failure;
-    auto fail = [&failure](const String& what) {
+    Findings.clear();
+    auto fail = [this, &failure](const String& what) {
       if (failure.empty()) failure = what;
+      Findings.push_back(what);
     };
     std::vector<String> boxes;
     std::vector<String> refusals;
@@ -1212,7 +1375,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       // Memos and rich edits, not one-line edits of a memo field.
       model.MultiLine = c.Kind == TValueKind::Memo && (String(c.Name).find("Memo") != String::npos ||
                                                        String(c.Name).find("RichEdit") != String::npos);
-      model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
+      // The field's size: a text of 100 characters, a memo of any length
+      // (followed to its end); numbers up to 16 characters.
+      model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 1 << 30 : 16;
+      model.FollowsPastLimit = String(c.Field) == "Name" || String(c.Field) == "Note";
       // The data-aware one-line edits keep a text to the field's size.
       model.CutsAtLimit = String(c.Field) == "Name" && String(c.Name).find("DBEdit_") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
@@ -1293,6 +1459,17 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
             const String shown = c.Shown(control);
             if (ShowsStored(c, control, shown, Record, stored) != 1)
               fail("focused, shows " + Quoted(shown) + " for the number the row holds, " + Quoted(stored));
+          } else if (valued && !fixed && c.Shown && field) {
+            // A field with a display format and no edit format edits in its
+            // display format: the row's value so written, worked out here.
+            std::unique_ptr<TListedQuery> row(Open("select * from Items where Id = " + IntToStr(Record)));
+            TField* stored = row->FieldByName(c.Field);
+            if (auto* money = dynamic_cast<TCurrencyField*>(stored)) money->SetDisplayFormat("");
+            c.PrepareField(stored);
+            const String shown = c.Shown(control);
+            if (const std::optional<String> want = ExpectedFieldText(stored); want && shown != *want)
+              fail("focused, shows " + Quoted(shown) + " for the number the row holds, " + Quoted(*want) +
+                   " in its display format");
           }
           bool dropped = false;
           // Whether a step so far may have written the field or stored the
@@ -1413,6 +1590,24 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       if (ownText && !leaving.empty())
         fail("refused the text it showed itself, " + Quoted(model.Started) + ", when left: " + leaving[0]);
       boxes.insert(boxes.end(), leaving.begin(), leaving.end());
+      // (A rule's own test puts a fault into the stored row here, the
+      // record posted first; the control shows it again when asked.)
+      if (Tamper) {
+        if (Items->State() == dsEdit || Items->State() == dsInsert) {
+          try {
+            Items->Post();
+          } catch (const Exception&) {
+            Items->Cancel();
+          }
+        }
+        Tamper();
+        if (TamperReloads) {
+          Items->Close();
+          Items->Open();
+          Items->MoveBy(Record - 1);
+          Pump();
+        }
+      }
       const bool refused = !boxes.empty() || !refusals.empty();
       if (!failure.empty()) return failure;
       if (picker && !refused) fail(picker->Left());
@@ -1442,7 +1637,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           if (c.PrepareField) c.PrepareField(stored);
         }
         const String shown = c.Shown(control);
-        const String expected = c.Expected ? c.Expected(control, stored) : stored->DisplayText();
+        const std::optional<String> want = c.Expected ? c.Expected(control, stored) : ExpectedOrOwnText(stored);
+        if (!want) return;
+        const String expected = *want;
         if (shown != expected)
           fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
       };
@@ -1486,12 +1683,12 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       }
       // The stored row, read by SQL, holds the number typed into a number
       // field, the text typed into a grid's cell.
-      if (failure.empty() && valued && model.Known && !refused && !fixed) {
+      if (valued && model.Known && !refused && !fixed) {
         const String want = StoredNumberFault(c.Field, model.Joined(), Record);
         if (!want.empty()) fail(want);
       }
       // The date typed into a date field, as the row holds it.
-      if (failure.empty() && dated && model.Known && !refused && !fixed) {
+      if (dated && model.Known && !refused && !fixed) {
         const String want = StoredDateFault(c.Field, model.Joined(), Record);
         if (!want.empty()) fail(want);
       }
@@ -1499,19 +1696,24 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       // (A rich edit's field holds rich text, read by the harness.)
       const bool richText = String(c.Name).find("RichEdit_Note") != String::npos;
       const String storedText = c.Field;
-      if (failure.empty() && c.Typed && model.Known && !refused && !fixed &&
+      if (c.Typed && model.Known && !refused && !fixed &&
           (storedText == "Name" || storedText == "Note")) {
         std::unique_ptr<TListedQuery> q(Open("select " + storedText + " from Items where Id = " + IntToStr(Record)));
         TField* f = q->Fields()->Fields(0);
-        const String stored =
-            f->IsNull() ? String() : richText ? WithoutClosingParagraph(RichPlainText(f->AsString())) : f->AsString();
+        String malformed;
+        const String stored = f->IsNull()  ? String()
+                              : richText ? WithoutClosingParagraph(RichPlainText(f->AsString(), &malformed))
+                                         : f->AsString();
+        if (!malformed.empty())
+          fail("typed " + Quoted(model.Joined()) + " into " + storedText + " but stored rich text the reader cannot read: " +
+               malformed + " (" + Quoted(f->AsString()) + ")");
         const String typed = model.Joined();
-        if (stored != typed)
+        if (malformed.empty() && stored != typed)
           fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
       }
       // A lookup stores the record the arrow keys chose.
       String chosen;
-      if (failure.empty() && IsLookup(c) && !refused && !fixed &&
+      if (IsLookup(c) && !refused && !fixed &&
           LookupChoice(steps, Record == 1 ? String("Cola") : String(),
                        String(c.Name).rfind("platform_", 0) == 0 || IsLookupList(c),
                        chosen)) {
@@ -1520,7 +1722,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (stored != chosen) fail("chose " + Quoted(chosen) + " but stored " + Quoted(stored));
       }
       // A radio group stores the name of the item clicked last.
-      if (failure.empty() && !refused && !fixed && !steps.empty() &&
+      if (!refused && !fixed && !steps.empty() &&
           std::all_of(steps.begin(), steps.end(), [](const TStep& s) { return s.Act == TAct::ClickItem; })) {
         const String clicked = kLookupNames[steps.back().Vk];
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
@@ -1529,7 +1731,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       }
       // A check box stores its first state toggled as often as it was
       // toggled; untouched, the row keeps what it held (a null too).
-      if (failure.empty() && checkBox && checkKnown && !refused && !fixed) {
+      if (checkBox && checkKnown && !refused && !fixed) {
         std::unique_ptr<TListedQuery> q(Open("select Flag from Items where Id = " + IntToStr(Record)));
         TField* f = q->Fields()->Fields(0);
         const String stored = f->IsNull() ? String("null") : f->AsBoolean() ? String("true") : String("false");
@@ -1544,12 +1746,12 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       const String cellColumn = CellColumn(steps);
       // Escape after the typing leaves the row as it was.
       const bool cellEscaped = cell && CellEscaped(steps);
-      if (failure.empty() && cellEscaped && !refused && !fixed && recordText() != before)
+      if (cellEscaped && !refused && !fixed && recordText() != before)
         fail("typed " + Quoted(CellText(steps)) + " into the cell, then Escape, but stored " + Quoted(recordText()) +
              ", not " + Quoted(before));
       // Typing into one cell changes no other cell of the table (a cell
       // written into the column beside it, another record's).
-      if (failure.empty() && cell && !cellEscaped && !refused && !fixed) {
+      if (cell && !cellEscaped && !refused && !fixed) {
         const auto cellsAfter = tableCells();
         for (const auto& [at, was] : cellsBefore) {
           if (at.first == IntToStr(Record) && at.second == cellColumn) continue;
@@ -1563,14 +1765,14 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           }
         }
       }
-      if (failure.empty() && cell && !cellEscaped && !refused && !fixed && cellColumn == "Name") {
+      if (cell && !cellEscaped && !refused && !fixed && cellColumn == "Name") {
         const String typed = CellText(steps);
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
         const String stored = q->Fields()->Fields(0)->IsNull() ? String() : q->Fields()->Fields(0)->AsString();
         if (!typed.empty() && stored != typed)
           fail("typed " + Quoted(typed) + " into the cell but stored " + Quoted(stored) + " (the table holds " +
                Quoted(recordText()) + ")");
-      } else if (failure.empty() && cell && !cellEscaped && !refused && !fixed && !CellText(steps).empty() &&
+      } else if (cell && !cellEscaped && !refused && !fixed && !CellText(steps).empty() &&
                  !(String(c.Name).rfind("gridA_", 0) == 0 && (cellColumn == "Born" || cellColumn == "Day"))) {
         // (Grid family A edits a date cell in its date picker, part by
         // part: what typed text makes of that is not modelled here.)
@@ -1596,6 +1798,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     Pump();
     return failure;
   }
+
+  std::vector<String> Findings;   // every rule the last sequence broke, the first answered
+  std::function<void()> Tamper;  // run on the stored row before the rules read it
+  bool TamperReloads = false;
 
   // Whether `Shown`, what a control shows for its field, is the row's
   // value as stored, read by SQL and read as the harness reads a typed
@@ -1710,7 +1916,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       std::map<String, String> row;
       for (int i = 0; i < q->FieldCount(); ++i) {
         TField* f = q->Fields()->Fields(i);
-        String text = f->DisplayText();
+        const std::optional<String> own = ExpectedOrOwnText(f);
+        // (A number the harness cannot write matches whatever is shown.)
+        String text = own ? *own : String("\x01any");
         if (f->FieldName == "Born") text = DateOnlyText(nullptr, f);
         // Grid family A marks a memo cell instead of showing its text.
         else if (f->FieldName == "Note" && String(c.Name).rfind("gridA_", 0) == 0) text = "(Memo)";
@@ -1754,7 +1962,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const auto& row = stored[static_cast<std::size_t>(i)];
         return std::all_of(shown[k].begin(), shown[k].end(), [&](const auto& p) {
           const auto it = row.find(p.first);
-          return p.first == "Id" || it == row.end() || it->second == p.second;
+          return p.first == "Id" || it == row.end() || it->second == p.second || it->second == "\x01any";
         });
       };
       auto it = std::find_if(unseen.begin(), unseen.end(), fits);
@@ -1778,7 +1986,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       for (const auto& [name, text] : shown[k]) {
         auto& row = stored[static_cast<std::size_t>(at)];
         const auto it = row.find(name);
-        if (it != row.end() && it->second != text)
+        if (it != row.end() && it->second != text && it->second != "\x01any")
           return "cell " + name + " shows " + Quoted(text) + " but stored " + Quoted(it->second) + " (row " +
                  IntToStr(static_cast<int>(k) + 1) + ", table " + Quoted(table) + ")";
       }
@@ -2014,6 +2222,28 @@ int NumberEditTyping(TWinControl* w, const String& text, int at, const String& t
   return 0;
 }
 
+// A text of digits with at most one point and a leading minus sign read
+// as the number it writes, whatever its length.
+bool ReadPlainNumber(const String& text, double& value) {
+  const String digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+  if (digits.empty() || digits == "." || digits.find_first_not_of("0123456789.") != String::npos ||
+      digits.find('.') != digits.rfind('.'))
+    return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+
+// A number as the mask "0.00" writes it, worked out by the harness: its
+// shortest exact decimal rounded to two places, half away from zero.
+String TwoPlaces(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  long long digits = 0;
+  int scale = 0;
+  if (!ReadDecimal(buf, digits, scale)) return buf;
+  return FixedDecimal(digits, scale, 2, false);
+}
+
 bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   auto* e = dynamic_cast<TsuiNumberEdit*>(w);
   double v = 0;
@@ -2024,12 +2254,16 @@ bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   if (n[0] == '.') n = "0" + n;
   if (n.size() > 1 && (n[0] == '-' || n[0] == '+') && n[1] == '.') n = n.substr(0, 1) + "0" + n.substr(1);
   if (n.back() == '.') n += "0";
-  if (!TryStrToFloat(n, v)) return false;
-  // The value by the mask, or the number as typed where the mask would
-  // show another number.
+  (void)e;
+  long long digits = 0;
+  int scale = 0;
+  if (!ReadDecimal(n[0] == '+' ? n.substr(1) : n, digits, scale)) return false;
+  v = std::strtod(n.c_str(), nullptr);
+  // The value by the mask (two places), or the number as typed where the
+  // mask would show another number.
   double back = 0;
-  out = FormatFloat(e->Mask(), v);
-  if (!TryStrToFloat(out, back) || back != v) {
+  out = FixedDecimal(digits, scale, 2, false);
+  if (!ReadDecimal(out, back) || back != v) {
     out = t;
     return true;
   }
@@ -2251,15 +2485,13 @@ std::vector<TShownControl> MakeControls() {
        false, true},
       {"gridA_richedit_wwDBRichEdit_Note", K::Memo, "Note", Plain<TwwDBRichEdit>(),
        [](TWinControl* w) { return dynamic_cast<TwwDBRichEdit*>(w)->GetText(); },
-       [](TWinControl* w, TField* f) {
-         // What the stored rich text reads as, through a reader of its own.
-         auto* reader = new TwwDBRichEdit(w->Owner());
-         reader->SetParent(dynamic_cast<TWinControl*>(w->Owner()));
-         reader->SetBounds(300, 16, 100, 40);
-         reader->LoadFromBlobField(f);
-         const String text = reader->GetText();
-         delete reader;
-         return text;
+       [](TWinControl*, TField* f) {
+         // What the stored rich text reads as, through the harness's own
+         // reader (a text it cannot read shows as no text can).
+         if (f->IsNull()) return String();
+         String malformed;
+         const String text = WithoutClosingParagraph(RichPlainText(f->AsString(), &malformed));
+         return malformed.empty() ? text : "(stored rich text the reader cannot read: " + malformed + ")";
        },
        true},
       {"gridA_richedit_wwDBRichEdit_Name", K::Text, "Name", Plain<TwwDBRichEdit>(),
@@ -2298,8 +2530,8 @@ std::vector<TShownControl> MakeControls() {
          // would show another number (the window refuses that one).
          auto* e = dynamic_cast<TsuiNumberEdit*>(w);
          double shown = 0;
-         if (TryStrToFloat(e->Text(), shown) && shown == e->Value()) return e->Text();
-         return FormatFloat(e->Mask(), e->Value());
+         if (ReadPlainNumber(e->Text(), shown) && shown == e->Value()) return e->Text();
+         return TwoPlaces(e->Value());
        },
        true, false, NumberEditAfterLeave, nullptr, NumberEditTyping,
        [](TWinControl* w, double& v) {
@@ -2321,9 +2553,9 @@ std::vector<TShownControl> MakeControls() {
          const String text = e->Text();
          int shown = 0;
          if (!text.empty() && text.find_first_not_of("0123456789") == String::npos && text.size() < 10 &&
-             TryStrToInt(text, shown) && shown == e->Value())
+             (shown = std::atoi(text.c_str()), shown == e->Value()))
            return text;
-         return IntToStr(e->Value());
+         return String(std::to_string(e->Value()));
        },
        true, false, SpinEditAfterLeave, nullptr, SpinEditTyping},
   };
@@ -2334,6 +2566,102 @@ std::vector<TShownControl> MakeControls() {
 std::vector<TShownControl>& Controls() {
   static std::vector<TShownControl> all = MakeControls();
   return all;
+}
+
+// Each rule of the round finds the fault it exists for: a short sequence
+// whose stored row every rule passes, then the same with one stored value
+// made wrong as a faulty control would store it (and, where the control
+// shows it, read again by the control); the rule must name it.
+struct TRuleCase {
+  const char* Rule;  // what the finding must hold
+  const char* Control;
+  int Record;
+  bool ReadOnly;
+  std::vector<TStep> Steps;
+  const char* Fault;  // SQL putting the fault into the stored row
+  bool Reload;        // the control shows the faulty row (else it shows what it had)
+};
+
+class ShownStoredRules : public ShownStoredRound {};
+
+TEST_F(ShownStoredRules, RulesFindTheirFaults) {
+  auto control = [](const char* name) -> const TShownControl* {
+    for (const TShownControl& c : Controls())
+      if (String(c.Name) == name) return &c;
+    return nullptr;
+  };
+  const TStep selectAll{TAct::Key, "", VK_HOME, SIM_SHIFT};
+  const TStep post{TAct::NavPost};
+  auto typed = [](const char* t) { return TStep{TAct::Type, t}; };
+  auto cell = [](const char* t, const char* column) { return TStep{TAct::Type, t, 0, 0, false, column}; };
+  const std::vector<TRuleCase> cases = {
+      {"into Qty but stored", "platform_DBEdit_Qty", 1, false, {selectAll, typed("42"), post},
+       "update Items set Qty = 43 where Id = 1", true},
+      {"into Price but stored", "platform_DBEdit_Price", 1, false, {selectAll, typed("7.05"), post},
+       "update Items set Price = 7.1 where Id = 1", true},
+      {"into Name but stored", "platform_DBEdit_Name", 2, false, {typed("Q9"), post},
+       "update Items set Name = 'Q' where Id = 2", true},
+      {"into Note but stored", "platform_DBMemo_Note", 1, false, {typed("ab"), post},
+       "update Items set Note = 'colda' where Id = 1", true},
+      {"the reader cannot read", "gridA_richedit_wwDBRichEdit_Note", 1, false, {typed("x"), post},
+       "update Items set Note = '{\\rtf1 cold\\''4' where Id = 1", false},
+      {"toggled 1 times", "platform_DBCheckBox_Flag", 1, false, {TStep{TAct::Type, " ", 0, 0, true}, post},
+       "update Items set Flag = 1 where Id = 1", true},
+      {"unchangeable record", "platform_DBEdit_Name", 1, true, {typed("Q")},
+       "update Items set Name = 'Colb' where Id = 1", false},
+      // The money shown in its display format against the stored value:
+      // typed 12.125, shown "¥12.13" (half a fen away from zero), stored
+      // 12.5 by a faulty control.
+      {"shown \"¥12.13\" but stored \"¥12.50\"", "platform_DBEdit_PriceFormatted", 1, false,
+       {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
+      {"shown \"¥12.13\" but stored \"¥12.50\"", "gridB_DBEditEh_PriceFormatted", 1, false,
+       {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
+      // A cell typed into written into the column beside it too, or into
+      // another record.
+      {"Qty of record 1 changed", "platform_DBGrid", 1, false, {cell("4", "Price")},
+       "update Items set Qty = 13 where Id = 1", true},
+      {"Name of record 2 changed", "gridA_grid_wwDBGrid", 1, false, {cell("Z", "Name")},
+       "update Items set Name = 'Z' where Id = 2", true},
+      {"into the cell but stored", "skin_suiDBGrid", 3, false, {cell("Z", "Name")},
+       "update Items set Name = 'Y' where Id = 3", true},
+  };
+  for (const TRuleCase& k : cases) {
+    const TShownControl* c = control(k.Control);
+    ASSERT_NE(c, nullptr) << k.Control;
+    Tamper = nullptr;
+    EXPECT_EQ(RunSequence(*c, k.Steps, k.Record, k.ReadOnly), "")
+        << k.Control << ": the stored row breaks a rule before any fault is put in: " << Describe(k.Steps);
+    Tamper = [this, &k] { Run(k.Fault); };
+    TamperReloads = k.Reload;
+    RunSequence(*c, k.Steps, k.Record, k.ReadOnly);
+    Tamper = nullptr;
+    String found;
+    for (const String& f : Findings) found += (found.empty() ? "" : "; ") + f;
+    EXPECT_NE(found.find(k.Rule), String::npos)
+        << k.Control << ": the rule \"" << k.Rule << "\" did not find: " << k.Fault << "\n  steps: " << Describe(k.Steps)
+        << "\n  found: " << (found.empty() ? String("nothing") : found);
+  }
+}
+
+// The harness's own writing of money: the value and the display format
+// alone, half a fen away from zero.
+TEST(ShownStoredMoney, TextFromValueAndFormat) {
+  const struct {
+    long long Raw;
+    const char* Format;
+    const char* Text;
+  } cases[] = {
+      {125000, "¥0.00", "¥12.50"},      {121250, "¥0.00", "¥12.13"},   {121249, "¥0.00", "¥12.12"},
+      {-121250, "¥0.00", "-¥12.13"},    {-40, "¥0.00", "¥0.00"},       {-50, "¥0.00", "-¥0.01"},
+      {999999999991234LL, "#,##0.00", "99,999,999,999.12"},    {5, "0.00", "0.00"},
+      {121250, "", "\xEF\xBF\xA5" "12.13"}, {123456789050, "", "\xEF\xBF\xA5" "12,345,678.91"},
+      {-121250, "", "-\xEF\xBF\xA5" "12.13"}, {0, "", "\xEF\xBF\xA5" "0.00"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<String> text = MoneyText(c.Raw, c.Format);
+    EXPECT_TRUE(text && *text == c.Text) << c.Raw << " in \"" << c.Format << "\": " << (text ? *text : String("nothing"));
+  }
+  EXPECT_FALSE(MoneyText(1000000000000000LL, ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ShownStoredRound,
