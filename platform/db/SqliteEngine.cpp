@@ -922,6 +922,9 @@ void TSqliteDatabase::RegisterFunctions() {
       {"JetLeft", 2, FnLeft, true},  {"JetRight", 2, FnRight, true},   {"Mid", 2, FnMid, true},
       {"Mid", 3, FnMid, true},       {"Len", 1, FnLen, true},       {"UCase", 1, FnUCase, true},
       {"LCase", 1, FnLCase, true},   {"IIf", 3, FnIIf, true},       {"Int", 1, FnInt, true},
+      // Upper and Lower change the case of every script, as UCase and LCase
+      // do (the database's own change only A to Z).
+      {"Upper", 1, FnUCase, true},   {"Lower", 1, FnLCase, true},
       {"Val", 1, FnVal, true},       {"Format", 1, FnFormat, true}, {"Format", 2, FnFormat, true},
       {"Date", 0, FnDate, false},    {"Now", 0, FnNow, false},      {"Time", 0, FnTime, false},
       {"jet_datetime", 1, FnJetDateTime, true},
