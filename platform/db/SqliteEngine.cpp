@@ -711,7 +711,10 @@ std::vector<TDdlToken> DdlTokens(const String& sql) {
 // added to the declared type, after the Jet name ("Note MEMO TEXT",
 // "Code STRING TEXT(10)"), so the type still reads as its Jet kind.
 String WithTextAffinity(const String& sql) {
-  const String upper = dbtext::Upper(sql);
+  // A to Z only: the tokens' places in the text must stay where they are.
+  String upper = sql;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const std::vector<TDdlToken> t = DdlTokens(sql);
   const std::size_t n = t.size();
   auto word = [&](std::size_t i) {

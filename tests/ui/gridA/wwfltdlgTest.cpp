@@ -600,6 +600,7 @@ TEST_F(FieldKindsTest, EveryFieldKindFindsOneSetOfRowsEveryWay) {
       {{"At", mtRange, "|06:05:04"}, "e"},
       {{"At", mtRange, "05:00:00|"}, "abcdehij"},
       {{"At", mtRange, "2026-01-02|2026-01-02"}, "dhj"},
+      {{"At", mtRange, "|1950-01-01"}, "abcei"},  // every time of day, 23:00 too
       {{"At", mtStart, "09"}, "abc"},
       {{"At", mtAnywhere, "30"}, "abcj"},
       {{"At", mtEnd, ":00"}, "abcdeij"},
