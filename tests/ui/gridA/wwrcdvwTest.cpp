@@ -98,8 +98,9 @@ class RecordViewTest : public GridADbTest {
   }
   String Png(const String& name) { return String(QUILLA_TEST_TMP) + "/" + name; }
   // Opens the window, clicks into the date's picker, goes to its first
-  // field, presses the keys and OK (Ctrl+Enter); the picker's text before OK.
-  String KeysInJoinedThenOK(const std::function<void()>& Keys) {
+  // field, presses the keys and OK (Ctrl+Enter, or a click on the button,
+  // which takes the focus first); the picker's text before OK.
+  String KeysInJoinedThenOK(const std::function<void()>& Keys, bool ClickOK = false) {
     String shown;
     Script.Set({
         [] { Pump(); },
@@ -111,7 +112,8 @@ class RecordViewTest : public GridADbTest {
           Keys();
           Pump();
           shown = picker->Text();
-          SimulateKey(VK_RETURN, SIM_CONTROL);
+          if (ClickOK) ClickToClose(Dialog->OKButton());
+          else SimulateKey(VK_RETURN, SIM_CONTROL);
         },
     });
     Script.Attach();
@@ -640,7 +642,7 @@ TEST_F(RecordViewTest, APartlyTypedDayIsPostedWithTheRecord) {
 }
 
 // F2 in the date's picker finishes a year typed in part with the whole
-// date's check, as a key that leaves the field does, and OK (Ctrl+Enter)
+// date's check, as a key that leaves the field does, and OK (clicked)
 // posts it: two digits are a year of the epoch's century, three the year as
 // written (018, the year 18, is refused and the record keeps its date).
 TEST_F(RecordViewTest, F2FinishesAYearTypedInPart) {
@@ -657,7 +659,7 @@ TEST_F(RecordViewTest, F2FinishesAYearTypedInPart) {
     const String shown = KeysInJoinedThenOK([&] {
       for (const char* d = c.Digits; *d; ++d) SimulateKey(static_cast<BYTE>(*d));  // the year
       SimulateKey(VK_F2);
-    });
+    }, true);
     EXPECT_EQ(Query->State(), dsBrowse);
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Query->FieldByName("Joined")->AsDateTime()), c.Stored) << shown;
   }
