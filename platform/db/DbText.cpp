@@ -1,5 +1,8 @@
 #include "DbText.h"
 
+#include "rtl/CharClass.h"
+#include "rtl/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +11,39 @@
 namespace dbtext {
 
 namespace {
-inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+// The character at i, folded (i moves past it). A malformed byte stands
+// for itself, after every character.
+char32_t NextFolded(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    ++i;
+    return (b >= 'A' && b <= 'Z') ? b + 32 : b;
+  }
+  long cp = -1;
+  i += Utf8Decode(s, i, cp);
+  return cp < 0 ? 0x110000 + b : FoldChar(static_cast<char32_t>(cp));
+}
+
+// Each character of a text mapped; malformed bytes are kept as they are.
+template <class Map>
+String MapChars(std::string_view s, Map map) {
+  String r;
+  r.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      r += static_cast<char>(map(b));
+      ++i;
+      continue;
+    }
+    long cp = -1;
+    const std::size_t n = Utf8Decode(s, i, cp);
+    if (cp < 0) r.append(s.substr(i, n));
+    else r += Utf8Encode(map(static_cast<char32_t>(cp)));
+    i += n;
+  }
+  return r;
+}
 
 // Days from 0001-01-01 (proleptic Gregorian) to the given date.
 long DaysFromCivil(int y, int m, int d) {
@@ -42,31 +77,30 @@ bool ReadInt(std::string_view s, std::size_t& i, int& v, int maxDigits) {
 }  // namespace
 
 int CompareNoCase(std::string_view a, std::string_view b) {
-  std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = Fold(a[i]), y = Fold(b[i]);
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = NextFolded(a, i), y = NextFolded(b, j);
     if (x != y) return x < y ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return i == a.size() && j == b.size() ? 0 : (i == a.size() ? -1 : 1);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
+bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+  std::size_t i = 0, j = 0;
+  while (j < prefix.size()) {
+    if (i >= text.size() || NextFolded(text, i) != NextFolded(prefix, j)) return false;
+  }
+  return true;
 }
 
 String Lower(std::string_view s) {
-  String r(s);
-  for (char& c : r) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
-  return r;
+  return MapChars(s, [](char32_t c) { return FoldChar(c); });
 }
 
 String Upper(std::string_view s) {
-  String r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return r;
+  return MapChars(s, [](char32_t c) { return FoldedUpperChar(c); });
 }
 
 String Trim(std::string_view s) {

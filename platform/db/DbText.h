@@ -1,5 +1,6 @@
-// Small text and date helpers shared by the data-access units: ASCII case
-// folding (texts compare without regard to case, as the database does), and
+// Small text and date helpers shared by the data-access units: case
+// folding of every script (texts compare without regard to case, as the
+// database does), and
 // the date-time values of the stored text form "yyyy-MM-dd HH:mm:ss[.zzz]".
 #pragma once
 
@@ -10,11 +11,15 @@
 
 namespace dbtext {
 
-// Compares without regard to ASCII case (the database's NOCASE rule);
-// other bytes, such as Chinese text, compare by value.
+// Compares without regard to case, in every script (Äpfel and äpfel, Ω and
+// ω, ПРИВЕТ and привет are equal): the characters' simple case folds, in
+// the order of their code points; characters without case, such as
+// Chinese, compare by value.
 int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// Every character folded (Lower) or as the capital of its fold (Upper):
+// two texts equal but for case give the same text either way.
 String Lower(std::string_view s);
 String Upper(std::string_view s);
 String Trim(std::string_view s);

@@ -32,6 +32,8 @@
 // Floating-point numbers compare as they are shown, to the significant
 // digits of the float field involved (15, or 7 for a single-precision
 // column), so that Price + 0.2 = Cost holds for 0.1 and 0.3.
+// A date compared with a text that reads as a date compares as a date; a
+// date field holding an empty text is empty, as a null is.
 // A text ending in '*' compared with '=' matches by prefix unless
 // foNoPartialCompare is set; LIKE takes '%' and '_' (and '*'); after the
 // ESCAPE character of the comparison a wildcard (or the escape character
@@ -49,6 +51,8 @@ class TFilterExpr {
     // A float field, or arithmetic on one: the significant digits the value
     // is shown with (0 for anything else).
     int Digits = 0;
+    // A date field: an empty text it holds is no date, but an empty field.
+    bool DateField = false;
     TField* FieldRef = nullptr;
     String FieldName;
     Variant Value;
@@ -324,6 +328,8 @@ class TFilterExpr {
     n->FieldName = name;
     n->FieldRef = DS->FieldByName(name);
     if (auto* f = dynamic_cast<TFloatField*>(n->FieldRef)) n->Digits = f->Precision;
+    const TFieldType type = n->FieldRef->DataType();
+    n->DateField = type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
     return n;
   }
 
@@ -338,13 +344,15 @@ class TFilterExpr {
     }
   }
 
-  static bool Like(std::string_view s, std::string_view p, bool ci, char esc) {
+  static bool Like(std::string_view text, std::string_view pattern, bool ci, char esc) {
+    // Without regard to case, both sides are folded first (in every
+    // script); the wildcards and the escape character have no case.
+    if (ci) return Like(dbtext::Lower(text), dbtext::Lower(pattern), false, esc);
     // Iterative wildcard match: '%' and '*' any run, '_' one character; the
     // character after the escape character is matched as it is.
+    const std::string_view s = text, p = pattern;
     std::size_t si = 0, pi = 0, star = String::npos, mark = 0;
-    auto eq = [&](char a, char b) {
-      return ci ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)) : a == b;
-    };
+    auto eq = [](char a, char b) { return a == b; };
     while (si < s.size()) {
       bool escaped = esc && pi + 1 < p.size() && p[pi] == esc;
       if (pi < p.size() && !escaped && (p[pi] == '%' || p[pi] == '*')) {
@@ -385,7 +393,11 @@ class TFilterExpr {
       }
       case Node::IsNull: return Unknown(Evaluate(n->Kids[0].get()));
       case Node::IsNotNull: return !Unknown(Evaluate(n->Kids[0].get()));
-      case Node::Field: return n->FieldRef->AsVariant();
+      case Node::Field: {
+        Variant v = n->FieldRef->AsVariant();
+        if (n->DateField && v.IsString() && dbtext::Trim(v.RawString()).empty()) return Null();
+        return v;
+      }
       case Node::Arith:
         return Calculate(n->Op[0], Evaluate(n->Kids[0].get()), Evaluate(n->Kids[1].get()), n->Kids[0]->ExactDecimal,
                          n->Kids[1]->ExactDecimal);
@@ -410,7 +422,12 @@ class TFilterExpr {
           return ci ? dbtext::StartsWithNoCase(s, prefix) : s.rfind(prefix, 0) == 0;
         }
         int c;
-        if (a.IsString() || b.IsString()) {
+        double da, db;
+        if (DateOperands(a, b, da, db)) {
+          // To the millisecond, the finest part a date keeps.
+          const long long x = std::llround(da * 86400000.0), y = std::llround(db * 86400000.0);
+          c = x < y ? -1 : x > y ? 1 : 0;
+        } else if (a.IsString() || b.IsString()) {
           double x, y;
           bool numeric = (!a.IsString() || dbtext::ParseNumber(a.RawString(), x)) &&
                          (!b.IsString() || dbtext::ParseNumber(b.RawString(), y)) && !(a.IsString() && b.IsString());
@@ -435,6 +452,20 @@ class TFilterExpr {
       }
     }
     return false;
+  }
+
+  // A date compared with a text that reads as a date or a time compares as
+  // a date: 09:30:00 (a time of day) lies before 1950-01-01, whatever the
+  // order of the texts.
+  static bool DateOperands(const Variant& a, const Variant& b, double& x, double& y) {
+    auto read = [](const Variant& v, double& d) {
+      if (v.VType() == varDate) {
+        d = v.AsDouble();
+        return true;
+      }
+      return v.IsString() && dbtext::ParseDateTime(v.RawString(), d);
+    };
+    return (a.VType() == varDate || b.VType() == varDate) && read(a, x) && read(b, y);
   }
 
   // A number of an operand: money, a whole number or a float; a text only

@@ -711,7 +711,10 @@ std::vector<TDdlToken> DdlTokens(const String& sql) {
 // added to the declared type, after the Jet name ("Note MEMO TEXT",
 // "Code STRING TEXT(10)"), so the type still reads as its Jet kind.
 String WithTextAffinity(const String& sql) {
-  const String upper = dbtext::Upper(sql);
+  // A to Z only: the tokens' places in the text must stay where they are.
+  String upper = sql;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const std::vector<TDdlToken> t = DdlTokens(sql);
   const std::size_t n = t.size();
   auto word = [&](std::size_t i) {
@@ -922,6 +925,9 @@ void TSqliteDatabase::RegisterFunctions() {
       {"JetLeft", 2, FnLeft, true},  {"JetRight", 2, FnRight, true},   {"Mid", 2, FnMid, true},
       {"Mid", 3, FnMid, true},       {"Len", 1, FnLen, true},       {"UCase", 1, FnUCase, true},
       {"LCase", 1, FnLCase, true},   {"IIf", 3, FnIIf, true},       {"Int", 1, FnInt, true},
+      // Upper and Lower change the case of every script, as UCase and LCase
+      // do (the database's own change only A to Z).
+      {"Upper", 1, FnUCase, true},   {"Lower", 1, FnLCase, true},
       {"Val", 1, FnVal, true},       {"Format", 1, FnFormat, true}, {"Format", 2, FnFormat, true},
       {"Date", 0, FnDate, false},    {"Now", 0, FnNow, false},      {"Time", 0, FnTime, false},
       {"jet_datetime", 1, FnJetDateTime, true},

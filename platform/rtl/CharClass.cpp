@@ -64,3 +64,22 @@ char32_t LowerChar(char32_t Ch) {
   if (locale_t loc = UnicodeLocale()) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(Ch), loc));
   return Ch;
 }
+
+char32_t FoldChar(char32_t Ch) {
+  if (Ch < 0x80) return Ch >= 'A' && Ch <= 'Z' ? Ch - 'A' + 'a' : Ch;
+  // The dotted capital and the dotless small i fold to themselves.
+  if (Ch == 0x130 || Ch == 0x131) return Ch;
+  // Cherokee folds to its capitals.
+  if (Ch >= 0x13A0 && Ch <= 0x13F5) return Ch;
+  if (Ch >= 0x13F8 && Ch <= 0x13FD) return Ch - 8;
+  if (Ch >= 0xAB70 && Ch <= 0xABBF) return Ch - 0xAB70 + 0x13A0;
+  // The small form of the capital: ς, ϐ, ſ and the titlecase letters reach
+  // the small letter their capital has.
+  return LowerChar(UpperChar(Ch));
+}
+
+char32_t FoldedUpperChar(char32_t Ch) {
+  const char32_t folded = FoldChar(Ch);
+  const char32_t upper = UpperChar(folded);
+  return FoldChar(upper) == folded ? upper : folded;
+}

@@ -93,6 +93,18 @@ bool FilterRefusesAnyChar(const String& Text, const std::function<bool(char32_t)
   return refused;
 }
 
+bool NumberPasteRefused(TField* Field, const String& Text, const std::function<bool(char32_t)>& Refuses) {
+  if (!Field) return false;
+  switch (Field->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc:
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: break;
+    default: return false;
+  }
+  if (!FilterRefusesAnyChar(Text, Refuses)) return false;
+  MessageBeep(0);
+  return true;
+}
+
 bool ParentIsGrid(TControl* Control) {
   return Control && Control->Parent() && ClassNameInherits(Control->Parent()->ClassType(), "TCustomGrid");
 }

@@ -45,6 +45,11 @@ void TypePastedText(TWinControl* Edit, const String& Text);
 // Whether a key filter refuses one of the characters of a pasted text (its
 // control characters aside).
 bool FilterRefusesAnyChar(const String& Text, const std::function<bool(char32_t)>& Refuses);
+// A paste into a number field is taken whole or not at all: when the field
+// refuses one of its characters (a typographic minus, a comma, a digit of
+// another script) the paste is refused with a beep, so that it never
+// changes the number's sign or scale. True when refused.
+bool NumberPasteRefused(TField* Field, const String& Text, const std::function<bool(char32_t)>& Refuses);
 
 // --- readers of published properties (a fixed answer when absent) -----------
 TMethod GetOnInvalidValueProp(TObject* Component);

@@ -34,7 +34,18 @@ void FieldToNativeParam(TField* Field, TParam* Param, unsigned char* Buffer) {
     Buffer[0] = 0;
     return;
   }
-  switch (Field->DataType()) {
+  const TFieldType type = Field->DataType();
+  if ((type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp) && Field->AsVariant().IsString()) {
+    // A date column holding a text that is no date (an empty day): no
+    // native date, and the text as the value.
+    Put(Buffer, 0.0);
+    if (Param) {
+      Param->DataType = type;
+      Param->Value = Field->AsVariant();
+    }
+    return;
+  }
+  switch (type) {
     case ftString:
     case ftFixedChar:
     case ftWideString:

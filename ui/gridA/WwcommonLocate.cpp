@@ -8,6 +8,7 @@
 #include "Wwlocate.h"
 #include "Wwscan.h"
 #include "Wwstr.h"
+#include "db/DbText.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
 #include "wwtable.h"
@@ -110,7 +111,7 @@ bool LocateFieldText(TDataSet* DataSet, const String& Text, const String& FieldN
   if (!DataSet) return false;
   if (TField* field = DataSet->FindField(FieldName)) {
     const String current = field->Text();
-    if (CaseSensitive ? current == Text : AnsiSameText(current, Text)) return true;
+    if (CaseSensitive ? current == Text : dbtext::EqualNoCase(current, Text)) return true;
   }
   return LocateFieldValue(true, DataSet, FieldName, Text, MatchType, CaseSensitive, false);
 }
@@ -256,6 +257,7 @@ bool TableIncrementalFind(TDataSet* Table, const String& Text, int Position) {
     }
     default:
       if (kind == TTextClass::Integer) return indexField->Text() == Text;
-      return AnsiStartsText(Text, indexField->Text());
+      // Case folded in every script, as the dataset's search folds it.
+      return dbtext::StartsWithNoCase(indexField->Text(), Text);
   }
 }

@@ -42,7 +42,7 @@ bool ValuesEqual(const String& Token, const String& Value, TFieldType Type, cons
       case ftInteger:
       case ftWord:
       case ftAutoInc:
-      case ftLargeint: return StrToInt(Trim(Token)) == StrToInt(Trim(Value));
+      case ftLargeint: return StrToInt64(Trim(Token)) == StrToInt64(Trim(Value));
       case ftFloat:
       case ftCurrency:
       case ftBCD:
@@ -132,15 +132,59 @@ String TwwDummyForm::MemoText(TField* F) {
   return String(FMemoBuffer.data(), static_cast<std::size_t>(length));
 }
 
+namespace {
+// A date field's value: false for an empty one, a null or a date text
+// that is empty (which the database may hold: an empty day is no day) or
+// reads as no date.
+bool DateValueOf(TParam* P, double& Value) {
+  if (P->IsNull()) return false;
+  if (P->Value.IsString()) {
+    TDateTime d;
+    if (!TryStrToDateTime(Trim(P->Value.RawString()), d)) return false;
+    Value = d.Val;
+    return true;
+  }
+  Value = P->Value.AsDouble();
+  return true;
+}
+}  // namespace
+
+bool TwwDummyForm::FieldIsEmpty(TField* F) {
+  TParam* p = FieldValueParam(F->FieldName);
+  double v;
+  return p->IsNull() || (wwfilterrule::IsDateType(F->DataType()) && !DateValueOf(p, v));
+}
+
 String TwwDummyForm::ValueText(TField* F) {
   TParam* p = FieldValueParam(F->FieldName);
-  switch (F->DataType()) {
-    case ftDate: return p->IsNull() ? String() : DateToStr(p->Value.AsDouble());
-    case ftTime: return p->IsNull() ? String() : TimeToStr(p->Value.AsDouble());
-    case ftDateTime:
-    case ftTimeStamp: return p->IsNull() ? String() : DateTimeToStr(p->Value.AsDouble());
-    case ftWideString: return F->AsString();
-    default: return p->AsString();
+  if (wwfilterrule::IsDateType(F->DataType())) {
+    // A text that is no date (an empty one) is matched as it is.
+    if (p->Value.IsString()) return p->Value.RawString();
+    double v;
+    return DateValueOf(p, v) ? wwfilterrule::DateMatchText(v, F->DataType()) : String();
+  }
+  if (F->DataType() == ftWideString) return F->AsString();
+  return p->AsString();
+}
+
+// An exact value of a field read as a value: a boolean by its one reading,
+// a whole number as a 64-bit integer, a float within Rounding.Epsilon, money
+// exactly, as the statement and the Filter text compare them.
+bool TwwDummyForm::ValueMatches(const String& Token, TField* F) {
+  TParam* p = FieldValueParam(F->FieldName);
+  if (p->IsNull()) return false;
+  const TFieldType type = F->DataType();
+  try {
+    if (type == ftBoolean) return wwfilterrule::BooleanValue(Token) == p->Value.AsBoolean();
+    if (wwfilterrule::IsIntegerType(type)) return wwfilterrule::IntegerValue(Token, type) == p->Value.AsInt64();
+    const double v = p->Value.AsDouble(), t = wwfilterrule::NumberValue(Token);
+    if (wwfilterrule::IsFloatType(type)) {
+      const double eps = FDialog->Rounding()->Epsilon;
+      return v >= wwfilterrule::FloatLow(t, eps) && v <= wwfilterrule::FloatHigh(t, eps);
+    }
+    return v == t;
+  } catch (const EConvertError&) {
+    return false;
   }
 }
 
@@ -151,12 +195,17 @@ bool TwwDummyForm::TokenMatches(const TwwFieldInfo& C, TField* F, const String& 
   const String token = wwfilterrule::CaseText(RawToken, ignoreCase);
   if (NullTokenMatches(token, value, nullChar) || (SameText(token, nullChar) && value.empty())) return true;
   if (SameText(token, nullChar)) return false;
+  const TFieldType type = F->DataType();
+  // A boolean has no text to match by: every line reads it as a boolean.
+  if (type == ftBoolean) return ValueMatches(token, F);
   switch (C.MatchType) {
     case mtStart: return value.compare(0, token.size(), token) == 0;
     case mtAnywhere: return value.find(token) != String::npos;
     case mtExact:
       if (F->IsBlob()) return value == token;
-      return ValuesEqual(token, value, F->DataType(), nullChar);
+      if (wwfilterrule::IsIntegerType(type) || wwfilterrule::IsFloatType(type) || wwfilterrule::IsMoneyType(type))
+        return ValueMatches(token, F);
+      return ValuesEqual(token, value, type, nullChar);
     case mtEnd:
       return value.size() >= token.size() && value.compare(value.size() - token.size(), token.size(), token) == 0;
     default: return false;
@@ -168,14 +217,15 @@ bool TwwDummyForm::RangeMatches(const TwwFieldInfo& C, TField* F) {
   String start = Trim(C.MinValue), end = Trim(C.MaxValue);
   // An empty field lies in no range, as a comparison with a null finds
   // nothing in the statement and the Filter text.
-  if ((!start.empty() || !end.empty()) && F->IsNull()) return false;
-  switch (F->DataType()) {
+  if ((!start.empty() || !end.empty()) && FieldIsEmpty(F)) return false;
+  const TFieldType type = F->DataType();
+  switch (type) {
     case ftString:
     case ftFixedChar:
     case ftWideString: {
       // Texts in the order of their characters, with case as the line says,
       // as the statement and the Filter text compare them.
-      const bool ignoreCase = wwfilterrule::IgnoresCase(C, F->DataType());
+      const bool ignoreCase = wwfilterrule::IgnoresCase(C, type);
       const String v = wwfilterrule::CaseText(F->AsString(), ignoreCase);
       start = wwfilterrule::CaseText(start, ignoreCase);
       end = wwfilterrule::CaseText(end, ignoreCase);
@@ -190,22 +240,30 @@ bool TwwDummyForm::RangeMatches(const TwwFieldInfo& C, TField* F) {
     case ftWord:
     case ftAutoInc:
     case ftLargeint: {
-      int64_t v = F->AsLargeInt();
-      if (!start.empty() && v < StrToInt(start)) return false;
-      if (!end.empty() && v > StrToInt(end)) return false;
+      const std::int64_t v = F->AsLargeInt();
+      if (!start.empty() && v < wwfilterrule::IntegerValue(start, type)) return false;
+      if (!end.empty() && v > wwfilterrule::IntegerValue(end, type)) return false;
       return true;
     }
-    case ftFloat:
+    case ftFloat: {
+      // The bounds widened by Epsilon, as the texts write them.
+      const double v = F->AsFloat(), eps = FDialog->Rounding()->Epsilon;
+      if (!start.empty() && v < wwfilterrule::FloatLow(wwfilterrule::NumberValue(start), eps)) return false;
+      if (!end.empty() && v > wwfilterrule::FloatHigh(wwfilterrule::NumberValue(end), eps)) return false;
+      return true;
+    }
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd: {
-      double v = F->AsFloat(), eps = FDialog->Rounding()->Epsilon;
-      if (!start.empty() && StrToFloat(start) > v + eps) return false;
-      if (!end.empty() && StrToFloat(end) < v - eps) return false;
+      // Money is exact: one ten-thousandth apart is another amount.
+      const double v = F->AsFloat();
+      if (!start.empty() && v < wwfilterrule::NumberValue(start)) return false;
+      if (!end.empty() && v > wwfilterrule::NumberValue(end)) return false;
       return true;
     }
     case ftTime: {
-      double v = F->AsDateTime();
+      double v = 0;
+      DateValueOf(FieldValueParam(F->FieldName), v);
       if (!start.empty() && static_cast<double>(StrToDateTime(start)) > v) return false;
       if (!end.empty() && static_cast<double>(StrToDateTime(end)) < v) return false;
       return true;
@@ -213,7 +271,8 @@ bool TwwDummyForm::RangeMatches(const TwwFieldInfo& C, TField* F) {
     case ftDate:
     case ftDateTime:
     case ftTimeStamp: {
-      double v = F->AsDateTime();
+      double v = 0;
+      DateValueOf(FieldValueParam(F->FieldName), v);
       if (!start.empty() && static_cast<double>(StrToDateTime(start)) > v) return false;
       if (!end.empty()) {
         // An end without a time of day takes its whole day.

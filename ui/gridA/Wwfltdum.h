@@ -40,6 +40,10 @@ class TwwDummyForm : public TComponent {
   std::unique_ptr<TMemoryStream> FStream;
   TRichEdit* FRichEdit = nullptr;
   bool TokenMatches(const TwwFieldInfo& C, TField* F, const String& Token);
+  // A value line on a boolean or number field, compared by value.
+  bool ValueMatches(const String& Token, TField* F);
+  // A null, or a date field holding an empty text.
+  bool FieldIsEmpty(TField* F);
   bool RangeMatches(const TwwFieldInfo& C, TField* F);
   TwwFilterDialog* FDialog;
   TDataSet* FDataSet = nullptr;

@@ -206,6 +206,7 @@ bool TwwDBCustomDateTimePicker::RouteGridKey(WORD& Key, TShiftState Shift) {
   if (Key == VK_F2) {
     if (grid->OnKeyDown) grid->OnKeyDown(grid, Key, Shift);
     if (Key == VK_F2) {
+      FinishTyping();
       SendMessage(Handle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
       FCurrentField = 1;
       SelectCurrentField();
@@ -460,7 +461,12 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
         apply = true;
         break;
       }
-      case VK_F2: SelectCurrentField(); break;
+      case VK_F2:
+        // F2 leaves the digits typed so far as a key that leaves the field
+        // does: finished with the whole date's check.
+        FinishTyping();
+        SelectCurrentField();
+        break;
       default:
         if ((Key >= 'A' && Key <= 'Z') || Key > 128) {
           if (kind == 'm' && f.Token.size() >= 3) {

@@ -1028,6 +1028,7 @@ void TwwDBCustomEdit::DoPaste() {
     size_t cr = clip.find_first_of("\r\n");
     if (cr != String::npos) clip = clip.substr(0, cr);
   }
+  if (NumberPasteRefused(Field(), clip, [this](char32_t c) { return FieldRefusesChar(c); })) return;
   if (PasteIsTyped(clip)) {
     // Each character as a key: the picture mask and what the field takes
     // judge it as they judge a typed one, and refuse it with a beep.

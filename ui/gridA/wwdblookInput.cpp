@@ -838,6 +838,10 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       }
       if (paste && IsTextEditable()) {
         const String clip = Clipboard()->AsText();
+        if (NumberPasteRefused(Field(), clip, [this](char32_t c) { return FieldTakesNot(c); })) {
+          Message.Result = 0;
+          return;
+        }
         if (PasteIsTyped(clip)) {
           // Each character as a key, judged as a typed one.
           TypePastedText(this, clip);

@@ -23,47 +23,36 @@
 namespace {
 void Warn(const String& Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0); }
 
-bool IsIntegerType(TFieldType T) {
-  return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
-}
-bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
-bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
+using wwfilterrule::IsDateType;
+using wwfilterrule::IsFloatType;
+using wwfilterrule::IsIntegerType;
+using wwfilterrule::IsMoneyType;
+bool IsNumberType(TFieldType T) { return IsIntegerType(T) || IsFloatType(T) || IsMoneyType(T); }
 bool IsBlobType(TFieldType T) { return T == ftBlob || T == ftMemo || T == ftOraBlob || T == ftOraClob; }
 // Types whose values are compared without Upper().
-bool IsCaselessType(TFieldType T) {
-  return IsIntegerType(T) || IsFloatType(T) || IsDateType(T) || T == ftBoolean;
-}
+bool IsCaselessType(TFieldType T) { return IsNumberType(T) || IsDateType(T) || T == ftBoolean; }
 
 // The highest code point: a text that begins with a range's end bound sorts
 // below the bound followed by it, whatever comes next (Chinese text too).
 const String kTopCharacter = "\xF4\x8F\xBF\xBF";
 
-// A number typed for a numeric field, read whole and written back in the
-// invariant form; anything else raises the platform's conversion error.
-String NumberLiteral(const String& Token, TFieldType Type) {
-  String t = Trim(Token);
-  if (IsIntegerType(Type)) {
-    int v = StrToInt(t);  // "'x' is not a valid integer value"
-    return IntToStr(v);
-  }
-  double v;
-  if (!TryStrToFloat(t, v)) {
-    // The decimal point is also accepted where the locale uses a comma.
-    String dotted = t;
-    std::replace(dotted.begin(), dotted.end(), '.', FormatSettings.DecimalSeparator);
-    v = StrToFloat(dotted);  // "'x' is not a valid floating point value"
-  }
+// A number in the invariant form the statement and the Filter text read:
+// 15 significant digits, which give back the same double.
+String NumberText(double V) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::snprintf(buf, sizeof buf, "%.15g", V);
   return buf;
 }
 
-String BooleanLiteral(const String& Token) {
-  String t = AnsiLowerCase(Trim(Token));
-  if (t == "true" || t == "1" || t == "yes" || t == "t" || t == "y") return "True";
-  if (t == "false" || t == "0" || t == "no" || t == "f" || t == "n") return "False";
-  throw EConvertError("'" + Token + "' is not a valid boolean value");
+// A number typed for an integer, money or decimal field, read as the line
+// reads it and written back in the invariant form; anything else raises
+// the platform's conversion error.
+String NumberLiteral(const String& Token, TFieldType Type) {
+  if (IsIntegerType(Type)) return IntToStr(wwfilterrule::IntegerValue(Token, Type));
+  return NumberText(wwfilterrule::NumberValue(Token));
 }
+
+String BooleanLiteral(const String& Token) { return wwfilterrule::BooleanValue(Token) ? "True" : "False"; }
 
 // A LIKE operand for the dataset's Filter text, where '*' is a wildcard too.
 String FilterLikePattern(const String& Value, const String& Before, const String& After) {
@@ -117,6 +106,53 @@ bool DatesShownAsStored() {
 }  // namespace
 
 namespace wwfilterrule {
+bool IsIntegerType(TFieldType T) {
+  return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
+}
+bool IsFloatType(TFieldType T) { return T == ftFloat; }
+bool IsMoneyType(TFieldType T) { return T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
+bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
+
+std::int64_t IntegerValue(const String& Token, TFieldType Type) {
+  const String t = Trim(Token);
+  std::int64_t v = StrToInt64(t);  // "'x' is not a valid integer value"
+  std::int64_t lo = INT64_MIN, hi = INT64_MAX;
+  if (Type == ftSmallint) lo = -32768, hi = 32767;
+  else if (Type == ftWord) lo = 0, hi = 65535;
+  else if (Type != ftLargeint) lo = INT32_MIN, hi = INT32_MAX;
+  if (v < lo || v > hi) throw EConvertError("'" + t + "' is not a valid integer value");
+  return v;
+}
+
+double NumberValue(const String& Token) {
+  const String t = Trim(Token);
+  double v;
+  if (TryStrToFloat(t, v)) return v;
+  // The decimal point is also accepted where the locale uses a comma.
+  String dotted = t;
+  std::replace(dotted.begin(), dotted.end(), '.', FormatSettings.DecimalSeparator);
+  return StrToFloat(dotted);  // "'x' is not a valid floating point value"
+}
+
+bool BooleanValue(const String& Token) {
+  const String t = AnsiLowerCase(Trim(Token));
+  if (t == "true" || t == "1" || t == "yes" || t == "t" || t == "y") return true;
+  if (t == "false" || t == "0" || t == "no" || t == "f" || t == "n") return false;
+  throw EConvertError("'" + Token + "' is not a valid boolean value");
+}
+
+namespace {
+double Significant15(double V) { return std::strtod(NumberText(V).c_str(), nullptr); }
+}  // namespace
+double FloatLow(double Value, double Epsilon) { return Significant15(Value - Epsilon); }
+double FloatHigh(double Value, double Epsilon) { return Significant15(Value + Epsilon); }
+
+String DateMatchText(double Value, TFieldType Type) {
+  if (Type == ftDate) return DateToStr(Value);
+  if (Type == ftTime || (std::trunc(Value) == 0 && Value != 0)) return TimeToStr(Value);
+  return DateTimeToStr(Value);
+}
+
 bool IgnoresCase(const TwwFieldInfo& Line, TFieldType Type) { return !Line.CaseSensitive && !IsCaselessType(Type); }
 
 String CaseText(const String& Text, bool IgnoreCase) { return IgnoreCase ? dbtext::Upper(Text) : Text; }
@@ -590,19 +626,22 @@ String TwwFilterDialog::FormatSQLTime(const String& Value, TFieldType Type, cons
   return text;
 }
 
-// A date, time or date-time value as a line compares it: in the form the
-// database keeps it (the statement: "yyyy-MM-dd HH:mm:ss", or the day alone
-// "yyyy-MM-dd") or the dataset shows it (the Filter text), so that every way
-// of filtering finds the records the record matcher finds. OnEncodeDateTime
-// may still replace the text.
-String TwwFilterDialog::DateValueText(TDateTime d, TFieldType Type, const String& FieldName, bool Sql, bool DayOnly) {
+// A date, time or date-time value as a line compares it: in the one form
+// the statement reads every stored form in ("yyyy-MM-dd HH:mm:ss", the day
+// "yyyy-MM-dd" of a date, the time "HH:mm:ss" of a time), or the form the
+// dataset shows it in (the Filter text, which compares it as a date), so
+// that every way of filtering finds the records the record matcher finds.
+// OnEncodeDateTime may still replace the text.
+String TwwFilterDialog::DateValueText(TDateTime d, TFieldType Type, const String& FieldName, bool Sql) {
   String text;
   if (Sql) {
     int y, m, day, hh, nn, ss, ms;
     dbtext::DecodeDateTime(d.Val, y, m, day, hh, nn, ss, ms);
     char buf[32];
-    if (DayOnly)
+    if (Type == ftDate)
       std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, day);
+    else if (Type == ftTime)
+      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hh, nn, ss);
     else
       std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, day, hh, nn, ss);
     text = buf;
@@ -613,29 +652,35 @@ String TwwFilterDialog::DateValueText(TDateTime d, TFieldType Type, const String
   return text;
 }
 
+namespace {
+// A date column as the statement compares it: the database keeps a day
+// alone ("2026-01-02") or with its midnight, a time alone ("09:30:00") or
+// on 1899-12-30; Format writes each in the one form DateValueText gives.
+String SqlDateColumn(const String& Column, TFieldType Type) {
+  const char* form = Type == ftDate ? "yyyy-mm-dd" : Type == ftTime ? "hh:nn:ss" : "yyyy-mm-dd hh:nn:ss";
+  return "Format(" + Column + ", '" + form + "')";
+}
+}  // namespace
+
 // A day without a time of day is a whole day wherever that matters, by the
 // record matcher's rules: a range's end takes its whole day (the line stops
-// before the next day begins), and in the statement a day equals a date
-// stored with its midnight time or without a time at all ("2026-01-02").
+// before the next day begins). An empty date text, which the database may
+// hold, is an empty field: it lies in no range.
 String TwwFilterDialog::DateCondition(const String& Column, const String& Op, const String& Value, TFieldType Type,
                                       const String& FieldName, bool Sql) {
   const String v = Trim(Value);
   TDateTime d = Type == ftTime ? StrToTime(v) : StrToDateTime(v);  // the conversion error for a text that is no date
   if (Type == ftDate) d = std::floor(d.Val);
-  if (Type == ftTime) {
-    d = d.Val - std::floor(d.Val);
-    return Column + Op + SqlQuoted(DateValueText(d, Type, FieldName, Sql, false));
-  }
-  const bool midnight = std::round((d.Val - std::floor(d.Val)) * 86400.0) == 0;
-  if (Op == "=") {
-    if (Sql && midnight)
-      return Column + " in (" + SqlQuoted(DateValueText(d, Type, FieldName, true, true)) + ", " +
-             SqlQuoted(DateValueText(d, Type, FieldName, true, false)) + ")";
-    return Column + "=" + SqlQuoted(DateValueText(d, Type, FieldName, Sql, false));
-  }
-  if (Op == " >= ") return Column + Op + SqlQuoted(DateValueText(d, Type, FieldName, Sql, midnight));
-  if (Type != ftDate && DateEndHasTime(v)) return Column + Op + SqlQuoted(DateValueText(d, Type, FieldName, Sql, false));
-  return Column + " < " + SqlQuoted(DateValueText(std::floor(d.Val) + 1, Type, FieldName, Sql, true));
+  if (Type == ftTime) d = d.Val - std::floor(d.Val);
+  const String column = Sql ? SqlDateColumn(Column, Type) : Column;
+  String line;
+  if (Op != " <= " || Type == ftTime || (Type != ftDate && DateEndHasTime(v)))
+    line = column + Op + SqlQuoted(DateValueText(d, Type, FieldName, Sql));
+  else
+    line = column + " < " + SqlQuoted(DateValueText(std::floor(d.Val) + 1, Type, FieldName, Sql));
+  // Format leaves an empty text as it is, below every date.
+  if (Sql && Op == " <= ") line += " and " + Column + "<>''";
+  return line;
 }
 
 String TwwFilterDialog::FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName) {
@@ -677,9 +722,10 @@ void TwwFilterDialog::CannotRun(const String& FieldName, bool Sql) {
 
 // Start, anywhere and end on a number or a date compare the text the field
 // shows, as the record matcher does: whole numbers as their digits, dates
-// in the form 2026-01-02 (the day alone at midnight) or 2026-01-02 09:30:00.
-// Numbers with decimals and booleans are shown otherwise than the database
-// writes them: such a line is left to the record matcher.
+// as wwfilterrule::DateMatchText has them (2026-01-02, the day alone at
+// midnight; 09:30:00, a time of day alone; 2026-01-02 09:30:00). Numbers
+// with decimals are shown otherwise than the database writes them: such a
+// line is left to the record matcher.
 String TwwFilterDialog::ShownTextCondition(const String& Token, TFieldType Type, const String& FieldName,
                                            const String& Column, bool Sql, unsigned char MatchType) {
   const bool date = IsDateType(Type);
@@ -692,8 +738,9 @@ String TwwFilterDialog::ShownTextCondition(const String& Token, TFieldType Type,
     else if (Type == ftTime)
       shown = "Format(" + Column + ", 'hh:nn:ss')";
     else if (date)
-      shown = "IIf(Format(" + Column + ", 'hh:nn:ss')='00:00:00', Format(" + Column + ", 'yyyy-mm-dd'), Format(" +
-              Column + ", 'yyyy-mm-dd hh:nn:ss'))";
+      shown = "IIf(Format(" + Column + ", 'hh:nn:ss')='00:00:00', Format(" + Column + ", 'yyyy-mm-dd'), IIf(Format(" +
+              Column + ", 'yyyy-mm-dd')='1899-12-30', Format(" + Column + ", 'hh:nn:ss'), Format(" + Column +
+              ", 'yyyy-mm-dd hh:nn:ss')))";
     return shown + " like " + SqlLikePattern(Token, Wildcard(MatchType, true, "%"), Wildcard(MatchType, false, "%"));
   }
   return FilterTextMatch(Token, FieldName, Column, MatchType);
@@ -722,16 +769,24 @@ String TwwFilterDialog::EncodeToken(const String& Raw, TFieldType Type, const St
   String token = Trim(Raw);
   // The null word finds an empty field, as the record matcher does: null,
   // or for a text an empty text.
+  // A date column may hold an empty text, which is an empty field too.
   if (SameText(token, FOperators->NullChar()))
-    return IsCaselessType(Type) ? Column + " is NULL" : "(" + Column + " is NULL or " + Column + "='')";
+    return IsCaselessType(Type) && !IsDateType(Type) ? Column + " is NULL"
+                                                     : "(" + Column + " is NULL or " + Column + "='')";
   if (!Sql && Size > 0 && IsTextType(Type))
     token = CutChars(token, Size);  // cut before anything is escaped or added
   token = wwfilterrule::CaseText(token, IgnoreCase);
   if (OnEncodeValue) OnEncodeValue(Type, Sql ? FieldName : Column, token);
+  // A boolean is read as one whatever the match type.
+  if (Type == ftBoolean) return Column + "=" + BooleanLiteral(token);
   if (!IsTextType(Type) && !IsBlobType(Type) && wwfilterrule::ByShownText(MatchType))
     return ShownTextCondition(token, Type, FieldName, Column, Sql, MatchType);
-  if (IsIntegerType(Type) || IsFloatType(Type)) return Column + "=" + NumberLiteral(token, Type);
-  if (Type == ftBoolean) return Column + "=" + BooleanLiteral(token);
+  if (IsFloatType(Type)) {
+    const double v = wwfilterrule::NumberValue(token), eps = FRounding->Epsilon;
+    return "(" + Column + " >= " + NumberText(wwfilterrule::FloatLow(v, eps)) + " and " + Column +
+           " <= " + NumberText(wwfilterrule::FloatHigh(v, eps)) + ")";
+  }
+  if (IsNumberType(Type)) return Column + "=" + NumberLiteral(token, Type);
   if (Type == ftDate) return DateCondition(Column, "=", token, Type, FieldName, Sql);
   if (Type == ftTime || Type == ftDateTime || Type == ftTimeStamp)
     return (Sql ? "   " : "") + DateCondition(Column, "=", token, Type, FieldName, Sql);
@@ -810,7 +865,12 @@ std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const Str
       return SqlQuoted(v);
     }
     if (OnEncodeValue) OnEncodeValue(Type, fieldName, v);
-    if (IsIntegerType(Type) || IsFloatType(Type)) return NumberLiteral(v, Type);
+    // A float range takes the values within Epsilon of its bounds.
+    if (IsFloatType(Type)) {
+      const double bound = wwfilterrule::NumberValue(v), eps = FRounding->Epsilon;
+      return NumberText(isEnd ? wwfilterrule::FloatHigh(bound, eps) : wwfilterrule::FloatLow(bound, eps));
+    }
+    if (IsNumberType(Type)) return NumberLiteral(v, Type);
     return SqlQuoted(v);
   };
   (void)Size;
@@ -1043,6 +1103,9 @@ void TwwFilterDialog::ApplySQLFilter() {
   } catch (const EDatabaseError& e) {
     Warn(e.Message);
     return;
+  } catch (const EConvertError& e) {
+    Warn(e.Message);  // a value its field cannot hold
+    return;
   }
   if (!FHasSavedSQL) {
     FSavedSQL = sql.Text();
@@ -1102,6 +1165,9 @@ bool TwwFilterDialog::ApplyFilterProperty() {
   } catch (const EDatabaseError& e) {
     Warn(e.Message);
     return false;
+  } catch (const EConvertError& e) {
+    Warn(e.Message);  // a value its field cannot hold
+    return false;
   }
   String filter;
   for (const String& l : lines) filter += " " + l;
@@ -1129,9 +1195,47 @@ bool TwwFilterDialog::ApplyFilterProperty() {
   return true;
 }
 
+// Every value a line reads as a number, a boolean or a date is read as the
+// statement and the Filter text read it, before anything is applied: a
+// value its field cannot hold (5000000000 for an integer, 1.5 for a whole
+// number, a word for a boolean) raises the conversion error, so that the
+// record matcher refuses the line as they do rather than failing record by
+// record. Texts, and lines matched by the text a field shows, read nothing.
+void TwwFilterDialog::CheckLineValues() {
+  TDataSet* ds = DataSet();
+  for (TwwFieldInfo& c : FCriteria) {
+    ResolveFieldName(c);
+    TField* f = ds ? ds->FindField(c.FieldName) : nullptr;
+    if (!f || f->IsBlob()) continue;
+    const TFieldType type = f->DataType();
+    auto read = [&](const String& Value) {
+      const String v = Trim(Value);
+      if (v.empty() || SameText(v, FOperators->NullChar())) return;
+      if (type == ftBoolean) wwfilterrule::BooleanValue(v);
+      else if (IsIntegerType(type)) wwfilterrule::IntegerValue(v, type);
+      else if (IsNumberType(type)) wwfilterrule::NumberValue(v);
+      else if (type == ftTime) StrToTime(v);
+      else if (IsDateType(type)) StrToDateTime(v);
+    };
+    if (c.MatchType == mtRange) {
+      if (type == ftBoolean) continue;  // a boolean range takes every record
+      read(c.MinValue);
+      read(c.MaxValue);
+    } else if (c.MatchType == mtExact || type == ftBoolean) {
+      for (const String& t : ValueTokens(c.FilterValue, FOperators.get())) read(t);
+    }
+  }
+}
+
 void TwwFilterDialog::ApplyLocalFilter() {
   TDataSet* ds = DataSet();
   if (!ds) return;
+  try {
+    CheckLineValues();
+  } catch (const EConvertError& e) {
+    Warn(e.Message);
+    return;
+  }
   TwwDatasetFilterType t = FPropertyOptions->DatasetFilterType;
   if (t == fdUseFilterProp || t == fdUseBothFilterTypes) {
     if (!ApplyFilterProperty() || t == fdUseFilterProp) return;

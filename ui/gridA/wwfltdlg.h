@@ -6,6 +6,7 @@
 // parsed value, so no typed text can change a statement.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -93,8 +94,39 @@ String CaseText(const String& Text, bool IgnoreCase);
 int CompareText(const String& A, const String& B);
 // A line matching at the start, anywhere or at the end compares the text
 // the field shows, whatever its type: 12 starts with 1, a date-time
-// 2026-01-02 09:30:00 contains 2026.
+// 2026-01-02 09:30:00 contains 2026. A boolean has no such text: every
+// line on one reads its values as booleans.
 inline bool ByShownText(unsigned char MatchType) { return MatchType != mtExact && MatchType != mtRange; }
+
+// The kinds of field whose values a line reads as values rather than texts.
+bool IsIntegerType(TFieldType Type);
+// Floating-point numbers, which a line finds within Rounding.Epsilon.
+bool IsFloatType(TFieldType Type);
+// Money and decimal numbers, which are exact.
+bool IsMoneyType(TFieldType Type);
+bool IsDateType(TFieldType Type);
+
+// A whole number typed for an integer field: read whole, and within what
+// the field's kind holds (a small integer, a word, 32 or 64 bits); any
+// other text raises the platform's conversion error.
+std::int64_t IntegerValue(const String& Token, TFieldType Type);
+// A number typed for a float or money field (the decimal point is taken
+// where the locale writes a comma); raises the conversion error.
+double NumberValue(const String& Token);
+// A boolean typed in any case: true, yes, t, y or 1, false, no, f, n or 0;
+// raises the conversion error for anything else.
+bool BooleanValue(const String& Token);
+// The values a float line takes: its value, or its bounds, widened by
+// Epsilon, to the 15 significant digits a double always holds; the record
+// matcher compares with these numbers, the texts write them.
+double FloatLow(double Value, double Epsilon);
+double FloatHigh(double Value, double Epsilon);
+// The text a date, time or date-time is matched by at the start, anywhere
+// or at the end, in the regional formats: the day alone at midnight, the
+// time alone on a time of day (a value on 1899-12-30, as the database
+// writes a time), else the day and the time. The statement and the Filter
+// text give the database's form of the same text.
+String DateMatchText(double Value, TFieldType Type);
 }  // namespace wwfilterrule
 
 // One filterable field.
@@ -240,7 +272,7 @@ class TwwFilterDialog : public TwwCustomDialog {
   String FormatSQLDate(const String& Value, TFieldType Type, const String& FieldName);
   String FormatSQLTime(const String& Value, TFieldType Type, const String& FieldName);
   String FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName);
-  String DateValueText(TDateTime Value, TFieldType Type, const String& FieldName, bool Sql, bool DayOnly);
+  String DateValueText(TDateTime Value, TFieldType Type, const String& FieldName, bool Sql);
   // The condition of a date, time or date-time value: Op is "=" (a value),
   // " >= " (a range's start) or " <= " (a range's end).
   String DateCondition(const String& Column, const String& Op, const String& Value, TFieldType Type,
@@ -255,6 +287,9 @@ class TwwFilterDialog : public TwwCustomDialog {
   void ApplySQLFilter();
   bool ApplyFilterProperty();
   void ApplyLocalFilter();
+  // Reads every value the lines take as numbers, booleans and dates; raises
+  // the conversion error for one its field cannot hold.
+  void CheckLineValues();
   // Narrows a table of the grid family by a range of its index for the
   // first criterion that gives one, before the records are matched.
   void OptimizeTableRange();

@@ -798,7 +798,9 @@ TEST_F(AdoTest, TextColumnsKeepTextsThatReadAsNumbers) {
   const Column columns[] = {
       {"Memo1", "MEMO", "MEMO", ftMemo, 0},
       {"[Memo Two]", "memo", "memo", ftMemo, 0},
-      {"\"Note1\"", "NOTE CHECK (\"Note1\" <> 'a, (b)')", "NOTE", ftMemo, 0},
+      // The Kelvin sign and the long s are shorter as capitals (K, S): the
+      // statement is read where its words stand.
+      {"\"Note1\"", "NOTE CHECK (\"Note1\" <> 'a, (b) \u212A\u017F')", "NOTE", ftMemo, 0},
       {"Link", "HYPERLINK", "HYPERLINK", ftMemo, 0},
       {"Long1", "LONGTEXT", "LONGTEXT", ftMemo, 0},
       {"Long2", "LONGCHAR", "LONGCHAR", ftMemo, 0},

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "rtl/SysUtils.h"
 #include "Wwkeycb.h"
 #include "vcl/Forms.h"
 #include "win/Simulate.h"
@@ -46,6 +47,20 @@ class KeyComboTest : public GridADbTest {
     Form.reset();
     GridADbTest::TearDown();
   }
+  // A focused incremental search on the name, telling Found of each search.
+  TwwIncrementalSearch* NameSearch(Found& found) {
+    auto* search = new TwwIncrementalSearch(Form.get());
+    search->SetParent(Form.get());
+    search->SetBounds(10, 50, 150, 24);
+    search->SetDataSource(Source);
+    search->SearchField = "Name";
+    search->OnAfterSearch = TwwAfterSearchEvent(&found, &Found::After);
+    Form->Show();
+    Pump();
+    search->SetFocus();
+    Pump();
+    return search;
+  }
   TADOTable* Table = nullptr;
   TDataSource* Source = nullptr;
   std::unique_ptr<TForm> Form;
@@ -84,18 +99,9 @@ TEST_F(KeyComboTest, ListsVisibleTextFieldsAndSwitchesTheOrder) {
 }
 
 TEST_F(KeyComboTest, IncrementalSearchFindsAndCompletes) {
-  auto* search = new TwwIncrementalSearch(Form.get());
-  search->SetParent(Form.get());
-  search->SetBounds(10, 50, 150, 24);
-  search->SetDataSource(Source);
-  search->SearchField = "Name";
-  search->ShowMatchText = true;
   Found found;
-  search->OnAfterSearch = TwwAfterSearchEvent(&found, &Found::After);
-  Form->Show();
-  Pump();
-  search->SetFocus();
-  Pump();
+  TwwIncrementalSearch* search = NameSearch(found);
+  search->ShowMatchText = true;
   SimulateKey('S', SIM_SHIFT);
   SimulateKey('M');
   Pump();
@@ -127,6 +133,38 @@ TEST_F(KeyComboTest, IncrementalSearchFindsAndCompletes) {
   search->FinishPendingSearch();
   EXPECT_FALSE(found.Last);
   EXPECT_EQ(Table->FieldByName("Name")->AsString(), "王五");
+}
+
+// The search folds case in every script, as the filter does: a name typed
+// in small letters finds the one stored with capitals, and the other way.
+TEST_F(KeyComboTest, IncrementalSearchFoldsCaseInEveryScript) {
+  const char* names[] = {"Äpfel", "Ωmega", "ПРИВЕТ", "École", "straße"};
+  int id = 10;
+  for (const char* n : names) Run("insert into Members (Id, Code, Name) values (" + IntToStr(++id) + ", 'X', '" + n + "')");
+  Table->Close();
+  Table->Open();
+  Found found;
+  TwwIncrementalSearch* search = NameSearch(found);
+  struct Case {
+    const char* Typed;
+    const char* Found;
+  } cases[] = {{"äpfel", "Äpfel"}, {"ω", "Ωmega"}, {"привет", "ПРИВЕТ"}, {"é", "École"}, {"STRASSE", nullptr},
+               {"STRAẞE", "straße"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Table->First();
+    search->SetText("");
+    SimulateText(c.Typed);
+    SimulateKey(VK_SPACE);
+    SimulateKey(VK_BACK);
+    Pump();
+    search->FinishPendingSearch();
+    // ß has no one-letter capital but ẞ; SS is two letters, another text.
+    EXPECT_EQ(found.Last, c.Found != nullptr);
+    if (c.Found) {
+      EXPECT_EQ(Table->FieldByName("Name")->AsString(), c.Found);
+    }
+  }
 }
 
 }  // namespace

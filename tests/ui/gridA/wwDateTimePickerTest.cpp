@@ -326,6 +326,38 @@ TEST_F(PickerTest, LimitsAreNeverExceeded) {
   EXPECT_EQ(static_cast<double>(DateOf(Picker->DateTime())), static_cast<double>(EncodeDate(2024, 3, 20)));
 }
 
+// Home and End on the year of 29 February go to the first and the last
+// year the limits allow for that month and day; a year without the day
+// takes the 28th, a leap year keeps the 29th.
+TEST_F(PickerTest, HomeAndEndOnTheYearOf29February) {
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  struct Case {
+    TDateTime Min, Max;
+    const char* Key;
+    const char* Text;
+  } cases[] = {
+      {EncodeDate(2021, 1, 1), EncodeDate(2031, 12, 31), "[", "2021-02-28"},
+      {EncodeDate(2021, 1, 1), EncodeDate(2031, 12, 31), "]", "2031-02-28"},
+      {EncodeDate(2020, 1, 1), EncodeDate(2032, 12, 31), "[", "2020-02-29"},
+      {EncodeDate(2020, 1, 1), EncodeDate(2032, 12, 31), "]", "2032-02-29"},
+      // 29 February 2020 lies before the first day, that of 2028 after the last.
+      {EncodeDate(2020, 3, 1), EncodeDate(2028, 2, 1), "[", "2021-02-28"},
+      {EncodeDate(2020, 3, 1), EncodeDate(2028, 2, 1), "]", "2027-02-28"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatDateTime("yyyy-mm-dd", c.Min) + " " + FormatDateTime("yyyy-mm-dd", c.Max) + " " + c.Key);
+    Picker->SetMinDate(0);
+    Picker->SetMaxDate(0);
+    Picker->SetDateTime(EncodeDate(2024, 2, 29));
+    Picker->SetMinDate(c.Min);
+    Picker->SetMaxDate(c.Max);
+    Type("<<<");  // the year
+    Type(c.Key);
+    EXPECT_EQ(Picker->Text(), c.Text);
+  }
+}
+
 TEST_F(PickerTest, EscapeRestoresTheValueAtFocusEntry) {
   auto* other = new TEdit(Form.get());
   other->SetParent(Form.get());
@@ -2184,6 +2216,87 @@ TEST_F(PickerDbTest, AYearTypedInPartIsCheckedWithTheWholeDate) {
       const TDateTime expected = IsLeapYear(year) ? EncodeDateTime(year, 2, 29, 8, 30, 0, 0) : leapDay;
       EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), FormatDateTime("yyyy-mm-dd hh:nn", expected));
     }
+}
+
+// F2 leaves a year typed in part as every key that leaves the field does:
+// finished with the whole date's check, in the bound picker (then Tab) and
+// in the grid's cell picker (then Ctrl+Down to the next row). One or two
+// digits are a year of the epoch's century (1950: 2000 to 2049), three the
+// year as written (018 is the year 18, before the first day a picker holds:
+// refused); digits typed after F2 begin the year afresh.
+TEST_F(PickerDbTest, F2FinishesAYearTypedInPart) {
+  const TDateTime ordinaryDay = EncodeDateTime(2024, 3, 15, 8, 30, 0, 0);
+  const struct {
+    const char* Format;
+    int Rights;  // Right presses from the first field to the year
+    const char* Before;  // digits typed before F2
+    const char* After;   // and after it
+    int Year;            // the year stored
+  } cases[] = {
+      {"yyyy-mm-dd hh:nn", 0, "23", "", 2023},  {"yyyy-mm-dd hh:nn", 0, "2", "", 2002},
+      {"yyyy-mm-dd hh:nn", 0, "018", "", 2024}, {"yyyy-mm-dd hh:nn", 0, "2", "5", 2005},
+      {"yyyy-mm-dd hh:nn", 0, "202", "", 2024}, {"dd/mm/yy hh:nn", 2, "2", "", 2002},
+      {"dd/mm/yy hh:nn", 2, "2", "5", 2005},
+  };
+  TField* started = Shifts->FieldByName("Started");
+  auto startFrom = [&] {
+    Shifts->First();
+    Shifts->Edit();
+    started->SetAsDateTime(ordinaryDay);
+    Shifts->Post();
+    Application->ProcessMessages();
+  };
+  auto storedYear = [&] {
+    Shifts->First();
+    return YearOf(started->AsDateTime());
+  };
+  {
+    TwwDBDateTimePicker* picker = BoundPicker();
+    auto* next = new TEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 50, 100, 24);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(String("bound ") + c.Format + " " + c.Before + " F2 " + c.After);
+      startFrom();
+      picker->SetDisplayFormat(c.Format);
+      picker->SetFocus();
+      Application->ProcessMessages();
+      picker->SelectAll();
+      for (int i = 0; i < c.Rights; ++i) Key(VK_RIGHT);
+      for (const char* d = c.Before; *d; ++d) Key(static_cast<BYTE>(*d));
+      Key(VK_F2);
+      for (const char* d = c.After; *d; ++d) Key(static_cast<BYTE>(*d));
+      Key(VK_TAB);
+      ASSERT_TRUE(next->Focused());
+      if (Source->State() == dsEdit) Shifts->Post();
+      EXPECT_EQ(storedYear(), c.Year);
+      EXPECT_EQ(FormatDateTime("mm-dd hh:nn", started->AsDateTime()), "03-15 08:30");
+    }
+    delete picker;
+    delete next;
+  }
+  // The grid's picker shows the year first; F2 there begins the first field.
+  TwwDBGrid* grid = ShiftGrid();
+  auto* picker = dynamic_cast<TwwDBDateTimePicker*>(grid->DateTimePicker());
+  ASSERT_NE(picker, nullptr);
+  for (const auto& c : cases) {
+    if (c.Rights) continue;
+    SCOPED_TRACE(String("grid ") + c.Before + " F2 " + c.After);
+    startFrom();
+    grid->SetFocus();
+    Application->ProcessMessages();
+    Key(VK_F2);  // the grid hands the cell to the picker
+    ASSERT_TRUE(picker->Focused());
+    Key(VK_F2);  // the first field, the year
+    ASSERT_EQ(picker->SelText(), "2024");
+    for (const char* d = c.Before; *d; ++d) Key(static_cast<BYTE>(*d));
+    Key(VK_F2);
+    for (const char* d = c.After; *d; ++d) Key(static_cast<BYTE>(*d));
+    Key(VK_DOWN, SIM_CONTROL);  // to the next row: the record is written
+    EXPECT_TRUE(grid->Focused());
+    if (Source->State() == dsEdit) Shifts->Post();
+    EXPECT_EQ(storedYear(), c.Year);
+  }
 }
 
 // A date-only picker on a date-time field, cleared and left, clears the

@@ -215,7 +215,8 @@ TEST_F(EditTest, FieldsRefuseCharacters) {
 // a ### mask refuse 汉, a full-width ３ or １ and ½ at the key as they refuse
 // a letter, and take the ASCII digit typed next; a ??? mask takes letters of
 // any script but no digit or fraction of one. A paste of the same text meets
-// the same filters and leaves the same text.
+// the same filters and leaves the same text, but for a number field, which
+// refuses a paste with a character it cannot take whole.
 TEST_F(EditTest, ACharacterIsRefusedByWhatItIsWhateverItsScript) {
   Run("create table Counts (Id integer primary key, Qty integer, Price float, Name varchar(20))");
   Run("insert into Counts values (1, 7, 2.5, 'x')");
@@ -245,10 +246,14 @@ TEST_F(EditTest, ACharacterIsRefusedByWhatItIsWhateverItsScript) {
       Edit->SetFocus();
       Pump();
       Edit->SelectAll();
+      const String before = Edit->Text(), stored = c.Field ? q->FieldByName(c.Field)->AsString() : String();
+      const bool refusedWhole = paste && c.Field && String(c.Mask).empty();
       TypeOrPaste(c.Typed, paste);
       Pump();
-      EXPECT_EQ(Edit->Text(), c.Text);
-      if (c.Field) {
+      EXPECT_EQ(Edit->Text(), refusedWhole ? before : String(c.Text));
+      if (refusedWhole) {
+        EXPECT_EQ(q->FieldByName(c.Field)->AsString(), stored);
+      } else if (c.Field) {
         // The record takes the text without a complaint.
         int boxes = 0;
         auto texts = AnsweringBoxes([&] {
@@ -261,6 +266,46 @@ TEST_F(EditTest, ACharacterIsRefusedByWhatItIsWhateverItsScript) {
         EXPECT_EQ(q->FieldByName(c.Field)->AsString(), String(c.Field) == "Price" ? "1.5" : c.Text);
       }
     }
+  }
+}
+
+// A paste into a number field never changes the number's sign or scale:
+// one character the field cannot take (a typographic minus, a comma, a
+// full-width digit, a point in a whole number) refuses the whole paste, and
+// the record keeps its value; a paste the field takes is the number pasted.
+TEST_F(EditTest, APasteIntoANumberFieldIsTakenWholeOrNotAtAll) {
+  Run("create table Stock (Id integer primary key, Qty integer, Amount currency)");
+  Run("insert into Stock values (1, 7, 2.5)");
+  TListedQuery* q = Open("select * from Stock");
+  const struct {
+    const char* Field;
+    const char* Pasted;
+    double Stored;  // the value the record then holds
+  } cases[] = {
+      {"Qty", "\u221212", 7},   {"Qty", "1,5", 7},    {"Qty", "\uFF11\uFF12", 7}, {"Qty", "1.5", 7},
+      {"Qty", "-12", -12},      {"Amount", "\u22121.5", 2.5}, {"Amount", "1,5", 2.5}, {"Amount", "-1.5", -1.5},
+      {"Amount", "12", 12},
+  };
+  TDataSource* source = Bind(q, "Qty");
+  Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String(c.Field) + " " + c.Pasted);
+    Edit->SetDataSource(source);
+    Edit->SetDataField(c.Field);
+    Edit->SetFocus();
+    Pump();
+    Edit->SelectAll();
+    TypeOrPaste(c.Pasted, true);
+    Pump();
+    Other->SetFocus();
+    Pump();
+    if (q->State() == dsEdit) q->Post();
+    EXPECT_DOUBLE_EQ(q->FieldByName(c.Field)->AsFloat(), c.Stored);
+    // The next case starts from the record as it was.
+    q->Edit();
+    q->FieldByName("Qty")->SetAsInteger(7);
+    q->FieldByName("Amount")->SetAsFloat(2.5);
+    q->Post();
   }
 }
 

@@ -101,6 +101,22 @@ class FilterTest : public GridADbTest {
         Type == Matcher ? fdUseOnFilter : Type == FilterText ? fdUseFilterProp : fdUseBothFilterTypes;
     Dialog->ApplyLocalFilter();
   }
+  // A line of the criteria: a value, or for a range the bounds "min|max".
+  static TwwFieldInfo LineOf(const char* Field, unsigned char Match, const String& Value, bool CaseSensitive,
+                             bool NonMatching) {
+    TwwFieldInfo c;
+    c.FieldName = Field;
+    c.MatchType = Match;
+    c.CaseSensitive = CaseSensitive;
+    c.NonMatching = NonMatching;
+    if (Match == mtRange) {
+      c.MinValue = Value.substr(0, Value.find('|'));
+      c.MaxValue = Value.substr(Value.find('|') + 1);
+    } else {
+      c.FilterValue = Value;
+    }
+    return c;
+  }
   std::vector<String> Names() {
     std::vector<String> out;
     for (Query->First(); !Query->Eof(); Query->Next()) out.push_back(Query->FieldByName("Name")->AsString());
@@ -134,7 +150,8 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
       {"Name", mtStart, "王", false, "(Upper(Name) like '王%' ESCAPE '\\')|"},
       {"Id", mtExact, "12", false, "(Id=12)|"},
       {"Id", mtExact, "1 or 2", false, "(Id=1 or Id=2)|"},
-      {"Balance", mtExact, " 1.5 ", false, "(Balance=1.5)|"},
+      // A float is found within Rounding.Epsilon of the value.
+      {"Balance", mtExact, " 1.5 ", false, "((Balance >= 1.4999 and Balance <= 1.5001))|"},
       {"Vip", mtExact, "yes", false, "(Vip=True)|"},
       // The null word finds an empty text too, as the record matcher does.
       {"Name", mtExact, "null", false, "((Upper(Name) is NULL or Upper(Name)=''))|"},
@@ -154,7 +171,7 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
   Add("Balance", mtRange, "").MaxValue = "2";
   EXPECT_EQ(Joined(Dialog->BuildSQLConditions()),
             "  not|((Id=3) and Id is not NULL)| and|   Upper(Name) >= 'A'| and|   Upper(Name) <= '王\xF4\x8F\xBF\xBF'| and|"
-            "   Balance <= 2|");
+            "   Balance <= 2.0001|");
 }
 
 TEST_F(FilterTest, ValuesThatCannotBeNumbersAreRefused) {
@@ -497,25 +514,143 @@ TEST_F(FilterTest, ValueAndTextRangeLinesFindOneSetOfRowsEveryWay) {
       SCOPED_TRACE(String(FilterTypeName(type)) + ": " + l.Field + " " + IntToStr(l.Match) + " '" + l.Value + "'" +
                    (l.CaseSensitive ? " case-sensitive" : "") + (l.NonMatching ? " not" : ""));
       Unfiltered(lines);
-      dialog->FieldInfo().clear();
-      TwwFieldInfo c;
-      c.FieldName = l.Field;
-      c.MatchType = l.Match;
-      c.CaseSensitive = l.CaseSensitive;
-      c.NonMatching = l.NonMatching;
-      if (l.Match == mtRange) {
-        const String bounds = l.Value;
-        c.MinValue = bounds.substr(0, bounds.find('|'));
-        c.MaxValue = bounds.substr(bounds.find('|') + 1);
-      } else {
-        c.FilterValue = l.Value;
-      }
-      dialog->FieldInfo().push_back(c);
+      dialog->FieldInfo() = {LineOf(l.Field, l.Match, l.Value, l.CaseSensitive, l.NonMatching)};
       const std::vector<String> boxes = AnsweringBoxes([&] { ApplyAs(dialog, type); });
       EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
       String got;
       for (lines->First(); !lines->Eof(); lines->Next()) got += lines->FieldByName("Name")->AsString();
       EXPECT_EQ(got, expected(l)) << lines->Filter;
+    }
+}
+
+// A row of every field kind, and one line after another run the four ways,
+// each from the unfiltered table: a boolean read by one reading (true, yes,
+// 1, t, in any case) whatever the match; times of day stored as a time, as a
+// time on 1899-12-30 and by the engine's #09:30:00# literal, matched by their
+// value and by the time they show; an empty date text, which is an empty
+// field; floats found within Rounding.Epsilon (0.0001); a 64-bit integer;
+// and text in several scripts, its case folded unless the line minds it.
+class FieldKindsTest : public FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    Run("create table Kinds (Id integer primary key, Name varchar(4), Vip boolean, At datetime, Price float,"
+        " Big bigint, Word varchar(20))");
+    Run("insert into Kinds values "
+        "(1, 'a', 1, '09:30:00', 0.3, 5000000000, 'Äpfel'), "
+        "(2, 'b', 0, '1899-12-30 09:30:00', 0.30000000000000004, 1, 'äpfel'), "
+        "(3, 'c', 1, #09:30:00#, 1.5, -5000000000, 'ПРИВЕТ'), "
+        "(4, 'd', null, '2026-01-02 05:00:00', 1.50002, null, 'привет'), "
+        "(5, 'e', 0, '05:00:00', 1.50004, 7, 'École'), "
+        "(6, 'f', 0, '', null, 0, 'école'), "
+        "(7, 'g', 1, null, 2, 2, 'Ω'), "
+        "(8, 'h', 0, '2026-01-02', -0.3, 3, 'ω'), "
+        "(9, 'i', 0, '1899-12-30 23:00:00', 1.49985, 4, '苹果'), "
+        "(10, 'j', 0, '2026-01-02 09:30:00', 10, 9, 'apfel')");
+    Kinds = Open("select * from Kinds order by Id");
+    auto* source = new TDataSource(Owner.get());
+    source->SetDataSet(Kinds);
+    KindsDialog = new TwwFilterDialog(Owner.get());
+    KindsDialog->SetDataSource(source);
+    KindsDialog->FilterPropertyOptions()->UseLikeOperator = true;
+  }
+  struct Line {
+    const char* Field;
+    unsigned char Match;
+    const char* Value;  // the bounds "min|max" for a range
+    bool CaseSensitive = false;
+    bool NonMatching = false;
+  };
+  // Applies the line the given way to the unfiltered table; the names of
+  // the rows then shown, and the texts of the boxes shown.
+  String Apply(const Line& l, FilterType Type, std::vector<String>& Boxes) {
+    KindsDialog->FieldInfo() = {LineOf(l.Field, l.Match, l.Value, l.CaseSensitive, l.NonMatching)};
+    Boxes = AnsweringBoxes([&] { ApplyAs(KindsDialog, Type); });
+    String got;
+    for (Kinds->First(); !Kinds->Eof(); Kinds->Next()) got += Kinds->FieldByName("Name")->AsString();
+    // The statement written back as it was, for the next line.
+    KindsDialog->ClearCriteria();
+    Unfiltered(Kinds);
+    return got;
+  }
+  TListedQuery* Kinds = nullptr;
+  TwwFilterDialog* KindsDialog = nullptr;
+};
+
+TEST_F(FieldKindsTest, EveryFieldKindFindsOneSetOfRowsEveryWay) {
+  struct Case {
+    Line L;
+    const char* Names;
+  } cases[] = {
+      // Vip: a, c and g true, d empty.
+      {{"Vip", mtExact, "true"}, "acg"},
+      {{"Vip", mtExact, "yes"}, "acg"},
+      {{"Vip", mtExact, "1"}, "acg"},
+      {{"Vip", mtExact, "True"}, "acg"},
+      {{"Vip", mtExact, "N"}, "befhij"},
+      {{"Vip", mtStart, "t"}, "acg"},
+      {{"Vip", mtExact, "true", false, true}, "bdefhij"},
+      {{"Vip", mtExact, "null"}, "d"},
+      {{"Vip", mtExact, "yes or null"}, "acdg"},
+      // At: 09:30 on a, b and c (each stored its own way), 05:00 on e,
+      // 23:00 on i, the day 2026-01-02 at 05:00 (d), midnight (h) and 09:30
+      // (j); f an empty text, g null.
+      {{"At", mtExact, "09:30:00"}, "abc"},
+      {{"At", mtExact, "09:30:00", false, true}, "defghij"},
+      {{"At", mtRange, "|06:05:04"}, "e"},
+      {{"At", mtRange, "05:00:00|"}, "abcdehij"},
+      {{"At", mtRange, "2026-01-02|2026-01-02"}, "dhj"},
+      {{"At", mtRange, "|1950-01-01"}, "abcei"},  // every time of day, 23:00 too
+      {{"At", mtStart, "09"}, "abc"},
+      {{"At", mtAnywhere, "30"}, "abcj"},
+      {{"At", mtEnd, ":00"}, "abcdeij"},
+      {{"At", mtExact, "null"}, "fg"},
+      // Price within 0.0001: b holds 0.30000000000000004, i 1.49985.
+      {{"Price", mtExact, "0.3"}, "ab"},
+      {{"Price", mtExact, "1.5"}, "cde"},
+      {{"Price", mtRange, "1.50001|1.50003"}, "cde"},
+      {{"Price", mtRange, "|0"}, "h"},
+      // Big beyond 32 bits: 5000000000 on a, -5000000000 on c.
+      {{"Big", mtExact, "5000000000"}, "a"},
+      {{"Big", mtRange, "-5000000000|1"}, "bcf"},
+      // Word: case folded in every script unless the line minds case.
+      {{"Word", mtExact, "äpfel"}, "ab"},
+      {{"Word", mtStart, "ÄP"}, "ab"},
+      {{"Word", mtAnywhere, "ривет"}, "cd"},
+      {{"Word", mtEnd, "ЕТ"}, "cd"},
+      {{"Word", mtExact, "école"}, "ef"},
+      {{"Word", mtExact, "Ω"}, "gh"},
+      {{"Word", mtRange, "a|b"}, "j"},
+      {{"Word", mtExact, "Äpfel", true}, "a"},
+      {{"Word", mtExact, "ω", true}, "h"},
+      {{"Word", mtEnd, "果", true}, "i"},
+      {{"Word", mtEnd, "苹", true}, ""},
+  };
+  for (const Case& c : cases)
+    for (FilterType type : kFilterTypes) {
+      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + c.L.Field + " " + IntToStr(c.L.Match) + " '" + c.L.Value +
+                   "'" + (c.L.CaseSensitive ? " case-sensitive" : "") + (c.L.NonMatching ? " not" : ""));
+      std::vector<String> boxes;
+      EXPECT_EQ(Apply(c.L, type, boxes), c.Names) << Kinds->Filter;
+      EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+    }
+}
+
+// A value its field cannot hold is refused with a box by every way, before
+// anything is applied: the rows stay as they were.
+TEST_F(FieldKindsTest, AValueItsFieldCannotHoldIsRefusedEveryWay) {
+  const Line lines[] = {
+      {"Id", mtExact, "5000000000"},          {"Id", mtRange, "1.5|"},        {"Id", mtRange, "|5000000000"},
+      {"Big", mtExact, "99999999999999999999"}, {"Price", mtExact, "abc"},     {"Vip", mtExact, "maybe"},
+      {"Vip", mtStart, "maybe"},
+  };
+  for (const Line& l : lines)
+    for (FilterType type : kFilterTypes) {
+      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + l.Field + " '" + l.Value + "'");
+      std::vector<String> boxes;
+      EXPECT_EQ(Apply(l, type, boxes), "abcdefghij");
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find("is not a valid"), String::npos) << boxes[0];
     }
 }
 
@@ -908,7 +1043,7 @@ TEST_F(FilterTest, FieldsComeFromTheTablesOfTheStatement) {
   ASSERT_NE(Dialog->FindFieldInfo("Spent"), nullptr);
   EXPECT_EQ(Dialog->FindFieldInfo("Spent")->DataType, ftFloat);
   Add("Spent", mtRange, "").MinValue = "2";
-  EXPECT_EQ(Joined(Dialog->BuildSQLConditions()), "   v.Spent >= 2|");
+  EXPECT_EQ(Joined(Dialog->BuildSQLConditions()), "   v.Spent >= 1.9999|");
 }
 
 struct SqlWatcher : TObject {

@@ -5,6 +5,7 @@
 // and both layouts saved as pictures.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,30 @@ class RecordViewTest : public GridADbTest {
     return nullptr;
   }
   String Png(const String& name) { return String(QUILLA_TEST_TMP) + "/" + name; }
+  // Opens the window, clicks into the date's picker, goes to its first
+  // field, presses the keys and OK (Ctrl+Enter, or a click on the button,
+  // which takes the focus first); the picker's text before OK.
+  String KeysInJoinedThenOK(const std::function<void()>& Keys, bool ClickOK = false) {
+    String shown;
+    Script.Set({
+        [] { Pump(); },
+        [&] {
+          auto* picker = static_cast<TwwDBDateTimePicker*>(ControlOf("Joined"));
+          ASSERT_NE(picker, nullptr);
+          ClickOn(picker);
+          for (int i = 0; i < 4; ++i) SimulateKey(VK_LEFT);
+          Keys();
+          Pump();
+          shown = picker->Text();
+          if (ClickOK) ClickToClose(Dialog->OKButton());
+          else SimulateKey(VK_RETURN, SIM_CONTROL);
+        },
+    });
+    Script.Attach();
+    EXPECT_TRUE(Dialog->Execute());
+    Script.Detach();
+    return shown;
+  }
 
   TListedQuery* Query = nullptr;
   TDataSource* Source = nullptr;
@@ -607,25 +632,35 @@ TEST_F(RecordViewTest, F2OnAReadOnlyFieldOpensTheMemoWindowToReadOnly) {
 // A day typed in part (one digit of two) into the date's picker is posted
 // with Ctrl+Enter, the focus still in the picker.
 TEST_F(RecordViewTest, APartlyTypedDayIsPostedWithTheRecord) {
-  String shown;
-  Script.Set({
-      [] { Pump(); },
-      [&] {
-        auto* picker = static_cast<TwwDBDateTimePicker*>(ControlOf("Joined"));
-        ASSERT_NE(picker, nullptr);
-        ClickOn(picker);
-        for (int i = 0; i < 4; ++i) SimulateKey(VK_LEFT);
-        SimulateKey(VK_RIGHT);
-        SimulateKey(VK_RIGHT);  // the day
-        SimulateKey('2');
-        Pump();
-        shown = picker->Text();
-        SimulateKey(VK_RETURN, SIM_CONTROL);
-      },
+  const String shown = KeysInJoinedThenOK([] {
+    SimulateKey(VK_RIGHT);
+    SimulateKey(VK_RIGHT);  // the day
+    SimulateKey('2');
   });
-  Script.Attach();
-  EXPECT_TRUE(Dialog->Execute());
-  Script.Detach();
   EXPECT_EQ(Query->State(), dsBrowse);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Query->FieldByName("Joined")->AsDateTime()), "2023-03-02") << shown;
+}
+
+// F2 in the date's picker finishes a year typed in part with the whole
+// date's check, as a key that leaves the field does, and OK (clicked)
+// posts it: two digits are a year of the epoch's century, three the year as
+// written (018, the year 18, is refused and the record keeps its date).
+TEST_F(RecordViewTest, F2FinishesAYearTypedInPart) {
+  const struct {
+    const char* Digits;
+    const char* Stored;
+  } cases[] = {{"25", "2025-03-15"}, {"7", "2007-03-15"}, {"018", "2023-03-15"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Digits);
+    Query->First();
+    Query->Edit();
+    Query->FieldByName("Joined")->SetAsDateTime(EncodeDate(2023, 3, 15));
+    Query->Post();
+    const String shown = KeysInJoinedThenOK([&] {
+      for (const char* d = c.Digits; *d; ++d) SimulateKey(static_cast<BYTE>(*d));  // the year
+      SimulateKey(VK_F2);
+    }, true);
+    EXPECT_EQ(Query->State(), dsBrowse);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Query->FieldByName("Joined")->AsDateTime()), c.Stored) << shown;
+  }
 }
