@@ -45,7 +45,9 @@
 //    income at all, and an order not split stores no card number;
 //  - the take-away order's customer (客户信息, 联系方式): the member's name
 //    and level and phones where a member was looked up and nothing typed
-//    there since; the text typed by hand where no member was looked up;
+//    there since, unless 客户信息 held a text typed by hand before, which
+//    the member leaves as it is; the text typed by hand where no member was
+//    looked up;
 //  - a member's points and consumption grow by what the member's paid
 //    orders earn (a point per 2 whole yuan of the due), the stored value
 //    stays, and no card transaction is written;
@@ -803,13 +805,15 @@ class CounterRound : public PosTest {
   // The take-away entry's customer fields (客户信息, 联系方式) as the keys
   // left them: the text typed by hand into 客户信息 (none: not followed),
   // whether its caret is at its end, whether a member may have been looked
-  // up (the member's name and level then fill it, and the member's phones
-  // an empty 联系方式), whether a key may have changed 客户信息 after that,
-  // and whether one may have changed 联系方式.
+  // up (the member's name and level then fill an empty 客户信息 and the
+  // member's phones an empty 联系方式; a text typed by hand stays), whether
+  // 客户信息 may hold a text typed by hand before that, whether a key may
+  // have changed 客户信息 after that, and whether one may have changed
+  // 联系方式.
   struct TCustomerEntry {
     std::optional<String> Info = String();
     bool CaretAtEnd = true;
-    bool MemberLooked = false, TouchedAfterMember = false, MobTouched = false;
+    bool MemberLooked = false, HandTyped = false, TouchedAfterMember = false, MobTouched = false;
   };
   TCustomerEntry Customer;
   // The keys of a burst as they reach the customer fields, from the focus
@@ -847,6 +851,7 @@ class CounterRound : public PosTest {
           if (text && p.Vk == 0 && c.Info && c.CaretAtEnd) *c.Info += p.Text;
           else c.Info.reset();
           if (c.MemberLooked) c.TouchedAfterMember = true;
+          else c.HandTyped = !(c.Info && c.Info->empty());
           continue;
         }
         if (p.Vk == VK_HOME || p.Vk == VK_END) {
@@ -860,7 +865,7 @@ class CounterRound : public PosTest {
       }
       if (focus == TFocus::Unknown && changes) {
         c.Info.reset();
-        c.MobTouched = c.MemberLooked = c.TouchedAfterMember = true;
+        c.MobTouched = c.MemberLooked = c.HandTyped = c.TouchedAfterMember = true;
         continue;
       }
       if (focus == TFocus::Elsewhere && (changes || p.Vk == VK_RETURN || p.Vk == VK_ESCAPE)) {
@@ -2193,8 +2198,8 @@ class CounterRound : public PosTest {
              f("CreditCardID")->AsString() + "\", which no split typed for it");
       // The take-away order's customer: the member's name and level and
       // phones where a member was chosen and nothing was typed into the
-      // customer's fields since, the text typed by hand where no member was
-      // ever looked up.
+      // customer's fields since (a name typed by hand before the member
+      // stays), the text typed by hand where no member was ever looked up.
       if (Window == TWindow::TakeAway && (closed || (state == "外卖" && Finished))) {
         const String info = f("CustomInfo")->AsString(), mob = f("CustomMob")->AsString();
         String wantInfo, wantMob;
@@ -2203,6 +2208,10 @@ class CounterRound : public PosTest {
           wantInfo = member->Name + "[" + member->Level + "]";
           wantMob = member->Phones;
           checkInfo = true;
+          if (Customer.HandTyped) {
+            checkInfo = Customer.Info.has_value();
+            if (checkInfo) wantInfo = *Customer.Info;
+          }
           checkMob = !Customer.MobTouched;
         } else if (code == kWalkIn && !Customer.MemberLooked) {
           checkInfo = Customer.Info.has_value();
@@ -2595,6 +2604,11 @@ const char kMemberSettled[] =
     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | F5 | "
     "click take-away list | F5 | F5 | Y | Enter";
 const char kHandTyped[] = "type \"王先生\" | click code | type \"01001\" | Enter | F5";
+// A name typed by hand, then a member: the name stays, the member's phones
+// fill the empty 联系方式.
+const char kHandTypedMember[] =
+    "type \"王先生\" | click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | "
+    "click code | F5";
 const char kEditSecond[] =
     "type \"01001\" | Enter | type \"01002\" | Enter | click edit quantity | type \"2.5\" | F5";
 const TRuleCase kRuleCases[] = {
@@ -2632,6 +2646,9 @@ const TRuleCase kRuleCases[] = {
     {"customer text", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set CustomInfo = '周储值'"},
     {"customer text", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set CustomMob = '13900002222'"},
     {"customer text", TWindow::TakeAway, false, kHandTyped, "update OrderInfo set CustomInfo = '王'"},
+    {"customer text", TWindow::TakeAway, false, kHandTypedMember,
+     "update OrderInfo set CustomInfo = '周储值[充值金卡]'"},
+    {"customer text", TWindow::TakeAway, false, kHandTypedMember, "update OrderInfo set CustomMob = ''"},
 };
 
 TEST_F(CounterRound, RulesFindTheirFaults) {
