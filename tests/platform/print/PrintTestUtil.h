@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "../../PrintServer.h"
 #include "print/PrintSystem.h"
 
 namespace printtest {
 
 namespace fs = std::filesystem;
 
-// Points the PDF printer at an empty folder of its own for each test.
+// Points the PDF printer at an empty folder of its own for each test, and
+// the print system at no print server.
 class PrintFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +31,7 @@ class PrintFolderTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     setenv("QUILLA_PRINT_DIR", dir.c_str(), 1);
+    printserver::ShutOutPrintServers(dir);
     PrintSetPdfPrinterEnabled(true);
   }
   void TearDown() override { PrintSetPdfPrinterEnabled(true); }

@@ -87,6 +87,7 @@ class PrintDBGridEhTest : public VclFormTest {
     fs::remove_all(dir);
     fs::create_directories(dir);
     setenv("QUILLA_PRINT_DIR", dir.c_str(), 1);
+    printserver::ShutOutPrintServers(dir);
     PrintSetPdfPrinterEnabled(true);
     path = (dir / "dishes.dat").string();
     CreateTestDatabase(path);
@@ -158,6 +159,7 @@ class PrintDBGridEhTest : public VclFormTest {
   // The recorded pages replayed onto the PDF printer; the text of the file.
   String PagesAsText(const String& Title = "pages") {
     TPrinter p;
+    p.SetPrinterIndex(p.Printers()->IndexOf(kPdfPrinterName));
     p.SetTitle(Title);
     p.BeginDoc();
     for (int i = 1; i <= Recorder()->PageCount(); ++i) {
@@ -734,6 +736,7 @@ TEST_F(PrintDBGridEhTest, RichTextIsPrintedBeforeAndAfterTheGrid) {
   printer->PrintToVirtualPrinter(Recorder());
   ASSERT_GE(Recorder()->PageCount(), 2);
   const std::vector<String> pages = Pages(PagesAsText("rich_long"));
+  ASSERT_GE(pages.size(), 2u);
   EXPECT_NE(pages[0].find("说明第1行"), String::npos);
   EXPECT_EQ(pages[0].find("说明第120行"), String::npos);
   EXPECT_NE(pages.back().find("说明第120行"), String::npos);
@@ -772,6 +775,7 @@ TEST_F(PrintDBGridEhTest, MultiLevelTitlesShareTheirGroupsAndRepeatThemOnEverySl
   ASSERT_EQ(Recorder()->PageCount(), 3);
   t = PagesAsText("multi_sliced");
   const std::vector<String> pages = Pages(t);
+  ASSERT_EQ(pages.size(), 3u) << t;
   EXPECT_EQ(CountOf(t, "基本信息"), 1u);
   EXPECT_NE(pages[0].find("基本信息"), String::npos);
   EXPECT_NE(pages[1].find("名称"), String::npos) << pages[1];
