@@ -761,8 +761,18 @@ void TChart::Draw(TCanvas* c, const TRect& Rect, double Scale) {
   c->Brush()->SetStyle(bsSolid);
 }
 
-void TChart::Print() {
+bool TChart::Print() {
   TPrinter* p = Printer();
+  try {
+    PrintPage(p);
+  } catch (const EPrinter& e) {
+    ShowPrintFailure(e.Message);
+    return false;
+  }
+  return true;
+}
+
+void TChart::PrintPage(TPrinter* p) {
   p->BeginDoc();
   try {
     int pw = p->PageWidth(), ph = p->PageHeight();
@@ -780,7 +790,7 @@ void TChart::Print() {
     FPrinting = false;
   } catch (...) {
     FPrinting = false;
-    p->Abort();
+    if (p->Printing()) p->Abort();
     throw;
   }
   p->EndDoc();

@@ -49,6 +49,17 @@ std::vector<TPaperInfo> PrintPaperSizes(const String& printer);
 // Looks a printer up by name (case-insensitive); false when unknown.
 bool PrintFindPrinter(const String& name, TPrintDeviceInfo* out);
 
+// Why the last failed call of this thread into the print system failed, in
+// words for the person at the counter ("打印机“LASERQ”不接受打印任务"); empty
+// when the call did not say. Set by PrintCreateDC and EndDoc.
+String PrintLastError();
+void PrintSetLastError(const String& reason);
+
+// Every request to the print server gives up after this many seconds without
+// an answer: a server that is stopped or unreachable never holds the program
+// longer than that.
+constexpr int kPrintServerTimeoutSeconds = 3;
+
 // Includes or leaves out our PDF printer (on by default). With it left out
 // and no print server, the machine has no printer.
 void PrintSetPdfPrinterEnabled(bool enabled);

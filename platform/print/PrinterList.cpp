@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "print/PrintServerConnection.h"
 #include "print/PrintSystem.h"
 #include "rtl/SysUtils.h"
 #include "shell/ShellApi.h"
@@ -16,6 +17,11 @@
 namespace {
 
 std::atomic<bool> g_pdfEnabled{true};
+
+thread_local String t_lastError;
+// Why this thread's last reading of the queues found none of the server's:
+// empty when the server answered.
+thread_local String t_serverTrouble;
 
 // Paper sizes we know by name, in tenths of a millimetre, portrait.
 struct KnownPaper {
@@ -70,7 +76,7 @@ TPaperInfo ServerPaper(const cups_size_t& size) {
   return p;
 }
 
-TPrintDeviceInfo ServerPrinter(cups_dest_t* dest) {
+TPrintDeviceInfo ServerPrinter(http_t* http, cups_dest_t* dest) {
   TPrintDeviceInfo p;
   p.Name = dest->instance ? String(dest->name) + "/" + dest->instance : String(dest->name);
   p.Driver = "CUPS";
@@ -79,18 +85,18 @@ TPrintDeviceInfo ServerPrinter(cups_dest_t* dest) {
   p.Kind = TPrinterKind::Server;
   p.IsDefault = dest->is_default != 0;
   p.Dpi = 300;
-  if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-    int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+    int count = cupsGetDestMediaCount(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
       cups_size_t size{};
-      if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+      if (!cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
       if (size.width <= 0 || size.length <= 0) continue;
       TPaperInfo paper = ServerPaper(size);
       bool dup = std::any_of(p.Papers.begin(), p.Papers.end(), [&](const TPaperInfo& q) { return q.Name == paper.Name; });
       if (!dup) p.Papers.push_back(paper);
     }
     cups_size_t def{};
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+    if (cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
       TPaperInfo d = ServerPaper(def);
       for (size_t i = 0; i < p.Papers.size(); ++i)
         if (p.Papers[i].Name == d.Name) p.DefaultPaper = static_cast<int>(i);
@@ -106,12 +112,24 @@ TPrintDeviceInfo ServerPrinter(cups_dest_t* dest) {
   return p;
 }
 
+// The server's queues; none when it cannot be reached or stops answering
+// while they are read (t_serverTrouble then says which).
 std::vector<TPrintDeviceInfo> ServerPrinters() {
   std::vector<TPrintDeviceInfo> list;
+  TPrintServerConnection server;
+  t_serverTrouble.clear();
+  if (!server.Http()) {
+    t_serverTrouble = PrintServerFailure(String(), false);
+    return list;
+  }
   cups_dest_t* dests = nullptr;
-  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  for (int i = 0; i < n; ++i) list.push_back(ServerPrinter(&dests[i]));
+  int n = cupsGetDests2(server.Http(), &dests);
+  for (int i = 0; i < n && !server.TimedOut(); ++i) list.push_back(ServerPrinter(server.Http(), &dests[i]));
   cupsFreeDests(n, dests);
+  if (server.TimedOut()) {
+    list.clear();
+    t_serverTrouble = PrintServerFailure(String(), true);
+  }
   return list;
 }
 
@@ -125,6 +143,70 @@ String ReadUserDocumentsDir() {
 }
 
 }  // namespace
+
+TPrintServerConnection::TPrintServerConnection() {
+  // The server named by the environment or the client settings, read anew.
+  cupsSetServer(nullptr);
+  FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                       kPrintServerTimeoutSeconds * 1000, nullptr);
+  if (FHttp) httpSetTimeout(FHttp, kPrintServerTimeoutSeconds, &TPrintServerConnection::GiveUp, this);
+}
+
+TPrintServerConnection::~TPrintServerConnection() {
+  if (FHttp) httpClose(FHttp);
+}
+
+int TPrintServerConnection::GiveUp(http_t*, void* self) {
+  static_cast<TPrintServerConnection*>(self)->FTimedOut = true;
+  return 0;
+}
+
+int PrintServerSubmit(http_t* http, const String& queue, const String& file, const String& title, int numOptions,
+                      cups_option_t* options) {
+  // A Print-Job request of our own: the library's job calls ask the server
+  // about the queue again on a connection of their own, without our time limit.
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
+  cupsEncodeOptions2(request, numOptions, options, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request, numOptions, options, IPP_TAG_JOB);
+  ipp_t* response = cupsDoFileRequest(http, request, ("/printers/" + queue).c_str(), file.c_str());
+  int job = 0;
+  if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+    if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+  ippDelete(response);
+  return job;
+}
+
+String PrintServerFailure(const String& queue, bool timedOut) {
+  if (timedOut) return "打印服务器没有回应";
+  const String printer = "打印机“" + queue + "”";
+  switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return printer + "不接受打印任务";
+    case IPP_STATUS_ERROR_NOT_FOUND: return printer + "已不存在";
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED: return "打印服务器不允许这次打印";
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_OK: return "无法连接打印服务器";
+    default: {
+      const char* said = cupsLastErrorString();
+      return "打印服务器拒绝了打印任务" + (said && *said ? "（" + String(said) + "）" : String());
+    }
+  }
+}
+
+String PrintLastError() { return t_lastError; }
+void PrintSetLastError(const String& reason) { t_lastError = reason; }
+
+String PrintMissingPrinter(const String& name) {
+  return !t_serverTrouble.empty() ? t_serverTrouble : "打印机“" + name + "”已不存在";
+}
 
 std::vector<TPrintDeviceInfo> PrintListPrinters() {
   std::vector<TPrintDeviceInfo> list = ServerPrinters();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "vcl/Forms.h"
+
 QUILLA_IMPLEMENT_CLASS(EPrinter)
 QUILLA_IMPLEMENT_CLASS(TPrinter)
 
@@ -40,6 +42,13 @@ TPrinter::~TPrinter() {
 void TPrinter::CheckPrinting(bool Value) const {
   if (FPrinting == Value) return;
   throw EPrinter(Value ? "Printing not in progress" : "Printing in progress");
+}
+
+// A failure of the print system: its own reason when it gave one, else the
+// class library's message.
+void TPrinter::Fail(const char* Fallback) {
+  const String why = PrintLastError();
+  throw EPrinter(why.empty() ? String(Fallback) : why);
 }
 
 void TPrinter::LoadPrinters() {
@@ -160,8 +169,16 @@ void TPrinter::SetPrinter(const String& ADevice, const String&, const String&, H
 HDC TPrinter::Handle() {
   if (FDC) return FDC;
   const TPrintDeviceInfo* p = Selected();
+  PrintSetLastError(String());
   FDC = PrintCreateDC(p ? p->Name : String(), p ? &FDevMode : nullptr);
-  if (!FDC) throw EPrinter("Printer selected is not valid");
+  if (!FDC) {
+    // The printer is gone (or the server did not answer): the list is read
+    // again at the next use, which then takes the server's default instead
+    // of failing for good.
+    FLoaded = false;
+    FPrinterIndex = -1;
+    Fail("Printer selected is not valid");
+  }
   return FDC;
 }
 
@@ -221,7 +238,8 @@ void TPrinter::BeginDoc() {
   HDC dc = Handle();
   DOCINFO info;
   info.lpszDocName = FTitle.c_str();
-  if (StartDoc(dc, &info) <= 0) throw EPrinter("The print job could not be started");
+  PrintSetLastError(String());
+  if (StartDoc(dc, &info) <= 0) Fail("The print job could not be started");
   if (StartPage(dc) <= 0) {
     AbortDoc(dc);
     throw EPrinter("The print job could not be started");
@@ -253,7 +271,24 @@ void TPrinter::EndDoc() {
   Canvas()->Refresh();
   FPrinting = false;
   FPageNumber = 0;
-  if (::EndDoc(dc) <= 0) throw EPrinter("The document could not be printed");
+  PrintSetLastError(String());
+  if (::EndDoc(dc) <= 0) Fail("The document could not be printed");
+}
+
+void ShowPrintFailure(const String& Reason) {
+  // The class library's own messages, in the user's words.
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"Printer selected is not valid", "所选的打印机无效"},
+      {"There is no default printer currently selected", "没有可用的打印机"},
+      {"The print job could not be started", "打印任务无法开始"},
+      {"The page could not be printed", "页面无法打印"},
+      {"The document could not be printed", "文档无法打印"},
+      {"Printing not in progress", "打印任务已中断"},
+  };
+  String why = Reason;
+  for (const auto& [english, chinese] : kWords)
+    if (why == english) why = chinese;
+  Application->MessageBox(("打印失败：" + why).c_str(), "提示", MB_OK | MB_ICONERROR);
 }
 
 void TPrinter::Abort() {

@@ -566,9 +566,10 @@ bool TPreviewBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePo
   return true;
 }
 
-void TPreviewBox::PrintWithDialog() {
+bool TPreviewBox::PrintWithDialog() {
   TPrinter* previous = ::SetPrinter(FPrinterPreview->OwnPrinter());
   std::unique_ptr<TPrintDialog> dialog;
+  bool printed = false;
   try {
     dialog = std::make_unique<TPrintDialog>(Owner());
     dialog->SetOptions(dialog->Options() + TPrintDialogOptions{poPageNums});
@@ -580,12 +581,18 @@ void TPreviewBox::PrintWithDialog() {
       TPrinter* p = Printer();
       const int from = std::max(1, dialog->FromPage());
       const int to = std::min(FPrinterPreview->PageCount(), dialog->ToPage());
-      p->BeginDoc();
-      for (int i = from; i <= to; ++i) {
-        FPrinterPreview->DrawPage(this, p->Canvas(), i);
-        if (i < to) p->NewPage();
+      try {
+        p->BeginDoc();
+        for (int i = from; i <= to; ++i) {
+          FPrinterPreview->DrawPage(this, p->Canvas(), i);
+          if (i < to) p->NewPage();
+        }
+        p->EndDoc();
+        printed = true;
+      } catch (const EPrinter& e) {
+        if (p->Printing()) p->Abort();
+        ShowPrintFailure(e.Message);
       }
-      p->EndDoc();
     }
   } catch (...) {
     dialog.reset();
@@ -594,6 +601,7 @@ void TPreviewBox::PrintWithDialog() {
   }
   dialog.reset();
   ::SetPrinter(previous);
+  return printed;
 }
 
 void TPreviewBox::PrinterSetup() {

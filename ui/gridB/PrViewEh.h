@@ -124,7 +124,9 @@ class TPreviewBox : public TScrollBox {
   explicit TPreviewBox(TComponent* AOwner);
   ~TPreviewBox() override;
 
-  void PrintWithDialog();
+  // The print dialog, then the chosen pages on the chosen printer; true
+  // when they were printed (a failure is told in a message box).
+  bool PrintWithDialog();
   void PrinterSetup();
   void GoToPage(int N);
   void SetViewMode(int Mode);

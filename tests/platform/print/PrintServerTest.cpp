@@ -61,9 +61,14 @@ TEST_F(PrintServerTest, AJobReachesTheQueuesDevice) {
   const std::string text = RunCommand("pdftotext '" + out.string() + "' -");
   EXPECT_EQ(CountOf(text, "第1页"), 2u) << text;
   EXPECT_EQ(CountOf(text, "第2页"), 2u) << text;
-  const auto jobs = server->Jobs();
+  // The server tells a job's attributes once it has taken them in.
+  std::vector<std::map<std::string, std::string>> jobs;
+  printserver::WaitFor([&] {
+    jobs = server->Jobs();
+    return jobs.size() == 1 && jobs[0].count("job-name");
+  });
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].at("job-name"), "营业日报");
+  EXPECT_EQ(jobs[0]["job-name"], "营业日报");
 }
 
 }  // namespace
