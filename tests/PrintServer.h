@@ -74,11 +74,15 @@ class TestPrintServer {
     chmod((dir_ / "jobs").c_str(), 0777);
     // A socket's name has room for about a hundred bytes: one in a folder
     // too deep goes into a private folder of the temporary folder instead.
-    socket_ = (dir_ / "cups.sock").string();
+    // Each server has a name of its own: the program remembers a server
+    // that did not answer for a while, by name.
+    static std::atomic<int> count{0};
+    const std::string name = "cups" + std::to_string(++count) + ".sock";
+    socket_ = (dir_ / name).string();
     if (socket_.size() >= sizeof(sockaddr_un::sun_path)) {
       std::string tmpl = (fs::temp_directory_path() / "quilla-cups-XXXXXX").string();
       if (mkdtemp(tmpl.data())) socketDir_ = tmpl;
-      socket_ = (fs::path(socketDir_) / "cups.sock").string();
+      socket_ = (fs::path(socketDir_) / name).string();
     }
     std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket_ << "\n"
                                        << "LogLevel debug\nMaxLogSize 0\n"
@@ -212,6 +216,21 @@ class TestPrintServer {
     }
     if (!job.empty()) jobs.push_back(job);
     ippDelete(response);
+    // A finished job's list entry may hold only what the server keeps in
+    // its cache: each job's own attributes are asked for one by one.
+    for (auto& j : jobs) {
+      ipp_t* one = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+      ippAddString(one, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, j["job-uri"].c_str());
+      ippAddString(one, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+      ipp_t* answer = cupsDoRequest(http, one, "/");
+      for (ipp_attribute_t* a = answer ? ippFirstAttribute(answer) : nullptr; a; a = ippNextAttribute(answer)) {
+        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB) continue;
+        char value[2048];
+        ippAttributeString(a, value, sizeof value);
+        j[ippGetName(a)] = value;
+      }
+      ippDelete(answer);
+    }
     httpClose(http);
     auto id = [](const std::map<std::string, std::string>& job) {
       auto it = job.find("job-id");

@@ -19,6 +19,9 @@ class TPrintServerConnection {
   http_t* Http() const { return FHttp; }
   // True once a request ran out of time on this connection.
   bool TimedOut() const { return FTimedOut; }
+  // The server is not asked again for a little while: connections made in
+  // that time give up at once, as timed out.
+  static void KeepQuiet();
 
  private:
   static int GiveUp(http_t* http, void* self);

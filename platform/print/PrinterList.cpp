@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -113,13 +117,12 @@ TPrintDeviceInfo ServerPrinter(http_t* http, cups_dest_t* dest) {
 }
 
 // The server's queues; none when it cannot be reached or stops answering
-// while they are read (t_serverTrouble then says which).
-std::vector<TPrintDeviceInfo> ServerPrinters() {
+// while they are read (`trouble` then says which).
+std::vector<TPrintDeviceInfo> ReadServerPrinters(String& trouble) {
   std::vector<TPrintDeviceInfo> list;
   TPrintServerConnection server;
-  t_serverTrouble.clear();
   if (!server.Http()) {
-    t_serverTrouble = PrintServerFailure(String(), false);
+    trouble = PrintServerFailure(String(), server.TimedOut());
     return list;
   }
   cups_dest_t* dests = nullptr;
@@ -128,9 +131,42 @@ std::vector<TPrintDeviceInfo> ServerPrinters() {
   cupsFreeDests(n, dests);
   if (server.TimedOut()) {
     list.clear();
-    t_serverTrouble = PrintServerFailure(String(), true);
+    trouble = PrintServerFailure(String(), true);
   }
   return list;
+}
+
+// The queues, read on a thread of their own: the caller (the window thread,
+// mostly) waits for them a few seconds at most, whatever the print library
+// does with a server that takes connections and never answers. A reading
+// given up on ends on its own and is thrown away.
+std::vector<TPrintDeviceInfo> ServerPrinters() {
+  struct Reading {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::vector<TPrintDeviceInfo> list;
+    String trouble;
+  };
+  auto reading = std::make_shared<Reading>();
+  std::thread([reading] {
+    String trouble;
+    std::vector<TPrintDeviceInfo> list = ReadServerPrinters(trouble);
+    std::lock_guard lock(reading->mutex);
+    reading->list = std::move(list);
+    reading->trouble = std::move(trouble);
+    reading->finished = true;
+    reading->done.notify_all();
+  }).detach();
+  std::unique_lock lock(reading->mutex);
+  if (!reading->done.wait_for(lock, std::chrono::seconds(kPrintServerTimeoutSeconds + 2),
+                              [&] { return reading->finished; })) {
+    TPrintServerConnection::KeepQuiet();
+    t_serverTrouble = PrintServerFailure(String(), true);
+    return {};
+  }
+  t_serverTrouble = reading->trouble;
+  return std::move(reading->list);
 }
 
 String ReadUserDocumentsDir() {
@@ -144,9 +180,27 @@ String ReadUserDocumentsDir() {
 
 }  // namespace
 
+namespace {
+// A server that let a request run out of time is not asked again for a
+// little while: every print-related call in that time gives up at once.
+constexpr auto kQuietAfterTimeout = std::chrono::seconds(10);
+std::mutex g_quietMutex;
+String g_quietServer;  // the server given up on, until then
+std::chrono::steady_clock::time_point g_quietUntil;
+
+bool Quiet(const String& server) {
+  std::lock_guard lock(g_quietMutex);
+  return server == g_quietServer && std::chrono::steady_clock::now() < g_quietUntil;
+}
+}  // namespace
+
 TPrintServerConnection::TPrintServerConnection() {
   // The server named by the environment or the client settings, read anew.
   cupsSetServer(nullptr);
+  if (Quiet(cupsServer())) {
+    FTimedOut = true;
+    return;
+  }
   FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                        kPrintServerTimeoutSeconds * 1000, nullptr);
   if (FHttp) httpSetTimeout(FHttp, kPrintServerTimeoutSeconds, &TPrintServerConnection::GiveUp, this);
@@ -156,9 +210,20 @@ TPrintServerConnection::~TPrintServerConnection() {
   if (FHttp) httpClose(FHttp);
 }
 
-int TPrintServerConnection::GiveUp(http_t*, void* self) {
+int TPrintServerConnection::GiveUp(http_t* http, void* self) {
+  // Once is enough: the requests that would follow on this connection fail
+  // at once instead of waiting out their own limits.
   static_cast<TPrintServerConnection*>(self)->FTimedOut = true;
+  httpShutdown(http);
+  KeepQuiet();
   return 0;
+}
+
+void TPrintServerConnection::KeepQuiet() {
+  cupsSetServer(nullptr);
+  std::lock_guard lock(g_quietMutex);
+  g_quietServer = cupsServer();
+  g_quietUntil = std::chrono::steady_clock::now() + kQuietAfterTimeout;
 }
 
 int PrintServerSubmit(http_t* http, const String& queue, const String& file, const String& title, int numOptions,

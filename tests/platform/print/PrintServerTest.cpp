@@ -2,6 +2,8 @@
 // the printer list, jobs reaching the queues' devices.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "print/Printers.h"
 #include "PrintTestUtil.h"
 
@@ -69,6 +71,29 @@ TEST_F(PrintServerTest, AJobReachesTheQueuesDevice) {
   });
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]["job-name"], "营业日报");
+}
+
+// A server that takes connections but never answers (stopped by SIGSTOP)
+// holds no call into the print system longer than its time limit: the list
+// then holds only the PDF printer, and a DC for the server's queue is
+// refused with the reason, instead of a PDF printer in its place.
+TEST_F(PrintServerTest, AServerThatDoesNotAnswerHoldsNoCallLong) {
+  server->Pause();
+  const auto limit = std::chrono::seconds(2 * kPrintServerTimeoutSeconds);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PrintPrinterNames(), std::vector<String>{"PDF"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+
+  start = std::chrono::steady_clock::now();
+  PrintSetLastError(String());
+  EXPECT_EQ(PrintCreateDC("LASERQ", nullptr), nullptr);
+  EXPECT_EQ(PrintLastError(), "打印服务器没有回应");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+
+  // Answering again, the server's queues are back (once the program asks
+  // it again, a few seconds on).
+  server->Resume();
+  EXPECT_TRUE(printserver::WaitFor([] { return PrintPrinterNames().size() == 4; }));
 }
 
 }  // namespace
