@@ -91,8 +91,18 @@ int SubmitToServer(PrintDevice* d) {
   cups_option_t* options = nullptr;
   int copies = (d->mode.dmFields & DM_COPIES) && d->mode.dmCopies > 1 ? d->mode.dmCopies : 1;
   numOptions = cupsAddOption("copies", IntToStr(copies).c_str(), numOptions, &options);
-  if (copies > 1 && (d->mode.dmFields & DM_COLLATE))
+  if (copies > 1 && (d->mode.dmFields & DM_COLLATE)) {
     numOptions = cupsAddOption("collate", d->mode.dmCollate ? "true" : "false", numOptions, &options);
+    numOptions = cupsAddOption("multiple-document-handling",
+                               d->mode.dmCollate ? "separate-documents-collated-copies"
+                                                 : "separate-documents-uncollated-copies",
+                               numOptions, &options);
+  }
+  // The paper and orientation the document was laid out for.
+  const String media = PrintServerMedia(d->printer, d->mode);
+  if (!media.empty()) numOptions = cupsAddOption("media", media.c_str(), numOptions, &options);
+  const bool landscape = (d->mode.dmFields & DM_ORIENTATION) && d->mode.dmOrientation == DMORIENT_LANDSCAPE;
+  numOptions = cupsAddOption("orientation-requested", landscape ? "4" : "3", numOptions, &options);
   const String& queue = d->printer.Name;
   TPrintServerConnection server;
   int job = server.Http() ? PrintServerSubmit(server.Http(), queue.substr(0, queue.find('/')), d->temp,

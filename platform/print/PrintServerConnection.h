@@ -6,6 +6,7 @@
 
 #include <cups/cups.h>
 
+#include "print/PrintSystem.h"
 #include "rtl/System.h"
 
 class TPrintServerConnection {
@@ -34,6 +35,10 @@ class TPrintServerConnection {
 // says why).
 int PrintServerSubmit(http_t* http, const String& queue, const String& file, const String& title, int numOptions,
                       cups_option_t* options);
+
+// The server's name of the paper that `mode` asks for on `printer` (empty
+// when none of its papers fits).
+String PrintServerMedia(const TPrintDeviceInfo& printer, const DEVMODE& mode);
 
 // The reason of the last failed request of the print server on this thread,
 // in the user's words, for the queue `queue`.

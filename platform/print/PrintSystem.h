@@ -16,7 +16,8 @@ inline const String kPdfPrinterName = "PDF";
 
 struct TPaperInfo {
   short Id = DMPAPER_USER;  // DMPAPER_ value, DMPAPER_USER when none fits
-  String Name;              // "A4", "Letter", or the server's media name
+  String Name;              // "A4", "Letter", "80mm 卷纸", or the size ("100 x 150 mm")
+  String Media;             // the print server's name of the paper; empty for the PDF printer
   int Width = 0;            // portrait, tenths of a millimetre
   int Height = 0;
   int MarginX = 0;  // unprintable margin at each side, tenths of a millimetre

@@ -62,7 +62,8 @@ TPrintDeviceInfo PdfPrinter() {
 }
 
 // A server medium as one of our papers: its size (hundredths of a
-// millimetre) matched against the known sizes within a millimetre.
+// millimetre) matched against the known sizes within a millimetre, named as
+// people name it: "A4", "Letter", "80mm 卷纸", else its size in millimetres.
 TPaperInfo ServerPaper(const cups_size_t& size) {
   TPaperInfo p;
   p.Width = (size.width + 5) / 10;
@@ -70,13 +71,17 @@ TPaperInfo ServerPaper(const cups_size_t& size) {
   if (p.Width > p.Height) std::swap(p.Width, p.Height);
   p.MarginX = (std::max(size.left, size.right) + 9) / 10;
   p.MarginY = (std::max(size.top, size.bottom) + 9) / 10;
-  p.Name = size.media;
+  p.Media = size.media;
+  auto mm = [](int tenths) { return FormatFloat("0.#", tenths / 10.0); };
+  p.Name = mm(p.Width) + " x " + mm(p.Height) + " mm";
   for (const KnownPaper& k : kKnownPapers)
     if (std::abs(k.width - p.Width) <= 10 && std::abs(k.height - p.Height) <= 10) {
       p.Id = k.id;
       p.Name = k.name;
-      break;
+      return p;
     }
+  for (int roll : {580, 800})
+    if (std::abs(p.Width - roll) <= 10) p.Name = mm(roll) + "mm 卷纸";
   return p;
 }
 
@@ -99,11 +104,19 @@ TPrintDeviceInfo ServerPrinter(http_t* http, cups_dest_t* dest) {
       bool dup = std::any_of(p.Papers.begin(), p.Papers.end(), [&](const TPaperInfo& q) { return q.Name == paper.Name; });
       if (!dup) p.Papers.push_back(paper);
     }
+    // The queue's own default paper ("media" of the queue); the library's
+    // default media is the server's paper of the place, not the queue's.
     cups_size_t def{};
-    if (cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+    ipp_attribute_t* queueMedia = cupsFindDestDefault(http, dest, info, "media");
+    const char* media = queueMedia ? ippGetString(queueMedia, 0, nullptr) : nullptr;
+    if ((media && cupsGetDestMediaByName(http, dest, info, media, CUPS_MEDIA_FLAGS_DEFAULT, &def)) ||
+        cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
       TPaperInfo d = ServerPaper(def);
       for (size_t i = 0; i < p.Papers.size(); ++i)
-        if (p.Papers[i].Name == d.Name) p.DefaultPaper = static_cast<int>(i);
+        if (p.Papers[i].Name == d.Name) {
+          p.DefaultPaper = static_cast<int>(i);
+          break;
+        }
     }
     cupsFreeDestInfo(info);
   }
@@ -246,6 +259,25 @@ int PrintServerSubmit(http_t* http, const String& queue, const String& file, con
     if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
   ippDelete(response);
   return job;
+}
+
+String PrintServerMedia(const TPrintDeviceInfo& printer, const DEVMODE& mode) {
+  if (printer.Papers.empty()) return String();
+  const TPaperInfo* paper = &printer.Papers.at(printer.DefaultPaper);
+  if ((mode.dmFields & DM_PAPERSIZE) && mode.dmPaperSize != DMPAPER_USER) {
+    for (const TPaperInfo& p : printer.Papers)
+      if (p.Id == mode.dmPaperSize) {
+        paper = &p;
+        break;
+      }
+  } else if ((mode.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) && mode.dmPaperWidth > 0) {
+    for (const TPaperInfo& p : printer.Papers)
+      if (std::abs(p.Width - mode.dmPaperWidth) <= 10 && std::abs(p.Height - mode.dmPaperLength) <= 10) {
+        paper = &p;
+        break;
+      }
+  }
+  return paper->Media;
 }
 
 String PrintServerFailure(const String& queue, bool timedOut) {

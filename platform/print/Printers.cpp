@@ -61,8 +61,11 @@ void TPrinter::LoadPrinters() {
 
 void TPrinter::Refresh() {
   CheckPrinting(false);
-  String current = FPrinterIndex >= 0 && FPrinterIndex < static_cast<int>(FInfos.size()) ? FInfos[FPrinterIndex].Name
-                                                                                      : String();
+  const bool known = FPrinterIndex >= 0 && FPrinterIndex < static_cast<int>(FInfos.size());
+  String current = known ? FInfos[FPrinterIndex].Name : String();
+  // The default printer followed as the default: another queue made the
+  // server's default since is taken instead.
+  const bool wasDefault = known && FInfos[FPrinterIndex].IsDefault;
   DEVMODE mode = FDevMode;
   FLoaded = false;
   LoadPrinters();
@@ -70,7 +73,7 @@ void TPrinter::Refresh() {
   FPrinterIndex = -1;
   if (!current.empty()) {
     for (size_t i = 0; i < FInfos.size(); ++i)
-      if (FInfos[i].Name == current) SelectIndex(static_cast<int>(i), &mode);
+      if (FInfos[i].Name == current && (!wasDefault || FInfos[i].IsDefault)) SelectIndex(static_cast<int>(i), &mode);
   }
 }
 

@@ -205,6 +205,8 @@ void TReportPreviewForm::PrinterSetup() {
 }
 
 void TReport::Preview() {
+  // Laid out for the printer as the print server has it now.
+  if (!Printer()->Printing()) Printer()->Refresh();
   Prepare();
   TReportPreviewForm form(nullptr, this);
   if (OnPreview) OnPreview(&form);

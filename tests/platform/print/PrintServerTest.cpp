@@ -96,4 +96,69 @@ TEST_F(PrintServerTest, AServerThatDoesNotAnswerHoldsNoCallLong) {
   EXPECT_TRUE(printserver::WaitFor([] { return PrintPrinterNames().size() == 4; }));
 }
 
+// Each queue's own default paper is the one offered (the PostScript queue's
+// A4, though the server's paper of the place is Letter), the papers have
+// names people read, and a job carries the paper, orientation, copies and
+// collation chosen.
+TEST_F(PrintServerTest, TheQueuesPaperIsTheDefaultAndTheJobCarriesTheSettings) {
+  struct Case {
+    const char* queue;
+    const char* paper;
+  } cases[] = {{"A4PS", "A4"}, {"LASERQ", "Letter"}};
+  for (const Case& c : cases) {
+    TPrintDeviceInfo info;
+    ASSERT_TRUE(PrintFindPrinter(c.queue, &info));
+    EXPECT_EQ(info.Papers.at(info.DefaultPaper).Name, c.paper) << c.queue;
+    for (const TPaperInfo& p : info.Papers) EXPECT_EQ(p.Name.find('_'), String::npos) << c.queue << ": " << p.Name;
+  }
+
+  // The queue holds its jobs, so that the server keeps them as they came.
+  ASSERT_EQ(server->Run({"cupsdisable", "A4PS"}), 0);
+  TPrinter p;
+  p.SetPrinterIndex(p.Printers()->IndexOf("A4PS"));
+  p.SetOrientation(poLandscape);
+  String device, driver, port;
+  HANDLE mode = nullptr;
+  p.GetPrinter(device, driver, port, mode);
+  ASSERT_NE(mode, nullptr);
+  static_cast<DEVMODE*>(mode)->dmCollate = 1;
+  static_cast<DEVMODE*>(mode)->dmFields |= DM_COLLATE;
+  p.SetCopies(2);
+  PrintPages(p, 2);
+  std::vector<std::map<std::string, std::string>> jobs;
+  ASSERT_TRUE(printserver::WaitFor([&] {
+    jobs = server->Jobs();
+    return jobs.size() == 1 && jobs[0].count("copies");
+  })) << server->LogTail();
+  EXPECT_EQ(jobs[0]["copies"], "2");
+  EXPECT_EQ(jobs[0]["multiple-document-handling"], "separate-documents-collated-copies");
+  EXPECT_EQ(jobs[0]["orientation-requested"], "landscape");
+  EXPECT_EQ(jobs[0]["media"].rfind("iso_a4", 0), 0u) << jobs[0]["media"];
+}
+
+// The printer list follows the server: a new default is taken by a printer
+// that followed the default, and a printer found gone says so once and then
+// gives way to the default instead of failing for good.
+TEST_F(PrintServerTest, ThePrinterFollowsTheServersList) {
+  ASSERT_EQ(server->Run({"lpadmin", "-d", "LASERQ"}), 0);
+  TPrinter p;
+  auto selected = [&] { return p.Printers()->Strings(p.PrinterIndex()); };
+  EXPECT_EQ(selected(), "LASERQ");
+  ASSERT_EQ(server->Run({"lpadmin", "-d", "A4PS"}), 0);
+  p.Refresh();
+  EXPECT_EQ(selected(), "A4PS");
+
+  p.SetPrinterIndex(p.Printers()->IndexOf("RAWQ"));
+  ASSERT_EQ(server->Run({"lpadmin", "-x", "RAWQ"}), 0);
+  try {
+    p.Handle();
+    ADD_FAILURE() << "a printer that is gone gave a device context";
+  } catch (const EPrinter& e) {
+    EXPECT_EQ(e.Message, "打印机“RAWQ”已不存在");
+  }
+  EXPECT_NE(p.Handle(), nullptr);
+  EXPECT_EQ(selected(), "A4PS");
+  EXPECT_EQ(p.Printers()->IndexOf("RAWQ"), -1);
+}
+
 }  // namespace
