@@ -109,7 +109,7 @@ int SubmitToServer(PrintDevice* d) {
                                               d->title.empty() ? "Document" : d->title, numOptions, options)
                           : 0;
   cupsFreeOptions(numOptions, options);
-  if (job <= 0) PrintSetLastError(PrintServerFailure(queue, server.TimedOut()));
+  if (job <= 0) PrintSetLastError(server.Failure(queue));
   return job > 0 ? job : SP_ERROR;
 }
 

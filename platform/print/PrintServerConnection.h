@@ -23,6 +23,9 @@ class TPrintServerConnection {
   // The server is not asked again for a little while: connections made in
   // that time give up at once, as timed out.
   static void KeepQuiet();
+  // Why the last request on this connection failed, in the user's words,
+  // for the queue `queue`.
+  String Failure(const String& queue) const;
 
  private:
   static int GiveUp(http_t* http, void* self);
@@ -40,9 +43,7 @@ int PrintServerSubmit(http_t* http, const String& queue, const String& file, con
 // when none of its papers fits).
 String PrintServerMedia(const TPrintDeviceInfo& printer, const DEVMODE& mode);
 
-// The reason of the last failed request of the print server on this thread,
-// in the user's words, for the queue `queue`.
-String PrintServerFailure(const String& queue, bool timedOut);
+
 // Why the printer `name` is not in the list just read: the server did not
 // answer, or the printer is gone.
 String PrintMissingPrinter(const String& name);

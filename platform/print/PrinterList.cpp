@@ -22,6 +22,8 @@ namespace {
 
 std::atomic<bool> g_pdfEnabled{true};
 
+const char* const kNoAnswer = "打印服务器没有回应";
+
 thread_local String t_lastError;
 // Why this thread's last reading of the queues found none of the server's:
 // empty when the server answered.
@@ -135,7 +137,7 @@ std::vector<TPrintDeviceInfo> ReadServerPrinters(String& trouble) {
   std::vector<TPrintDeviceInfo> list;
   TPrintServerConnection server;
   if (!server.Http()) {
-    trouble = PrintServerFailure(String(), server.TimedOut());
+    trouble = server.Failure(String());
     return list;
   }
   cups_dest_t* dests = nullptr;
@@ -144,7 +146,7 @@ std::vector<TPrintDeviceInfo> ReadServerPrinters(String& trouble) {
   cupsFreeDests(n, dests);
   if (server.TimedOut()) {
     list.clear();
-    trouble = PrintServerFailure(String(), true);
+    trouble = server.Failure(String());
   }
   return list;
 }
@@ -175,7 +177,7 @@ std::vector<TPrintDeviceInfo> ServerPrinters() {
   if (!reading->done.wait_for(lock, std::chrono::seconds(kPrintServerTimeoutSeconds + 2),
                               [&] { return reading->finished; })) {
     TPrintServerConnection::KeepQuiet();
-    t_serverTrouble = PrintServerFailure(String(), true);
+    t_serverTrouble = kNoAnswer;
     return {};
   }
   t_serverTrouble = reading->trouble;
@@ -280,8 +282,9 @@ String PrintServerMedia(const TPrintDeviceInfo& printer, const DEVMODE& mode) {
   return paper->Media;
 }
 
-String PrintServerFailure(const String& queue, bool timedOut) {
-  if (timedOut) return "打印服务器没有回应";
+String TPrintServerConnection::Failure(const String& queue) const {
+  if (FTimedOut) return kNoAnswer;
+  if (!FHttp) return "无法连接打印服务器";
   const String printer = "打印机“" + queue + "”";
   switch (cupsLastError()) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return printer + "不接受打印任务";

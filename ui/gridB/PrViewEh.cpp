@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "classes/Resources.h"
 #include "gridB/DBGridEh.h"
@@ -577,10 +578,28 @@ bool TPreviewBox::PrintWithDialog() {
     dialog->SetMaxPage(PageCount);
     dialog->SetFromPage(1);
     dialog->SetToPage(PageCount);
+    TPrinter* p = Printer();
+    // The page the preview was laid out for.
+    auto page = [p] { return std::tuple(p->PageWidth(), p->PageHeight(), GetDeviceCaps(p->Handle(), LOGPIXELSX)); };
+    std::tuple<int, int, int> laidOut{};
+    try {
+      laidOut = page();
+    } catch (const EPrinter&) {
+    }
     if (dialog->Execute() && FPrinterPreview->PageCount() > 0) {
-      TPrinter* p = Printer();
-      const int from = std::max(1, dialog->FromPage());
-      const int to = std::min(FPrinterPreview->PageCount(), dialog->ToPage());
+      const bool allPages = dialog->PrintRange() != prPageNums;
+      try {
+        if (LayoutHandler && page() != laidOut) {
+          LayoutHandler(this);
+        }
+      } catch (const EPrinter& e) {
+        ShowPrintFailure(e.Message);
+        dialog.reset();
+        ::SetPrinter(previous);
+        return false;
+      }
+      const int from = allPages ? 1 : std::max(1, dialog->FromPage());
+      const int to = allPages ? FPrinterPreview->PageCount() : std::min(FPrinterPreview->PageCount(), dialog->ToPage());
       try {
         p->BeginDoc();
         for (int i = from; i <= to; ++i) {
