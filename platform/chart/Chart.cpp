@@ -764,6 +764,9 @@ void TChart::Draw(TCanvas* c, const TRect& Rect, double Scale) {
 bool TChart::Print() {
   TPrinter* p = Printer();
   try {
+    // Printed without a dialog: on the printer as the print server has it
+    // now (its default may have changed since the last print).
+    if (!p->Printing()) p->Refresh();
     PrintPage(p);
   } catch (const EPrinter& e) {
     ShowPrintFailure(e.Message);
