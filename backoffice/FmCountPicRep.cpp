@@ -148,12 +148,12 @@ bool TCountPicRepForm::DrawMonthChart() {
 }
 
 void TCountPicRepForm::btPrintClick(TObject*) {
-  DaySellRep->Print();
+  if (!DaySellRep->Print()) return;
   Application->MessageBox("打印日营业统计图完成", "提示", MB_OK | MB_ICONINFORMATION);
 }
 
 void TCountPicRepForm::atMonPrintExecute(TObject*) {
-  MonSellRep->Print();
+  if (!MonSellRep->Print()) return;
   Application->MessageBox("打印月营业统计图完成", "提示", MB_OK | MB_ICONINFORMATION);
 }
 

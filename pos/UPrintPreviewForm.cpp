@@ -44,7 +44,16 @@ void TPrintPreviewForm::FormCreate(TObject*) {
   // click on it shows the whole page.
   PBox->SetViewMode(8);
   PBox->PrinterPreview()->SetPrinterSetupHandler(TNotifyEvent(this, &TPrintPreviewForm::PrinterSetupHandler));
+  PBox->LayoutHandler = TNotifyEvent(this, &TPrintPreviewForm::LayOutAgain);
   PBoxPrinterPreviewChanged(this);
+}
+
+// The grid's pages recorded again for the printer and paper chosen to print on.
+void TPrintPreviewForm::LayOutAgain(TObject*) {
+  TPrinterPreview* recorder = PBox->PrinterPreview();
+  recorder->SetPrinterSetupHandler(TNotifyEvent(this, &TPrintPreviewForm::PrinterSetupHandler));
+  recorder->Grid = PBox->Grid();
+  GridPrint->PrintToVirtualPrinter(recorder);
 }
 
 // The window cannot go while a render walks the grid it shows.
@@ -63,11 +72,9 @@ void TPrintPreviewForm::PBoxPrinterPreviewChanged(TObject*) {
 }
 
 void TPrintPreviewForm::PrinterSetupHandler(TObject*) {
-  TPrinterPreview* recorder = PBox->PrinterPreview();
-  recorder->SetPrinterSetupHandler(TNotifyEvent(this, &TPrintPreviewForm::PrinterSetupHandler));
+  PBox->PrinterPreview()->SetPrinterSetupHandler(TNotifyEvent(this, &TPrintPreviewForm::PrinterSetupHandler));
   if (!GridPrint->ShowSetupDialog()) return;
-  recorder->Grid = PBox->Grid();
-  GridPrint->PrintToVirtualPrinter(recorder);
+  LayOutAgain(this);
 }
 
 void TPrintPreviewForm::btPrinterSetupClick(TObject*) { PBox->PrinterSetup(); }

@@ -50,6 +50,7 @@ class TPrintPreviewForm : public TForm {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void PBoxPrinterPreviewChanged(TObject* Sender);
   void PrinterSetupHandler(TObject* Sender);
+  void LayOutAgain(TObject* Sender);
   void btPrinterSetupClick(TObject* Sender);
   void btStopClick(TObject* Sender);
   void atPrintExecute(TObject* Sender);

@@ -20,6 +20,10 @@ PACKAGES=(
   unicode-data bzip2
   # pdftotext and pdftoppm, to read printed documents back in tests
   poppler-utils
+  # a print server the tests start themselves, its client commands, its
+  # filters and the drivers of its queues (a PostScript queue on A4, a PDF
+  # queue on Letter)
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf
   # the database shell, to look into the staged databases
   sqlite3
   # a plain X server and typed keys, to use the program as a cashier would;

@@ -761,8 +761,21 @@ void TChart::Draw(TCanvas* c, const TRect& Rect, double Scale) {
   c->Brush()->SetStyle(bsSolid);
 }
 
-void TChart::Print() {
+bool TChart::Print() {
   TPrinter* p = Printer();
+  try {
+    // Printed without a dialog: on the printer as the print server has it
+    // now (its default may have changed since the last print).
+    if (!p->Printing()) p->Refresh();
+    PrintPage(p);
+  } catch (const EPrinter& e) {
+    ShowPrintFailure(e.Message);
+    return false;
+  }
+  return true;
+}
+
+void TChart::PrintPage(TPrinter* p) {
   p->BeginDoc();
   try {
     int pw = p->PageWidth(), ph = p->PageHeight();
@@ -780,7 +793,7 @@ void TChart::Print() {
     FPrinting = false;
   } catch (...) {
     FPrinting = false;
-    p->Abort();
+    if (p->Printing()) p->Abort();
     throw;
   }
   p->EndDoc();

@@ -25,6 +25,8 @@
 
 #include "vcl/ExtCtrls.h"
 
+class TPrinter;
+
 class TChart;
 class TChartSeries;
 
@@ -297,8 +299,10 @@ class TChart : public TCustomPanel {
   // and margins (a printer's page has many more pixels than the screen).
   void Draw(TCanvas* Canvas, const TRect& Rect, double Scale = 1.0);
   // Prints the chart on one page of the current printer, as wide as the
-  // page's printable area and as tall as the chart's proportions allow.
-  void Print();
+  // page's printable area and as tall as the chart's proportions allow;
+  // true when printed. A failure of the printer is told in a message box
+  // (ShowPrintFailure).
+  bool Print();
   // Writes the chart at its size on screen as a 24-bit bitmap file.
   void SaveToBitmapFile(const String& FileName);
 
@@ -309,6 +313,7 @@ class TChart : public TCustomPanel {
 
  private:
   friend class TChartSeries;
+  void PrintPage(TPrinter* Printer);
   std::unique_ptr<TChartTitle> FTitle;
   std::unique_ptr<TChartTitle> FFoot;
   std::unique_ptr<TChartLegend> FLegend;

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "gdi/GdiSurface.h"
+#include "print/PrintServerConnection.h"
 #include "print/PrintSystem.h"
 #include "rtl/SysUtils.h"
 
@@ -90,12 +91,25 @@ int SubmitToServer(PrintDevice* d) {
   cups_option_t* options = nullptr;
   int copies = (d->mode.dmFields & DM_COPIES) && d->mode.dmCopies > 1 ? d->mode.dmCopies : 1;
   numOptions = cupsAddOption("copies", IntToStr(copies).c_str(), numOptions, &options);
-  if (copies > 1 && (d->mode.dmFields & DM_COLLATE))
+  if (copies > 1 && (d->mode.dmFields & DM_COLLATE)) {
     numOptions = cupsAddOption("collate", d->mode.dmCollate ? "true" : "false", numOptions, &options);
+    numOptions = cupsAddOption("multiple-document-handling",
+                               d->mode.dmCollate ? "separate-documents-collated-copies"
+                                                 : "separate-documents-uncollated-copies",
+                               numOptions, &options);
+  }
+  // The paper and orientation the document was laid out for.
+  const String media = PrintServerMedia(d->printer, d->mode);
+  if (!media.empty()) numOptions = cupsAddOption("media", media.c_str(), numOptions, &options);
+  const bool landscape = (d->mode.dmFields & DM_ORIENTATION) && d->mode.dmOrientation == DMORIENT_LANDSCAPE;
+  numOptions = cupsAddOption("orientation-requested", landscape ? "4" : "3", numOptions, &options);
   const String& queue = d->printer.Name;
-  int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.substr(0, queue.find('/')).c_str(), d->temp.c_str(),
-                           d->title.empty() ? "Document" : d->title.c_str(), numOptions, options);
+  TPrintServerConnection server;
+  int job = server.Http() ? PrintServerSubmit(server.Http(), queue.substr(0, queue.find('/')), d->temp,
+                                              d->title.empty() ? "Document" : d->title, numOptions, options)
+                          : 0;
   cupsFreeOptions(numOptions, options);
+  if (job <= 0) PrintSetLastError(server.Failure(queue));
   return job > 0 ? job : SP_ERROR;
 }
 
@@ -109,7 +123,10 @@ HDC PrintCreateDC(const String& name, const DEVMODE* mode) {
     dev->noPrinter = true;
     dev->geo = PrintNoPrinterGeometry();
   } else {
-    if (!PrintFindPrinter(wanted, &dev->printer)) return nullptr;
+    if (!PrintFindPrinter(wanted, &dev->printer)) {
+      PrintSetLastError(PrintMissingPrinter(wanted));
+      return nullptr;
+    }
     dev->mode = PrintDefaultMode(dev->printer);
     if (mode) {
       DWORD f = mode->dmFields;
@@ -229,16 +246,19 @@ int EndDoc(HDC hdc) {
     ok = ok && cairo_surface_status(d->pdf) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(d->pdf);
     d->pdf = nullptr;
+    if (!ok) PrintSetLastError("打印文件无法写入");
     if (ok && pages > 0) {
       std::error_code ec;
       if (!d->output.empty()) {
         fs::rename(d->temp, d->output, ec);
         ok = !ec;
+        if (!ok) PrintSetLastError("无法写入文件“" + d->output + "”");
       } else if (d->printer.Kind == TPrinterKind::Pdf) {
         const fs::path target = PdfPrinterTarget(d->title);
         fs::rename(d->temp, target, ec);
         ok = !ec;
         if (ok) written = target.string();
+        else PrintSetLastError("无法写入文件“" + target.string() + "”");
       } else {
         ok = SubmitToServer(d) > 0;
       }

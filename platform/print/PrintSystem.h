@@ -16,7 +16,8 @@ inline const String kPdfPrinterName = "PDF";
 
 struct TPaperInfo {
   short Id = DMPAPER_USER;  // DMPAPER_ value, DMPAPER_USER when none fits
-  String Name;              // "A4", "Letter", or the server's media name
+  String Name;              // "A4", "Letter", "80mm 卷纸", or the size ("100 x 150 mm")
+  String Media;             // the print server's name of the paper; empty for the PDF printer
   int Width = 0;            // portrait, tenths of a millimetre
   int Height = 0;
   int MarginX = 0;  // unprintable margin at each side, tenths of a millimetre
@@ -48,6 +49,17 @@ String PrintDefaultPrinter();
 std::vector<TPaperInfo> PrintPaperSizes(const String& printer);
 // Looks a printer up by name (case-insensitive); false when unknown.
 bool PrintFindPrinter(const String& name, TPrintDeviceInfo* out);
+
+// Why the last failed call of this thread into the print system failed, in
+// words for the person at the counter ("打印机“LASERQ”不接受打印任务"); empty
+// when the call did not say. Set by PrintCreateDC and EndDoc.
+String PrintLastError();
+void PrintSetLastError(const String& reason);
+
+// Every request to the print server gives up after this many seconds without
+// an answer: a server that is stopped or unreachable never holds the program
+// longer than that.
+constexpr int kPrintServerTimeoutSeconds = 3;
 
 // Includes or leaves out our PDF printer (on by default). With it left out
 // and no print server, the machine has no printer.

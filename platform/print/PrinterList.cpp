@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "print/PrintServerConnection.h"
 #include "print/PrintSystem.h"
 #include "rtl/SysUtils.h"
 #include "shell/ShellApi.h"
@@ -16,6 +21,13 @@
 namespace {
 
 std::atomic<bool> g_pdfEnabled{true};
+
+const char* const kNoAnswer = "打印服务器没有回应";
+
+thread_local String t_lastError;
+// Why this thread's last reading of the queues found none of the server's:
+// empty when the server answered.
+thread_local String t_serverTrouble;
 
 // Paper sizes we know by name, in tenths of a millimetre, portrait.
 struct KnownPaper {
@@ -52,7 +64,8 @@ TPrintDeviceInfo PdfPrinter() {
 }
 
 // A server medium as one of our papers: its size (hundredths of a
-// millimetre) matched against the known sizes within a millimetre.
+// millimetre) matched against the known sizes within a millimetre, named as
+// people name it: "A4", "Letter", "80mm 卷纸", else its size in millimetres.
 TPaperInfo ServerPaper(const cups_size_t& size) {
   TPaperInfo p;
   p.Width = (size.width + 5) / 10;
@@ -60,17 +73,21 @@ TPaperInfo ServerPaper(const cups_size_t& size) {
   if (p.Width > p.Height) std::swap(p.Width, p.Height);
   p.MarginX = (std::max(size.left, size.right) + 9) / 10;
   p.MarginY = (std::max(size.top, size.bottom) + 9) / 10;
-  p.Name = size.media;
+  p.Media = size.media;
+  auto mm = [](int tenths) { return FormatFloat("0.#", tenths / 10.0); };
+  p.Name = mm(p.Width) + " x " + mm(p.Height) + " mm";
   for (const KnownPaper& k : kKnownPapers)
     if (std::abs(k.width - p.Width) <= 10 && std::abs(k.height - p.Height) <= 10) {
       p.Id = k.id;
       p.Name = k.name;
-      break;
+      return p;
     }
+  for (int roll : {580, 800})
+    if (std::abs(p.Width - roll) <= 10) p.Name = mm(roll) + "mm 卷纸";
   return p;
 }
 
-TPrintDeviceInfo ServerPrinter(cups_dest_t* dest) {
+TPrintDeviceInfo ServerPrinter(http_t* http, cups_dest_t* dest) {
   TPrintDeviceInfo p;
   p.Name = dest->instance ? String(dest->name) + "/" + dest->instance : String(dest->name);
   p.Driver = "CUPS";
@@ -79,21 +96,29 @@ TPrintDeviceInfo ServerPrinter(cups_dest_t* dest) {
   p.Kind = TPrinterKind::Server;
   p.IsDefault = dest->is_default != 0;
   p.Dpi = 300;
-  if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-    int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+    int count = cupsGetDestMediaCount(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
       cups_size_t size{};
-      if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+      if (!cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
       if (size.width <= 0 || size.length <= 0) continue;
       TPaperInfo paper = ServerPaper(size);
       bool dup = std::any_of(p.Papers.begin(), p.Papers.end(), [&](const TPaperInfo& q) { return q.Name == paper.Name; });
       if (!dup) p.Papers.push_back(paper);
     }
+    // The queue's own default paper ("media" of the queue); the library's
+    // default media is the server's paper of the place, not the queue's.
     cups_size_t def{};
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+    ipp_attribute_t* queueMedia = cupsFindDestDefault(http, dest, info, "media");
+    const char* media = queueMedia ? ippGetString(queueMedia, 0, nullptr) : nullptr;
+    if ((media && cupsGetDestMediaByName(http, dest, info, media, CUPS_MEDIA_FLAGS_DEFAULT, &def)) ||
+        cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
       TPaperInfo d = ServerPaper(def);
       for (size_t i = 0; i < p.Papers.size(); ++i)
-        if (p.Papers[i].Name == d.Name) p.DefaultPaper = static_cast<int>(i);
+        if (p.Papers[i].Name == d.Name) {
+          p.DefaultPaper = static_cast<int>(i);
+          break;
+        }
     }
     cupsFreeDestInfo(info);
   }
@@ -106,13 +131,57 @@ TPrintDeviceInfo ServerPrinter(cups_dest_t* dest) {
   return p;
 }
 
-std::vector<TPrintDeviceInfo> ServerPrinters() {
+// The server's queues; none when it cannot be reached or stops answering
+// while they are read (`trouble` then says which).
+std::vector<TPrintDeviceInfo> ReadServerPrinters(String& trouble) {
   std::vector<TPrintDeviceInfo> list;
+  TPrintServerConnection server;
+  if (!server.Http()) {
+    trouble = server.Failure(String());
+    return list;
+  }
   cups_dest_t* dests = nullptr;
-  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  for (int i = 0; i < n; ++i) list.push_back(ServerPrinter(&dests[i]));
+  int n = cupsGetDests2(server.Http(), &dests);
+  for (int i = 0; i < n && !server.TimedOut(); ++i) list.push_back(ServerPrinter(server.Http(), &dests[i]));
   cupsFreeDests(n, dests);
+  if (server.TimedOut()) {
+    list.clear();
+    trouble = server.Failure(String());
+  }
   return list;
+}
+
+// The queues, read on a thread of their own: the caller (the window thread,
+// mostly) waits for them a few seconds at most, whatever the print library
+// does with a server that takes connections and never answers. A reading
+// given up on ends on its own and is thrown away.
+std::vector<TPrintDeviceInfo> ServerPrinters() {
+  struct Reading {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::vector<TPrintDeviceInfo> list;
+    String trouble;
+  };
+  auto reading = std::make_shared<Reading>();
+  std::thread([reading] {
+    String trouble;
+    std::vector<TPrintDeviceInfo> list = ReadServerPrinters(trouble);
+    std::lock_guard lock(reading->mutex);
+    reading->list = std::move(list);
+    reading->trouble = std::move(trouble);
+    reading->finished = true;
+    reading->done.notify_all();
+  }).detach();
+  std::unique_lock lock(reading->mutex);
+  if (!reading->done.wait_for(lock, std::chrono::seconds(kPrintServerTimeoutSeconds + 2),
+                              [&] { return reading->finished; })) {
+    TPrintServerConnection::KeepQuiet();
+    t_serverTrouble = kNoAnswer;
+    return {};
+  }
+  t_serverTrouble = reading->trouble;
+  return std::move(reading->list);
 }
 
 String ReadUserDocumentsDir() {
@@ -125,6 +194,119 @@ String ReadUserDocumentsDir() {
 }
 
 }  // namespace
+
+namespace {
+// A server that let a request run out of time is not asked again for a
+// little while: every print-related call in that time gives up at once.
+constexpr auto kQuietAfterTimeout = std::chrono::seconds(10);
+std::mutex g_quietMutex;
+String g_quietServer;  // the server given up on, until then
+std::chrono::steady_clock::time_point g_quietUntil;
+
+bool Quiet(const String& server) {
+  std::lock_guard lock(g_quietMutex);
+  return server == g_quietServer && std::chrono::steady_clock::now() < g_quietUntil;
+}
+}  // namespace
+
+TPrintServerConnection::TPrintServerConnection() {
+  // The server named by the environment or the client settings, read anew.
+  cupsSetServer(nullptr);
+  if (Quiet(cupsServer())) {
+    FTimedOut = true;
+    return;
+  }
+  FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                       kPrintServerTimeoutSeconds * 1000, nullptr);
+  if (FHttp) httpSetTimeout(FHttp, kPrintServerTimeoutSeconds, &TPrintServerConnection::GiveUp, this);
+}
+
+TPrintServerConnection::~TPrintServerConnection() {
+  if (FHttp) httpClose(FHttp);
+}
+
+int TPrintServerConnection::GiveUp(http_t* http, void* self) {
+  // Once is enough: the requests that would follow on this connection fail
+  // at once instead of waiting out their own limits.
+  static_cast<TPrintServerConnection*>(self)->FTimedOut = true;
+  httpShutdown(http);
+  KeepQuiet();
+  return 0;
+}
+
+void TPrintServerConnection::KeepQuiet() {
+  cupsSetServer(nullptr);
+  std::lock_guard lock(g_quietMutex);
+  g_quietServer = cupsServer();
+  g_quietUntil = std::chrono::steady_clock::now() + kQuietAfterTimeout;
+}
+
+int PrintServerSubmit(http_t* http, const String& queue, const String& file, const String& title, int numOptions,
+                      cups_option_t* options) {
+  // A Print-Job request of our own: the library's job calls ask the server
+  // about the queue again on a connection of their own, without our time limit.
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
+  cupsEncodeOptions2(request, numOptions, options, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request, numOptions, options, IPP_TAG_JOB);
+  ipp_t* response = cupsDoFileRequest(http, request, ("/printers/" + queue).c_str(), file.c_str());
+  int job = 0;
+  if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING)
+    if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+  ippDelete(response);
+  return job;
+}
+
+String PrintServerMedia(const TPrintDeviceInfo& printer, const DEVMODE& mode) {
+  if (printer.Papers.empty()) return String();
+  const TPaperInfo* paper = &printer.Papers.at(printer.DefaultPaper);
+  if ((mode.dmFields & DM_PAPERSIZE) && mode.dmPaperSize != DMPAPER_USER) {
+    for (const TPaperInfo& p : printer.Papers)
+      if (p.Id == mode.dmPaperSize) {
+        paper = &p;
+        break;
+      }
+  } else if ((mode.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) && mode.dmPaperWidth > 0) {
+    for (const TPaperInfo& p : printer.Papers)
+      if (std::abs(p.Width - mode.dmPaperWidth) <= 10 && std::abs(p.Height - mode.dmPaperLength) <= 10) {
+        paper = &p;
+        break;
+      }
+  }
+  return paper->Media;
+}
+
+String TPrintServerConnection::Failure(const String& queue) const {
+  if (FTimedOut) return kNoAnswer;
+  if (!FHttp) return "无法连接打印服务器";
+  const String printer = "打印机“" + queue + "”";
+  switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return printer + "不接受打印任务";
+    case IPP_STATUS_ERROR_NOT_FOUND: return printer + "已不存在";
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED: return "打印服务器不允许这次打印";
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_OK: return "无法连接打印服务器";
+    default: {
+      const char* said = cupsLastErrorString();
+      return "打印服务器拒绝了打印任务" + (said && *said ? "（" + String(said) + "）" : String());
+    }
+  }
+}
+
+String PrintLastError() { return t_lastError; }
+void PrintSetLastError(const String& reason) { t_lastError = reason; }
+
+String PrintMissingPrinter(const String& name) {
+  return !t_serverTrouble.empty() ? t_serverTrouble : "打印机“" + name + "”已不存在";
+}
 
 std::vector<TPrintDeviceInfo> PrintListPrinters() {
   std::vector<TPrintDeviceInfo> list = ServerPrinters();

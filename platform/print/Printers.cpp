@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "vcl/Forms.h"
+
 QUILLA_IMPLEMENT_CLASS(EPrinter)
 QUILLA_IMPLEMENT_CLASS(TPrinter)
 
@@ -42,6 +44,13 @@ void TPrinter::CheckPrinting(bool Value) const {
   throw EPrinter(Value ? "Printing not in progress" : "Printing in progress");
 }
 
+// A failure of the print system: its own reason when it gave one, else the
+// class library's message.
+void TPrinter::Fail(const char* Fallback) {
+  const String why = PrintLastError();
+  throw EPrinter(why.empty() ? String(Fallback) : why);
+}
+
 void TPrinter::LoadPrinters() {
   if (FLoaded) return;
   FInfos = PrintListPrinters();
@@ -52,8 +61,11 @@ void TPrinter::LoadPrinters() {
 
 void TPrinter::Refresh() {
   CheckPrinting(false);
-  String current = FPrinterIndex >= 0 && FPrinterIndex < static_cast<int>(FInfos.size()) ? FInfos[FPrinterIndex].Name
-                                                                                      : String();
+  const bool known = FPrinterIndex >= 0 && FPrinterIndex < static_cast<int>(FInfos.size());
+  String current = known ? FInfos[FPrinterIndex].Name : String();
+  // The default printer followed as the default: another queue made the
+  // server's default since is taken instead.
+  const bool wasDefault = known && FInfos[FPrinterIndex].IsDefault;
   DEVMODE mode = FDevMode;
   FLoaded = false;
   LoadPrinters();
@@ -61,7 +73,7 @@ void TPrinter::Refresh() {
   FPrinterIndex = -1;
   if (!current.empty()) {
     for (size_t i = 0; i < FInfos.size(); ++i)
-      if (FInfos[i].Name == current) SelectIndex(static_cast<int>(i), &mode);
+      if (FInfos[i].Name == current && (!wasDefault || FInfos[i].IsDefault)) SelectIndex(static_cast<int>(i), &mode);
   }
 }
 
@@ -160,8 +172,16 @@ void TPrinter::SetPrinter(const String& ADevice, const String&, const String&, H
 HDC TPrinter::Handle() {
   if (FDC) return FDC;
   const TPrintDeviceInfo* p = Selected();
+  PrintSetLastError(String());
   FDC = PrintCreateDC(p ? p->Name : String(), p ? &FDevMode : nullptr);
-  if (!FDC) throw EPrinter("Printer selected is not valid");
+  if (!FDC) {
+    // The printer is gone (or the server did not answer): the list is read
+    // again at the next use, which then takes the server's default instead
+    // of failing for good.
+    FLoaded = false;
+    FPrinterIndex = -1;
+    Fail("Printer selected is not valid");
+  }
   return FDC;
 }
 
@@ -221,7 +241,8 @@ void TPrinter::BeginDoc() {
   HDC dc = Handle();
   DOCINFO info;
   info.lpszDocName = FTitle.c_str();
-  if (StartDoc(dc, &info) <= 0) throw EPrinter("The print job could not be started");
+  PrintSetLastError(String());
+  if (StartDoc(dc, &info) <= 0) Fail("The print job could not be started");
   if (StartPage(dc) <= 0) {
     AbortDoc(dc);
     throw EPrinter("The print job could not be started");
@@ -253,7 +274,24 @@ void TPrinter::EndDoc() {
   Canvas()->Refresh();
   FPrinting = false;
   FPageNumber = 0;
-  if (::EndDoc(dc) <= 0) throw EPrinter("The document could not be printed");
+  PrintSetLastError(String());
+  if (::EndDoc(dc) <= 0) Fail("The document could not be printed");
+}
+
+void ShowPrintFailure(const String& Reason) {
+  // The class library's own messages, in the user's words.
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"Printer selected is not valid", "所选的打印机无效"},
+      {"There is no default printer currently selected", "没有可用的打印机"},
+      {"The print job could not be started", "打印任务无法开始"},
+      {"The page could not be printed", "页面无法打印"},
+      {"The document could not be printed", "文档无法打印"},
+      {"Printing not in progress", "打印任务已中断"},
+  };
+  String why = Reason;
+  for (const auto& [english, chinese] : kWords)
+    if (why == english) why = chinese;
+  Application->MessageBox(("打印失败：" + why).c_str(), "提示", MB_OK | MB_ICONERROR);
 }
 
 void TPrinter::Abort() {

@@ -78,6 +78,7 @@ class TPrinter : public TObject {
   class TPrinterCanvas;
   void CheckPrinting(bool Value) const;
   void LoadPrinters();
+  [[noreturn]] void Fail(const char* Fallback);
   void SelectIndex(int Index, const DEVMODE* Mode);
   void FreeHandle();
   const TPrintDeviceInfo* Selected();
@@ -95,6 +96,12 @@ class TPrinter : public TObject {
   bool FAborted = false;
   int FPageNumber = 0;
 };
+
+// Tells the person at the screen that a print failed and why, in a message
+// box: "打印失败：" and the reason (the message of the printer's exception,
+// in Chinese). Every way of printing calls it on failure and counts
+// nothing as printed.
+void ShowPrintFailure(const String& Reason);
 
 // The application's current printer, created on first use; it lives until
 // the program ends.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "print/Printers.h"
 #include "vcl/CommDlg.h"
 
 // The page on screen: white paper with a thin frame, drawn by the report.
@@ -180,9 +181,15 @@ void TReportPreviewForm::PrintWithDialog() {
   if (!dialog.Execute()) return;
   // The pages print as shown; only a printer whose page has another size
   // needs them laid out again.
-  if (!FReport->LaidOutForPrinter()) {
-    FReport->Prepare();
-    FPage = std::clamp(FPage, 1, std::max(1, FReport->PageCount()));
+  try {
+    if (!FReport->LaidOutForPrinter()) {
+      FReport->Prepare();
+      FPage = std::clamp(FPage, 1, std::max(1, FReport->PageCount()));
+    }
+  } catch (const EPrinter& e) {
+    ShowPrintFailure(e.Message);
+    UpdateView();
+    return;
   }
   if (dialog.PrintRange() == prPageNums) FReport->Print(dialog.FromPage(), dialog.ToPage());
   else FReport->Print();
@@ -198,6 +205,8 @@ void TReportPreviewForm::PrinterSetup() {
 }
 
 void TReport::Preview() {
+  // Laid out for the printer as the print server has it now.
+  if (!Printer()->Printing()) Printer()->Refresh();
   Prepare();
   TReportPreviewForm form(nullptr, this);
   if (OnPreview) OnPreview(&form);

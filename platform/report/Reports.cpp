@@ -293,7 +293,13 @@ namespace {
 // The current printer's printable page in design units.
 std::pair<double, double> PrinterPageSize() {
   TPrinter* printer = Printer();
-  HDC dc = printer->Handle();
+  HDC dc;
+  try {
+    dc = printer->Handle();
+  } catch (const EPrinter&) {
+    // The printer chosen before is gone: the page is the default printer's now.
+    dc = printer->Handle();
+  }
   int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
   int dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
   return {printer->PageWidth() * kDesignDpi / dpiX, printer->PageHeight() * kDesignDpi / dpiY};
@@ -440,25 +446,31 @@ void TReport::RenderPage(int Index, HDC DC, double Scale, int OffsetX, int Offse
   canvas.SetHandle(nullptr);
 }
 
-void TReport::Print(int From, int To) {
-  if (FPages.empty()) Prepare();
-  int count = PageCount();
-  if (From <= 0) From = 1;
-  if (To <= 0 || To > count) To = count;
-  if (From > To) return;
+bool TReport::Print(int From, int To) {
   TPrinter* printer = Printer();
-  printer->SetTitle(!JobTitle.empty() ? JobTitle : !ReportTitle.empty() ? ReportTitle : Name());
-  printer->BeginDoc();
   try {
-    HDC dc = printer->Canvas()->Handle();
-    double scale = GetDeviceCaps(dc, LOGPIXELSX) / kDesignDpi;
-    for (int p = From; p <= To; ++p) {
-      if (p > From) printer->NewPage();
-      RenderPage(p - 1, printer->Canvas()->Handle(), scale, 0, 0);
+    if (FPages.empty()) Prepare();
+    int count = PageCount();
+    if (From <= 0) From = 1;
+    if (To <= 0 || To > count) To = count;
+    if (From > To) return false;
+    printer->SetTitle(!JobTitle.empty() ? JobTitle : !ReportTitle.empty() ? ReportTitle : Name());
+    printer->BeginDoc();
+    try {
+      HDC dc = printer->Canvas()->Handle();
+      double scale = GetDeviceCaps(dc, LOGPIXELSX) / kDesignDpi;
+      for (int p = From; p <= To; ++p) {
+        if (p > From) printer->NewPage();
+        RenderPage(p - 1, printer->Canvas()->Handle(), scale, 0, 0);
+      }
+    } catch (...) {
+      if (printer->Printing()) printer->Abort();
+      throw;
     }
-  } catch (...) {
-    printer->Abort();
-    throw;
+    printer->EndDoc();
+  } catch (const EPrinter& e) {
+    ShowPrintFailure(e.Message);
+    return false;
   }
-  printer->EndDoc();
+  return true;
 }

@@ -190,8 +190,9 @@ class TReport : public TCustomControl {
   // The modal preview window (page navigation, zoom, print, printer setup).
   void Preview();
   // Prints pages From..To (1-based, inclusive; 0 for all) on the current
-  // printer as one document.
-  void Print(int From = 0, int To = 0);
+  // printer as one document; true when printed. A failure of the printer
+  // is told in a message box (ShowPrintFailure).
+  bool Print(int From = 0, int To = 0);
 
   TNotifyEvent BeforePrint;  // before each layout, so labels can be set
   TNotifyEvent OnPreview;    // after the preview window has been created

@@ -42,6 +42,9 @@ bool ReadNumber(TEdit* Edit, int Low, int High, const String& Message, int& Valu
 
 // Warns that there is no printer; the dialogs then return false.
 bool HavePrinters() {
+  // The print server's queues as they are now: one added, removed or made
+  // the default since the last dialog shows so.
+  if (!Printer()->Printing()) Printer()->Refresh();
   if (Printer()->Printers()->Count() > 0) return true;
   Warn(Tr("未安装打印机。\n要安装打印机，请在打印机设置中添加一台打印机。",
           "No printers are installed.\nAdd a printer in the printer settings first."));
@@ -220,6 +223,14 @@ bool TPrintDialog::Execute() {
   FCopies = form.CopiesValue;
   FCollate = form.Collate->Checked();
   if (form.ToFile) FPrintToFile = form.ToFile->Checked();
+  // Collation goes with the printer's settings, which the job carries.
+  String device, driver, port;
+  HANDLE handle = nullptr;
+  Printer()->GetPrinter(device, driver, port, handle);
+  if (handle) {
+    static_cast<DEVMODE*>(handle)->dmCollate = FCollate ? 1 : 0;
+    static_cast<DEVMODE*>(handle)->dmFields |= DM_COLLATE;
+  }
   Printer()->SetCopies(FCopies);
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "classes/Resources.h"
 #include "gridB/DBGridEh.h"
@@ -566,9 +567,10 @@ bool TPreviewBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePo
   return true;
 }
 
-void TPreviewBox::PrintWithDialog() {
+bool TPreviewBox::PrintWithDialog() {
   TPrinter* previous = ::SetPrinter(FPrinterPreview->OwnPrinter());
   std::unique_ptr<TPrintDialog> dialog;
+  bool printed = false;
   try {
     dialog = std::make_unique<TPrintDialog>(Owner());
     dialog->SetOptions(dialog->Options() + TPrintDialogOptions{poPageNums});
@@ -576,16 +578,40 @@ void TPreviewBox::PrintWithDialog() {
     dialog->SetMaxPage(PageCount);
     dialog->SetFromPage(1);
     dialog->SetToPage(PageCount);
+    TPrinter* p = Printer();
+    // The page the preview was laid out for.
+    auto page = [p] { return std::tuple(p->PageWidth(), p->PageHeight(), GetDeviceCaps(p->Handle(), LOGPIXELSX)); };
+    std::tuple<int, int, int> laidOut{};
+    try {
+      laidOut = page();
+    } catch (const EPrinter&) {
+    }
     if (dialog->Execute() && FPrinterPreview->PageCount() > 0) {
-      TPrinter* p = Printer();
-      const int from = std::max(1, dialog->FromPage());
-      const int to = std::min(FPrinterPreview->PageCount(), dialog->ToPage());
-      p->BeginDoc();
-      for (int i = from; i <= to; ++i) {
-        FPrinterPreview->DrawPage(this, p->Canvas(), i);
-        if (i < to) p->NewPage();
+      const bool allPages = dialog->PrintRange() != prPageNums;
+      try {
+        if (LayoutHandler && page() != laidOut) {
+          LayoutHandler(this);
+        }
+      } catch (const EPrinter& e) {
+        ShowPrintFailure(e.Message);
+        dialog.reset();
+        ::SetPrinter(previous);
+        return false;
       }
-      p->EndDoc();
+      const int from = allPages ? 1 : std::max(1, dialog->FromPage());
+      const int to = allPages ? FPrinterPreview->PageCount() : std::min(FPrinterPreview->PageCount(), dialog->ToPage());
+      try {
+        p->BeginDoc();
+        for (int i = from; i <= to; ++i) {
+          FPrinterPreview->DrawPage(this, p->Canvas(), i);
+          if (i < to) p->NewPage();
+        }
+        p->EndDoc();
+        printed = true;
+      } catch (const EPrinter& e) {
+        if (p->Printing()) p->Abort();
+        ShowPrintFailure(e.Message);
+      }
     }
   } catch (...) {
     dialog.reset();
@@ -594,6 +620,7 @@ void TPreviewBox::PrintWithDialog() {
   }
   dialog.reset();
   ::SetPrinter(previous);
+  return printed;
 }
 
 void TPreviewBox::PrinterSetup() {

@@ -124,7 +124,9 @@ class TPreviewBox : public TScrollBox {
   explicit TPreviewBox(TComponent* AOwner);
   ~TPreviewBox() override;
 
-  void PrintWithDialog();
+  // The print dialog, then the chosen pages on the chosen printer; true
+  // when they were printed (a failure is told in a message box).
+  bool PrintWithDialog();
   void PrinterSetup();
   void GoToPage(int N);
   void SetViewMode(int Mode);
@@ -140,6 +142,11 @@ class TPreviewBox : public TScrollBox {
   TNotifyEvent OnOpenPreviewer;
   TNotifyEvent OnPrinterPreviewChanged;
   TNotifyEvent PrinterSetupHandler;
+  // Records the pages again on the preview's printer as it is now. Printing
+  // calls it when the print dialog chose a printer or paper whose page
+  // differs from the one the pages were laid out for, so that no row is
+  // cut off; without it such pages print as they are.
+  TNotifyEvent LayoutHandler;
   int PageCount = 0;
   int CurrentPage = 1;
   TPrinterPreview* PrinterPreview() const { return FPrinterPreview.get(); }

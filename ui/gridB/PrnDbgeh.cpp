@@ -9,6 +9,7 @@
 #include "classes/TypInfo.h"
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDgDlg.h"
+#include "print/Printers.h"
 
 QUILLA_PUBLISHED(TPageParams,
   Property("BottomMargin", &Self::BottomMargin).Stored(&Self::BottomStored),
@@ -431,7 +432,14 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
   ComputeMacroValues(1);
   BuildPrintColumns();
   FFooterValues.assign(static_cast<size_t>(std::max(0, FDBGridEh->FooterRowCount()) * FPrintColumns.Count()), 0);
-  FVP->BeginDoc();
+  try {
+    FVP->BeginDoc();
+  } catch (const EPrinter& e) {
+    FVP = nullptr;
+    FRunning = false;
+    ShowPrintFailure(e.Message);
+    return;
+  }
   FCanvas = FVP->Canvas();
   FFirstPageFresh = true;
   FCounting = false;
@@ -439,6 +447,7 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
   const TBookmark saved = ds->Bookmark();
   bool controlsOff = false;
   TCursor savedCursor = Screen->Cursor();
+  String failure;  // why the printer failed, when it did
   auto cleanUp = [&]() {
     if (FCounting) {
       Screen->SetCursor(savedCursor);
@@ -453,7 +462,11 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
       }
     }
     if (controlsOff) ds->EnableControls();
-    FVP->EndDoc();
+    try {
+      FVP->EndDoc();
+    } catch (const EPrinter& e) {
+      if (failure.empty()) failure = e.Message;
+    }
     FRunCellParams.reset();
     FDuplicateTexts.clear();
     FCanvas = nullptr;
@@ -520,9 +533,13 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
     PageColontitle(FPageHeader.get(), FHeaderRect, true, false);
     PageColontitle(FPageFooter.get(), FFooterRect, false, false);
     PageLoop();
+  } catch (const EPrinter& e) {
+    failure = e.Message;
+    cleanUp();
   } catch (...) {
     cleanUp();
     throw;
   }
-  cleanUp();
+  if (failure.empty()) cleanUp();
+  if (!failure.empty()) ShowPrintFailure(failure);
 }

@@ -4,6 +4,7 @@
 
 #include "PrintTestUtil.h"
 #include "chart/Chart.h"
+#include "print/Printers.h"
 #include "classes/Streaming.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
@@ -246,6 +247,36 @@ TEST_F(ChartTest, PrintsOnTheCurrentPrinter) {
   GrayPage page = RenderPage(pdf, 1, 50);
   ASSERT_GT(page.width, 0);
   EXPECT_GT(page.Ink(), 2000u);
+}
+
+// A chart is printed without a dialog, on the print server's default queue
+// as it is at the time: one made the default since the last print is used,
+// and a queue that rejects the job says so and counts nothing as printed.
+TEST_F(ChartTest, PrintsOnTheServersDefaultAsItIsNow) {
+  printserver::TestPrintServer server(fs::path(QUILLA_TEST_TMP) / "cups");
+  ASSERT_TRUE(server.Running()) << server.LogTail();
+  ASSERT_TRUE(server.AddQueue("LASERQ", printserver::kLetterPdfPpd));
+  ASSERT_TRUE(server.AddQueue("RAWQ", ""));
+  ASSERT_EQ(server.Run({"lpadmin", "-d", "LASERQ"}), 0);
+  std::unique_ptr<TPrinter> printer(new TPrinter);
+  TPrinter* previous = SetPrinter(printer.get());
+  FillDays(Day);
+  EXPECT_TRUE(Day->Print());
+  EXPECT_TRUE(server.WaitReceived("LASERQ", 1)) << server.LogTail();
+  ASSERT_EQ(server.Run({"lpadmin", "-d", "RAWQ"}), 0);
+  EXPECT_TRUE(Day->Print());
+  EXPECT_TRUE(server.WaitReceived("RAWQ", 1)) << server.LogTail();
+
+  ASSERT_EQ(server.Run({"cupsreject", "RAWQ"}), 0);
+  {
+    TBoxCatcher boxes;
+    EXPECT_FALSE(Day->Print());
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"打印失败：打印机“RAWQ”不接受打印任务"});
+  }
+  SetPrinter(previous);
+  EXPECT_EQ(server.Received("LASERQ").size(), 1u);
+  EXPECT_EQ(server.Received("RAWQ").size(), 1u);
+  EXPECT_TRUE(Files().empty()) << "no PDF file in the queue's place";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "../../PrintServer.h"
 #include "print/PrintSystem.h"
+#include "comctl/CommCtrl.h"
+#include "win/WinUser.h"
 
 namespace printtest {
 
 namespace fs = std::filesystem;
 
-// Points the PDF printer at an empty folder of its own for each test.
+// Points the PDF printer at an empty folder of its own for each test, and
+// the print system at no print server.
 class PrintFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +35,7 @@ class PrintFolderTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     setenv("QUILLA_PRINT_DIR", dir.c_str(), 1);
+    printserver::ShutOutPrintServers(dir);
     PrintSetPdfPrinterEnabled(true);
   }
   void TearDown() override { PrintSetPdfPrinterEnabled(true); }
@@ -116,6 +123,50 @@ inline GrayPage RenderPage(const fs::path& pdf, int page, int dpi, int x = 0, in
   g.px.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
   return g;
 }
+
+// The message boxes shown while it lives, their texts oldest first; each
+// is closed as soon as it waits for input, as a person would after reading.
+class TBoxCatcher {
+ public:
+  TBoxCatcher() {
+    InitCommonControls();  // a box keeps its text in a static control
+    Self() = this;
+    FHook = SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TBoxCatcher() {
+    UnhookWindowsHookEx(FHook);
+    Self() = nullptr;
+  }
+  TBoxCatcher(const TBoxCatcher&) = delete;
+  TBoxCatcher& operator=(const TBoxCatcher&) = delete;
+  std::vector<std::string> Texts;
+
+ private:
+  static TBoxCatcher*& Self() {
+    static TBoxCatcher* self = nullptr;
+    return self;
+  }
+  static BOOL Collect(HWND Wnd, LPARAM Param) {
+    char cls[32] = {};
+    GetClassName(Wnd, cls, sizeof cls);
+    char text[1024] = {};
+    GetWindowText(Wnd, text, sizeof text);
+    if (strcasecmp(cls, "Static") == 0 && *text) *reinterpret_cast<std::string*>(Param) += text;
+    return TRUE;
+  }
+  static LRESULT Hook(int Code, WPARAM W, LPARAM L) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
+    if (Code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MESSAGEBOX && Self()) {
+      HWND box = reinterpret_cast<HWND>(call->lParam);
+      std::string text;
+      EnumChildWindows(box, Collect, reinterpret_cast<LPARAM>(&text));
+      Self()->Texts.push_back(text);
+      DestroyWindow(box);
+    }
+    return CallNextHookEx(nullptr, Code, W, L);
+  }
+  HHOOK FHook = nullptr;
+};
 
 inline size_t CountOf(const std::string& text, const std::string& what) {
   size_t n = 0;

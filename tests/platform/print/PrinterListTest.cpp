@@ -7,19 +7,7 @@ using printtest::PrintFolderTest;
 
 namespace {
 
-bool ServerHasQueues() {
-  for (const TPrintDeviceInfo& p : PrintListPrinters())
-    if (p.Kind == TPrinterKind::Server) return true;
-  return false;
-}
-
-class PrinterListTest : public PrintFolderTest {
- protected:
-  void SetUp() override {
-    PrintFolderTest::SetUp();
-    if (ServerHasQueues()) GTEST_SKIP() << "a print server answers on this machine";
-  }
-};
+using PrinterListTest = PrintFolderTest;
 
 TEST_F(PrinterListTest, WithoutPrintServerOnlyThePdfPrinterIsListed) {
   std::vector<TPrintDeviceInfo> list = PrintListPrinters();

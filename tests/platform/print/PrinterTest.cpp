@@ -8,14 +8,7 @@ using namespace printtest;
 
 namespace {
 
-class PrinterTest : public PrintFolderTest {
- protected:
-  void SetUp() override {
-    PrintFolderTest::SetUp();
-    for (const TPrintDeviceInfo& p : PrintListPrinters())
-      if (p.Kind == TPrinterKind::Server) GTEST_SKIP() << "a print server answers on this machine";
-  }
-};
+using PrinterTest = PrintFolderTest;
 
 // A report-like document: a heading, ruled rows of text, a picture.
 void PrintSampleDocument(TPrinter& p) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <regex>
 
@@ -257,6 +258,50 @@ TEST_F(ReportTest, PrintsAChosenPageRangeAsOneDocument) {
   std::string text = printtest::RunCommand("pdftotext '" + pdfs[0].string() + "' -");
   EXPECT_EQ(printtest::CountOf(text, "KC0001"), 0u) << "page 1 is not printed";
   EXPECT_EQ(printtest::CountOf(text, "营业明细表"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A print the server does not take says so: "打印失败：" and why, in a
+// message box, and the report is not counted as printed. A server that does
+// not answer at all (stopped by SIGSTOP) is given up on within seconds.
+TEST_F(ReportTest, AFailedPrintSaysWhyAndCountsNothingAsPrinted) {
+  struct Case {
+    const char* what;
+    std::function<void(printserver::TestPrintServer&)> trouble;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"queue rejecting jobs", [](auto& s) { ASSERT_EQ(s.Run({"cupsreject", "LASERQ"}), 0); },
+       "打印失败：打印机“LASERQ”不接受打印任务"},
+      {"queue removed", [](auto& s) { ASSERT_EQ(s.Run({"lpadmin", "-x", "LASERQ"}), 0); },
+       "打印失败：打印机“LASERQ”已不存在"},
+      {"server stopped", [](auto& s) { s.Stop(); }, "打印失败：无法连接打印服务器"},
+      {"server not answering", [](auto& s) { s.Pause(); }, "打印失败：打印服务器没有回应"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printserver::TestPrintServer server(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
+    ASSERT_TRUE(server.Running()) << server.LogTail();
+    ASSERT_TRUE(server.AddQueue("LASERQ", printserver::kLetterPdfPpd));
+    std::unique_ptr<TPrinter> printer(new TPrinter);
+    printer->SetPrinterIndex(printer->Printers()->IndexOf("LASERQ"));
+    TPrinter* previous = SetPrinter(printer.get());
+    form->rpOrders->Prepare();
+    c.trouble(server);
+    printtest::TBoxCatcher boxes;
+    const auto start = std::chrono::steady_clock::now();
+    const bool printed = form->rpOrders->Print();
+    const auto took = std::chrono::steady_clock::now() - start;
+    SetPrinter(previous);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{c.reason});
+    EXPECT_LT(took, std::chrono::seconds(3 * kPrintServerTimeoutSeconds));
+    EXPECT_TRUE(server.Received("LASERQ").empty());
+    EXPECT_TRUE(Pdfs().empty()) << "no PDF file in the printer's place";
+  }
 }
 
 }  // namespace

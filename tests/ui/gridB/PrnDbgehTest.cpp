@@ -87,6 +87,7 @@ class PrintDBGridEhTest : public VclFormTest {
     fs::remove_all(dir);
     fs::create_directories(dir);
     setenv("QUILLA_PRINT_DIR", dir.c_str(), 1);
+    printserver::ShutOutPrintServers(dir);
     PrintSetPdfPrinterEnabled(true);
     path = (dir / "dishes.dat").string();
     CreateTestDatabase(path);
@@ -158,6 +159,7 @@ class PrintDBGridEhTest : public VclFormTest {
   // The recorded pages replayed onto the PDF printer; the text of the file.
   String PagesAsText(const String& Title = "pages") {
     TPrinter p;
+    p.SetPrinterIndex(p.Printers()->IndexOf(kPdfPrinterName));
     p.SetTitle(Title);
     p.BeginDoc();
     for (int i = 1; i <= Recorder()->PageCount(); ++i) {
@@ -287,6 +289,59 @@ TEST(PrintDBGridEhMacros, MacrosAreReplacedWithoutRegardToCaseUnlessEscaped) {
 
 // ---------------------------------------------------------------------------
 // Print runs
+
+// Laid out for the PDF printer (A4) and printed to a print-server queue of
+// Letter paper chosen in the print dialog: the pages are laid out again for
+// Letter first, so every dish and the footer line reach the queue.
+TEST_F(PrintDBGridEhTest, APreviewPrintedToAnotherPaperIsLaidOutForItFirst) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  printserver::TestPrintServer server(fs::path(QUILLA_TEST_TMP) / "cups");
+  ASSERT_TRUE(server.Running()) << server.LogTail();
+  ASSERT_TRUE(server.AddQueue("LASERQ", printserver::kLetterPdfPpd));
+  FillDishes(300);
+  OpenGrid();
+  printer->PageFooter()->LeftText()->SetText("打印: 张三");
+  TPrinter* own = Recorder()->OwnPrinter();
+  own->SetPrinterIndex(own->Printers()->IndexOf(kPdfPrinterName));
+  printer->PrintToVirtualPrinter(Recorder());
+  const int a4Pages = Recorder()->PageCount();
+  struct Relayout : TObject {
+    TPrintDBGridEh* printer = nullptr;
+    TPrinterPreview* recorder = nullptr;
+    int runs = 0;
+    void Run(TObject*) {
+      ++runs;
+      printer->PrintToVirtualPrinter(recorder);
+    }
+  } relayout;
+  relayout.printer = printer;
+  relayout.recorder = Recorder();
+  box->LayoutHandler = TNotifyEvent(&relayout, &Relayout::Run);
+  {
+    // The printers are listed as the server has them, LASERQ before PDF:
+    // the printer list is clicked into, and Up chooses LASERQ.
+    IdleSteps steps({[] {
+                       TCustomForm* dialog = Screen->ActiveForm();
+                       for (int i = 0; dialog && i < dialog->ComponentCount(); ++i)
+                         if (auto* list = dynamic_cast<TComboBox*>(dialog->Components(i))) list->SetFocus();
+                     },
+                     [] { SimulateKey(VK_UP); }, [] { SimulateKey(VK_RETURN); }});
+    EXPECT_TRUE(box->PrintWithDialog());
+  }
+  EXPECT_EQ(own->Printers()->Strings(own->PrinterIndex()), "LASERQ");
+  EXPECT_EQ(relayout.runs, 1);
+  ASSERT_TRUE(server.WaitReceived("LASERQ", 1)) << server.LogTail();
+  const String text = RunCommand("pdftotext -layout '" + server.Received("LASERQ").front().string() + "' -");
+  const std::vector<String> pages = Pages(text);
+  EXPECT_EQ(static_cast<int>(pages.size()), Recorder()->PageCount());
+  EXPECT_GT(Recorder()->PageCount(), a4Pages) << "Letter holds fewer rows a page";
+  for (const String& page : pages) EXPECT_NE(page.find("打印: 张三"), String::npos) << page;
+  for (int i = 1; i <= 300; ++i) {
+    const std::regex dish("菜品" + std::to_string(i) + "\\b");
+    const auto n = std::distance(std::sregex_iterator(text.begin(), text.end(), dish), std::sregex_iterator());
+    EXPECT_EQ(n, 1) << "菜品" << i;
+  }
+}
 
 TEST_F(PrintDBGridEhTest, ThousandRowsPrintToPdfWithTitlesMacrosAndFooterSums) {
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
@@ -734,6 +789,7 @@ TEST_F(PrintDBGridEhTest, RichTextIsPrintedBeforeAndAfterTheGrid) {
   printer->PrintToVirtualPrinter(Recorder());
   ASSERT_GE(Recorder()->PageCount(), 2);
   const std::vector<String> pages = Pages(PagesAsText("rich_long"));
+  ASSERT_GE(pages.size(), 2u);
   EXPECT_NE(pages[0].find("说明第1行"), String::npos);
   EXPECT_EQ(pages[0].find("说明第120行"), String::npos);
   EXPECT_NE(pages.back().find("说明第120行"), String::npos);
@@ -772,6 +828,7 @@ TEST_F(PrintDBGridEhTest, MultiLevelTitlesShareTheirGroupsAndRepeatThemOnEverySl
   ASSERT_EQ(Recorder()->PageCount(), 3);
   t = PagesAsText("multi_sliced");
   const std::vector<String> pages = Pages(t);
+  ASSERT_EQ(pages.size(), 3u) << t;
   EXPECT_EQ(CountOf(t, "基本信息"), 1u);
   EXPECT_NE(pages[0].find("基本信息"), String::npos);
   EXPECT_NE(pages[1].find("名称"), String::npos) << pages[1];
