@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "skin/SUI2Define.h"
 #include "skin/SUI2SkinReader.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUICheckBox.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIPageControl.h"
@@ -682,6 +684,33 @@ TEST_F(SkinFileTest, MeasuredChild) {
     Application->ProcessMessages();
     EndChild(0);
   }
+  if (mode == "frames" || mode == "themes") {
+    // "frames:<count>:<file>": that many shown forms, each framed in the
+    // file's skin of one theme (the built-in style without one);
+    // "themes:<count>:<file>": that many file themes of the file.
+    const int many = std::atoi(path.substr(0, path.find(':')).c_str());
+    const String file = path.substr(path.find(':') + 1);
+    auto* owner = new TForm(nullptr);
+    TsuiFileTheme* theme = nullptr;
+    for (int i = 0; i < many; ++i) {
+      if (mode == "themes" || !theme) {
+        theme = new TsuiFileTheme(owner);
+        if (!file.empty()) theme->SetThemeFile(file);
+        if (!file.empty() && !theme->Ready()) EndChild(3);
+      }
+      if (mode == "themes") continue;
+      auto* form = new TForm(owner);
+      // Tall enough for the bottom border, so that a skinned form's window
+      // is no larger than a plain one's.
+      form->SetBounds(10 + i * 20, 10 + i * 20, 1000, 1600);
+      auto* frame = new TsuiForm(form);
+      frame->SetFileTheme(theme);
+      frame->SetUIStyle(file.empty() ? DeepBlue : FromThemeFile);
+      form->Show();
+    }
+    Application->ProcessMessages();
+    EndChild(0);
+  }
   // Skinned page controls (one, or twelve) of three pages each, shown and
   // painted.
   const int count = mode == "controls12" ? 12 : 1;
@@ -817,6 +846,51 @@ TEST_F(SkinFileTest, ASmallSkinFileCannotTakeTheMemory) {
   EXPECT_LT(reader.Seconds, 30.0);
 }
 
+// Child runs of the task ("<mode>:<count>:<file>") with a small skin file
+// whose keys share one Side x Side picture: twelve take about what one
+// takes, each against as many without the file.
+void OneAndTwelveTakeAlike(const String& Mode, const std::vector<String>& Keys, int Side) {
+  const Bytes file = Archive(SharedPictureData(Keys, LargePicture(Side, Side))).Data;
+  ASSERT_LT(file.size(), 8000u) << "a small file";
+  String name = Mode;
+  std::replace(name.begin(), name.end(), ':', '-');
+  const String path = WriteFile(name + ".skn", file);
+  TChildRun baseOne = RunChild(Mode + ":1:");
+  TChildRun baseTwelve = RunChild(Mode + ":12:");
+  TChildRun one = RunChild(Mode + ":1:" + path);
+  TChildRun twelve = RunChild(Mode + ":12:" + path);
+  ASSERT_EQ(baseOne.ExitCode, 0);
+  ASSERT_EQ(baseTwelve.ExitCode, 0);
+  ASSERT_EQ(one.ExitCode, 0) << "the skin file was not loaded";
+  ASSERT_EQ(twelve.ExitCode, 0) << "the skin file was not loaded";
+  const long oneMb = (one.PeakKb - baseOne.PeakKb) / 1024;
+  const long twelveMb = (twelve.PeakKb - baseTwelve.PeakKb) / 1024;
+  std::printf("%s: one %ld MB, twelve %ld MB\n", Mode.c_str(), oneMb, twelveMb);
+  if (kSanitized) return;
+  EXPECT_LT(twelveMb, oneMb + oneMb / 4 + 16);
+}
+
+// Twelve forms framed in one small skin file with 1500 x 1500 border
+// pictures, and twelve file themes of a
+// small file with a 3000 x 3000 picture take about what one takes: a frame
+// keeps no picture of its own, and the themes of one file share its
+// pictures (and the bound on them). (Peak resident memory of child runs,
+// against twelve built-in ones.)
+TEST_F(SkinFileTest, TwelveFramesAndThemesOfOneFileTakeWhatOneTakes) {
+  struct Case {
+    const char* Mode;
+    std::vector<String> Keys;
+    int Side;
+  } cases[] = {
+      {"frames", {"SKIN2_FORMLEFTBORDER", "SKIN2_FORMRIGHTBORDER", "SKIN2_FORMBOTTOMBORDER1"}, 1500},
+      {"themes", {"SKIN2_BUTTON"}, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    OneAndTwelveTakeAlike(c.Mode, c.Keys, c.Side);
+  }
+}
+
 // Twelve controls of each skinned kind showing one small skin file with
 // large pictures (the kind's own keys, each a picture of Side x Side) share
 // the file's pictures, the parts cut from them and the pictures made from
@@ -840,21 +914,7 @@ TEST_F(SkinFileTest, TwelveSkinnedControlsOfEachKindTakeWhatOneTakes) {
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.Name);
-    const Bytes file = Archive(SharedPictureData(kind.Keys, LargePicture(kind.Side, kind.Side))).Data;
-    ASSERT_LT(file.size(), 8000u) << "a small file";
-    const String path = WriteFile(String(kind.Name) + ".skn", file);
-    const String prefix = String("skinned:") + kind.Name + ":";
-    TChildRun base = RunChild(prefix + "12:");
-    TChildRun one = RunChild(prefix + "1:" + path);
-    TChildRun twelve = RunChild(prefix + "12:" + path);
-    ASSERT_EQ(base.ExitCode, 0);
-    ASSERT_EQ(one.ExitCode, 0) << "the skin file was not loaded";
-    ASSERT_EQ(twelve.ExitCode, 0) << "the skin file was not loaded";
-    const long oneMb = (one.PeakKb - base.PeakKb) / 1024;
-    const long twelveMb = (twelve.PeakKb - base.PeakKb) / 1024;
-    std::printf("%s: one %ld MB, twelve %ld MB\n", kind.Name, oneMb, twelveMb);
-    if (kSanitized) continue;
-    EXPECT_LT(twelveMb, oneMb + oneMb / 4 + 16);
+    OneAndTwelveTakeAlike(String("skinned:") + kind.Name, kind.Keys, kind.Side);
   }
 }
 
