@@ -28,6 +28,7 @@
 #include "skin/SUITitleBar.h"
 #include "skin/SUITrackBar.h"
 #include "win/Display.h"
+#include "win/Simulate.h"
 #include "vcl/Forms.h"
 
 extern char** environ;
@@ -1008,6 +1009,85 @@ TEST_F(SkinFileTest, SharedPicturesAreDrawnByTheFrameEachStateShows) {
     EXPECT_EQ(at(boxes[static_cast<std::size_t>(2 * i)], 6, 10), static_cast<COLORREF>(blue)) << "a check box not checked";
     EXPECT_EQ(at(boxes[static_cast<std::size_t>(2 * i + 1)], 6, 10), static_cast<COLORREF>(red)) << "a check box checked";
   }
+  delete form;
+}
+
+// A vertical and a horizontal scroll bar of one skin file: each thumb is
+// the thumb picture the way round its bar runs (the picture's red left
+// half and blue right half stay so on the vertical bar, and lie one above
+// the other on the horizontal one); an arrow shows its second frame while
+// the mouse is over it and its third while it is held down.
+TEST_F(SkinFileTest, ScrollBarsOfBothKindsDrawTheirOwnThumbAndArrowStates) {
+  const TColor red = static_cast<TColor>(0x0000C0), green = static_cast<TColor>(0x00C000),
+               blue = static_cast<TColor>(0xC00000), teal = static_cast<TColor>(0x808000);
+  // Three frames of 16 x 16, each red on its left half and blue on its
+  // right, their corners in the colour that is drawn as transparent.
+  TBitmap thumb;
+  thumb.SetSize(48, 16);
+  for (int f = 0; f < 3; ++f) {
+    thumb.Canvas()->Brush()->SetColor(red);
+    thumb.Canvas()->FillRect(Rect(f * 16, 0, f * 16 + 8, 16));
+    thumb.Canvas()->Brush()->SetColor(blue);
+    thumb.Canvas()->FillRect(Rect(f * 16 + 8, 0, f * 16 + 16, 16));
+    thumb.Canvas()->Brush()->SetColor(static_cast<TColor>(0xFF00FF));
+    for (int x : {f * 16, f * 16 + 15})
+      for (int y : {0, 15}) thumb.Canvas()->FillRect(Rect(x, y, x + 1, y + 1));
+  }
+  const String path = WriteFile("bars.skn", Archive(SkinData({
+                                                {"SKIN2_SCROLLBARUPBUTTON", 0, FramesPicture(16, 16, {green, red, blue})},
+                                                {"SKIN2_SCROLLBARDOWNBUTTON", 0, FramesPicture(16, 16, {teal, red, blue})},
+                                                {"SKIN2_SCROLLBAR", 0, SavedBitmap(thumb)},
+                                            }))
+                                                .Data);
+  auto* form = new TForm(nullptr);
+  form->SetBounds(20, 20, 400, 300);
+  auto* theme = new TsuiFileTheme(form);
+  theme->SetThemeFile(path);
+  ASSERT_TRUE(theme->Ready()) << theme->LastError();
+  auto make = [&](bool vertical) {
+    auto* bar = new TsuiScrollBar(form);
+    bar->SetParent(form);
+    if (vertical) bar->SetOrientation(suiVertical);
+    bar->SetBounds(vertical ? 10 : 60, 10, vertical ? 16 : 200, vertical ? 200 : 16);
+    bar->SetFileTheme(theme);
+    bar->SetUIStyle(FromThemeFile);
+    bar->SetMax(10);
+    bar->SetPageSize(5);
+    return bar;
+  };
+  TsuiScrollBar* down = make(true);
+  TsuiScrollBar* across = make(false);
+  form->Show();
+  Application->ProcessMessages();
+  ComposeScreen();
+  auto at = [](TControl* c, int x, int y) {
+    TPoint p = c->ClientToScreen(TPoint{x, y});
+    return GetScreenPixel(p.x, p.y);
+  };
+  TControl* vThumb = down->Track()->Slider();
+  TControl* hThumb = across->Track()->Slider();
+  ASSERT_GT(vThumb->Height(), 8);
+  ASSERT_GT(hThumb->Width(), 8);
+  EXPECT_EQ(at(vThumb, 3, vThumb->Height() / 2), static_cast<COLORREF>(red)) << "the vertical thumb's left";
+  EXPECT_EQ(at(vThumb, 12, vThumb->Height() / 2), static_cast<COLORREF>(blue)) << "the vertical thumb's right";
+  const COLORREF top = at(hThumb, hThumb->Width() / 2, 3), bottom = at(hThumb, hThumb->Width() / 2, 12);
+  EXPECT_NE(top, bottom) << "the horizontal thumb runs across";
+  EXPECT_TRUE(top == static_cast<COLORREF>(red) || top == static_cast<COLORREF>(blue)) << top;
+  EXPECT_TRUE(bottom == static_cast<COLORREF>(red) || bottom == static_cast<COLORREF>(blue)) << bottom;
+  // The vertical bar's up arrow: normal, under the mouse, held down.
+  TControl* arrow = down->FirstButton();
+  EXPECT_EQ(at(arrow, 8, 8), static_cast<COLORREF>(green)) << "the arrow";
+  const TPoint middle = arrow->ClientToScreen(TPoint{8, 8});
+  SimulateMouseMove(middle.x, middle.y);
+  Application->ProcessMessages();
+  ComposeScreen();
+  EXPECT_EQ(at(arrow, 8, 8), static_cast<COLORREF>(red)) << "the arrow under the mouse";
+  SimulateMouseDown(middle.x, middle.y);
+  Application->ProcessMessages();
+  ComposeScreen();
+  EXPECT_EQ(at(arrow, 8, 8), static_cast<COLORREF>(blue)) << "the arrow held down";
+  SimulateMouseUp(middle.x, middle.y);
+  Application->ProcessMessages();
   delete form;
 }
 
