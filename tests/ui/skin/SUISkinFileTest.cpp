@@ -931,6 +931,12 @@ Bytes FramesPicture(int W, int H, const std::vector<TColor>& Colours) {
   return SavedBitmap(bmp);
 }
 
+// The screen's pixel at a point of the control.
+COLORREF ScreenPixelAt(TControl* c, int x, int y) {
+  TPoint p = c->ClientToScreen(TPoint{x, y});
+  return GetScreenPixel(p.x, p.y);
+}
+
 // Controls that share a skin file's pictures each draw the part their
 // state asks for: a page control's active tab with the first half of the
 // tab picture and its other tabs with the second, a (horizontal) scroll
@@ -992,10 +998,7 @@ TEST_F(SkinFileTest, SharedPicturesAreDrawnByTheFrameEachStateShows) {
   form->Show();
   Application->ProcessMessages();
   ComposeScreen();
-  auto at = [](TControl* c, int x, int y) {
-    TPoint p = c->ClientToScreen(TPoint{x, y});
-    return GetScreenPixel(p.x, p.y);
-  };
+  const auto at = ScreenPixelAt;
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     TsuiTabControlTopPanel* strip = pages[static_cast<std::size_t>(i)]->TopPanel();
@@ -1060,10 +1063,7 @@ TEST_F(SkinFileTest, ScrollBarsOfBothKindsDrawTheirOwnThumbAndArrowStates) {
   form->Show();
   Application->ProcessMessages();
   ComposeScreen();
-  auto at = [](TControl* c, int x, int y) {
-    TPoint p = c->ClientToScreen(TPoint{x, y});
-    return GetScreenPixel(p.x, p.y);
-  };
+  const auto at = ScreenPixelAt;
   TControl* vThumb = down->Track()->Slider();
   TControl* hThumb = across->Track()->Slider();
   ASSERT_GT(vThumb->Height(), 8);
