@@ -245,16 +245,16 @@ void BM_LonePanels10000(benchmark::State& state) {
 BENCHMARK(BM_LonePanels10000)->Unit(benchmark::kMillisecond);
 
 // A shown bar of 10,000 or 40,000 panels worked on as a whole: adding them
-// one by one, taking half of them one by one from the front and from the
+// one by one (bare, or each given its text as it comes), taking half of them one by one from the front and from the
 // back, resizing the form (and the bar with it) back and forth, and
 // deleting the bar. Each piece of work on four times the panels should
 // cost about four times as much.
-enum PanelWork { kPanelsAdd, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy };
+enum PanelWork { kPanelsAdd, kPanelsAddWithText, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy };
 
 void BM_FcStatusPanelsWork(benchmark::State& state) {
   const auto work = static_cast<PanelWork>(state.range(0));
   const int count = static_cast<int>(state.range(1));
-  const char* names[] = {"add", "remove from the front", "remove from the back", "resize", "destroy"};
+  const char* names[] = {"add", "add with text", "remove from the front", "remove from the back", "resize", "destroy"};
   state.SetLabel(names[work]);
   TForm* form = MakeForm();
   // One bar made, shown and freed untimed: the first painting readies what
@@ -274,13 +274,16 @@ void BM_FcStatusPanelsWork(benchmark::State& state) {
     bar->SetParent(form);
     bar->SetAlign(alBottom);
     bar->HandleNeeded();
-    if (work != kPanelsAdd)
+    if (work != kPanelsAdd && work != kPanelsAddWithText)
       for (int i = 0; i < count; ++i) bar->Panels()->Add();
     Application->ProcessMessages();
     state.ResumeTiming();
     switch (work) {
       case kPanelsAdd:
         for (int i = 0; i < count; ++i) bar->Panels()->Add();
+        break;
+      case kPanelsAddWithText:
+        for (int i = 0; i < count; ++i) bar->Panels()->Add()->SetText("面板" + std::to_string(i));
         break;
       case kPanelsRemoveFront:
         for (int i = 0; i < count / 2; ++i) bar->Panels()->Delete(0);
@@ -308,8 +311,11 @@ void BM_FcStatusPanelsWork(benchmark::State& state) {
   delete form;
 }
 BENCHMARK(BM_FcStatusPanelsWork)
-    ->ArgsProduct({{kPanelsAdd, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy}, {10000, 40000}})
+    ->ArgsProduct({{kPanelsAdd, kPanelsAddWithText, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy},
+                   {10000, 40000}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+// Panels with their text at four times the panels again.
+BENCHMARK(BM_FcStatusPanelsWork)->Args({kPanelsAddWithText, 160000})->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "classes/Component.h"
+#include "classes/ComponentRef.h"
 #include "classes/DataModule.h"
 #include "classes/Sets.h"
 #include "classes/Streaming.h"

@@ -104,7 +104,11 @@ TwwSpeedButton::TwwSpeedButton(TComponent* AOwner)
 TwwSpeedButton::~TwwSpeedButton() { delete FDisabledTextColors; }
 
 void TwwSpeedButton::SetImageIndex(int Value) { Change(FImageIndex, Value); }
-void TwwSpeedButton::SetImages(TCustomImageList* Value) { Change(FImages, Value); }
+void TwwSpeedButton::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  FImages = Value;
+  Invalidate();
+}
 void TwwSpeedButton::SetFlat(bool Value) { Change(FFlat, Value); }
 void TwwSpeedButton::SetMargin(int Value) { Change(FMargin, Value); }
 void TwwSpeedButton::SetNumGlyphs(int Value) { Change(FNumGlyphs, Value); }

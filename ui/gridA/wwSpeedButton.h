@@ -97,7 +97,8 @@ class TwwSpeedButton : public TGraphicControl {
     Invalidate();
   }
   int FImageIndex = -1;
-  TCustomImageList* FImages = nullptr;
+  // A freed image list leaves the button drawing its caption alone.
+  TComponentRef<TCustomImageList> FImages{[this] { Invalidate(); }};
   bool FFlat = false;
   int FMargin = -1;
   int FNumGlyphs = 1;

@@ -1476,6 +1476,15 @@ void TCustomDBGridEh::DoGetCellParams(TColumnEh* Column, TFont* AFont, TColor& B
   if (OnGetCellParams) OnGetCellParams(this, Column, AFont, Background, State);
 }
 
+bool TCustomDBGridEh::GetCellParams(TColumnEh* Column, TColCellParamsEh& Params, TGridDrawState State, bool EditMode,
+                                    bool GridToo) {
+  const unsigned removals = FColumns->Removals();
+  if (GridToo) DoGetCellParams(Column, Params.Font, Params.Background, State);
+  if (FColumns->Removals() != removals) return false;
+  Column->FireGetCellParams(EditMode, Params);
+  return FColumns->Removals() == removals;
+}
+
 void TCustomDBGridEh::DoTitleClick(TColumnEh* Column) {
   if (OnTitleClick) OnTitleClick(Column);
 }
@@ -1599,11 +1608,13 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
   // Every record's text, in the font and colours its handler gives it.
   TDataSet* ds = DataSet();
   ds->DisableControls();
+  // A handler that takes columns out ends the fitting: those listed may be gone.
+  bool columnsGone = false;
   try {
     SaveViewPosition();
     ds->First();
-    while (!ds->Eof()) {
-      for (size_t i = 0; i < List.size(); ++i) {
+    while (!ds->Eof() && !columnsGone) {
+      for (size_t i = 0; i < List.size() && !columnsGone; ++i) {
         TColumnEh* c = List[i];
         // Room for the edit buttons a column always shows, the tree area of
         // the first column and an image beside the text.
@@ -1622,13 +1633,12 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
           TColCellParamsEh params;
           c->FillCellParams(params);
           params.Font = Canvas()->Font();
-          DoGetCellParams(c, Canvas()->Font(), params.Background, TGridDrawState());
-          c->FireGetCellParams(false, params);
+          columnsGone = !GetCellParams(c, params, TGridDrawState(), false, true);
           w = extra + MeasureTextWidth(Canvas(), params.Text);
         }
         widths[i] = std::max(widths[i], w);
       }
-      if (ds->IsSequenced() && ds->RecNo() >= ds->RecordCount()) break;
+      if (columnsGone || (ds->IsSequenced() && ds->RecNo() >= ds->RecordCount())) break;
       ds->Next();
     }
     RestoreViewPosition();
@@ -1637,7 +1647,7 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
     throw;
   }
   ds->EnableControls();
-  if (FAutoFitColWidths) return;
+  if (FAutoFitColWidths || columnsGone) return;
   HoldLayout();
   try {
     FitColumnWidthsTo(List, widths);
@@ -1994,9 +2004,13 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   params.Row = Row;
   params.State = st;
   params.Font = Canvas()->Font();
-  DoGetCellParams(column, Canvas()->Font(), bg, st);
   params.Background = bg;
-  column->FireGetCellParams(false, params);
+  if (!GetCellParams(column, params, st, false, true)) {
+    // A handler took the column out: the grid is laid out and painted again.
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(Rect);
+    return;
+  }
   bg = params.Background;
   if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);

@@ -634,7 +634,10 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   TCheckBoxState CheckboxState() const;
   void SetCheckboxState(TCheckBoxState Value);
   // Whether the cell may be changed; with TryEdit the dataset goes into edit.
-  bool CanEditValue(bool TryEdit);
+  bool CanEditValue(bool TryEdit) { return CanChangeValue(TryEdit, false); }
+  // As CanEditValue; Stored: a blob or memo the cell cannot edit may still
+  // be set whole (by an import), when nothing else keeps it as it is.
+  bool CanChangeValue(bool TryEdit, bool Stored);
   // The next (Step > 0) or previous (Step < 0) value of the cell.
   void StepValue(double Step);
   void WriteCellValue(String Text, Variant Value, bool UseText);
@@ -814,12 +817,17 @@ class TDBGridColumnsEh : public TCollection {
   TPersistent* GetOwner() const override;
   bool IsCustomized() const { return Count() > 0 && Items(0)->IsCustom; }
   void ForgetFields();
+  // Counts the columns taken out so far: a change across a handler's call
+  // tells that the column it was given may be gone.
+  unsigned Removals() const { return FRemovals; }
 
  protected:
   void Update(TCollectionItem* Item) override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 
  private:
   TCustomDBGridEh* FGrid;
+  unsigned FRemovals = 0;
 };
 
 // A list of columns that does not own them.
@@ -1617,6 +1625,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   virtual void DoGetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
                                  TAlignment& Alignment, TGridDrawState State, String& Text);
   virtual void DoGetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
+  // The grid's handler (when GridToo) and then the column's fill Params;
+  // false when a handler took columns out, the column perhaps among them:
+  // the caller then leaves the column alone.
+  bool GetCellParams(TColumnEh* Column, TColCellParamsEh& Params, TGridDrawState State, bool EditMode, bool GridToo);
   virtual void DoTitleClick(TColumnEh* Column);
   virtual void DoCellClick(TColumnEh* Column);
 

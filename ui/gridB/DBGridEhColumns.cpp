@@ -1308,7 +1308,7 @@ void TColumnEh::SetCheckboxState(TCheckBoxState Value) {
   }
 }
 
-bool TColumnEh::CanEditValue(bool TryEdit) {
+bool TColumnEh::CanChangeValue(bool TryEdit, bool Stored) {
   TCustomDBGridEh* g = Grid();
   bool allowed = !g || (!g->ReadOnly() && g->DataLink()->Active() && !g->DataLink()->ReadOnly());
   allowed = allowed && !ReadOnly();
@@ -1325,7 +1325,7 @@ bool TColumnEh::CanEditValue(bool TryEdit) {
   }
   if (allowed) {
     const bool memo = g && g->DrawMemoText() && f->DataType() == ftMemo;
-    allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo) &&
+    allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo || Stored) &&
               (!g || g->AllowedOperations.Contains(alopUpdateEh));
   }
   if (!allowed || !TryEdit || !g) return allowed;
@@ -1456,6 +1456,11 @@ void TDBGridColumnsEh::ForgetFields() {
     Items(i)->ForgetField();
     Items(i)->FieldValueList.reset();
   }
+}
+
+void TDBGridColumnsEh::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  if (Action == cnExtracting) ++FRemovals;
+  TCollection::Notify(Item, Action);
 }
 
 void TDBGridColumnsEh::Update(TCollectionItem* Item) {

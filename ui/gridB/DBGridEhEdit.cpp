@@ -184,7 +184,7 @@ String TCustomDBGridEh::GetCellEditText(int Col, int /*Row*/) {
   TColCellParamsEh params;
   params.Text = FEditText;
   params.Font = Canvas()->Font();
-  c->FireGetCellParams(true, params);
+  if (!GetCellParams(c, params, TGridDrawState(), true, false)) return FEditText;
   FOwnEditText = FEditText;
   FEditText = params.Text;
   FEditTextFromParams = FEditText != FOwnEditText;

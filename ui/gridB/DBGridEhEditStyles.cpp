@@ -255,8 +255,7 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
     params.Text = DBGrid()->EditText();
     const bool own = !c->CanEditValue(false);
     params.ReadOnly = own;
-    DBGrid()->DoGetCellParams(c, params.Font, params.Background, params.State);
-    c->FireGetCellParams(true, params);
+    if (!DBGrid()->GetCellParams(c, params, params.State, true, true)) return;
     SetColor(params.Background);
     // The image the cell shows stays beside the text being edited.
     if (FImageIndex != params.ImageIndex && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);

@@ -95,6 +95,18 @@ void WalkRectangle(TCustomDBGridEh* Grid, F Row) {
   }
 }
 
+// Where Text stops being text the import reads (UTF-8 without zero
+// characters) from From on; npos when it never does.
+size_t FirstNonText(const String& Text, size_t From = 0) {
+  for (size_t at = From; at < Text.size();) {
+    long cp = 0;
+    const size_t n = Utf8Decode(Text, at, cp);
+    if (cp <= 0) return at;
+    at += n;
+  }
+  return String::npos;
+}
+
 // Text between double quotes, the double quotes inside doubled.
 String QuotedCell(const String& Text) {
   String quoted = "\"";
@@ -143,12 +155,11 @@ void TDBGridEhExport::ExportStream(TStream* Stream, bool IsExportAll) {
   } forget{FColumns};
   {
     ViewHold hold(ds, true);
-    FFooterValues.assign(static_cast<size_t>(DBGrid->FooterRowCount() * columns.Count()), 0);
-    FFooterCounts.assign(FFooterValues.size(), 0);
+    FFooters.Start(DBGrid, columns.Count());
     EmitPrefix();
     if (DBGrid->Options().Contains(dgTitles)) EmitTitleRow(columns);
     auto row = [&] {
-      CountFooters(columns);
+      FFooters.Count(columns);
       EmitDataRow(columns);
     };
     switch (kind) {
@@ -176,17 +187,22 @@ void TDBGridEhExport::EmitDataRow(TColumnsEhList& Columns) {
 
 String TDBGridEhExport::FooterCell(TColumnsEhList& Columns, int FooterNo, int Index, TFont& Font,
                                    TColor& Background, TAlignment& Alignment) {
+  return FFooters.Cell(Columns, FooterNo, Index, Font, Background, Alignment);
+}
+
+String TGridFootersEh::Cell(TColumnsEhList& Columns, int FooterNo, int Index, TFont& Font, TColor& Background,
+                            TAlignment& Alignment) {
   TColumnEh* c = Columns.Items(Index);
   TColumnFooterEh* footer = c->FooterAt(FooterNo);
-  // Sums, counts and averages are those of the exported rows.
+  // Sums, counts and averages are those of the rows counted.
   String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount || footer->ValueType() == fvtAvg
-                    ? FooterValueText(Columns, FooterNo, Index)
-                    : DBGrid->FooterText(FooterNo, c);
+                    ? ValueText(Columns, FooterNo, Index)
+                    : FGrid->FooterText(FooterNo, c);
   Font.Assign(footer->Font());
   Background = footer->Color();
   Alignment = footer->Alignment();
-  if (DBGrid->OnGetFooterParams)
-    DBGrid->OnGetFooterParams(DBGrid, c->Index(), FooterNo, c, &Font, Background, Alignment, TGridDrawState(), text);
+  if (FGrid->OnGetFooterParams)
+    FGrid->OnGetFooterParams(FGrid, c->Index(), FooterNo, c, &Font, Background, Alignment, TGridDrawState(), text);
   return text;
 }
 
@@ -206,35 +222,41 @@ static TField* FooterField(TDataSet* DataSet, TColumnEh* Column, TColumnFooterEh
   return name.empty() ? nullptr : DataSet->FindField(name);
 }
 
-void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
-  TDataSet* ds = DBGrid->DataSet();
+void TGridFootersEh::Start(TCustomDBGridEh* Grid, int ColumnCount) {
+  FGrid = Grid;
+  FValues.assign(static_cast<size_t>(Grid->FooterRowCount() * ColumnCount), 0);
+  FCounts.assign(FValues.size(), 0);
+}
+
+void TGridFootersEh::Count(TColumnsEhList& Columns) {
+  TDataSet* ds = FGrid->DataSet();
   const int n = Columns.Count();
-  for (int r = 0; r < DBGrid->FooterRowCount(); ++r)
+  for (int r = 0; r < FGrid->FooterRowCount(); ++r)
     for (int i = 0; i < n; ++i) {
       TColumnFooterEh* footer = Columns.Items(i)->FooterAt(r);
       TField* f = FooterField(ds, Columns.Items(i), footer);
       if (!f) continue;
       const size_t at = static_cast<size_t>(i + r * n);
-      TSumTotalEh& v = FFooterValues[at];
+      TSumTotalEh& v = FValues[at];
       const TFooterValueType type = footer->ValueType();
       if ((type == fvtSum || type == fvtAvg) && !f->IsNull()) {
         v = AddFieldTenThousandths(f, v);
-        ++FFooterCounts[at];
+        ++FCounts[at];
       } else if (type == fvtCount) {
         v += 10000;
       }
     }
 }
 
-String TDBGridEhExport::FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index) {
+String TGridFootersEh::ValueText(TColumnsEhList& Columns, int FooterNo, int Index) {
   TColumnFooterEh* footer = Columns.Items(Index)->FooterAt(FooterNo);
-  TSumTotalEh v = FFooterValues[static_cast<size_t>(Index + FooterNo * Columns.Count())];
+  TSumTotalEh v = FValues[static_cast<size_t>(Index + FooterNo * Columns.Count())];
   if (footer->ValueType() == fvtCount) return IntToStr(static_cast<int>(v.Exact / 10000));
-  TField* f = FooterField(DBGrid->DataSet(), Columns.Items(Index), footer);
+  TField* f = FooterField(FGrid->DataSet(), Columns.Items(Index), footer);
   if (!f) return String();
   if (footer->ValueType() == fvtAvg) {
     // The average of the non-null values among the exported rows.
-    const long long count = FFooterCounts[static_cast<size_t>(Index + FooterNo * Columns.Count())];
+    const long long count = FCounts[static_cast<size_t>(Index + FooterNo * Columns.Count())];
     v = AverageOfTotal(v, count);
   }
   return FooterSumText(f, String(), v, String());
@@ -378,9 +400,10 @@ String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text
     return String();
   }
   // A check box or a Boolean shown in the program's words: the field's own
-  // text, which it reads back.
+  // text, which it reads back. Pictures, check boxes and pick lists show
+  // something else than the value (nothing, a box, a rounded number): the
+  // value goes, as for a plain column.
   if (f->DataType() == ftBoolean) return f->AsString();
-  if (kind != ckSimple) return Text;
   switch (f->DataType()) {
     case ftFloat: return ShortestFloatText(f->AsFloat());
     case ftString:
@@ -396,18 +419,26 @@ String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd: return f->AsString();
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
+    case ftTypedBinary:
+    case ftOraBlob:
+      // Bytes the text cannot hold; the shown "(BLOB)" would read back as
+      // nothing.
+      Writable = false;
+      return String();
     case ftDate:
     case ftTime:
     case ftDateTime:
     case ftTimeStamp: {
-      // A stored text that is no date goes as it is; a time with
-      // milliseconds keeps them.
+      // A stored text that is no date goes as it is; a date in the text
+      // no regional format changes (year first, 24-hour time, seconds and
+      // milliseconds kept), which the import reads before any other.
       auto* d = static_cast<TDateTimeField*>(f);
       if (const String* stored = d->StoredText()) return *stored;
-      const double dt = f->AsDateTime();
-      int y, m, day, hh, nn, ss, ms;
-      dbtext::DecodeDateTime(dt, y, m, day, hh, nn, ss, ms);
-      return ms ? dbtext::FormatDateTimeText(dt) : f->AsString();
+      return dbtext::FormatDateTimeText(f->AsDateTime());
     }
     default: return Text;
   }
@@ -428,6 +459,9 @@ void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) 
   if (stored && stored->IsNull()) return;
   bool writable = true;
   const String text = DataCellText(Column, Text, writable);
+  // Bytes that are no text (another encoding, a zero character) would make
+  // the import refuse the whole text.
+  if (writable && FirstNonText(text) != String::npos) writable = false;
   if (!writable) {
     FRefused.push_back("row " + IntToStr(FRowNo) + " (" + Column->Title()->Caption() + ")");
     return;
@@ -750,7 +784,9 @@ void TDBGridEhExportAsVCLDBIF::EmitDataCell(TColumnEh* Column, const String& /*T
     case ftString:
     case ftBoolean:
     case ftMemo:
+    case ftWideMemo:
     case ftFixedChar:
+    case ftFixedWideChar:
     case ftLargeint:
     case ftOraClob:
     case ftGuid: text('\x05', f->AsString()); break;
@@ -850,7 +886,12 @@ void TDBGridEhImportAsVCLDBIF::LoadRow(TColumnsEhList& Columns) {
 }
 
 void TDBGridEhImportAsVCLDBIF::LoadCell(TColumnEh* Column) {
-  if (!FValue.IsEmpty() && Column) WriteCell(Column, [&](TField* f) { f->SetValue(FValue); });
+  if (!FValue.IsEmpty() && Column)
+    WriteCell(Column, [&](TField* f) {
+      // A text for a date column is the text the column held, date or not.
+      if (auto* date = dynamic_cast<TDateTimeField*>(f); date && FValue.IsString()) date->SetStoredText(FValue.RawString());
+      else f->SetValue(FValue);
+    });
   ReadNextValue();
 }
 
@@ -868,7 +909,8 @@ void TDBGridEhImport::LoadRow(TColumnsEhList& Columns) {
 
 template <class F>
 void TDBGridEhImport::WriteCell(TColumnEh* Column, F Write) {
-  if (!Column->CanEditValue(false)) return;
+  // A memo or picture read back is set whole, as the cell could not.
+  if (!Column->CanChangeValue(false, true)) return;
   TField* f = Column->Field();
   if (f && f->FieldKind == fkLookup) f = f->KeyFields.empty() ? nullptr : f->DataSet()->FindField(f->KeyFields);
   if (!f || !f->DataSet()->CanModify()) return;
@@ -907,6 +949,11 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
   bool added = inserting;
   ViewHold hold(ds, !inserting);
   TColumnsEhList columns;
+  FColumns = &columns;
+  struct Forget {
+    TColumnsEhList*& c;
+    ~Forget() { c = nullptr; }
+  } forget{FColumns};
   auto insertLoop = [&] {
     while (!FEndOfData) {
       if (appending) ds->Append();
@@ -991,15 +1038,11 @@ void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
   if (!FData.empty() && FData.back() == '\0') FData.pop_back();
   // A byte-order mark is no part of the first cell.
   FAt = FData.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  int line = 1;
-  for (size_t at = FAt; at < FData.size();) {
-    long cp = 0;
-    const size_t n = Utf8Decode(FData, at, cp);
-    if (cp <= 0)
-      throw Exception(String("TDBGridEhImportAsText.ImportStream: ") + "Invalid text format: line " + IntToStr(line) +
-                      " is not UTF-8 text");
-    if (cp == '\n') ++line;
-    at += n;
+  if (const size_t bad = FirstNonText(FData, FAt); bad != String::npos) {
+    const auto line = std::count(FData.begin() + static_cast<std::ptrdiff_t>(FAt),
+                                 FData.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
+    throw Exception(String("TDBGridEhImportAsText.ImportStream: ") + "Invalid text format: line " +
+                    IntToStr(static_cast<int>(line)) + " is not UTF-8 text");
   }
   CheckLineEnds();
   TDBGridEhImport::ImportStream(Stream, IsImportAll);
@@ -1088,42 +1131,89 @@ bool TDBGridEhImportAsText::ReadQuotedCellText() {
   return false;
 }
 
-void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
-  if (FLastState == 3) return;
+std::vector<TDBGridEhImportAsText::Cell> TDBGridEhImportAsText::ReadRowCells() {
+  std::vector<Cell> cells;
+  if (FLastState == 3) return cells;
   // An empty line is one empty cell: no value (a NULL in a grid of one
   // column).
   if (FLastState == 2) {
-    FCellText.clear();
-    FCellQuoted = false;
-    if (Columns.Count() > 0) LoadCell(Columns.Items(0));
+    cells.emplace_back();
     CheckState();
-    return;
+    return cells;
   }
-  int n = 0;
   if (FLastState == 0) {
     ReadCellText();
-    if (Columns.Count() > 0) LoadCell(Columns.Items(0));
-    n = 1;
+    cells.push_back({FCellText, FCellQuoted});
   }
   while (FLastState != 2 && FLastState != 3) {
     if (FLastState == 1) {
-      FCellText.clear();
-      FCellQuoted = false;
+      cells.emplace_back();
       CheckState();
     } else {
       ReadCellText();
+      cells.push_back({FCellText, FCellQuoted});
     }
-    if (n < Columns.Count()) LoadCell(Columns.Items(n));
-    ++n;
   }
   // A tab right before the line end leaves one more cell, empty: the value
   // of the row's last column is none.
-  if (n > 0 && FPriorState == 1) {
-    FCellText.clear();
-    FCellQuoted = false;
-    if (n < Columns.Count()) LoadCell(Columns.Items(n));
-  }
+  if (!cells.empty() && FPriorState == 1) cells.emplace_back();
   CheckState();
+  return cells;
+}
+
+void TDBGridEhImportAsText::GoBack(const Place& P) {
+  FAt = P.At;
+  FLastChar = P.LastChar;
+  FLastState = P.LastState;
+  FPriorState = P.PriorState;
+  FEndOfData = false;
+}
+
+void TDBGridEhImportAsText::ReadPrefix() {
+  CheckState();
+  FFooters.Start(DBGrid, FColumns ? FColumns->Count() : 0);
+  if (!FColumns || !DBGrid->Options().Contains(dgTitles) || FEndOfData) return;
+  const Place start = Here();
+  const std::vector<Cell> cells = ReadRowCells();
+  bool titles = static_cast<int>(cells.size()) == FColumns->Count();
+  for (size_t i = 0; titles && i < cells.size(); ++i)
+    titles = cells[i].Text == FColumns->Items(static_cast<int>(i))->Title()->Caption();
+  if (titles) return;
+  GoBack(start);
+}
+
+bool TDBGridEhImportAsText::PassFooterRows(TColumnsEhList& Columns) {
+  const int rows = DBGrid->FooterRowCount();
+  if (rows <= 0 || FLastState == 3) return false;
+  const Place start = Here();
+  bool footers = true;
+  for (int r = 0; r < rows && footers; ++r) {
+    const std::vector<Cell> cells = ReadRowCells();
+    footers = static_cast<int>(cells.size()) == Columns.Count() && (r + 1 < rows) == (FLastState != 3);
+    for (int i = 0; footers && i < Columns.Count(); ++i) {
+      TFont font;
+      TColor background;
+      TAlignment alignment;
+      footers = cells[static_cast<size_t>(i)].Text == FFooters.Cell(Columns, r, i, font, background, alignment);
+    }
+  }
+  if (footers) return true;
+  GoBack(start);
+  return false;
+}
+
+void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
+  if (FLastState == 3) return;
+  const std::vector<Cell> cells = ReadRowCells();
+  for (size_t i = 0; i < cells.size() && static_cast<int>(i) < Columns.Count(); ++i) {
+    FCellText = cells[i].Text;
+    FCellQuoted = cells[i].Quoted;
+    LoadCell(Columns.Items(static_cast<int>(i)));
+  }
+  if (DBGrid->FooterRowCount() > 0) {
+    FFooters.Count(Columns);
+    if (PassFooterRows(Columns)) FEndOfData = true;
+  }
 }
 
 void TDBGridEhImportAsText::LoadCell(TColumnEh* Column) {

@@ -18,6 +18,28 @@ extern UINT ClipFormatRtf;
 // The CSV export's cell separator.
 extern char ExportCsvSeparator;
 
+// The footer rows of the records written (or read) so far: their sums,
+// counts and averages, other footers as the grid shows them, each as the
+// grid's footer handler leaves it.
+class TGridFootersEh {
+ public:
+  // No record counted yet, for the columns' footers of the grid.
+  void Start(TCustomDBGridEh* Grid, int ColumnCount);
+  // Adds the dataset's current record.
+  void Count(TColumnsEhList& Columns);
+  // The text, font, colour and alignment of a footer cell.
+  String Cell(TColumnsEhList& Columns, int FooterNo, int Index, TFont& Font, TColor& Background,
+              TAlignment& Alignment);
+
+ private:
+  String ValueText(TColumnsEhList& Columns, int FooterNo, int Index);
+  TCustomDBGridEh* FGrid = nullptr;
+  // Per footer row and column, in ten-thousandths.
+  std::vector<TSumTotalEh> FValues;
+  // Per footer row and column, the non-null values added (for averages).
+  std::vector<long long> FCounts;
+};
+
 class TDBGridEhExport : public TObject {
   QUILLA_CLASS(TDBGridEhExport, TObject)
  public:
@@ -46,12 +68,7 @@ class TDBGridEhExport : public TObject {
   TColumnsEhList* FColumns = nullptr;
 
  private:
-  void CountFooters(TColumnsEhList& Columns);
-  String FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index);
-  // Per footer row and column, in ten-thousandths.
-  std::vector<TSumTotalEh> FFooterValues;
-  // Per footer row and column, the non-null values added (for averages).
-  std::vector<long long> FFooterCounts;
+  TGridFootersEh FFooters;
 };
 
 class TDBGridEhExportAsText : public TDBGridEhExport {
@@ -187,6 +204,8 @@ class TDBGridEhImport : public TObject {
   void WriteCell(TColumnEh* Column, F Write);
   TStream* FStream = nullptr;
   bool FEndOfData = false;
+  // The columns being imported (during ImportStream).
+  TColumnsEhList* FColumns = nullptr;
 
  private:
   bool FIgnoreAll = false;
@@ -202,11 +221,34 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ImportStream(TStream* Stream, bool IsImportAll) override;
 
  protected:
-  void ReadPrefix() override { CheckState(); }
+  // Passes over a title row as the export writes it (the grid shows
+  // titles and the first row holds the columns' captions).
+  void ReadPrefix() override;
+  // After the row, the data ends where only the footer rows the export
+  // writes are left (those of the grid, for the rows read).
   void LoadRow(TColumnsEhList& Columns) override;
   void LoadCell(TColumnEh* Column) override;
 
  private:
+  struct Cell {
+    String Text;
+    bool Quoted = false;
+  };
+  // The cells of the row that begins at the last state; the state is then
+  // at the first character of the next row.
+  std::vector<Cell> ReadRowCells();
+  // Reads the rows left when they are the footer rows of the rows read so
+  // far; else leaves the reading where it was.
+  bool PassFooterRows(TColumnsEhList& Columns);
+  TGridFootersEh FFooters;
+  // Where reading is, to come back to after looking ahead.
+  struct Place {
+    size_t At;
+    char LastChar;
+    int LastState, PriorState;
+  };
+  Place Here() const { return {FAt, FLastChar, FLastState, FPriorState}; }
+  void GoBack(const Place& P);
   bool ReadChar();
   void CheckState();
   void ReadCellText();

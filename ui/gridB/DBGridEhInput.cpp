@@ -1994,8 +1994,10 @@ bool TCustomDBGridEh::CellTipInfo(int X, int Y, TCellTipEh& Tip) {
       if (kind == ckCheckbox || kind == ckImages) params.Alignment = taLeftJustify;
       Canvas()->SetFont(c->Font());
       params.Font = Canvas()->Font();
-      DoGetCellParams(c, Canvas()->Font(), params.Background, TGridDrawState());
-      c->FireGetCellParams(false, params);
+      if (!GetCellParams(c, params, TGridDrawState(), false, true)) {
+        PeekRowEnd();
+        return false;
+      }
       Text = params.Text;
       Tip.Alignment = params.Alignment;
       // The tree area and an image beside the text are no part of the text.

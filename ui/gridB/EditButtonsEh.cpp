@@ -30,7 +30,7 @@ void TEditButtonEh::Assign(TPersistent* Source) {
     return;
   }
   SetAction(s->Action());
-  SetDropdownMenu(s->FDropdownMenu);
+  SetDropdownMenu(s->FDropdownMenu.get());
   SetEnabled(s->FEnabled);
   SetGlyph(s->FGlyph.get());
   SetHint(s->FHint);

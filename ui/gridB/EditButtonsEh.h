@@ -131,7 +131,7 @@ class TEditButtonEh : public TCollectionItem {
   TEditButtonStyleEh FStyle = ebsDropDownEh;
   bool FVisible = false;
   int FWidth = 0;
-  TPopupMenu* FDropdownMenu = nullptr;
+  TComponentRef<TPopupMenu> FDropdownMenu;
 };
 
 // The item class of the columns' collections: visible, with Alt+Down.

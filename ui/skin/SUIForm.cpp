@@ -249,8 +249,6 @@ TsuiForm::TsuiForm(TComponent* AOwner) : TCustomPanel(AOwner) {
   if (FVertThickness < 0 || FVertThickness > 12) FVertThickness = 4;
   if (FSideThickness < 0 || FSideThickness > 12) FSideThickness = 4;
 
-  FBottomBitmap = std::make_unique<TBitmap>();
-  FBottomBitmap->SetPixelFormat(pf24bit);
   FCreateBounds = FForm->BoundsRect();
   FCreateMaximized = FForm->WindowState() == wsMaximized;
 
@@ -919,6 +917,27 @@ void TsuiForm::PaintFrame() {
   if (FTitleBar) FTitleBar->ReleaseTitlePicture();
 }
 
+std::unique_ptr<TBitmap> TsuiForm::BottomPicture(int W) {
+  auto picture = std::make_unique<TBitmap>();
+  picture->SetPixelFormat(pf24bit);
+  picture->SetSize(W, FSkinBottom);
+  TCanvas* bc = picture->Canvas();
+  bc->Brush()->SetColor(static_cast<TColor>(FFileTheme->GetColor(SKIN2_FORMCOLOR)));
+  bc->FillRect(::Rect(0, 0, W, FSkinBottom));
+  TBitmap* b1 = FFileTheme->GetBitmap(SKIN2_FORMBOTTOMBORDER1);
+  if (FFileTheme->GetBool(SKIN2_BOTTOMBORDERTHREESECT)) {
+    TBitmap* b2 = FFileTheme->GetBitmap(SKIN2_FORMBOTTOMBORDER2);
+    TBitmap* b3 = FFileTheme->GetBitmap(SKIN2_FORMBOTTOMBORDER3);
+    int w1 = b1 ? b1->Width() : 0, w3 = b3 ? b3->Width() : 0;
+    if (b2 && !b2->Empty()) StretchBitmap(b2, bc, ::Rect(w1, 0, W - w3, FSkinBottom));
+    if (b1 && !b1->Empty()) bc->Draw(0, 0, b1);
+    if (b3 && !b3->Empty()) bc->Draw(W - w3, 0, b3);
+  } else if (b1 && !b1->Empty()) {
+    DrawThreePart(b1, bc, ::Rect(0, 0, W, FSkinBottom), FTransColor, FBottomNeedRegion);
+  }
+  return picture;
+}
+
 void TsuiForm::PaintBands(TCanvas* ACanvas, int OriginX, int OriginY) {
   if (!FForm || !FTitleBar) return;
   int W = 0, H = 0;
@@ -1009,24 +1028,11 @@ void TsuiForm::PaintBands(TCanvas* ACanvas, int OriginX, int OriginY) {
     if (rw < 4) fill(R(W - 4, T + M, W - rw, H - FSkinBottom), formColor);
     menuSides(FSkinLeft, std::max(FSkinLeft, 4), W - std::max(FSkinRight, 4), W - FSkinRight);
 
-    // The bottom border composed at the host's width.
+    // The bottom border composed at the host's width, for this painting
+    // only: a frame keeps no picture of its own.
     if (FSkinBottom > 0) {
-      FBottomBitmap->SetSize(W, FSkinBottom);
-      TCanvas* bc = FBottomBitmap->Canvas();
-      bc->Brush()->SetColor(FBottomNeedRegion ? formColor : formColor);
-      bc->FillRect(::Rect(0, 0, W, FSkinBottom));
-      TBitmap* b1 = FFileTheme->GetBitmap(SKIN2_FORMBOTTOMBORDER1);
-      if (FFileTheme->GetBool(SKIN2_BOTTOMBORDERTHREESECT)) {
-        TBitmap* b2 = FFileTheme->GetBitmap(SKIN2_FORMBOTTOMBORDER2);
-        TBitmap* b3 = FFileTheme->GetBitmap(SKIN2_FORMBOTTOMBORDER3);
-        int w1 = b1 ? b1->Width() : 0, w3 = b3 ? b3->Width() : 0;
-        if (b2 && !b2->Empty()) StretchBitmap(b2, bc, ::Rect(w1, 0, W - w3, FSkinBottom));
-        if (b1 && !b1->Empty()) bc->Draw(0, 0, b1);
-        if (b3 && !b3->Empty()) bc->Draw(W - w3, 0, b3);
-      } else if (b1 && !b1->Empty()) {
-        DrawThreePart(b1, bc, ::Rect(0, 0, W, FSkinBottom), FTransColor, FBottomNeedRegion);
-      }
-      ACanvas->Draw(-OriginX, H - FSkinBottom - OriginY, FBottomBitmap.get());
+      std::unique_ptr<TBitmap> bottom = BottomPicture(W);
+      ACanvas->Draw(-OriginX, H - FSkinBottom - OriginY, bottom.get());
     }
     if (FSkinBottom < 4) fill(R(FSkinLeft, H - 4, W - FSkinRight, H - FSkinBottom), formColor);
   }
@@ -1101,14 +1107,14 @@ void TsuiForm::UpdateRegion() {
     region = CreateRectRgn(0, 0, 0, 0);
     TBitmap* title = FTitleBar ? FTitleBar->TitlePicture() : nullptr;
     int titleH = FTitleNeedRegion && title ? title->Height() : 0;
-    int bottomH = FBottomNeedRegion ? FBottomBitmap->Height() : 0;
+    std::unique_ptr<TBitmap> bottom = FBottomNeedRegion && FFileTheme && FSkinBottom > 0 ? BottomPicture(W) : nullptr;
+    int bottomH = bottom ? bottom->Height() : 0;
     if (FTitleNeedRegion) AddPictureRows(region, title, 0, W, FTransColor, FTitleRegionMin, FTitleRegionMax);
     if (FTitleBar) FTitleBar->ReleaseTitlePicture();
     HRGN middle = CreateRectRgn(0, titleH, W, H - bottomH);
     CombineRgn(region, region, middle, RGN_OR);
     DeleteObject(middle);
-    if (FBottomNeedRegion)
-      AddPictureRows(region, FBottomBitmap.get(), H - bottomH, W, FTransColor, FBottomRegionMin, FBottomRegionMax);
+    if (bottom) AddPictureRows(region, bottom.get(), H - bottomH, W, FTransColor, FBottomRegionMin, FBottomRegionMax);
   } else {
     region = CreateRectRgn(0, 0, W, H);
   }

@@ -221,7 +221,9 @@ class TsuiForm : public TCustomPanel {
   int FTitleRegionMax = -1;
   int FBottomRegionMin = -1;
   int FBottomRegionMax = -1;
-  std::unique_ptr<TBitmap> FBottomBitmap;
+  // The bottom border at width W, made when painted or when the window's
+  // region is worked out.
+  std::unique_ptr<TBitmap> BottomPicture(int W);
 
   TWndMethod FOldWndProc;
   bool FHooked = false;

@@ -1,5 +1,10 @@
 #include "SUIThemes.h"
 
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <tuple>
+
 #include "SUI2SkinReader.h"
 #include "SUIMgr.h"
 #include "SUIPublic.h"
@@ -183,6 +188,41 @@ bool UsesFileTheme(TsuiFileTheme* FileTheme, TsuiUIStyle UIStyle, TsuiUIStyle& E
 TsuiFileThemeMgr::TsuiFileThemeMgr() = default;
 TsuiFileThemeMgr::~TsuiFileThemeMgr() = default;
 
+namespace {
+
+// The readers of the skin files loaded and still in use, one per file (as
+// it is on disk now) and password: every theme of one file shares its
+// pictures, and the bound on what a reader holds is one per file.
+struct SkinFileKey {
+  String Path, Password;
+  std::uintmax_t Size;
+  std::filesystem::file_time_type Written;
+  bool operator<(const SkinFileKey& O) const {
+    return std::tie(Path, Password, Size, Written) < std::tie(O.Path, O.Password, O.Size, O.Written);
+  }
+};
+
+std::map<SkinFileKey, std::weak_ptr<Tsk2SkinFileReader>>& SharedSkinReaders() {
+  static std::map<SkinFileKey, std::weak_ptr<Tsk2SkinFileReader>> readers;
+  return readers;
+}
+
+// The key of the file as it is now; false when it cannot be told.
+bool KeyOfSkinFile(const String& FileName, const String& Password, SkinFileKey& Key) {
+  std::error_code ec;
+  const auto path = std::filesystem::canonical(FileName, ec);
+  if (ec) return false;
+  Key.Size = std::filesystem::file_size(path, ec);
+  if (ec) return false;
+  Key.Written = std::filesystem::last_write_time(path, ec);
+  if (ec) return false;
+  Key.Path = path.string();
+  Key.Password = Password;
+  return true;
+}
+
+}  // namespace
+
 bool TsuiFileThemeMgr::Load(const String& FileName, const String& Password) {
   if (!FileExists(FileName)) {
     FLastError = "Skin file not found: " + FileName;
@@ -190,11 +230,26 @@ bool TsuiFileThemeMgr::Load(const String& FileName, const String& Password) {
   }
   FReader.reset();
   FLastError.clear();
+  SkinFileKey key;
+  const bool keyed = KeyOfSkinFile(FileName, Password, key);
+  auto& shared = SharedSkinReaders();
+  if (keyed) {
+    auto found = shared.find(key);
+    if (found != shared.end()) {
+      if ((FReader = found->second.lock())) return true;
+      shared.erase(found);
+    }
+  }
   try {
-    auto reader = std::make_unique<Tsk2SkinFileReader>();
+    auto reader = std::make_shared<Tsk2SkinFileReader>();
     reader->LoadFromFile(FileName, Password);
     if (reader->Loaded()) {
       FReader = std::move(reader);
+      if (keyed) {
+        // Readers of files no one uses any more are forgotten as they go.
+        for (auto it = shared.begin(); it != shared.end();) it = it->second.expired() ? shared.erase(it) : std::next(it);
+        shared[key] = FReader;
+      }
       return true;
     }
     FLastError = "Skin file not loaded (password missing or wrong)";

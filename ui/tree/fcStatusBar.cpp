@@ -198,14 +198,14 @@ void TfcStatusPanel::SetEnabled(bool Value) {
   if (FEnabled == Value) return;
   FEnabled = Value;
   if (FStyle == psControl)
-    if (auto* c = dynamic_cast<TControl*>(FComponent)) c->SetEnabled(Value);
+    if (auto* c = dynamic_cast<TControl*>(FComponent.get())) c->SetEnabled(Value);
   Changed(false);
 }
 
 void TfcStatusPanel::SetFont(TFont* Value) {
   FFont->Assign(Value);
   if (FStyle == psControl)
-    if (auto* c = dynamic_cast<TControl*>(FComponent)) c->Font()->Assign(Value);
+    if (auto* c = dynamic_cast<TControl*>(FComponent.get())) c->Font()->Assign(Value);
 }
 
 void TfcStatusPanel::FontChanged(TObject*) { Changed(false); }
@@ -214,7 +214,7 @@ void TfcStatusPanel::SetHint(const String& Value) {
   if (FHint == Value) return;
   FHint = Value;
   if (FStyle == psControl)
-    if (auto* c = dynamic_cast<TControl*>(FComponent)) c->SetHint(Value);
+    if (auto* c = dynamic_cast<TControl*>(FComponent.get())) c->SetHint(Value);
   Changed(false);
 }
 
@@ -266,7 +266,7 @@ void TfcStatusPanel::SetComponent(TComponent* Value) {
   if (!Value && !FComponent) return;
   TfcCustomStatusBar* bar = GetStatusBar();
   if (Value && Value == bar) throw EInvalidOperation("Control cannot equal parent StatusBar");
-  if (auto* old = dynamic_cast<TControl*>(FComponent);
+  if (auto* old = dynamic_cast<TControl*>(FComponent.get());
       old && !old->ComponentState().Contains(csDestroying) && FStyle != psRichEditStatus && bar) {
     if (TCustomForm* form = GetParentForm(bar)) old->SetParent(form);
   }
@@ -300,7 +300,6 @@ void TfcStatusPanel::SetStyle(TfcStatusPanelStyle Value) {
 void TfcStatusPanel::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation != opRemove) return;
   if (AComponent == FComponent) SetComponent(nullptr);
-  if (AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
 TRect TfcStatusPanel::GetPanelRect() {
@@ -327,14 +326,14 @@ void TfcStatusPanel::AssignTo(TPersistent* Dest) {
   d->FBevel = FBevel;
   d->FColor = FColor;
   TfcCustomStatusBar* dbar = d->GetStatusBar();
-  if (!(dbar && dbar->ComponentState().Contains(csAncestor))) d->FComponent = FComponent;
+  if (!(dbar && dbar->ComponentState().Contains(csAncestor))) d->FComponent = FComponent.get();
   d->FEnabled = FEnabled;
   d->FFont->Assign(FFont.get());
   d->FHint = FHint;
   d->FImageIndex = FImageIndex;
   d->FIndent = FIndent;
   d->FMargin = FMargin;
-  d->FPopupMenu = FPopupMenu;
+  d->FPopupMenu = FPopupMenu.get();
   d->FStyle = FStyle;
   d->FText = FText;
   d->FWidth = FWidth;
@@ -488,7 +487,7 @@ void TfcStatusPanel::DrawText(const String& AText, const TRect& ARect, bool AEna
 }
 
 void TfcStatusPanel::PaintControl() {
-  auto* control = dynamic_cast<TControl*>(FComponent);
+  auto* control = dynamic_cast<TControl*>(FComponent.get());
   TfcCustomStatusBar* bar = GetStatusBar();
   if (!control || !bar || bar->ComponentState().Contains(csLoading)) return;
   if (control->Parent() != bar) control->SetParent(bar);
@@ -666,7 +665,7 @@ String TfcStatusPanels::FreeDefaultName() {
 // A panel moved in from another collection brings its name.
 void TfcStatusPanels::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   TfcCollection::Notify(Item, Action);
-  if (FStatusBar) FStatusBar->FSharedStartsKnown = false;
+  if (FStatusBar) FStatusBar->PanelsChanged(Item, Action);
   auto* panel = dynamic_cast<TfcStatusPanel*>(Item);
   if (!panel) return;
   // Heard of by the bar at once, unless the panels are being updated.
@@ -684,7 +683,8 @@ void TfcStatusPanels::Update(TCollectionItem* Item) {
   TfcStatusPanel* appended = FAppended;
   FAppended = nullptr;
   if (!FStatusBar || !FStatusBar->Panels()) return;
-  if (!Item) FStatusBar->FSharedStartsKnown = false;  // moved or changed: any panel's place
+  // Moved or changed: any panel's place. A panel appended has added its own.
+  if (!Item && !(appended && GetItem(Count() - 1) == appended)) FStatusBar->FSharedStartsKnown = false;
   if (Item) {
     FStatusBar->UpdatePanel(Item->Index(), true);
   } else if (appended && Count() > kMaxParts && GetItem(Count() - 1) == appended) {
@@ -924,6 +924,19 @@ bool TfcCustomStatusBar::PanelRect(int Index, RECT& Rect, const RECT* LastPart) 
   if (Index < FPanels->Count() - 1)
     Rect.right = SmallerInt(x + LargerInt(0, FPanels->GetItem(Index)->FPixelWidth), part.right);
   return true;
+}
+
+void TfcCustomStatusBar::PanelsChanged(TCollectionItem* Item, TCollectionNotification Action) {
+  // A panel appended after others in the last part starts where the one
+  // before it ends: its place joins those known without working out all.
+  const int count = FPanels ? FPanels->Count() : 0;
+  const int first = kMaxParts - 1;
+  if (Action == cnAdded && FSharedStartsKnown && count - 1 >= kMaxParts &&
+      FSharedStarts.size() == static_cast<size_t>(count - 1 - first) && FPanels->GetItem(count - 1) == Item) {
+    FSharedStarts.push_back(FSharedStarts.back() + LargerInt(0, FPanels->GetItem(count - 2)->FPixelWidth));
+    return;
+  }
+  FSharedStartsKnown = false;
 }
 
 void TfcCustomStatusBar::UpdatePanel(int Index, bool Invalidate) {

@@ -140,7 +140,11 @@ class TfcStatusPanel : public TfcCollectionItem {
 
   TfcStatusPanelBevel FBevel = pbLowered;
   TColor FColor = clBtnFace;
-  TComponent* FComponent = nullptr;
+  // A freed control leaves the panel showing text.
+  TComponentRef<TComponent> FComponent{[this] {
+    FStyle = psTextOnly;
+    Changed(false);
+  }};
   bool FEnabled = true;
   std::unique_ptr<TFont> FFont;
   String FHint;
@@ -148,7 +152,7 @@ class TfcStatusPanel : public TfcCollectionItem {
   int FIndent = 0;
   int FMargin = 0;
   String FName;
-  TPopupMenu* FPopupMenu = nullptr;
+  TComponentRef<TPopupMenu> FPopupMenu;
   TfcStatusPanelStyle FStyle = psTextOnly;
   String FText;
   std::unique_ptr<TfcCaptionText> FTextOptions;
@@ -271,6 +275,8 @@ class TfcCustomStatusBar : public TWinControl {
   // finding every panel's place (as a resize does) stays linear.
   std::vector<int> FSharedStarts;
   bool FSharedStartsKnown = false;
+  // Keeps the places known when a panel is appended, else forgets them.
+  void PanelsChanged(TCollectionItem* Item, TCollectionNotification Action);
   friend class TfcStatusPanels;
   void InvalidateWholeBar();
   TCustomImageList* FImages = nullptr;

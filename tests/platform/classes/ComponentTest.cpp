@@ -1,8 +1,10 @@
 #include "classes/Component.h"
+#include "classes/ComponentRef.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "TestComponents.h"
@@ -162,6 +164,59 @@ TEST(Component, ReferencePropertiesAreClearedWhenTheTargetIsFreed) {
   delete target;
   EXPECT_EQ(holder->Buddy(), nullptr);
   EXPECT_EQ(sibling->Buddy(), nullptr);
+}
+
+// A reference held by something that is no component, to a component on
+// its own form or on another, freed alone or with its form, or outliving
+// its holder: it becomes nothing exactly when its target goes, and a
+// target it left no longer reaches it.
+TEST(ComponentRef, BecomesNothingWhenItsTargetGoesWhoeverOwnsIt) {
+  enum Freeing { TargetAlone, TargetsForm, HolderFirst, Retargeted };
+  struct Case {
+    const char* name;
+    bool sameForm;
+    Freeing freeing;
+  };
+  const Case cases[] = {
+      {"on its own form, freed alone", true, TargetAlone},
+      {"on another form, freed alone", false, TargetAlone},
+      {"freed with its own form", true, TargetsForm},
+      {"freed with another form", false, TargetsForm},
+      {"its holder gone first", false, HolderFirst},
+      {"left for another before it goes", false, Retargeted},
+  };
+  for (const Case& k : cases) {
+    auto* home = new TProbe(nullptr, "Home");
+    auto* away = new TProbe(nullptr, "Away");
+    TProbe* targetForm = k.sameForm ? home : away;
+    auto* target = new TProbe(targetForm, "Target");
+    auto* other = new TProbe(home, "Other");
+    int gone = 0;
+    auto ref = std::make_unique<TComponentRef<TProbe>>([&] { ++gone; });
+    *ref = target;
+    EXPECT_EQ(ref->get(), target) << k.name;
+    switch (k.freeing) {
+      case TargetAlone: delete target; break;
+      case TargetsForm:
+        if (targetForm == home) home = nullptr;
+        else away = nullptr;
+        delete targetForm;
+        break;
+      case HolderFirst: ref.reset(); delete target; break;
+      case Retargeted:
+        *ref = other;
+        delete target;
+        EXPECT_EQ(ref->get(), other) << k.name;
+        EXPECT_EQ(gone, 0) << k.name;
+        delete other;
+        break;
+    }
+    if (ref) EXPECT_EQ(ref->get(), nullptr) << k.name;
+    EXPECT_EQ(gone, k.freeing == HolderFirst ? 0 : 1) << k.name;
+    ref.reset();
+    delete home;
+    delete away;
+  }
 }
 
 TEST(Component, PublishedFieldsFollowTheNamedComponent) {

@@ -324,3 +324,27 @@ TEST_F(SpeedButtonTest, AMovedTransparentPanelIsInvalidated) {
 }
 
 }  // namespace
+
+// An image list freed under a button, on the button's form or with another
+// form that owns it: the button lets it go and paints on without it.
+TEST_F(SpeedButtonTest, AFreedImageListLeavesTheButton) {
+  for (bool otherForm : {false, true}) {
+    SCOPED_TRACE(otherForm ? "list on another form" : "list on the button's form");
+    auto other = std::make_unique<TForm>(Application);
+    TComponent* home = otherForm ? static_cast<TComponent*>(other.get()) : Form.get();
+    auto* list = new TCustomImageList(home, 16, 16);
+    TBitmap b;
+    b.SetWidth(16);
+    b.SetHeight(16);
+    list->Add(&b, nullptr);
+    TwwSpeedButton* button = Button(10, false, "图片");
+    button->SetImages(list);
+    Application->ProcessMessages();
+    if (otherForm) other.reset();
+    else delete list;
+    EXPECT_EQ(button->Images(), nullptr);
+    button->Repaint();
+    Application->ProcessMessages();
+    delete button;
+  }
+}

@@ -381,6 +381,73 @@ TEST_F(DBGridEhEditStylesTest, EditButtonDropDownMenu) {
   EXPECT_TRUE(e->EditorVisible());
 }
 
+// A drop-down menu freed under a column's edit button or a data-aware
+// edit's button (alone on the grid's form, with another form that owns it)
+// leaves the button: the button reads nothing, and pressing it then runs
+// the button's own click instead of showing a freed menu.
+TEST_F(DBGridEhEditStylesTest, AFreedDropDownMenuLeavesTheButtonsThatShowIt) {
+  struct Case {
+    const char* name;
+    bool columnButton;
+    bool otherForm;
+  };
+  const Case cases[] = {
+      {"column button, menu on this form", true, false},
+      {"column button, menu on another form", true, true},
+      {"edit button, menu on this form", false, false},
+      {"edit button, menu on another form", false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::unique_ptr<TForm> other(k.otherForm ? new TForm(nullptr) : nullptr);
+    auto* menu = new TPopupMenu(k.otherForm ? static_cast<TComponent*>(other.get()) : form);
+    menu->Items()->Add(new TMenuItem(menu));
+    int clicks = 0;
+    struct Clicks : TObject {
+      int* n;
+      void Click(TObject*, bool& Handled) {
+        ++*n;
+        Handled = true;
+      }
+    } clicksLog;
+    clicksLog.n = &clicks;
+    TDBGridEh* g = nullptr;
+    TDBEditEh* edit = nullptr;
+    TEditButtonEh* button = nullptr;
+    if (k.columnButton) {
+      g = EditGrid();
+      button = static_cast<TEditButtonEh*>(g->Columns()->Items(1)->EditButtons()->Add());
+    } else {
+      edit = Make<TDBEditEh>(10, 340, 160, 21);
+      button = static_cast<TEditButtonEh*>(edit->EditButtons()->Add());
+    }
+    button->SetDropdownMenu(menu);
+    button->OnClick = TButtonClickEventEh(&clicksLog, &Clicks::Click);
+    PumpVcl();
+    if (k.otherForm) other.reset();
+    else delete menu;
+    EXPECT_EQ(button->DropdownMenu(), nullptr);
+    if (k.columnButton) {
+      g->SetFocus();
+      g->SetSelectedIndex(1);
+      Press(VK_F2);
+      TDBGridInplaceEdit* e = Editor(g);
+      ASSERT_TRUE(e && e->EditorVisible());
+      const TRect r = e->ButtonRect(0);
+      ClickAt(e, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      delete g;
+    } else {
+      PumpVcl();
+      TEditButtonControlEh* c = edit->ButtonControl(1);
+      ASSERT_NE(c, nullptr);
+      ClickAt(c, c->Width() / 2, c->Height() / 2);
+      delete edit;
+    }
+    PumpVcl();
+    EXPECT_EQ(clicks, 1);
+  }
+}
+
 // Ctrl+F in the cell editor opens the find dialog with the selected text.
 TEST_F(DBGridEhEditStylesTest, CtrlFInTheEditorOpensTheFindDialog) {
   auto* g = EditGrid();
@@ -558,6 +625,37 @@ struct CellTint : TObject {
   }
 };
 }  // namespace
+
+// The grid's cell-parameter handler that takes the columns out while a
+// cell is painted: the column it was given is not asked again (its own
+// handler does not run for it), and the grid paints on.
+TEST_F(DBGridEhEditStylesTest, ColumnsTakenOutByTheGridsCellHandlerAreLeftAlone) {
+  auto* g = EditGrid();
+  struct Clearing : TObject {
+    TDBGridEh* grid = nullptr;
+    bool clear = false;
+    int cleared = 0, columnCalls = 0;
+    void ColumnParams(TObject*, bool, TColCellParamsEh*) {
+      if (cleared) ++columnCalls;
+    }
+    void GridParams(TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {
+      if (!clear) return;
+      clear = false;
+      ++cleared;
+      grid->Columns()->Clear();
+    }
+  } log;
+  log.grid = g;
+  for (int i = 0; i < g->Columns()->Count(); ++i)
+    g->Columns()->Items(i)->SetOnGetCellParams(TGetColCellParamsEventEh(&log, &Clearing::ColumnParams));
+  g->OnGetCellParams = TGetCellEhParamsEvent(&log, &Clearing::GridParams);
+  log.clear = true;
+  Paint(g);
+  EXPECT_EQ(log.cleared, 1);
+  EXPECT_EQ(log.columnCalls, 0);
+  Paint(g);
+  EXPECT_EQ(log.columnCalls, 0);
+}
 
 TEST_F(DBGridEhEditStylesTest, TheEditorTakesTheColumnsFontAndColour) {
   auto* g = EditGrid();

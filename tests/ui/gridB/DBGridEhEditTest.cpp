@@ -26,9 +26,11 @@
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/DbUtilsEh.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/ComCtrlsRich.h"
+#include "vcl/ImgList.h"
 #include "vcl/StdActns.h"
 
 namespace {
@@ -1934,6 +1936,102 @@ TEST_F(TextRoundTripTest, EveryStoredCellComesBack) {
     ADD_FAILURE() << "written: " << String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
   } catch (Exception& e) {
     EXPECT_NE(e.Message.find("row 5 (Kind)"), String::npos) << e.Message;
+  }
+  EXPECT_EQ(text.Size(), 0);
+}
+
+// A grid as it comes (titles on) with a sum footer, a picture column, a
+// check-box column with keys 1 and 0 holding 5 too, a pick list of doubles
+// shown to one decimal, a memo the cells do not edit and dates, one of them
+// a stored text that is no date: written as text and in the binary format
+// under several regional formats, and read back over other values, every
+// stored cell is the same, with no message. Bytes that are no UTF-8 text
+// are refused before anything is written, naming their row and column.
+TEST_F(TextRoundTripTest, EveryColumnKindOfADefaultGridComesBack) {
+  struct Row {
+    int qty, area;
+    double ratio;
+    const char *price, *note, *sold;
+  } rows[] = {
+      {0, 1, 0.25, "12.5", "第一行\r\n备注", "2026-01-02 21:10:37"},
+      {2, 0, 12.345, "0.01", "", "1949-06-30 00:00:00"},
+      {3, 5, 1e-7, "-3", "memo", "2026-12-31 23:59:59"},
+      {1, 1, -2.5, "100", "x", "2000-02-29 08:00:00"},
+  };
+  for (const Row& r : rows)
+    conn->Execute(String("insert into Lossy (Qty, AreaID, Ratio, Price, Note, Sold) values (") + IntToStr(r.qty) +
+                  ", " + IntToStr(r.area) + ", " + FloatToStr(r.ratio) + ", " + r.price + ", '" + r.note + "', '" +
+                  r.sold + "')");
+  conn->Execute("update Lossy set Sold = 'not a date' where Qty = 3");
+  static_cast<TFloatField*>(table->FieldByName("Ratio"))->SetDisplayFormat("0.0");
+  table->Close();
+  table->Open();
+  auto* g = Make<TDBGridEh>(10, 10, 620, 300);
+  for (const char* f : {"Qty", "AreaID", "Ratio", "Price", "Note", "Sold"}) g->Columns()->Add()->SetFieldName(f);
+  TColumnEh* pictures = g->Columns()->Items(0);
+  pictures->SetImageList(new TCustomImageList(owner.get(), 16, 16));
+  TColumnEh* box = g->Columns()->Items(1);
+  box->SetCheckboxes(true);
+  for (const char* k : {"1", "0"}) box->KeyList()->Add(k);
+  for (const char* p : {"0.3", "12.3"}) g->Columns()->Items(2)->PickList()->Add(p);
+  g->SetFooterRowCount(1);
+  g->Columns()->Items(3)->Footer()->SetValueType(fvtSum);
+  g->SetDataSource(source);
+  PumpVcl();
+  ASSERT_EQ(pictures->ColumnKind(), ckImages);
+  ASSERT_EQ(box->ColumnKind(), ckCheckbox);
+  ASSERT_EQ(g->Columns()->Items(2)->ColumnKind(), ckPickList);
+
+  const String cells = "SELECT Qty, AreaID, Ratio, Price, Note, Sold FROM Lossy ORDER BY ID";
+  const auto written = RawCells(conn, cells);
+  const TFormatSettings saved = FormatSettings;
+  struct Restore {
+    const TFormatSettings& s;
+    ~Restore() { FormatSettings = s; }
+  } restore{saved};
+  struct Format {
+    const char *date, *time;
+  } formats[] = {{"M/d/yyyy", "h:nn:ss"}, {"yy-M-d", "hh:nn"}, {"yyyy-MM-dd", "ampm h:nn:ss"}};
+  struct Route {
+    const char* name;
+    std::function<void(TStream*)> out, in;
+  } routes[] = {
+      {"text", [&](TStream* s) { ExportGridToStream<TDBGridEhExportAsText>(g, s, true); },
+       [&](TStream* s) { ImportGridFromStream<TDBGridEhImportAsText>(g, s, true); }},
+      {"binary", [&](TStream* s) { ExportGridToStream<TDBGridEhExportAsVCLDBIF>(g, s, true); },
+       [&](TStream* s) { ImportGridFromStream<TDBGridEhImportAsVCLDBIF>(g, s, true); }},
+  };
+  for (const Format& f : formats)
+    for (const Route& route : routes) {
+      SCOPED_TRACE(String(route.name) + " under " + f.date + " " + f.time);
+      FormatSettings.ShortDateFormat = f.date;
+      FormatSettings.LongTimeFormat = f.time;
+      FormatSettings.DateSeparator = f.date[1] == '/' ? '/' : '-';
+      TMemoryStream data;
+      route.out(&data);
+      data.SetPosition(0);
+      conn->Execute("update Lossy set Qty = 7, AreaID = 2, Ratio = 7, Price = 7, Note = 'old', "
+                    "Sold = '2001-01-01 00:00:00'");
+      table->Close();
+      table->Open();
+      route.in(&data);
+      if (table->State() != dsBrowse) table->Post();
+      EXPECT_EQ(CellDifferences(written, RawCells(conn, cells)), std::vector<String>());
+      EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+      BoxTexts.clear();
+    }
+
+  // GBK bytes in a memo: the text export names the row and the column and
+  // writes nothing.
+  conn->Execute("update Lossy set Note = CAST(X'C4E3BAC3' AS TEXT) where Qty = 2");
+  table->Close();
+  table->Open();
+  TMemoryStream text;
+  try {
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    ADD_FAILURE() << "written: " << String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+  } catch (Exception& e) {
+    EXPECT_NE(e.Message.find("row 2 (Note)"), String::npos) << e.Message;
   }
   EXPECT_EQ(text.Size(), 0);
 }

@@ -2,6 +2,7 @@
 // scroll bars on a copy of the staged database's orders, driven through
 // injected keys and mouse.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1089,6 +1090,31 @@ TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
   query->First();
   PumpVcl();
   EXPECT_EQ(query->RecNo(), 1);
+}
+
+// An external scroll bar freed while attached goes as wholly as one never
+// attached: its window's own messages reach it to the end, so that its
+// window leaves nothing of itself behind. Counted as the memory in use
+// after many bars of each kind have come and gone.
+TEST_F(DBGridEhFilterSortTest, AnExternalScrollBarFreedWhileAttachedLeavesNothingBehind) {
+  auto* g = OrdersGrid(500, 200);
+  auto grown = [&](bool attached) {
+    auto cycle = [&] {
+      auto* bar = Make<TScrollBar>(520, 10, 17, 200);
+      bar->SetKind(sbVertical);
+      bar->HandleNeeded();
+      if (attached) g->VertScrollBar()->SetExtScrollBar(bar);
+      delete bar;
+    };
+    for (int i = 0; i < 20; ++i) cycle();
+    PumpVcl();
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 500; ++i) cycle();
+    PumpVcl();
+    return static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(before);
+  };
+  const long long plain = grown(false), attached = grown(true);
+  EXPECT_LT(attached, plain + 500 * 16) << "plain bars left " << plain << " bytes, attached ones " << attached;
 }
 
 TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {

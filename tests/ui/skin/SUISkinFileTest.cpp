@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "skin/SUI2Define.h"
 #include "skin/SUI2SkinReader.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUICheckBox.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIPageControl.h"
@@ -26,6 +28,7 @@
 #include "skin/SUITitleBar.h"
 #include "skin/SUITrackBar.h"
 #include "win/Display.h"
+#include "win/Simulate.h"
 #include "vcl/Forms.h"
 
 extern char** environ;
@@ -682,6 +685,33 @@ TEST_F(SkinFileTest, MeasuredChild) {
     Application->ProcessMessages();
     EndChild(0);
   }
+  if (mode == "frames" || mode == "themes") {
+    // "frames:<count>:<file>": that many shown forms, each framed in the
+    // file's skin of one theme (the built-in style without one);
+    // "themes:<count>:<file>": that many file themes of the file.
+    const int many = std::atoi(path.substr(0, path.find(':')).c_str());
+    const String file = path.substr(path.find(':') + 1);
+    auto* owner = new TForm(nullptr);
+    TsuiFileTheme* theme = nullptr;
+    for (int i = 0; i < many; ++i) {
+      if (mode == "themes" || !theme) {
+        theme = new TsuiFileTheme(owner);
+        if (!file.empty()) theme->SetThemeFile(file);
+        if (!file.empty() && !theme->Ready()) EndChild(3);
+      }
+      if (mode == "themes") continue;
+      auto* form = new TForm(owner);
+      // Tall enough for the bottom border, so that a skinned form's window
+      // is no larger than a plain one's.
+      form->SetBounds(10 + i * 20, 10 + i * 20, 1000, 1600);
+      auto* frame = new TsuiForm(form);
+      frame->SetFileTheme(theme);
+      frame->SetUIStyle(file.empty() ? DeepBlue : FromThemeFile);
+      form->Show();
+    }
+    Application->ProcessMessages();
+    EndChild(0);
+  }
   // Skinned page controls (one, or twelve) of three pages each, shown and
   // painted.
   const int count = mode == "controls12" ? 12 : 1;
@@ -817,6 +847,51 @@ TEST_F(SkinFileTest, ASmallSkinFileCannotTakeTheMemory) {
   EXPECT_LT(reader.Seconds, 30.0);
 }
 
+// Child runs of the task ("<mode>:<count>:<file>") with a small skin file
+// whose keys share one Side x Side picture: twelve take about what one
+// takes, each against as many without the file.
+void OneAndTwelveTakeAlike(const String& Mode, const std::vector<String>& Keys, int Side) {
+  const Bytes file = Archive(SharedPictureData(Keys, LargePicture(Side, Side))).Data;
+  ASSERT_LT(file.size(), 8000u) << "a small file";
+  String name = Mode;
+  std::replace(name.begin(), name.end(), ':', '-');
+  const String path = WriteFile(name + ".skn", file);
+  TChildRun baseOne = RunChild(Mode + ":1:");
+  TChildRun baseTwelve = RunChild(Mode + ":12:");
+  TChildRun one = RunChild(Mode + ":1:" + path);
+  TChildRun twelve = RunChild(Mode + ":12:" + path);
+  ASSERT_EQ(baseOne.ExitCode, 0);
+  ASSERT_EQ(baseTwelve.ExitCode, 0);
+  ASSERT_EQ(one.ExitCode, 0) << "the skin file was not loaded";
+  ASSERT_EQ(twelve.ExitCode, 0) << "the skin file was not loaded";
+  const long oneMb = (one.PeakKb - baseOne.PeakKb) / 1024;
+  const long twelveMb = (twelve.PeakKb - baseTwelve.PeakKb) / 1024;
+  std::printf("%s: one %ld MB, twelve %ld MB\n", Mode.c_str(), oneMb, twelveMb);
+  if (kSanitized) return;
+  EXPECT_LT(twelveMb, oneMb + oneMb / 4 + 16);
+}
+
+// Twelve forms framed in one small skin file with 1500 x 1500 border
+// pictures, and twelve file themes of a
+// small file with a 3000 x 3000 picture take about what one takes: a frame
+// keeps no picture of its own, and the themes of one file share its
+// pictures (and the bound on them). (Peak resident memory of child runs,
+// against twelve built-in ones.)
+TEST_F(SkinFileTest, TwelveFramesAndThemesOfOneFileTakeWhatOneTakes) {
+  struct Case {
+    const char* Mode;
+    std::vector<String> Keys;
+    int Side;
+  } cases[] = {
+      {"frames", {"SKIN2_FORMLEFTBORDER", "SKIN2_FORMRIGHTBORDER", "SKIN2_FORMBOTTOMBORDER1"}, 1500},
+      {"themes", {"SKIN2_BUTTON"}, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    OneAndTwelveTakeAlike(c.Mode, c.Keys, c.Side);
+  }
+}
+
 // Twelve controls of each skinned kind showing one small skin file with
 // large pictures (the kind's own keys, each a picture of Side x Side) share
 // the file's pictures, the parts cut from them and the pictures made from
@@ -840,21 +915,7 @@ TEST_F(SkinFileTest, TwelveSkinnedControlsOfEachKindTakeWhatOneTakes) {
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.Name);
-    const Bytes file = Archive(SharedPictureData(kind.Keys, LargePicture(kind.Side, kind.Side))).Data;
-    ASSERT_LT(file.size(), 8000u) << "a small file";
-    const String path = WriteFile(String(kind.Name) + ".skn", file);
-    const String prefix = String("skinned:") + kind.Name + ":";
-    TChildRun base = RunChild(prefix + "12:");
-    TChildRun one = RunChild(prefix + "1:" + path);
-    TChildRun twelve = RunChild(prefix + "12:" + path);
-    ASSERT_EQ(base.ExitCode, 0);
-    ASSERT_EQ(one.ExitCode, 0) << "the skin file was not loaded";
-    ASSERT_EQ(twelve.ExitCode, 0) << "the skin file was not loaded";
-    const long oneMb = (one.PeakKb - base.PeakKb) / 1024;
-    const long twelveMb = (twelve.PeakKb - base.PeakKb) / 1024;
-    std::printf("%s: one %ld MB, twelve %ld MB\n", kind.Name, oneMb, twelveMb);
-    if (kSanitized) continue;
-    EXPECT_LT(twelveMb, oneMb + oneMb / 4 + 16);
+    OneAndTwelveTakeAlike(String("skinned:") + kind.Name, kind.Keys, kind.Side);
   }
 }
 
@@ -868,6 +929,12 @@ Bytes FramesPicture(int W, int H, const std::vector<TColor>& Colours) {
     bmp.Canvas()->FillRect(Rect(static_cast<int>(i) * W, 0, static_cast<int>(i + 1) * W, H));
   }
   return SavedBitmap(bmp);
+}
+
+// The screen's pixel at a point of the control.
+COLORREF ScreenPixelAt(TControl* c, int x, int y) {
+  TPoint p = c->ClientToScreen(TPoint{x, y});
+  return GetScreenPixel(p.x, p.y);
 }
 
 // Controls that share a skin file's pictures each draw the part their
@@ -931,10 +998,7 @@ TEST_F(SkinFileTest, SharedPicturesAreDrawnByTheFrameEachStateShows) {
   form->Show();
   Application->ProcessMessages();
   ComposeScreen();
-  auto at = [](TControl* c, int x, int y) {
-    TPoint p = c->ClientToScreen(TPoint{x, y});
-    return GetScreenPixel(p.x, p.y);
-  };
+  const auto at = ScreenPixelAt;
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     TsuiTabControlTopPanel* strip = pages[static_cast<std::size_t>(i)]->TopPanel();
@@ -948,6 +1012,82 @@ TEST_F(SkinFileTest, SharedPicturesAreDrawnByTheFrameEachStateShows) {
     EXPECT_EQ(at(boxes[static_cast<std::size_t>(2 * i)], 6, 10), static_cast<COLORREF>(blue)) << "a check box not checked";
     EXPECT_EQ(at(boxes[static_cast<std::size_t>(2 * i + 1)], 6, 10), static_cast<COLORREF>(red)) << "a check box checked";
   }
+  delete form;
+}
+
+// A vertical and a horizontal scroll bar of one skin file: each thumb is
+// the thumb picture the way round its bar runs (the picture's red left
+// half and blue right half stay so on the vertical bar, and lie one above
+// the other on the horizontal one); an arrow shows its second frame while
+// the mouse is over it and its third while it is held down.
+TEST_F(SkinFileTest, ScrollBarsOfBothKindsDrawTheirOwnThumbAndArrowStates) {
+  const TColor red = static_cast<TColor>(0x0000C0), green = static_cast<TColor>(0x00C000),
+               blue = static_cast<TColor>(0xC00000), teal = static_cast<TColor>(0x808000);
+  // Three frames of 16 x 16, each red on its left half and blue on its
+  // right, their corners in the colour that is drawn as transparent.
+  TBitmap thumb;
+  thumb.SetSize(48, 16);
+  for (int f = 0; f < 3; ++f) {
+    thumb.Canvas()->Brush()->SetColor(red);
+    thumb.Canvas()->FillRect(Rect(f * 16, 0, f * 16 + 8, 16));
+    thumb.Canvas()->Brush()->SetColor(blue);
+    thumb.Canvas()->FillRect(Rect(f * 16 + 8, 0, f * 16 + 16, 16));
+    thumb.Canvas()->Brush()->SetColor(static_cast<TColor>(0xFF00FF));
+    for (int x : {f * 16, f * 16 + 15})
+      for (int y : {0, 15}) thumb.Canvas()->FillRect(Rect(x, y, x + 1, y + 1));
+  }
+  const String path = WriteFile("bars.skn", Archive(SkinData({
+                                                {"SKIN2_SCROLLBARUPBUTTON", 0, FramesPicture(16, 16, {green, red, blue})},
+                                                {"SKIN2_SCROLLBARDOWNBUTTON", 0, FramesPicture(16, 16, {teal, red, blue})},
+                                                {"SKIN2_SCROLLBAR", 0, SavedBitmap(thumb)},
+                                            }))
+                                                .Data);
+  auto* form = new TForm(nullptr);
+  form->SetBounds(20, 20, 400, 300);
+  auto* theme = new TsuiFileTheme(form);
+  theme->SetThemeFile(path);
+  ASSERT_TRUE(theme->Ready()) << theme->LastError();
+  auto make = [&](bool vertical) {
+    auto* bar = new TsuiScrollBar(form);
+    bar->SetParent(form);
+    if (vertical) bar->SetOrientation(suiVertical);
+    bar->SetBounds(vertical ? 10 : 60, 10, vertical ? 16 : 200, vertical ? 200 : 16);
+    bar->SetFileTheme(theme);
+    bar->SetUIStyle(FromThemeFile);
+    bar->SetMax(10);
+    bar->SetPageSize(5);
+    return bar;
+  };
+  TsuiScrollBar* down = make(true);
+  TsuiScrollBar* across = make(false);
+  form->Show();
+  Application->ProcessMessages();
+  ComposeScreen();
+  const auto at = ScreenPixelAt;
+  TControl* vThumb = down->Track()->Slider();
+  TControl* hThumb = across->Track()->Slider();
+  ASSERT_GT(vThumb->Height(), 8);
+  ASSERT_GT(hThumb->Width(), 8);
+  EXPECT_EQ(at(vThumb, 3, vThumb->Height() / 2), static_cast<COLORREF>(red)) << "the vertical thumb's left";
+  EXPECT_EQ(at(vThumb, 12, vThumb->Height() / 2), static_cast<COLORREF>(blue)) << "the vertical thumb's right";
+  const COLORREF top = at(hThumb, hThumb->Width() / 2, 3), bottom = at(hThumb, hThumb->Width() / 2, 12);
+  EXPECT_NE(top, bottom) << "the horizontal thumb runs across";
+  EXPECT_TRUE(top == static_cast<COLORREF>(red) || top == static_cast<COLORREF>(blue)) << top;
+  EXPECT_TRUE(bottom == static_cast<COLORREF>(red) || bottom == static_cast<COLORREF>(blue)) << bottom;
+  // The vertical bar's up arrow: normal, under the mouse, held down.
+  TControl* arrow = down->FirstButton();
+  EXPECT_EQ(at(arrow, 8, 8), static_cast<COLORREF>(green)) << "the arrow";
+  const TPoint middle = arrow->ClientToScreen(TPoint{8, 8});
+  SimulateMouseMove(middle.x, middle.y);
+  Application->ProcessMessages();
+  ComposeScreen();
+  EXPECT_EQ(at(arrow, 8, 8), static_cast<COLORREF>(red)) << "the arrow under the mouse";
+  SimulateMouseDown(middle.x, middle.y);
+  Application->ProcessMessages();
+  ComposeScreen();
+  EXPECT_EQ(at(arrow, 8, 8), static_cast<COLORREF>(blue)) << "the arrow held down";
+  SimulateMouseUp(middle.x, middle.y);
+  Application->ProcessMessages();
   delete form;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "../../WaitLimit.h"
@@ -16,6 +18,7 @@
 #include "vcl/ComCtrlsRich.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -251,6 +254,60 @@ TEST_F(StatusBarTest, HostedControlKeepsItsPlaceOnResize) {
   EXPECT_EQ(msg->Style(), psTextOnly);
 }
 
+// A panel's popup menu and hosted control, on the bar's form or on another
+// form, copied to a second bar's panel: freed alone or with their form,
+// both panels let them go, and a right click on either then shows nothing.
+TEST_F(StatusBarTest, AFreedMenuOrControlLeavesThePanelsThatHoldIt) {
+  struct Case {
+    const char* name;
+    bool menu;
+    bool otherForm;
+  };
+  const Case cases[] = {
+      {"menu on the bar's form", true, false},
+      {"menu on another form", true, true},
+      {"control on the bar's form", false, false},
+      {"control on another form", false, true},
+  };
+  auto* second = new TfcStatusBar(form);
+  second->SetParent(form);
+  second->SetAlign(alTop);
+  AddPanels({"200", "200"});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::unique_ptr<TForm> other(k.otherForm ? new TForm(nullptr) : nullptr);
+    TComponent* home = k.otherForm ? static_cast<TComponent*>(other.get()) : form;
+    TComponent* held;
+    TfcStatusPanel* panel = bar->Panels()->Items(0);
+    if (k.menu) {
+      auto* menu = new TPopupMenu(home);
+      menu->Items()->Add(new TMenuItem(menu));
+      panel->SetPopupMenu(menu);
+      held = menu;
+    } else {
+      auto* edit = new TEdit(home);
+      panel->SetComponent(edit);
+      held = edit;
+    }
+    second->Panels()->Assign(bar->Panels());
+    TfcStatusPanel* copy = second->Panels()->Items(0);
+    EXPECT_EQ(k.menu ? static_cast<TComponent*>(copy->PopupMenu()) : copy->Component(), held);
+    if (k.otherForm) other.reset();
+    else delete held;
+    for (TfcStatusPanel* p : {panel, copy}) {
+      EXPECT_EQ(p->PopupMenu(), nullptr);
+      EXPECT_EQ(p->Component(), nullptr);
+    }
+    Pump();
+    for (TfcStatusBar* b : {bar, second}) {
+      POINT at{20, b->Height() / 2};
+      ClientToScreen(b->Handle(), &at);
+      SimulateClick(at.x, at.y, 1);
+      Pump();
+    }
+  }
+}
+
 // A lock-key panel shows its text normally while the lock is on and in the
 // disabled look while it is off; the key itself repaints it, and a double
 // click on the panel toggles the lock.
@@ -459,6 +516,32 @@ TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
   EXPECT_EQ(bar->Handle(), window);
 }
 
+// Panels added one by one, each given its text, take time in proportion to
+// their number: 20,000 of them cost a few times what as many bare panels
+// cost (each text would otherwise work out every panel's place again).
+// The fastest of three rounds counts, against a loaded machine.
+TEST_F(StatusBarTest, PanelsAddedWithTheirTextTakeTimeInProportion) {
+  auto fastest = [&](int Count, bool Text) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      auto* b = new TfcStatusBar(form);
+      b->SetParent(form);
+      b->HandleNeeded();
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < Count; ++i) {
+        TfcStatusPanel* p = b->Panels()->Add();
+        if (Text) p->SetText("面板" + IntToStr(i));
+      }
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      delete b;
+      Pump();
+    }
+    return best;
+  };
+  const double bare = fastest(20000, false), texts = fastest(20000, true);
+  EXPECT_LT(texts, 5 * bare) << bare << " s for bare panels, " << texts << " s with their texts";
+}
+
 // A panel drawn in the last part is redrawn when it changes, and answers
 // its own share of that part as its rectangle.
 TEST_F(StatusBarTest, APanelPastTheLastPartIsRedrawnWhenItChanges) {
@@ -515,6 +598,15 @@ TEST_F(StatusBarTest, PanelsInTheLastPartKeepTheirPlacesThroughChanges) {
     }
   };
   check("added");
+  // Appended one by one, each given its text as it comes: each starts
+  // where the one before it ends.
+  for (int k = 0; k < 3; ++k) {
+    TfcStatusPanel* p = bar->Panels()->Add();
+    p->SetText("追加" + IntToStr(k));
+    order.push_back(p);
+    widths.push_back(50);
+    check("appended with its text");
+  }
   order[130]->SetWidth("9");
   widths[130] = 9;
   check("panel 130 widened");
