@@ -99,10 +99,15 @@ void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
     return;
   }
   ggRestoreTime->SetProgress(60);
-  const String failure = CopyWithConnectionClosed(DinDB->ADOMainC, file, WorkingFile());
-  if (!failure.empty()) {
+  // What replaces the working database is a copy checked again: the file
+  // may have changed since it was checked (replaced, still being written).
+  const TDatabaseReplacement done = ReplaceDatabaseFile(DinDB->ADOMainC, file, WorkingFile());
+  if (!done.Refusal.empty() || !done.Failure.empty()) {
     ggRestoreTime->SetProgress(0);
-    Warn("恢复失败，现有数据未被改动！\n" + failure);
+    if (!done.Refusal.empty())
+      Warn("恢复文件不是本系统的有效数据库，不能恢复！\n" + done.Refusal);
+    else
+      Warn((done.Changed ? "恢复失败！\n" : "恢复失败，现有数据未被改动！\n") + done.Failure);
     return;
   }
   ggRestoreTime->SetProgress(100);

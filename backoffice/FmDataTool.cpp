@@ -68,12 +68,13 @@ bool TDateToolForm::InitDatabase() {
   }
   const String target = ProgramFolder() + "DataBase/" + DinDB->DBFileName + ".dat";
   if (!Ask("数据库初始化，数据将消除，执行吗！")) return false;
-  // The initial database must be one of this program before it replaces
-  // the working one; a failed copy leaves the working one as it was.
-  String failure = CheckDatabaseFile(source);
-  if (failure.empty()) failure = CopyWithConnectionClosed(DinDB->ADOMainC, source, target);
-  if (!failure.empty()) {
-    Application->MessageBox("初始化失败，数据库未被改动！\n" + failure, "警告", MB_OK | MB_ICONWARNING);
+  // Only a checked copy of the initial database, one of this program,
+  // replaces the working one; a failed copy leaves the working one as it was.
+  const TDatabaseReplacement done = ReplaceDatabaseFile(DinDB->ADOMainC, source, target);
+  if (!done.Refusal.empty() || !done.Failure.empty()) {
+    Application->MessageBox((done.Changed ? "初始化失败！\n" : "初始化失败，数据库未被改动！\n") +
+                                (done.Refusal.empty() ? done.Failure : done.Refusal),
+                            "警告", MB_OK | MB_ICONWARNING);
     return false;
   }
   Tell("初始化完成,请重新启动系统！");

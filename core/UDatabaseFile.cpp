@@ -169,7 +169,45 @@ bool RunsThisProgram(pid_t Pid) {
 
 }  // namespace
 
-void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& CheckCopy) {
+namespace {
+
+// Makes the file Name new for this copy (O_EXCL, mode 0600, never through a
+// link): what lies there already (a copy a killed process of the same
+// number left, or a link put there) is removed, never written through or
+// taken over.
+int CreateNew(const String& Name) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    if (::unlink(Name.c_str()) != 0 && errno != ENOENT) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Target's folder, with its separator ("./" for a bare name).
+String FolderOf(const String& Target) {
+  const String folder = ExtractFilePath(Target);
+  return folder.empty() ? String("./") : folder;
+}
+
+// The name of this process's copy for Target (Kind ".tmp-"), or of the
+// working database kept while a replacement opens (".kept-"), in Target's
+// folder.
+String CopyName(const String& Target, const String& Kind = ".tmp-") {
+  return FolderOf(Target) + ExtractFileName(Target) + Kind + std::to_string(::getpid());
+}
+
+// The new names in Folder are on the disk once it is synced.
+void SyncFolder(const String& Folder) {
+  Fd dir;
+  dir.fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir.fd >= 0 && ::fsync(dir.fd) != 0) Fail("无法写入磁盘", Folder, errno);
+}
+
+// Copies the regular file Source into the new file Copy, synced to the
+// disk. On any failure Copy is removed and EInOutError raised.
+void CopyInto(const String& Source, const String& Copy) {
   Fd in;
   // Opened without waiting, so that a pipe or a device put in the file's
   // place cannot hold the copy; only a regular file is copied.
@@ -178,19 +216,68 @@ void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& 
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) Fail("无法读取", Source, errno);
   if (!S_ISREG(st.st_mode)) throw EInOutError(NotRegularFile(Source), EINVAL);
-  String folder = ExtractFilePath(Target);
-  if (folder.empty()) folder = "./";
-  const String temp = folder + ExtractFileName(Target) + ".tmp-" + std::to_string(::getpid());
   Fd out;
   // Every copy lies in the data folders (backups, the restored or started
   // afresh database): the account's alone, as the database is.
-  out.fd = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out.fd < 0) Fail("无法创建", temp, errno);
-  if (::fchmod(out.fd, 0600) != 0) Fail("无法创建", temp, errno);
+  out.fd = CreateNew(Copy);
+  if (out.fd < 0) Fail("无法创建", Copy, errno);
   try {
-    CopyContents(in.fd, out.fd, Source, temp);
-    if (::fsync(out.fd) != 0) Fail("无法写入磁盘", temp, errno);
-    if (out.Release() != 0) Fail("无法写入磁盘", temp, errno);
+    CopyContents(in.fd, out.fd, Source, Copy);
+    if (::fsync(out.fd) != 0) Fail("无法写入磁盘", Copy, errno);
+    if (out.Release() != 0) Fail("无法写入磁盘", Copy, errno);
+  } catch (...) {
+    ::unlink(Copy.c_str());
+    throw;
+  }
+}
+
+// The open datasets of a connection, closed with it and opened again on
+// their record once it opens again.
+class TConnectionPause {
+ public:
+  explicit TConnectionPause(TADOConnection* Connection) : FConnection(Connection) {
+    if (!Connection) return;
+    // The lists the windows show (the cashier window's dishes and held
+    // bills among them).
+    for (int i = 0; i < Connection->DataSetCount(); ++i) {
+      TCustomADODataSet* set = Connection->DataSets(i);
+      if (set->Active()) FOpen.emplace_back(set, set->RecNo());
+    }
+    Connection->Close();
+  }
+  // Opens the connection, then the datasets that were open: empty when it
+  // opened, otherwise the reason.
+  String Resume() {
+    if (!FConnection) return String();
+    try {
+      FConnection->Open();
+    } catch (const Exception& e) {
+      return e.Message;
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    for (const auto& [set, recNo] : FOpen) {
+      try {
+        set->Open();
+        if (recNo > 1 && recNo <= set->RecordCount()) set->SetRecNo(recNo);
+      } catch (...) {
+        // A list that cannot be read again stays closed, as before the copy.
+      }
+    }
+    return String();
+  }
+
+ private:
+  TADOConnection* FConnection;
+  std::vector<std::pair<TCustomADODataSet*, int>> FOpen;
+};
+
+}  // namespace
+
+void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& CheckCopy) {
+  const String temp = CopyName(Target);
+  CopyInto(Source, temp);
+  try {
     if (CheckCopy) {
       const String refusal = CheckCopy(temp);
       if (!refusal.empty()) throw EInOutError("复制的文件无效：" + refusal, EIO);
@@ -200,10 +287,7 @@ void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& 
     ::unlink(temp.c_str());
     throw;
   }
-  // The new name is on the disk once the folder is synced.
-  Fd dir;
-  dir.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir.fd >= 0 && ::fsync(dir.fd) != 0) Fail("无法写入磁盘", folder, errno);
+  SyncFolder(FolderOf(Target));
 }
 
 int RemoveStaleCopies(const String& Folder) {
@@ -332,16 +416,7 @@ String DatabaseStartProblem(const String& File) {
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,
                                 const TCopyCheck& CheckCopy) {
   String error;
-  // The lists the windows show (the cashier window's dishes and held bills
-  // among them): opened again on their record once the copy is done.
-  std::vector<std::pair<TCustomADODataSet*, int>> open;
-  if (Connection) {
-    for (int i = 0; i < Connection->DataSetCount(); ++i) {
-      TCustomADODataSet* set = Connection->DataSets(i);
-      if (set->Active()) open.emplace_back(set, set->RecNo());
-    }
-    Connection->Close();
-  }
+  TConnectionPause pause(Connection);
   try {
     SafeCopyFile(Source, Target, CheckCopy);
   } catch (const Exception& e) {
@@ -349,24 +424,94 @@ String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source
   } catch (const std::exception& e) {
     error = e.what();
   }
-  if (Connection) {
-    try {
-      Connection->Open();
-    } catch (const Exception& e) {
-      error += (error.empty() ? "" : "\n") + String("数据库无法重新连接：") + e.Message;
-    }
+  const String reopen = pause.Resume();
+  if (!reopen.empty()) error += (error.empty() ? "" : "\n") + String("数据库无法重新连接：") + reopen;
+  return error;
+}
+
+TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
+  TDatabaseReplacement result;
+  // The copy is made and checked while the working database goes on: what
+  // is checked is what takes its place, whatever happens to Source
+  // meanwhile (replaced, still being written).
+  const String copy = CopyName(Target);
+  try {
+    CopyInto(Source, copy);
+  } catch (const Exception& e) {
+    result.Failure = e.Message;
+    return result;
   }
-  if (Connection && Connection->Connected()) {
-    for (const auto& [set, recNo] : open) {
-      try {
-        set->Open();
-        if (recNo > 1 && recNo <= set->RecordCount()) set->SetRecNo(recNo);
-      } catch (...) {
-        // A list that cannot be read again stays closed, as before the copy.
+  result.Refusal = CheckDatabaseFile(copy);
+  if (!result.Refusal.empty()) {
+    ::unlink(copy.c_str());
+    return result;
+  }
+  const String folder = FolderOf(Target);
+  // The working database is kept under a second name until the connection
+  // opens on the new one: a new one that does not open is replaced by it
+  // again. A name that is taken (a database a failed replacement kept) is
+  // left as it is.
+  String kept;
+  TConnectionPause pause(Connection);
+  auto resumed = [&](const String& Failure) {
+    const String reopen = pause.Resume();
+    return reopen.empty() ? Failure : Failure + "\n数据库无法重新连接：" + reopen;
+  };
+  bool keeping = false;  // the working database is there and kept
+  int code = 0;
+  for (int n = 0; n < 100 && !keeping; ++n) {
+    kept = CopyName(Target, ".kept-") + (n > 0 ? "-" + std::to_string(n) : std::string());
+    if (::link(Target.c_str(), kept.c_str()) == 0) {
+      keeping = true;
+    } else if (errno == ENOENT) {
+      break;  // no working database to keep
+    } else if (errno != EEXIST) {
+      // Where a file cannot have a second name, the working one moves aside.
+      struct stat st {};
+      if (::lstat(kept.c_str(), &st) == 0) continue;
+      if (::rename(Target.c_str(), kept.c_str()) == 0) {
+        keeping = true;
+      } else if (errno != ENOENT) {
+        code = errno;
+        break;
       }
     }
   }
-  return error;
+  // Every name taken: the working database is not given up unkept.
+  if (!keeping && code == 0 && ::access(Target.c_str(), F_OK) == 0) code = EEXIST;
+  if (!keeping && code != 0) {
+    ::unlink(copy.c_str());
+    result.Failure = resumed("无法保留现有数据库 " + Target + "：" + ErrnoText(code));
+    return result;
+  }
+  // The checked copy takes the working database's name in one rename.
+  if (::rename(copy.c_str(), Target.c_str()) != 0) {
+    code = errno;
+    ::unlink(copy.c_str());
+    if (keeping) ::rename(kept.c_str(), Target.c_str());
+    result.Failure = resumed("无法替换 " + Target + "：" + ErrnoText(code));
+    return result;
+  }
+  try {
+    SyncFolder(folder);
+  } catch (const Exception&) {
+    // The rename is made; the disk has it at the latest when the system
+    // next writes the folder out.
+  }
+  const String refused = pause.Resume();
+  if (refused.empty()) {
+    if (keeping) ::unlink(kept.c_str());
+    return result;
+  }
+  result.Failure = "新的数据库无法打开：" + refused;
+  if (keeping && ::rename(kept.c_str(), Target.c_str()) == 0) {
+    const String reopen = pause.Resume();
+    if (!reopen.empty()) result.Failure += "\n数据库无法重新连接：" + reopen;
+    return result;
+  }
+  result.Changed = true;
+  if (keeping) result.Failure += "\n原数据库保存在：" + kept;
+  return result;
 }
 
 String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {

@@ -13,8 +13,8 @@
 // Answers why the copy in File may not take its target's name, or empty.
 using TCopyCheck = std::function<String(const String& File)>;
 
-// Copies Source over Target through <Target's folder>/<name>.tmp-<pid>,
-// synced, checked with CheckCopy when given, and then renamed (the folder
+// Copies Source over Target through <Target's folder>/<name>.tmp-<pid>
+// (made new, never through a link), synced, checked with CheckCopy when given, and then renamed (the folder
 // is synced too). Any failure (a missing source, a full disk, a folder that
 // cannot be written, a copy CheckCopy refuses) removes the temporary file,
 // leaves Target as it was and raises EInOutError with the reason.
@@ -45,6 +45,30 @@ String DatabaseStartProblem(const String& File);
 // cannot be opened again is reported as well.
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,
                                 const TCopyCheck& CheckCopy = nullptr);
+
+// What ReplaceDatabaseFile did. Nothing was changed unless Changed is set.
+struct TDatabaseReplacement {
+  // Why the copy of Source is no database of this program (it was not put
+  // in place), or empty.
+  String Refusal;
+  // Why the copy could not be made or put in place, or why the new
+  // database does not open (the working one was then put back), or empty.
+  String Failure;
+  // The working database is no longer the one there before, yet the
+  // replacement failed (the new one did not open and the old one could not
+  // be put back, or there was none).
+  bool Changed = false;
+};
+
+// Replaces the working database Target, open on Connection, by a copy of
+// Source: the copy is made beside Target under a new name (O_EXCL) and
+// checked with CheckDatabaseFile while the working database goes on; only
+// then is Connection closed (with every dataset on it) and the copy put in
+// Target's place in one rename, the working database kept under a second
+// name (<name>.kept-<pid>) until Connection opens on the new one. When it
+// does not, the old one is put back and Connection opened on it again. The
+// datasets that were open are opened again.
+TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target);
 
 // A backup of the database file Source (open on Connection) as Target, its
 // folder made when missing: the copy counts only once it is complete on the

@@ -475,11 +475,19 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
     const String name = file.substr(slash == String::npos ? 0 : slash + 1);
     const int dir = open(folder);
     if (dir < 0) continue;
-    int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) fd = OpenForOwner(dir, name);
     if (fd >= 0) {
       struct stat st{};
-      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) GiveOpened(fd, product + file, Owner, problem);
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        GiveOpened(fd, product + file, Owner, problem);
+        // What they hold (receipts, device settings) is the account's
+        // alone: one an earlier install left wider is narrowed, as the file
+        // opened (the name is only looked at through its descriptor).
+        if (st.st_nlink == 1 && (st.st_mode & 077) != 0 && (st.st_uid == geteuid() || st.st_uid == Owner.Uid) &&
+            chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), 0600) != 0 && problem.empty())
+          problem = product + file + "：" + ErrnoText(errno);
+      }
       close(fd);
     }
     close(dir);

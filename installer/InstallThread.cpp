@@ -126,11 +126,13 @@ void InstallThread::DoInstall() {
 namespace {
 
 // Programs and libraries must stay executable once written; what lies in
-// the data folders (the database, its backups, the logs) is the account's
-// alone.
+// the data folders (the database, its backups, the logs) and the device
+// settings are the account's alone.
 unsigned FileMode(const String& Dir, const String& Name) {
   for (const String& data : DataFolders())
     if (Dir == ProductFolder + data) return 0600;
+  for (const String& file : AccountFiles())
+    if (Dir + Name == ProductFolder + file) return 0600;
   return Name == ProgramFileName || AnsiEndsText(".so", Name) ? 0755 : 0644;
 }
 

@@ -161,6 +161,34 @@ static int ConnectTcp(const std::string& host, int port, int timeoutMs) {
   return result;
 }
 
+// A print file holds the receipts (the shop's sales, its members' cards
+// and balances): it is the account's alone, made 0600 and narrowed to that
+// when an earlier one was left wider. It is never written through a link
+// put at its name, and a FIFO there neither holds the job nor takes it:
+// only a regular file, or a character device standing for one (/dev/null),
+// is written.
+static int OpenPrintFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    err = ENXIO;
+  } else if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid() && ::fchmod(fd, 0600) != 0) {
+    err = errno;
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
 int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs) {
   switch (target.kind) {
     case PrinterTarget::Device: {
@@ -170,8 +198,7 @@ int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs) {
       return fd >= 0 ? fd : ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
     case PrinterTarget::File:
-      // A print file: never written through a link put at its name.
-      return ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+      return OpenPrintFile(target.path);
     case PrinterTarget::Serial:
       return devsupport::OpenSerial(target.path, target.baud, true);
     case PrinterTarget::Tcp:

@@ -6,7 +6,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <filesystem>
@@ -35,6 +39,8 @@ struct PrintDevice {
   String title;
   String output;  // requested file, or empty
   String temp;    // the document being written
+  String tempFolder;  // the folder made for it, for the print server
+  int fd = -1;        // open on temp while the document is written
   cairo_surface_t* pdf = nullptr;
   int pages = 0;
 };
@@ -64,16 +70,61 @@ void DiscardDocument(HDC hdc, PrintDevice* d) {
     cairo_surface_destroy(d->pdf);
     d->pdf = nullptr;
   }
-  if (!d->temp.empty()) {
-    std::error_code ec;
-    fs::remove(d->temp, ec);
-  }
+  if (d->fd >= 0) ::close(d->fd);
+  d->fd = -1;
+  std::error_code ec;
+  if (!d->temp.empty()) fs::remove(d->temp, ec);
+  if (!d->tempFolder.empty()) fs::remove(d->tempFolder, ec);
   d->temp.clear();
+  d->tempFolder.clear();
   d->inDoc = d->inPage = false;
   d->pages = 0;
 }
 
 double ToPoints(int px, int dpi) { return px * 72.0 / dpi; }
+
+// Makes the file the job's document is written to, new and the account's
+// alone (0600, made with O_EXCL under a name no one could choose
+// beforehand, so never a file or a link somebody put there): beside the
+// file asked for, in the PDF printer's folder, or for the print server in
+// a folder made for the job. A name asked for that holds anything but a
+// regular file (a link, a FIFO, a device) is refused. The descriptor, or
+// -1 with errno.
+int MakeJobFile(PrintDevice* d) {
+  if (!d->output.empty()) {
+    struct stat st {};
+    if (::lstat(d->output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+      return -1;
+    }
+    return CreateTempFileBeside(d->output, d->temp);
+  }
+  if (d->printer.Kind == TPrinterKind::Pdf)
+    return CreateTempFileBeside((fs::path(PrintPdfFolder()) / "print").string(), d->temp);
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) tmp = "/tmp";
+  std::string folder = (tmp / "quilla-print-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return -1;
+  d->tempFolder = folder;
+  d->temp = folder + "/job.pdf";
+  return ::open(d->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// Cairo's writer of the document: into the job's file.
+cairo_status_t WriteJob(void* closure, const unsigned char* data, unsigned int length) {
+  const int fd = *static_cast<const int*>(closure);
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += n;
+    length -= static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
 
 // The file a finished document of the PDF printer goes to: the title in
 // the printer's folder, numbered when that name is taken so that earlier
@@ -171,20 +222,14 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
   d->title = info && info->lpszDocName ? info->lpszDocName : "";
   d->output = info && info->lpszOutput ? info->lpszOutput : "";
   int job = g_nextJob++;
-  String part = "." + IntToStr(static_cast<int>(getpid())) + "-" + IntToStr(job) + ".part";
-  if (!d->output.empty()) {
-    fs::path out(d->output);
-    d->temp = (out.parent_path() / ("." + out.filename().string() + part)).string();
-  } else if (d->printer.Kind == TPrinterKind::Pdf) {
-    d->temp = (fs::path(PrintPdfFolder()) / (".print" + part)).string();
-  } else {
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    d->temp = (tmp / ("quilla-print" + part)).string();
+  d->fd = MakeJobFile(d);
+  if (d->fd < 0) {
+    DiscardDocument(hdc, d);
+    return SP_ERROR;
   }
   const TPrintGeometry& g = d->geo;
-  d->pdf = cairo_pdf_surface_create(d->temp.c_str(), ToPoints(g.PaperWidth(), g.Dpi), ToPoints(g.PaperHeight(), g.Dpi));
+  d->pdf = cairo_pdf_surface_create_for_stream(WriteJob, &d->fd, ToPoints(g.PaperWidth(), g.Dpi),
+                                               ToPoints(g.PaperHeight(), g.Dpi));
   if (cairo_surface_status(d->pdf) != CAIRO_STATUS_SUCCESS) {
     DiscardDocument(hdc, d);
     return SP_ERROR;
@@ -246,6 +291,8 @@ int EndDoc(HDC hdc) {
     ok = ok && cairo_surface_status(d->pdf) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(d->pdf);
     d->pdf = nullptr;
+    ok = ::close(d->fd) == 0 && ok;
+    d->fd = -1;
     if (!ok) PrintSetLastError("打印文件无法写入");
     if (ok && pages > 0) {
       std::error_code ec;

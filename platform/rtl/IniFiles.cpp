@@ -25,10 +25,12 @@ bool ReadBytes(const String& fileName, std::string& bytes) {
 }
 
 // Writes the file beside itself and renames it over the old one, so that a
-// failed write never leaves a truncated file.
+// failed write never leaves a truncated file. The settings it holds are the
+// account's alone: the new file is made 0600 under a name no one could
+// choose beforehand.
 bool WriteBytes(const String& fileName, const std::string& bytes) {
-  const String temp = fileName + ".tmp";
-  const int fd = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC);
+  String temp;
+  const int fd = CreateTempFileBeside(fileName, temp);
   if (fd < 0) return false;
   bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {

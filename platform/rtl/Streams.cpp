@@ -81,8 +81,12 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode) : TFileStr
 TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned rights) : FFileName(fileName) {
   if ((mode & 0xFF00) == fmCreate) {
     FHandle = OpenForWriting(fileName, O_RDWR | O_CREAT | O_TRUNC, rights);
-    if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysErrorMessage(errno));
+    if (FHandle < 0) {
+      // A link, a FIFO or a device at the name is refused, and said so.
+      const int code = errno;
+      const String refusal = NotRegularFileText(fileName, code);
+      throw EFCreateError(refusal.empty() ? "Cannot create file \"" + fileName + "\". " + SysErrorMessage(code) : refusal);
+    }
     return;
   }
   int flags = O_RDONLY;
@@ -109,7 +113,11 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned r
       ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
     }
   }
-  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(errno));
+  if (FHandle < 0) {
+    const int code = errno;
+    const String refusal = flags == O_RDONLY ? String() : NotRegularFileText(fileName, code);
+    throw EFOpenError(refusal.empty() ? "Cannot open file \"" + fileName + "\". " + SysErrorMessage(code) : refusal);
+  }
 }
 
 TFileStream::~TFileStream() {

@@ -1120,23 +1120,56 @@ bool RenameFile(const String& oldName, const String& newName) {
 }
 
 int OpenForWriting(const String& fileName, int flags, unsigned mode) {
-  return ::open(fileName.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  // Opened without waiting and without emptying it: a FIFO neither holds
+  // the program nor takes its bytes, and nothing is cut before it is known
+  // to be a regular file.
+  const int fd = ::open(fileName.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+  else if (!(flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    err = errno;
+  else if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)
+    err = errno;
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+String NotRegularFileText(const String& fileName, int code) {
+  if (code != ELOOP && code != ENXIO && code != EISDIR) return String();
+  return "不能写入“" + fileName + "”：它不是普通文件（是链接、管道、设备或文件夹）。";
+}
+
+int CreateTempFileBeside(const String& target, String& tempName) {
+  const String folder = ExtractFilePath(target);
+  String name = folder + "." + ExtractFileName(target) + ".XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) tempName = name;
+  return fd;
 }
 
 bool CopyFile(const String& source, const String& target, bool failIfExists) {
   if (!FileExists(source)) return false;
   if (failIfExists && FileExists(target)) return false;
   if (DirectoryExists(target)) return false;
-  const String temp = target + ".copy-tmp";
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st {};
-  ::fstat(in, &st);
-  const int out = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC);
+  String temp;
+  const int out = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) ? CreateTempFileBeside(target, temp) : -1;
   if (out < 0) {
     ::close(in);
     return false;
   }
+  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
   bool ok = true;
   char buf[65536];
   for (;;) {
@@ -1159,13 +1192,11 @@ bool CopyFile(const String& source, const String& target, bool failIfExists) {
     if (!ok) break;
   }
   ::close(in);
+  // The copy keeps the source's modification time, as the platform's does.
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (ok) ::futimens(out, times);
   if (::close(out) != 0) ok = false;
-  if (ok) {
-    // The copy keeps the source's modification time, as the platform's does.
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, temp.c_str(), times, 0);
-    ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  }
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }

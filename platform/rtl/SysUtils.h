@@ -254,9 +254,22 @@ bool CopyFile(const String& source, const String& target, bool failIfExists);
 // Opens fileName for writing with the open(2) flags given, never through a
 // link at that name: a link put in place of a file the program writes makes
 // the open fail (ELOOP) instead of writing where the link points, whoever
-// runs the program. Every write of a file by name goes through here.
+// runs the program. Only a regular file is written: a FIFO, a device or a
+// folder at the name is refused (ENXIO, EISDIR) without waiting for a
+// reader, and a file is emptied (O_TRUNC) only once it is known to be a
+// regular file. Every write of a file by name goes through here.
 // -1 with errno when it cannot be opened.
 int OpenForWriting(const String& fileName, int flags, unsigned mode = 0666);
+// Why OpenForWriting refused fileName, in words for the user, when what
+// lies at the name is no regular file (errno ELOOP, ENXIO or EISDIR);
+// empty for any other errno.
+String NotRegularFileText(const String& fileName, int code);
+// Makes a new file beside target, in its folder, to be written and then
+// renamed over it: a name no one can choose beforehand (.<name>.XXXXXX),
+// made with O_EXCL and mode 0600, so never an existing file or a link.
+// The descriptor (close-on-exec), its name in tempName; -1 with errno when
+// it cannot be made.
+int CreateTempFileBeside(const String& target, String& tempName);
 // The file's modification time as a packed date and time (date in the high
 // word), or -1 when it does not exist; the second form returns a TDateTime.
 int FileAge(const String& fileName);

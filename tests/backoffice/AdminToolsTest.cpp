@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -274,6 +275,25 @@ TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
   ExpectTakesOrders();
 }
 
+// A backup into a folder that is not there yet (removed, or never made):
+// the folder is made for the account alone, whatever mask the program
+// runs with, and so is the backup in it.
+TEST_F(AdminToolsTest, BackupIntoAFolderMadeAfreshIsTheAccountsAlone) {
+  auto mode = [](const String& Path) {
+    struct stat st {};
+    return ::stat(Path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  fs::remove_all(Folder + "Backup");
+  const mode_t mask = ::umask(022);
+  OpenBackup();
+  RunBackup();
+  ::umask(mask);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！"});
+  ASSERT_EQ(BackupFiles().size(), 1u);
+  EXPECT_EQ(mode(Folder + "Backup"), 0700);
+  EXPECT_EQ(mode(Folder + "Backup/" + BackupFiles()[0]), 0600);
+}
+
 // A backup of a working database that a failing disk tore is no backup.
 TEST_F(AdminToolsTest, BackupOfATornDatabaseFails) {
   fs::copy_file(WorkingFile(), Folder + "layout.dat");
@@ -340,6 +360,143 @@ TEST_F(AdminToolsTest, RestoreOntoAFullDiskLeavesTheWorkingDatabase) {
   ExpectTakesOrders();
   Db->ADOMainC->Close();
   full.Release();
+}
+
+// Runs Change once, at the first message box that waits for its answer,
+// before anything answers it: what another account does to a file while
+// the question before a restore is open.
+class TAtFirstBox {
+ public:
+  explicit TAtFirstBox(std::function<void()> Change) : FChange(std::move(Change)) {
+    Current = this;
+    FHook = SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TAtFirstBox() {
+    UnhookWindowsHookEx(FHook);
+    Current = nullptr;
+  }
+  bool Ran() const { return !FChange; }
+
+ private:
+  static LRESULT Hook(int Code, WPARAM W, LPARAM L) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
+    TAtFirstBox* self = Current;
+    if (!self) return 0;
+    if (Code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MESSAGEBOX && self->FChange) {
+      const std::function<void()> change = std::move(self->FChange);
+      self->FChange = nullptr;
+      change();
+    }
+    return CallNextHookEx(self->FHook, Code, W, L);
+  }
+  static inline TAtFirstBox* Current = nullptr;
+  std::function<void()> FChange;
+  HHOOK FHook = nullptr;
+};
+
+// Makes the connection's next opening fail, as a database that passed its
+// check yet does not open would; and notes what lay in the database's
+// folder at that moment.
+class TRefusedOpening : public TObject {
+ public:
+  TRefusedOpening(TADOConnection* Connection, String Folder) : FConnection(Connection), FFolder(std::move(Folder)) {
+    FConnection->BeforeConnect = TNotifyEvent(this, &TRefusedOpening::Refuse);
+  }
+  ~TRefusedOpening() override { FConnection->BeforeConnect = TNotifyEvent(); }
+  std::vector<String> Seen;
+
+ private:
+  void Refuse(TObject*) {
+    if (FDone) return;
+    FDone = true;
+    for (const auto& e : fs::directory_iterator(std::string(FFolder))) Seen.push_back(e.path().filename().string());
+    throw EDatabaseError("无法打开（测试）");
+  }
+  TADOConnection* FConnection;
+  String FFolder;
+  bool FDone = false;
+};
+
+// The file chosen for a restore changes between its check and the answer
+// to the question: another account replaces it with 37 bytes of text, or
+// it is still being written (half of it there yet). What takes the working
+// database's place is the copy, checked again: the working database stays
+// the very file it was, with every order. A copy that passed its check but
+// does not open gives the old database back, and that is said truly. Left
+// alone, the restore puts the backup's orders in place. No copy or kept
+// database is left in the folder.
+TEST_F(AdminToolsTest, RestoreReplacesTheDatabaseOnlyWithACheckedCopy) {
+  NewOneLineOrder(TableCashier, Currency(30), Now() - 0.1);
+  OpenBackup();
+  RunBackup();
+  ASSERT_EQ(BackupFiles().size(), 1u);
+  const String backup = Folder + "Backup/" + BackupFiles()[0];
+  const int backedUp = OrdersIn(backup);
+  NewOneLineOrder(TableCashier, Currency(31), Now() - 0.05);
+  const int orders = Count("OrderInfo");
+  ASSERT_EQ(orders, backedUp + 1);
+  // The file lies in a folder of its own, as on a stick or in another
+  // account's folder.
+  fs::create_directories(Folder + "stick");
+  const String source = Folder + "stick/ZTHVKCDB.dat";
+  const std::string text = "this is not a database, just 37 bytes";
+  ASSERT_EQ(text.size(), 37u);
+  struct TCase {
+    const char* What;
+    std::function<void()> AtQuestion;
+    bool Refused;     // the restore opening refuses the new database
+    String Said;      // the start of the second box
+    int OrdersAfter;  // in the working database
+  };
+  const TCase cases[] = {
+      {"replaced by text",
+       [&] {
+         std::ofstream(Folder + "stick/text") << text;
+         ASSERT_EQ(::rename((Folder + "stick/text").c_str(), source.c_str()), 0);
+       },
+       false, "警告|恢复文件不是本系统的有效数据库，不能恢复！", orders},
+      {"still being written",
+       [&] { ASSERT_EQ(::truncate(source.c_str(), static_cast<off_t>(fs::file_size(backup) / 2)), 0); }, false,
+       "警告|恢复文件不是本系统的有效数据库，不能恢复！", orders},
+      {"the new one does not open", [] {}, true, "警告|恢复失败，现有数据未被改动！\n新的数据库无法打开：", orders},
+      {"left alone", [] {}, false, "提示|恢复完成,请重新启动系统！", backedUp},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::copy_file(backup, source, fs::copy_options::overwrite_existing);
+    const ino_t working = Inode(WorkingFile());
+    OpenBackup();
+    std::unique_ptr<TRefusedOpening> refuse;
+    if (c.Refused) refuse = std::make_unique<TRefusedOpening>(Db->ADOMainC, Folder + "DataBase");
+    {
+      TAnswerWhenShown result("恢复", VK_RETURN);
+      TAnswerWhenShown question("真的要恢复吗", 'Y');
+      TAtFirstBox change(c.AtQuestion);
+      RunRestore(source, {});
+      EXPECT_TRUE(change.Ran()) << "no question was asked";
+    }
+    ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(BoxTexts()[0], "提示|执行恢复后，现数据将会被覆盖，真的要恢复吗！");
+    EXPECT_EQ(BoxTexts()[1].rfind(c.Said, 0), 0u) << BoxTexts()[1];
+    EXPECT_EQ(Backup->Restart(), c.OrdersAfter == orders ? 0 : 1);
+    if (c.OrdersAfter == orders)
+      EXPECT_EQ(Inode(WorkingFile()), working) << "the working database was replaced";
+    if (refuse) {
+      // While the new one was opened, the old one was kept beside it.
+      EXPECT_EQ(std::count_if(refuse->Seen.begin(), refuse->Seen.end(),
+                              [](const String& n) { return n.rfind("ZTHVKCDB.dat.kept-", 0) == 0; }),
+                1)
+          << testing::PrintToString(refuse->Seen);
+      refuse.reset();
+    }
+    ASSERT_TRUE(Db->ADOMainC->Connected());
+    EXPECT_EQ(Count("OrderInfo"), c.OrdersAfter);
+    for (const auto& e : fs::directory_iterator(Folder + "DataBase")) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name.find(".tmp-") == std::string::npos && name.find(".kept-") == std::string::npos) << name;
+    }
+  }
+  ExpectTakesOrders();
 }
 
 // Watches a fifo while the code under test runs: the moment anything opens

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "../../devices/ZTPrintIF/PrinterTarget.h"
@@ -210,6 +212,74 @@ TEST(ZTPrintIF, FileTargetGetsTheJobWhenItCloses) {
   p.Close();
   auto lines = DecodeEscPos(ReadFile(dir / "out.bin"));
   EXPECT_EQ(lines.back(), "L|again");
+}
+
+// The port file holds whole receipts: it is the account's alone however
+// it came to be there (made by the job, or left readable to all by an
+// earlier install), whatever mask the program runs with. What another
+// account put at its name instead is not printed into: a link to a file
+// of the account's is not written through, and a FIFO that account reads
+// gets nothing and holds nothing up.
+TEST(ZTPrintIF, ThePortFileIsTheAccountsAloneAndNothingPutInItsPlaceGetsTheJob) {
+  auto dir = devtest::FreshFolder("portfile");
+  const fs::path port = dir / "PrinterUSB.bin", secret = dir / "secret.dat";
+  PrinterLib p(dir, "[Ports]\nUSB=file:../PrinterUSB.bin\n");
+  const mode_t mask = ::umask(022);
+  struct TMask {
+    mode_t Old;
+    ~TMask() { ::umask(Old); }
+  } restore{mask};
+  auto mode = [](const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  struct TCase {
+    const char* What;
+    std::function<void()> Plant;
+    bool Prints;
+  };
+  int fifoReader = -1;
+  const TCase cases[] = {
+      {"made by the job", [&] { fs::remove(port); }, true},
+      {"left readable to all", [&] {
+         fs::remove(port);
+         WriteFile(port, "");
+         fs::permissions(port, fs::perms(0644));
+       }, true},
+      {"a link to the account's database", [&] {
+         fs::remove(port);
+         fs::create_symlink(secret, port);
+       }, false},
+      {"a FIFO another account reads", [&] {
+         fs::remove(port);
+         ASSERT_EQ(::mkfifo(port.c_str(), 0666), 0);
+         fifoReader = ::open(port.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(fifoReader, 0);
+       }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFile(secret, "the account's own");
+    fs::permissions(secret, fs::perms(0600));
+    c.Plant();
+    const int opened = p.Open(Record("USB"));
+    if (opened != 0) {
+      p.Print("receipt");
+      EXPECT_NE(p.Close(), 0);
+    }
+    EXPECT_EQ(opened != 0, c.Prints);
+    EXPECT_EQ(ReadFile(secret), "the account's own");
+    if (c.Prints) {
+      EXPECT_EQ(DecodeEscPos(ReadFile(port)), std::vector<std::string>{"L|receipt"});
+      EXPECT_EQ(mode(port), 0600);
+    }
+    if (fifoReader >= 0) {
+      char buffer[64];
+      EXPECT_LE(::read(fifoReader, buffer, sizeof buffer), 0) << "the FIFO's reader got the job";
+      ::close(fifoReader);
+      fifoReader = -1;
+    }
+  }
 }
 
 TEST(ZTPrintIF, MissingDeviceFailsAndPrintsNothing) {

@@ -349,6 +349,8 @@ TEST_F(InstallerTest, AReinstallFromAnotherAccountKeepsTheDataWithTheInstallatio
     if (c.Asker) setenv("SUDO_USER", c.Asker, 1);
     else unsetenv("SUDO_USER");
     fs::remove(std::string(cashb.Home + "/Desktop/Quilla.desktop"));
+    // Left readable to all by an earlier install.
+    for (const String& file : AccountFiles()) ASSERT_EQ(chmod((product + file).c_str(), 0644), 0) << file;
     OpenTypePage();
     ASSERT_TRUE(Wizard->Reuse());
     EXPECT_NE(Wizard->lbUpdate->Caption().find("将更新用户" + cashb.Name + "的安装"), String::npos)
@@ -364,6 +366,12 @@ TEST_F(InstallerTest, AReinstallFromAnotherAccountKeepsTheDataWithTheInstallatio
                                product + "EventLog", product + "EventLog/Error.txt", product + "LibaryDir/ZTPrintIF.ini",
                                cashb.Home + "/Desktop/Quilla.desktop"})
       EXPECT_EQ(OwnerOf(path), cashb.Uid) << path;
+    // What the printer files and device settings hold is the account's alone.
+    for (const String& file : AccountFiles()) {
+      struct stat st{};
+      ASSERT_EQ(lstat((product + file).c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+    }
     EXPECT_FALSE(fs::exists(std::string(cashc.Home + "/Desktop/Quilla.desktop")));
     EXPECT_EQ(StartProblemAs(cashb, database), "");
   }

@@ -788,8 +788,14 @@ TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) 
     EXPECT_EQ(st.st_uid, 0u) << path;
     EXPECT_EQ(st.st_mode & 022, 0u) << path;
   }
-  // The files it prints into beside the program are that account's.
+  // The files it prints into beside the program are that account's, and
+  // they and its device settings are that account's alone.
   EXPECT_EQ(OwnerOf(product + "PrinterUSB.bin"), uid);
+  for (const String& file : AccountFiles()) {
+    struct stat st{};
+    ASSERT_EQ(lstat((product + file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+  }
 
   // That account can write its database and the journal beside it.
   const String db = product + "DataBase/ZTHVKCDB.dat", dbFolder = product + "DataBase";

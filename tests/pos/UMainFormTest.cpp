@@ -253,7 +253,8 @@ TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
 // Root starts the program of an installation another account can change:
 // its data folders given to the account (a sudo install), with a link the
 // account put in place of its error log to a file of root's; the program
-// folder in the account's home; a log folder all may write. Each time the
+// folder in the account's home; the account's database file in a database
+// folder of root's; a log folder all may write. Each time the
 // program says whose installation it is and as whom to start it, and ends
 // before it opens anything there (the installation's lock is not made).
 // And the error log, whoever writes it, is never written through a link.
@@ -302,6 +303,13 @@ TEST_F(MainFormTest, RootRunsNoInstallationAnotherAccountCanChange) {
        {accounts, startAs}},
       {"the program folder in the account's home", [&] { own(Folder, cash.Uid); }, [&] { own(Folder, 0); },
        {accounts, startAs}},
+      // Below the first level: a file of the account's in a folder of root's.
+      {"the account's database in root's database folder",
+       [&] {
+         std::ofstream(std::string(database)) << "";
+         own(database, cash.Uid);
+       },
+       [&] { unlink(database.c_str()); }, {accounts, startAs, "（" + database + "）"}},
       {"a log folder all may write", [&] { chmod((Folder + "EventLog").c_str(), 0777); },
        [&] { chmod((Folder + "EventLog").c_str(), 0755); }, {"其他用户可以改动" + Folder + "EventLog"}},
   };

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "Wwdbcomb.h"
 #include "Wwdbgrid.h"
 #include "Wwstr.h"
+#include "rtl/Streams.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -620,9 +620,9 @@ void TwwExportOptions::RunExport() {
     restore();
   }
   if (!Options.Contains(esoClipboard)) {
-    std::ofstream file(FileName(), std::ios::binary | std::ios::trunc);
-    if (!file) throw EFCreateError("Cannot create file \"" + FileName() + "\"");
-    file << text;
+    // Never through a link at the name, nor into a FIFO or a device.
+    TFileStream file(FileName(), fmCreate);
+    if (!text.empty()) file.WriteBuffer(text.data(), static_cast<int>(text.size()));
     return;
   }
   // The data is made first; the clipboard is emptied only when it can be set.

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "gdi/GdiSurface.h"
@@ -183,6 +188,75 @@ TEST_F(PrintJobTest, OutputFileOfTheDocumentInfo) {
   fs::path bad = dir / "missing" / "x.pdf";
   EXPECT_EQ(Start(dc, "title", bad.c_str()), SP_ERROR);
   EXPECT_EQ(StartPage(dc), SP_ERROR);
+}
+
+// A print to a file in a folder others share: the document is written to
+// a file made new, never through a link another account put at the name
+// the job would have used beside the output (its number is known: one
+// more than the last), and it is the account's alone. A link, a FIFO or a
+// folder at the output's own name is refused at the start, and nothing
+// reaches what the link leads to or who reads the FIFO.
+TEST_F(PrintJobTest, APrintToAFileWritesNothingAtANameAnotherAccountChose) {
+  HDC dc = PdfDC();
+  const fs::path out = dir / "chosen.pdf", secret = dir / "secret.dat";
+  auto plantedSecret = [&] {
+    std::ofstream(secret) << "the account's own";
+    fs::permissions(secret, fs::perms(0600));
+  };
+  auto secretKept = [&] { return ReadFile(secret) == "the account's own"; };
+  // Beside the output, at the name a job of the next number would write.
+  const int last = Start(dc, "probe");
+  ASSERT_GT(last, 0);
+  AbortDoc(dc);
+  plantedSecret();
+  const fs::path beside = dir / (".chosen.pdf." + std::to_string(getpid()) + "-" + std::to_string(last + 1) + ".part");
+  fs::create_symlink(secret, beside);
+  const mode_t mask = umask(022);
+  ASSERT_GT(Start(dc, "title", out.c_str()), 0);
+  StartPage(dc);
+  DrawSample(dc);
+  EXPECT_GT(EndDoc(dc), 0);
+  umask(mask);
+  EXPECT_TRUE(secretKept());
+  EXPECT_EQ(ReadPdfPages(out).count, 1);
+  EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(beside)));
+  fs::remove(beside);
+  fs::remove(out);
+
+  int reader = -1;
+  const std::pair<const char*, std::function<void()>> plants[] = {
+      {"a link to the account's file", [&] { fs::create_symlink(secret, out); }},
+      {"a FIFO another account reads",
+       [&] {
+         ASSERT_EQ(mkfifo(out.c_str(), 0666), 0);
+         reader = open(out.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(reader, 0);
+       }},
+      {"a folder", [&] { fs::create_directory(out); }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    plantedSecret();
+    plant();
+    if (Start(dc, "title", out.c_str()) > 0) {
+      ADD_FAILURE() << "the job started";
+      StartPage(dc);
+      DrawSample(dc);
+      EndDoc(dc);
+    }
+    EXPECT_TRUE(secretKept());
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(out)));
+    if (reader >= 0) {
+      char buffer[64];
+      EXPECT_LE(read(reader, buffer, sizeof buffer), 0) << "the FIFO's reader got the printout";
+      close(reader);
+      reader = -1;
+    }
+    fs::remove(out);
+  }
+  // No document is left behind beside the output.
+  EXPECT_EQ(Files(), std::vector<std::string>{"secret.dat"});
 }
 
 TEST_F(PrintJobTest, EachPageStartsBlank) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,90 @@ TEST(FileWriters, NoWriteGoesThroughALinkAtTheNameItOpens) {
     EXPECT_EQ(kept.str(), "kept");
     unlink(c.Planted.c_str());
   }
+}
+
+// A name that holds no regular file (a FIFO another account reads, a
+// link, a folder) is refused by every writer that opens a file by its name,
+// with a message that says why, at once: nothing waits for a reader, and
+// the FIFO's reader gets nothing.
+TEST(FileWriters, ANameHoldingNoRegularFileIsRefusedAtOnceAndSaidSo) {
+  const String folder = TmpPath("notregular/");
+  ForceDirectories(folder);
+  const String name = folder + "written", target = folder + "someone-elses.txt";
+  const std::pair<const char*, std::function<void()>> writers[] = {
+      {"a new stream", [&] { TFileStream(name, fmCreate).WriteBuffer("x", 1); }},
+      {"a stream opened to write", [&] { TFileStream(name, fmOpenWrite).WriteBuffer("x", 1); }},
+      {"lines saved",
+       [&] {
+         TStringList lines;
+         lines.Add("x");
+         lines.SaveToFile(name);
+       }},
+  };
+  int reader = -1;
+  const std::pair<const char*, std::function<void()>> plants[] = {
+      {"a FIFO with a reader",
+       [&] {
+         ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+         reader = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(reader, 0);
+       }},
+      {"a link", [&] { ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0); }},
+      {"a folder", [&] { ASSERT_TRUE(CreateDir(name)); }},
+  };
+  for (const auto& [plantWhat, plant] : plants) {
+    for (const auto& [writerWhat, write] : writers) {
+      SCOPED_TRACE(String(plantWhat) + ", " + writerWhat);
+      std::ofstream(std::string(target)) << "kept";
+      plant();
+      String said;
+      try {
+        write();
+      } catch (const Exception& e) {
+        said = e.Message;
+      }
+      EXPECT_EQ(said, "不能写入“" + name + "”：它不是普通文件（是链接、管道、设备或文件夹）。");
+      if (reader >= 0) {
+        char buffer[8];
+        EXPECT_LE(read(reader, buffer, sizeof buffer), 0) << "the FIFO's reader got the bytes";
+        close(reader);
+        reader = -1;
+      }
+      std::ifstream in{std::string(target)};
+      std::stringstream kept;
+      kept << in.rdbuf();
+      EXPECT_EQ(kept.str(), "kept");
+      if (DirectoryExists(name)) RemoveDir(name);
+      unlink(name.c_str());
+    }
+  }
+}
+
+// What the settings and copies are written to first is a file made new,
+// the account's alone whatever the mask, and none is left behind.
+TEST(FileWriters, SettingsAndCopiesAreTheAccountsAlone) {
+  const String folder = TmpPath("private/");
+  ForceDirectories(folder);
+  const mode_t mask = umask(022);
+  TIniFile(folder + "settings.ini").WriteString("Ports", "USB", "file:../PrinterUSB.bin");
+  std::ofstream(std::string(folder + "source")) << "x";
+  ASSERT_TRUE(CopyFile(folder + "source", folder + "copy", false));
+  umask(mask);
+  for (const char* file : {"settings.ini", "copy"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((folder + file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+  }
+  TStringList names;
+  for (const String& n : {"copy", "settings.ini", "source"}) names.Add(n);
+  TStringList found;
+  DIR* dir = opendir(folder.c_str());
+  ASSERT_NE(dir, nullptr);
+  while (const dirent* e = readdir(dir))
+    if (String(e->d_name) != "." && String(e->d_name) != "..") found.Add(e->d_name);
+  closedir(dir);
+  found.Sort();
+  EXPECT_EQ(found.Text(), names.Text());
 }
 
 }  // namespace
