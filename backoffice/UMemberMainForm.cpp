@@ -214,6 +214,10 @@ bool TMemberMainForm::SearchMemberOrders() {
   const String id = Trim(etOrderID->Text());
   bool found = !id.empty() && DinDB->FindMemberOrderByID(id);
   if (!found) found = DinDB->FindMemberOrdersByEndTime(from, to);
+  // What a paid order took is worked out by the statement: money shown as
+  // the stored amounts beside it are.
+  if (auto* taken = dynamic_cast<TNumericField*>(DinDB->asOrderInfo->FindField("TakenPaidUpM")))
+    taken->SetDisplayFormat("0.00");
   if (found) {
     ShowOrderLines();
   } else {

@@ -760,7 +760,10 @@ void TDinDB::SetMenuListsActive(bool Active) {
 String OrderListSelect() {
   const String closed = " OrderState in (" + SqlQuoted(OrderStatePaid) + "," + SqlQuoted(OrderStateOnAccount) + "," +
                         SqlQuoted(OrderStateFree) + "," + SqlQuoted(OrderStateReturned) + ")";
-  return " select *, CusPayment - IIf(OddChange Is Null, 0, OddChange) as NetPayment, IIf(" + closed +
+  // PaidUpM keeps the amount due of a bill given free, returned or put on
+  // account: only a paid bill took it.
+  return " select *, CusPayment - IIf(OddChange Is Null, 0, OddChange) as NetPayment, IIf(OrderState = " +
+         SqlQuoted(OrderStatePaid) + ", PaidUpM, 0) as TakenPaidUpM, IIf(" + closed +
          ", EndDatetime, Null) as SettleTime, IIf(" + closed + ", COEMPName, Null) as SettleEMPName from OrderInfo ";
 }
 

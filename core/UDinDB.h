@@ -265,8 +265,10 @@ String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String
 
 // The start of the order lists' statement: every column of OrderInfo, then
 // NetPayment, what was paid less the change handed back (the takings, as
-// the sales chart and the handover count them), and SettleTime and
-// SettleEMPName, the checkout's time and operator of the orders the
-// checkout closed (none for an open, held or booked order). The reports and
-// the order searches list their orders through it.
+// the sales chart and the handover count them), TakenPaidUpM, the amount
+// due of a paid order (none of an order given free, returned, put on account
+// or not settled yet), and SettleTime and SettleEMPName, the checkout's
+// time and operator of the orders the checkout closed (none for an open,
+// held or booked order). The reports and the order searches list their
+// orders through it.
 String OrderListSelect();

@@ -161,7 +161,7 @@ inherited MemberMainForm: TMemberMainForm
             'CustomHumans'#9'4'#9'人数'#9'F'
             'TotalPreferential'#9'8'#9'签单优惠'#9'F'
             'AR'#9'8'#9'应收金额'#9'F'
-            'PaidUpM'#9'8'#9'实收金额'#9'F'
+            'TakenPaidUpM'#9'8'#9'实收金额'#9'F'
             'OrderState'#9'8'#9'订单状态'#9'F')
         end
         object dgTableOrderList: TwwDBGrid

@@ -15,14 +15,18 @@
 #include "FmSellFindBase.h"
 #include "FmSellOnCreditOrderRep.h"
 #include "FmShiftInfo.h"
+#include "UMemberMainForm.h"
+#include "UOthCheckOutForm.h"
 #include "SalesQueryTestSupport.h"
 #include "UKCGLMDMainForm.h"
 #include "UOrderRep.h"
 #include "USellOnCreditForm.h"
 #include "db/JetSql.h"
+#include "gridA/Wwdbgrid.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
+#include "skin/SUIPageControl.h"
 
 namespace fs = std::filesystem;
 
@@ -412,4 +416,419 @@ TEST_F(OrderSearchTest, TheMainWindowOpensTheHubAndBothSearches) {
   main->SetQuietClose(true);
   delete main;
   Pump();
+}
+
+// ---------------------------------------------------------------------------
+// Orders settled at the checkout by keys (paid in parts with change, given
+// free, returned, for members in use and since stopped), then looked up in
+// the searches and the member order list through typed numbers, typed
+// periods, chosen states and clicked rows. What each row shows is worked
+// out here from the prices and from what was handed over.
+
+namespace {
+
+// One sale: the line's price, the member it was taken for, the state it is
+// settled in and what is handed over for it.
+struct Sale {
+  const char* total;
+  const char* member;  // nullptr: a walk-in guest
+  const char* state;   // 免费 and 退单 are checked, with nothing handed over
+  const char* cash;
+  const char* voucher = "0";  // a voucher and a card: paid in parts
+  const char* card = "0";
+};
+
+const char* const kCard = "6222020200112233";
+
+// The keys that settle a sale in the checkout: the option checked (Tab from
+// the amount: five to 订单免费, six to 订单退单), the cash typed, or the
+// split dialog (F9) with its three parts checked and typed, the card's
+// number after its amount; then OK, yes and Enter on the message.
+String KeysOf(const Sale& s) {
+  const String state = s.state;
+  String keys;
+  if (state == "免费" || state == "退单") {
+    for (int i = 0; i < (state == "免费" ? 5 : 6); ++i) keys += "TAB ";
+    keys += "SP";
+  } else if (String(s.voucher) == "0" && String(s.card) == "0") {
+    keys = s.cash;
+  } else {
+    // Leaving an amount goes to 确定; back from there to the next box.
+    keys = String("F9 SP ") + s.cash + " TAB STAB STAB STAB SP " + s.voucher + " TAB STAB STAB SP " + s.card +
+           " TAB " + kCard;
+  }
+  return keys + " F5 Y RET";
+}
+
+}  // namespace
+
+class SettledOrderSearchTest : public OrderSearchTest {
+ protected:
+  void SetUp() override {
+    OrderSearchTest::SetUp();
+    Exec("update SysConfigure set StartupDiscount = 0, Discount = 1, AutodRound = 0, AutoTruncInt = 0, "
+         "MemberPaySum = 1, PaySumCoef = 2");
+    Db->LoadSysConfigure();
+  }
+
+  // The member's discount as stored, 1 for a walk-in guest.
+  Currency DiscountOf(const char* member) {
+    return member ? Scalar("select MemDiscount from MemberInfo where MemberCode = " + SqlQuoted(member)).AsCurrency()
+                  : Currency(1);
+  }
+  // An order of one line priced at the sale's total, taken for its member
+  // as the take-away entry stores it, settled by the sale's keys in the
+  // checkout the take-away list opens. Answers its id; `refused` counts the
+  // messages that the member could not be used.
+  String Settle(const Sale& s, int* refused = nullptr) {
+    const String id = NewOneLineOrder(TableCashier, StrToCurr(s.total), Date() + EncodeTime(8, ++count, 0, 0));
+    if (s.member) {
+      const String code = s.member;
+      Exec("update OrderInfo set IsMemberOrder = 1, MemberCode = " + SqlQuoted(code) + ", MemberName = " +
+           SqlQuoted(Scalar("select MemberName from MemberInfo where MemberCode = " + SqlQuoted(code)).AsString()) +
+           ", MemberDiscount = " + FormatCurr("0.0000", DiscountOf(s.member)) + " where OrderID = " + SqlQuoted(id));
+    }
+    TAnswerWhenShown refusal("本单按原价结账", VK_RETURN);
+    std::unique_ptr<TOthCheckOutForm> checkout(OpenTakeAwayCheckout(TableCashier, id));
+    EXPECT_NE(checkout, nullptr);
+    if (!checkout) return id;
+    checkout->cbPrintOrder->SetChecked(false);
+    Keys(KeysOf(s));
+    Pump(20);
+    EXPECT_EQ(checkout->ModalResult(), mrOk) << KeysOf(s);
+    if (refused) *refused = refusal.Answered();
+    return id;
+  }
+  // Settles the sales in turn, the member of each taken; answers their ids.
+  std::vector<String> SettleAll(const std::vector<Sale>& sales) {
+    std::vector<String> ids;
+    for (const Sale& s : sales) {
+      SCOPED_TRACE(KeysOf(s));
+      int refused = 0;
+      ids.push_back(Settle(s, &refused));
+      EXPECT_EQ(refused, 0);
+    }
+    return ids;
+  }
+  // What the customer paid for a sale: the parts handed over less the
+  // change, which is what they come to beyond the amount due.
+  static Currency Takings(const Sale& s, const Currency& due) {
+    const Currency handed = StrToCurr(s.cash) + StrToCurr(s.voucher) + StrToCurr(s.card);
+    return String(s.state) == "结账" ? std::min(handed, due) : Currency();
+  }
+
+  // What a list of order heads shows, row by row: column title -> text.
+  using Rows = std::vector<std::map<String, String>>;
+  static Rows Shown(TDBGrid* grid) {
+    Rows rows;
+    TDataSet* set = grid->DataSource()->DataSet();
+    for (set->First(); !set->Eof(); set->Next()) {
+      std::map<String, String>& row = rows.emplace_back();
+      for (int i = 0; i < grid->Columns()->Count(); ++i) {
+        TColumn* c = grid->Columns()->Items(i);
+        row[c->Title()->Caption()] = c->Field() ? c->Field()->DisplayText() : String();
+      }
+    }
+    set->First();
+    return rows;
+  }
+  static Rows Shown(TwwDBGrid* grid) {
+    Rows rows;
+    TDataSet* set = grid->DataSource()->DataSet();
+    for (set->First(); !set->Eof(); set->Next()) {
+      std::map<String, String>& row = rows.emplace_back();
+      for (int i = 0; i < grid->ColumnCount(); ++i) row[grid->ColumnByIndex(i)->DisplayLabel()] = grid->GetCellText(i);
+    }
+    set->First();
+    return rows;
+  }
+  // Clicks data row `row` (0 the first) of a grid with a title row and an
+  // indicator column.
+  static void ClickRow(TCustomGrid* grid, int row) {
+    const TRect r = grid->CellRect(1, row + 1);
+    SimulateClick(grid->Handle(), r.left + 4, (r.top + r.bottom) / 2);
+    Pump();
+  }
+  // Clicks into an edit, empties it and types the text.
+  static void TypeInto(TWinControl* edit, const String& text) {
+    ClickOn(edit);
+    Pump();
+    ClearFocusedEdit();
+    Type(text);
+    Pump();
+  }
+  // Clicks into the year of a date picker and types the day's digits.
+  static void TypeDay(TDateTimePicker* picker, TDateTime day) {
+    SimulateClick(picker->Handle(), 6, picker->Height() / 2);
+    Pump();
+    Type(FormatDateTime("yyyymmdd", day));
+    Pump();
+  }
+  // The moments a settlement can be stamped with, as stored texts.
+  static String Stamp() { return FormatDateTime("yyyy-MM-dd HH:mm:ss", Now()); }
+};
+
+// A day of counter sales: paid in cash with change, in cash, vouchers and a
+// card with change, given free and returned. Each order found by its typed
+// number, and the day by its typed period, shows its state, the price, what
+// was taken (tendered less the change; nothing for the free and returned
+// orders), the checkout's time and operator and its line.
+TEST_F(SettledOrderSearchTest, SplitFreeAndReturnedOrdersInBothSearches) {
+  const std::vector<Sale> sales = {
+      {"57.80", nullptr, "结账", "100"},
+      {"100.00", nullptr, "结账", "40", "20", "50"},
+      {"12.34", nullptr, "免费", "0"},
+      {"18.00", nullptr, "退单", "0"},
+  };
+  const String from = Stamp();
+  const std::vector<String> ids = SettleAll(sales);
+  ASSERT_FALSE(HasFatalFailure());
+  const String to = Stamp();
+  // The split is booked in its three parts: the change comes out of the cash.
+  {
+    const Sale& split = sales[1];
+    const Currency change =
+        StrToCurr(split.cash) + StrToCurr(split.voucher) + StrToCurr(split.card) - StrToCurr(split.total);
+    ASSERT_EQ(FormatCurr("0.00", change), "10.00");
+    auto head = Query("select * from OrderInfo where OrderID = " + SqlQuoted(ids[1]));
+    EXPECT_EQ(head->FieldByName("CashIncome")->AsCurrency(), StrToCurr(split.cash) - change);
+    EXPECT_EQ(head->FieldByName("TokenIncome")->AsCurrency(), StrToCurr(split.voucher));
+    EXPECT_EQ(head->FieldByName("CreditCardIncome")->AsCurrency(), StrToCurr(split.card));
+    EXPECT_EQ(head->FieldByName("CreditCardID")->AsString(), kCard);
+  }
+
+  // What the order list shows of sale i, and of its line.
+  auto expectRow = [&](const std::map<String, String>& row, size_t i) {
+    const Sale& s = sales[i];
+    SCOPED_TRACE(KeysOf(s));
+    const Currency total = StrToCurr(s.total);
+    EXPECT_EQ(row.at("订单编号"), ids[i]);
+    EXPECT_EQ(row.at("订单状态"), s.state);
+    EXPECT_EQ(row.at("消费金额"), FormatCurr("0.00", total));
+    EXPECT_EQ(row.at("实付金额"), FormatCurr("0.00", Takings(s, total)));
+    EXPECT_EQ(row.at("签单优惠"), "0.00");
+    EXPECT_EQ(row.at("结账人员"), "超级用户");
+    EXPECT_EQ(row.at("会员"), "否");
+    const String settled = row.at("结账时间");
+    EXPECT_TRUE(settled >= from && settled <= to) << settled;
+  };
+  auto expectLine = [&](TOrderSearchBaseForm* search, size_t i, const char* nameTitle) {
+    const Rows lines = Shown(search->dgTableOrderList);
+    ASSERT_EQ(lines.size(), 1u);
+    const String price = FormatCurr("0.00", StrToCurr(sales[i].total));
+    EXPECT_EQ(lines[0].at(nameTitle), "宫保鸡丁");
+    EXPECT_EQ(lines[0].at("金额"), price);
+    EXPECT_EQ(lines[0].at("打折"), "100.00%");
+  };
+
+  {
+    SCOPED_TRACE("历史明细查询");
+    auto* search = Open<TSearchHistoryRecForm>();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      TypeInto(search->etOrderID, ids[i]);
+      Press(VK_F5);
+      Pump();
+      const Rows rows = Shown(search->dgOrderInfo);
+      ASSERT_EQ(rows.size(), 1u) << ids[i];
+      expectRow(rows[0], i);
+      expectLine(search, i, "商品名称");
+    }
+    // The day typed as the period: all four, and what they took together.
+    TypeInto(search->etOrderID, "");
+    TypeDay(search->dtBeginDate, Date());
+    TypeDay(search->dtEndDate, Date());
+    Press(VK_F5);
+    Pump();
+    EXPECT_EQ(FormatDateTime("yyyy-MM-dd", search->dtBeginDate->DateTime()), FormatDateTime("yyyy-MM-dd", Date()));
+    const Rows rows = Shown(search->dgOrderInfo);
+    ASSERT_EQ(rows.size(), ids.size());
+    Currency taken;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      expectRow(rows[i], i);
+      taken += Takings(sales[i], StrToCurr(sales[i].total));
+    }
+    EXPECT_EQ(FormatCurr("0.00", taken), "157.80");
+    // The free order clicked: its line, and its bill printed as free.
+    ClickRow(search->dgOrderInfo, 2);
+    EXPECT_EQ(search->OrderID(), ids[2]);
+    expectLine(search, 2, "商品名称");
+    const Printed printed = PrintByKey(search);
+    EXPECT_EQ(printed.Title, "[免费]明细报表");
+    EXPECT_EQ(printed.Total, "12.34");
+    SaveWindowPng(search, "history_search_settled_by_keys");
+    // The day before holds none of them.
+    TypeDay(search->dtBeginDate, Date() - 1);
+    TypeDay(search->dtEndDate, Date() - 1);
+    Press(VK_F5);
+    Pump();
+    EXPECT_TRUE(Shown(search->dgOrderInfo).empty());
+    EXPECT_EQ(search->OrderID(), "--");
+    delete Form;
+    Form = nullptr;
+  }
+  {
+    SCOPED_TRACE("订单状态查询");
+    auto* search = Open<TSearchCheckoutStateForm>();
+    struct Case {
+      TsuiRadioButton* radio;
+      String number;
+      std::vector<size_t> listed;
+    };
+    const Case cases[] = {
+        {search->R1, "", {0, 1}},
+        {search->R4, "", {2}},
+        {search->R2, "", {3}},
+        {search->R2, ids[3], {3}},
+        {search->R4, ids[2], {2}},
+        {search->R1, ids[1], {1}},
+        {search->R2, ids[2], {3}},  // the free order is no returned one: the period's
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.radio->Caption() + " " + c.number);
+      ClickOn(c.radio);
+      Pump();
+      TypeInto(search->etOrderID, c.number);
+      Press(VK_F5);
+      Pump();
+      const Rows rows = Shown(search->dgOrderInfo);
+      ASSERT_EQ(rows.size(), c.listed.size());
+      for (size_t k = 0; k < rows.size(); ++k) expectRow(rows[k], c.listed[k]);
+      expectLine(search, c.listed[0], "项目名称");
+    }
+    ClickOn(search->R2);
+    Pump();
+    TypeInto(search->etOrderID, "");
+    Press(VK_F5);
+    Pump();
+    EXPECT_EQ(PrintByKey(search).Title, "[退单]明细报表");
+    SaveWindowPng(search, "state_search_settled_by_keys");
+  }
+}
+
+// The member order list (会员消费查询): 张伟's orders paid in cash, in parts
+// and given free or returned, 王芳's paid while she was in use and one
+// taken for her after she was stopped, which is settled as a walk-in
+// guest's at its full price. Each order found by its typed number shows
+// the price and what was taken at the member's discount (nothing for the
+// free and returned ones); what each member's rows took is the
+// consumption, and the points, shown for that member in the member list.
+TEST_F(SettledOrderSearchTest, MemberOrdersOfMembersInUseStoppedAndPaidInParts) {
+  const char* const zhang = "13800001";  // 金卡会员, 0.88
+  const char* const wang = "13800002";   // 银卡会员, 0.89
+  const std::vector<Sale> sales = {
+      {"50.00", zhang, "结账", "50"},
+      {"100.00", zhang, "结账", "30", "20", "38"},  // 88.00 due
+      {"12.50", zhang, "免费", "0"},
+      {"9.00", zhang, "退单", "0"},
+      {"20.00", wang, "结账", "20"},
+  };
+  const String from = Stamp();
+  const std::vector<String> ids = SettleAll(sales);
+  ASSERT_FALSE(HasFatalFailure());
+  // 王芳 stopped; an order taken for her before is settled at its full
+  // price, as a walk-in guest's; so is a walk-in guest's own.
+  Exec("update MemberInfo set UserState = '停用' where MemberCode = " + SqlQuoted(wang));
+  const Sale afterStop{"30.00", wang, "结账", "30"};
+  int refused = 0;
+  const String stopped = Settle(afterStop, &refused);
+  EXPECT_EQ(refused, 1);
+  const String walkIn = Settle({"8.80", nullptr, "结账", "10"});
+  const String to = Stamp();
+  EXPECT_EQ(Scalar("select PaidUpM from OrderInfo where OrderID = " + SqlQuoted(stopped)).AsCurrency(),
+            StrToCurr(afterStop.total));
+
+  auto* members = Open<TMemberMainForm>();
+  // The tab of the member orders, clicked.
+  auto clickTab = [&](int index) {
+    TsuiTabControlTopPanel* strip = members->suiPCSysSet->TopPanel();
+    int x = strip->LeftMargin();
+    for (int i = strip->FirstShownTab(); i < index; ++i)
+      if (strip->TabVisible(i)) x += strip->TabWidth(i);
+    SimulateClick(strip->Handle(), x + strip->TabWidth(index) / 2, strip->Height() / 2);
+    Pump();
+  };
+  clickTab(1);
+  ASSERT_EQ(members->suiPCSysSet->ActivePage(), members->suiTabSheet2);
+  TsuiButton* find = nullptr;
+  for (int i = 0; i < members->ComponentCount() && !find; ++i)
+    if (auto* b = dynamic_cast<TsuiButton*>(members->Components(i)); b && b->Action() == members->atFindMemberOrderInfo)
+      find = b;
+  ASSERT_NE(find, nullptr);
+
+  // What the list shows of sale i.
+  std::map<String, Currency> taken;
+  std::map<String, int> points;
+  auto expectRow = [&](const std::map<String, String>& row, size_t i) {
+    const Sale& s = sales[i];
+    SCOPED_TRACE(ids[i]);
+    const Currency total = StrToCurr(s.total);
+    const Currency due = total * DiscountOf(s.member);
+    EXPECT_EQ(row.at("订单编号"), ids[i]);
+    EXPECT_EQ(row.at("会员编号"), s.member);
+    EXPECT_EQ(row.at("会员名称"), String(s.member) == zhang ? "张伟" : "王芳");
+    EXPECT_EQ(row.at("订单状态"), s.state);
+    EXPECT_EQ(row.at("应收金额"), FormatCurr("0.00", total));
+    EXPECT_EQ(row.at("实收金额"), FormatCurr("0.00", Takings(s, due)));
+    const String settled = row.at("结账时间");
+    EXPECT_TRUE(settled >= from && settled <= to) << settled;
+  };
+  std::vector<size_t> all;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    all.push_back(i);
+    const Currency due = StrToCurr(sales[i].total) * DiscountOf(sales[i].member);
+    taken[sales[i].member] += Takings(sales[i], due);
+    if (String(sales[i].state) == "结账") points[sales[i].member] += static_cast<int>(due.Trunc()) / 2;
+  }
+  struct Case {
+    String typed;
+    std::vector<size_t> listed;
+  };
+  const Case cases[] = {
+      {ids[1], {1}},  // paid in parts
+      {ids[2], {2}},  // free
+      {ids[3], {3}},  // returned
+      {ids[4], {4}},  // the stopped member's, paid while in use
+      {stopped, all},  // no member order: the period's
+      {walkIn, all},
+      {"", all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("typed " + c.typed);
+    TypeInto(members->etOrderID, c.typed);
+    ClickOn(find);
+    Pump();
+    const Rows rows = Shown(members->dgOrderInfo);
+    ASSERT_EQ(rows.size(), c.listed.size());
+    for (size_t k = 0; k < rows.size(); ++k) expectRow(rows[k], c.listed[k]);
+    EXPECT_EQ(members->OrderID(), ids[c.listed[0]]);
+  }
+  // The day typed as the period; the split clicked shows its line.
+  TypeDay(members->dtBeginDate, Date());
+  TypeDay(members->dtEndDate, Date());
+  ClickOn(find);
+  Pump();
+  EXPECT_EQ(members->dtBeginDate->Date(), Date());
+  ASSERT_EQ(Shown(members->dgOrderInfo).size(), all.size());
+  ClickRow(members->dgOrderInfo, 1);
+  EXPECT_EQ(members->OrderID(), ids[1]);
+  const Rows lines = Shown(members->dgTableOrderList);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].at("商品名称"), "宫保鸡丁");
+  EXPECT_EQ(lines[0].at("金额"), "100.00");
+  SaveWindowPng(members, "member_orders_settled_by_keys");
+  EXPECT_EQ(FormatCurr("0.00", taken[zhang]), "132.00");  // 44.00 + 88.00
+
+  // The member list: what each member's rows took is the member's
+  // consumption; the stopped member's later order added nothing.
+  clickTab(0);
+  ASSERT_EQ(members->suiPCSysSet->ActivePage(), members->suiTSTableInfo);
+  std::map<String, std::map<String, String>> listed;
+  for (const auto& row : Shown(members->wwDBGrid1)) listed[row.at("会员编号")] = row;
+  for (const char* code : {zhang, wang}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(StrToCurr(listed.at(code).at("消费累积")), taken[code]);
+    EXPECT_EQ(listed.at(code).at("当前积分"), IntToStr(points[code]));
+  }
+  EXPECT_EQ(listed.at(wang).at("用户状态"), "停用");
+  EXPECT_EQ(listed.at(zhang).at("用户状态"), "使用");
 }
