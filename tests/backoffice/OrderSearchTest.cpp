@@ -832,3 +832,39 @@ TEST_F(SettledOrderSearchTest, MemberOrdersOfMembersInUseStoppedAndPaidInParts) 
   EXPECT_EQ(listed.at(wang).at("用户状态"), "停用");
   EXPECT_EQ(listed.at(zhang).at("用户状态"), "使用");
 }
+
+// The history search tells the member orders from the others: the split of
+// a member in use is a member order that took its discounted amount, the
+// order taken for a member since stopped a walk-in guest's at full price.
+TEST_F(SettledOrderSearchTest, HistorySearchShowsWhichOrdersWereAMembers) {
+  const char* const zhang = "13800001";  // 0.88
+  const Sale split{"100.00", zhang, "结账", "30", "20", "50"};
+  const String splitId = Settle(split);
+  Exec("update MemberInfo set UserState = '停用' where MemberCode = " + SqlQuoted(zhang));
+  const Sale afterStop{"30.00", zhang, "结账", "30"};
+  int refused = 0;
+  const String stoppedId = Settle(afterStop, &refused);
+  EXPECT_EQ(refused, 1);
+  struct Case {
+    String id;
+    const Sale* sale;
+    Currency due;
+    const char* member;
+  };
+  const Case cases[] = {
+      {splitId, &split, StrToCurr(split.total) * DiscountOf(zhang), "是"},
+      {stoppedId, &afterStop, StrToCurr(afterStop.total), "否"},
+  };
+  auto* search = Open<TSearchHistoryRecForm>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TypeInto(search->etOrderID, c.id);
+    Press(VK_F5);
+    Pump();
+    const Rows rows = Shown(search->dgOrderInfo);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("会员"), c.member);
+    EXPECT_EQ(rows[0].at("消费金额"), FormatCurr("0.00", StrToCurr(c.sale->total)));
+    EXPECT_EQ(rows[0].at("实付金额"), FormatCurr("0.00", Takings(*c.sale, c.due)));
+  }
+}
