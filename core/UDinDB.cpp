@@ -845,9 +845,17 @@ bool TDinDB::FindMembers(const String& Text) {
   return OpenMembersNamed(Text, true, {"MemberCode", "MemberName", "MobilePhone"});
 }
 
-bool TDinDB::FindMember(const String& Text, bool ByPart) {
-  if (!ByPart) return OpenMembersNamed(Text, false, {});
-  return OpenMembersNamed(Text, false, {"MemberCode", "MemberName"});
+bool TDinDB::FindMember(const String& Text, bool ByPart, bool* Several) {
+  if (Several) *Several = false;
+  const bool found = ByPart ? OpenMembersNamed(Text, false, {"MemberCode", "MemberName"})
+                            : OpenMembersNamed(Text, false, {});
+  if (!found) return false;
+  if (asMemberInfo->RecordCount() == 1) return true;
+  // Part of several members' codes or names: taking the first would give
+  // the discount and the points to a member the cashier may not mean.
+  asMemberInfo->Close();
+  if (Several) *Several = true;
+  return false;
 }
 
 bool TDinDB::FindCardMember(const String& Serial, String& MemberCode) {

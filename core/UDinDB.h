@@ -176,10 +176,13 @@ class TDinDB : public TDataModule {
   // is left open on the result. A text that is a member's code names that
   // member alone, also when it is stopped or expired (then none is found).
   bool FindMembers(const String& Text);
-  // The member whose code is the text, whatever its state; with ByPart, when
-  // no member has that code, those whose code, else name, contains it.
-  // asMemberInfo is left open on them.
-  bool FindMember(const String& Text, bool ByPart);
+  // The one member a text typed at the counter names, whatever its state:
+  // the member whose code is the text; with ByPart, when no member has that
+  // code, the member whose code, else name, contains it. asMemberInfo is
+  // left open on it. A text that names more than one member names none:
+  // false, asMemberInfo closed, and Several (when given) set, so that the
+  // cashier types the whole member number.
+  bool FindMember(const String& Text, bool ByPart, bool* Several = nullptr);
   // The member a card names: the member in use and still valid whose code
   // is the serial, and no other. Its code goes into MemberCode; false, and
   // MemberCode empty, when there is none.

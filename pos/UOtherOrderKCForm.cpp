@@ -189,6 +189,7 @@ void TOtherOrderKCForm::InitOrder() {
       // The stored member is the one shown: its texts stored as it fills
       // them are its own and go with it; others were typed and stay.
       FShownMemberCode = Trim(code);
+      FShownMemberName = h->FieldByName("MemberName")->AsString();
       if (DinDB->FindMember(FShownMemberCode, false))
         MemberTexts(DinDB->asMemberInfo, FMemberCustomInfo, FMemberCustomMob);
       cbEmpList->SetText(h->FieldByName("EMPName")->AsString());
@@ -230,8 +231,16 @@ void TOtherOrderKCForm::atFindMemberInfoExecute(TObject*) {
 
 void TOtherOrderKCForm::TakeMember(const String& Text, bool ByPart) {
   TADOQuery* m = DinDB->asMemberInfo;
-  if (Text.empty() || Text == kWalkIn || !DinDB->FindMember(Text, ByPart)) {
+  bool several = false;
+  if (Text.empty() || Text == kWalkIn || !DinDB->FindMember(Text, ByPart, &several)) {
     FindWalkIn();
+    if (several) {
+      // Part of several members' codes or names names none of them.
+      ShowMember();
+      Application->MessageBox("有多个会员与[" + Text + "]相符，请输入完整的会员编号！", "提示",
+                              MB_OK | MB_ICONINFORMATION);
+      return;
+    }
   } else if (!MemberInUse(m->FieldByName("MemberCode")->AsString())) {
     // A stopped or expired member gets neither the discount nor points:
     // refused as the card check refuses such a card.
@@ -278,6 +287,17 @@ void TOtherOrderKCForm::FollowMember() {
   TDataSet* m = DinDB->asMemberInfo;
   const String code = Empty(m) ? String(kWalkIn) : m->FieldByName("MemberCode")->AsString();
   if (code == FShownMemberCode) return;
+  // A member deleted since the order was taken has no row left to say what
+  // it filled: a customer text of the name the order was stored under with
+  // a level in brackets is that fill, and the phone stored beside it too.
+  const String gone = FShownMemberName + "[";
+  const String customer = etCustomInfo->Text();
+  if (FMemberCustomInfo.empty() && FMemberCustomMob.empty() && FShownMemberCode != kWalkIn &&
+      !FShownMemberName.empty() && FShownMemberName != kWalkInName && customer.size() > gone.size() &&
+      customer.compare(0, gone.size(), gone) == 0 && customer.back() == ']') {
+    FMemberCustomInfo = customer;
+    FMemberCustomMob = etCustomMob->Text();
+  }
   // What the member shown before put into the customer fields goes with it
   // (a refused member, the walk-in guest, another member, also one of the
   // same name): the order would otherwise go out under one customer's name
@@ -292,6 +312,7 @@ void TOtherOrderKCForm::FollowMember() {
   follow(etCustomInfo, FMemberCustomInfo, info);
   follow(etCustomMob, FMemberCustomMob, mob);
   FShownMemberCode = code;
+  FShownMemberName = Empty(m) ? String() : m->FieldByName("MemberName")->AsString();
 }
 
 void TOtherOrderKCForm::etMemberNameChange(TObject*) { FollowMember(); }
@@ -299,7 +320,7 @@ void TOtherOrderKCForm::etMemberNameChange(TObject*) { FollowMember(); }
 void TOtherOrderKCForm::etMemberCodeEnter(TObject* Sender) { atFindMemberInfoExecute(Sender); }
 void TOtherOrderKCForm::etMemberCodeExit(TObject* Sender) { atFindMemberInfoExecute(Sender); }
 
-void TOtherOrderKCForm::btReadCardClick(TObject* Sender) {
+void TOtherOrderKCForm::btReadCardClick(TObject*) {
   const int port = DinDB->SysConfigure.ReaderIF;
   if (port < 0) return;
   try {

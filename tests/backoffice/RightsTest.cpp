@@ -8,6 +8,8 @@
 #include <set>
 
 #include "FmAddPowerGroup.h"
+#include "UBasicDataDialogs.h"
+#include "UKCGLMDMainForm.h"
 #include "FmShiftInfo.h"
 #include "FmSellFindBase.h"
 #include "FmSysLog.h"
@@ -21,6 +23,7 @@
 #include "UOthCheckOutForm.h"
 #include "USellOnCreditForm.h"
 #include "USysSetEasyKCForm.h"
+#include "vcl/Menus.h"
 #include "UTakenIncomForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
@@ -649,4 +652,159 @@ TEST_F(RestrictedOperatorTest, ARightAloneAllowsWhatItGuards) {
     form.reset();
     Pump();
   }
+}
+
+// An operator whose group holds 系统设置 alone logs in at the cashier
+// window. A click on the toolbar's 系统设置 opens the settings window, whose
+// pages work for it: a category added there through its dialog, a setting
+// saved. Every other button, menu item and key of the cashier window that a
+// right in use guards is greyed and refused: it opens no window, changes
+// no row, and says at most that its right is missing.
+TEST_F(RestrictedOperatorTest, TheSettingsRightAloneOpensTheSettingsAndNothingElse) {
+  OperatorWith("E21", "周敏", {"系统设置"});
+  std::unique_ptr<TKCGLMDMainForm> main(new TKCGLMDMainForm(nullptr));
+  script.Set({[] {
+                ClearFocusedEdit();
+                Type("E21");
+              },
+              [] { Press(VK_TAB); }, [] { Type("1"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  main->Show();
+  Pump();
+  script.Detach();
+  ASSERT_TRUE(main->Visible());
+  ASSERT_EQ(main->UIf().EMPID, "E21");
+
+  // The rights in use, by their tags; 退出系统 is everyone's.
+  std::map<int, String> rights;
+  auto defined = Query("select Tag, PowerName from BaseSysPowerDefine where SysID = 7 and IfUse <> 0");
+  for (defined->First(); !defined->Eof(); defined->Next())
+    rights[defined->FieldByName("Tag")->AsInteger()] = defined->FieldByName("PowerName")->AsString();
+  ASSERT_EQ(rights[main->atSysSetBase->Tag], "系统设置");
+  EXPECT_TRUE(main->atSysSetBase->Enabled());
+  std::map<TBasicAction*, String> refused;  // each guarded action, with its right's name
+  for (int i = 0; i < main->ComponentCount(); ++i) {
+    auto* a = dynamic_cast<TAction*>(main->Components(i));
+    if (!a || a == main->atSysSetBase || a == main->atCloseSysBase || !rights.count(a->Tag)) continue;
+    EXPECT_FALSE(a->Enabled()) << a->Name();
+    refused[a] = rights[a->Tag];
+  }
+  ASSERT_GE(refused.size(), 20u);
+
+  // Every road to a refused action: its buttons clicked, its menu items
+  // chosen, its key pressed, and Enter on a dish code (增加消费).
+  struct Road {
+    String name;
+    String right;
+    std::function<void()> go;
+  };
+  std::vector<Road> roads;
+  for (int i = 0; i < main->ComponentCount(); ++i) {
+    TComponent* c = main->Components(i);
+    if (auto* b = dynamic_cast<TsuiButton*>(c); b && refused.count(b->Action()) && b->Showing())
+      roads.push_back({b->Name(), refused[b->Action()], [b] {
+                         SimulateClick(b->Handle(), b->Width() / 2, b->Height() / 2);
+                       }});
+    if (auto* m = dynamic_cast<TMenuItem*>(c); m && refused.count(m->Action()) && m->Visible()) {
+      EXPECT_FALSE(m->Enabled()) << m->Name();
+      roads.push_back({m->Name(), refused[m->Action()], [m] { m->Click(); }});
+    }
+  }
+  for (const auto& [action, right] : refused)
+    if (auto* a = static_cast<TAction*>(action); a->ShortCut() != 0)
+      roads.push_back({a->Name() + " key", right, [&main, a] {
+                         main->etMenuID->SetFocus();
+                         Press(static_cast<BYTE>(a->ShortCut()));
+                       }});
+  roads.push_back({"Enter on a dish code", "增加消费", [&main] {
+                     main->etMenuID->SetText("");
+                     main->etMenuID->SetFocus();
+                     Type("01001");
+                     Press(VK_RETURN);
+                   }});
+  const char* const tables[] = {"OrderInfo", "OrderList", "OrderTable", "MemberInfo", "MemInfoType",
+                                "MemberRec", "SysConfigure", "Menu", "MenuType", "Employee",
+                                "TakenIncomTable", "ShiftInfo", "PubSysGroupPowerManage", "PubUserPowerManage"};
+  const auto opened = [this] { return Count("PubSystemLog", "Remarks like '打开:%'"); };
+  int buttons = 0, items = 0;
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    buttons += r.name.rfind("bt", 0) == 0;
+    items += r.name.rfind("mi", 0) == 0;
+    std::vector<std::multiset<String>> before;
+    for (const char* t : tables) before.push_back(Rows(t));
+    const int windows = opened();
+    Boxes().clear();
+    // A window the road opened would be closed with Escape.
+    script.Set({});
+    script.Attach();
+    {
+      TAnswerWhenShown answer("的权限！", VK_RETURN);
+      r.go();
+      Pump(10);
+    }
+    script.Detach();
+    for (const TShownBox& b : Boxes()) EXPECT_EQ(b.Caption + "|" + b.Text, "警告|没有" + r.right + "的权限！");
+    EXPECT_EQ(opened(), windows) << "a window opened";
+    for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(Rows(tables[i]), before[i]) << tables[i];
+    ASSERT_EQ(Screen->ActiveForm(), main.get());
+  }
+  EXPECT_GE(buttons, 5) << "the toolbar and the order's buttons";
+  EXPECT_GE(items, 15) << "the menus";
+
+  // 系统设置 by its toolbar button: a category added on the first page, the
+  // days between backups saved on the charge page, no right missing.
+  auto* button = dynamic_cast<TsuiButton*>(main->FindComponent("btSysSetBase"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->Showing());
+  const int categories = Count("MenuType", "TypeName = '夜宵'");
+  Boxes().clear();
+  TSysSetEasyKCForm* settings = nullptr;
+  const auto turn = [](TsuiPageControl* Pages, TsuiTabSheet* Page) {
+    Pages->SetActivePage(Page);
+    if (Pages->OnChange) Pages->OnChange(Pages);
+    Pump();
+  };
+  script.Set({[&] {
+                settings = dynamic_cast<TSysSetEasyKCForm*>(Screen->ActiveForm());
+                ASSERT_NE(settings, nullptr);
+                turn(settings->suiPCSysSet, settings->suiTabSheet2);
+                turn(settings->suiPCMenu, settings->tsMenuType);
+                auto* add = dynamic_cast<TWinControl*>(settings->FindComponent("btAddMenuTypeInfo"));
+                ASSERT_NE(add, nullptr);
+                SimulateClick(add->Handle(), add->Width() / 2, add->Height() / 2);
+              },
+              [] {
+                ASSERT_NE(dynamic_cast<TMenuTypeInfoForm*>(Screen->ActiveForm()), nullptr);
+                Type("夜宵");
+                Press(VK_F5);
+              },
+              [&] {
+                ASSERT_EQ(Screen->ActiveForm(), settings);
+                turn(settings->suiPCSysSet, settings->tbCharge);
+                settings->etAutoBackupTime->SetFocus();
+                ClearFocusedEdit();
+                Type("9");
+                Pump();
+                auto* save = dynamic_cast<TWinControl*>(settings->FindComponent("btSaveCharge"));
+                ASSERT_NE(save, nullptr);
+                SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+                Press(VK_RETURN);  // answers the message the save shows
+              },
+              [&] { settings->Close(); }});
+  script.Attach();
+  SimulateClick(button->Handle(), button->Width() / 2, button->Height() / 2);
+  Pump(10);
+  script.Detach();
+  EXPECT_TRUE(script.Done());
+  EXPECT_NE(settings, nullptr);
+  std::vector<String> shown;
+  for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+  EXPECT_EQ(shown, std::vector<String>{"提示|设置保存完成！"});
+  EXPECT_EQ(Count("MenuType", "TypeName = '夜宵'"), categories + 1);
+  EXPECT_EQ(Scalar("select AutoBackupTime from SysConfigure").AsInteger(), 9);
+  EXPECT_EQ(Count("PubSystemLog", "Remarks = '打开:快餐系统设置' and EMPID = 'E21'"), 1);
+  main->Hide();
+  main.reset();
+  Pump();
 }

@@ -77,7 +77,7 @@ TEST_F(MemberTest, FindMembersTriesCodeThenNameThenMobile) {
 // another whose code, name or mobile number contains it: FindMembers finds
 // it alone (or nothing when it is stopped), a card is its member's or
 // nobody's, and the take-away's lookup takes the code first and looks for a
-// part of a code or a name only when asked to.
+// part of a code or a name only when asked to, and only one member's part.
 TEST_F(MemberTest, AWholeCodeNamesItsMemberAlone) {
   Db->ADOMainC->Execute("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState, ValidDate) values "
                         "('800001', '赵六', '15900000008', '使用', '2099-12-31')");
@@ -103,7 +103,9 @@ TEST_F(MemberTest, AWholeCodeNamesItsMemberAlone) {
       {"member 800001 by part", [&] { return Db->FindMember("800001", true); }, {"800001"}},
       {"member part of a code, no part", [&] { return Db->FindMember("00003", false); }, {}},
       {"member part of a code", [&] { return Db->FindMember("00003", true); }, {"13800003"}},
-      {"member part of a name", [&] { return Db->FindMember("王", true); }, {"13800002", "A138"}},
+      {"member part of a name", [&] { return Db->FindMember("一", true); }, {"A138"}},
+      {"member part of two names", [&] { return Db->FindMember("王", true); }, {}},
+      {"member part of several codes", [&] { return Db->FindMember("8000", true); }, {}},
       {"member part of a mobile", [&] { return Db->FindMember("2340003", true); }, {}},
   };
   for (const Case& c : cases) {
@@ -116,6 +118,17 @@ TEST_F(MemberTest, AWholeCodeNamesItsMemberAlone) {
     }
     if (String(c.what).rfind("card", 0) == 0) {
       EXPECT_EQ(card, c.codes.empty() ? String() : c.codes[0]);
+    }
+  }
+  // A part of several members names none of them, and says so; a part of
+  // one member, or no member's text, says nothing of several.
+  const std::pair<const char*, bool> parts[] = {{"王", true}, {"8000", true}, {"一", false}, {"nobody", false}};
+  for (const auto& [text, several] : parts) {
+    bool said = !several;
+    Db->FindMember(text, true, &said);
+    EXPECT_EQ(said, several) << text;
+    if (several) {
+      EXPECT_FALSE(Db->asMemberInfo->Active()) << text;
     }
   }
 }

@@ -28,6 +28,7 @@
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
+#include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 
@@ -39,6 +40,37 @@ const char kTakeAway[] = "快餐外卖";
 const char kWalkIn[] = "--------";
 
 Currency M(const char* text) { return StrToCurr(text); }
+
+// Saves the screen as <scratch>/<Name>.png once, when the first message box
+// shown while it lives waits for its answer: the box as the cashier reads it.
+class TBoxPng {
+ public:
+  explicit TBoxPng(String Name) : FName(std::move(Name)) {
+    Current = this;
+    FHook = SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TBoxPng() {
+    UnhookWindowsHookEx(FHook);
+    Current = nullptr;
+  }
+  TBoxPng(const TBoxPng&) = delete;
+  TBoxPng& operator=(const TBoxPng&) = delete;
+  bool Saved() const { return FSaved; }
+
+ private:
+  static LRESULT Hook(int Code, WPARAM W, LPARAM L) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
+    TBoxPng* self = Current;
+    if (self && !self->FSaved && Code == HC_ACTION && call->message == WM_ENTERIDLE &&
+        call->wParam == MSGF_MESSAGEBOX)
+      self->FSaved = SaveScreenPng(String(QUILLA_TEST_TMP) + "/" + self->FName + ".png");
+    return self ? CallNextHookEx(self->FHook, Code, W, L) : 0;
+  }
+  static inline TBoxPng* Current = nullptr;
+  String FName;
+  HHOOK FHook = nullptr;
+  bool FSaved = false;
+};
 
 }  // namespace
 
@@ -337,15 +369,20 @@ TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
 }
 
 // A member read from the card fills the customer and the contact. When the
-// member then falls back to the walk-in guest (a stopped member typed or read
-// from the card, a read without a card) or another member takes its place,
-// what the first one filled goes with it; a customer or a phone typed by
-// hand stays. The order is stored with what the window shows. A refusal says
-// the member cannot be used for this order.
+// member then falls back to the walk-in guest (a stopped member, or one
+// past its valid date, typed or read from the card, a read without a card)
+// or another member takes its place, what the first one filled goes with
+// it; a customer or a phone typed by hand stays. The order is stored with
+// what the window shows, at the discount of the member taken (none for the
+// walk-in guest). A refusal says the member cannot be used for this order.
 TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
   Exec("update MemberInfo set UserState = '停用' where MemberCode = '13800003'");
   // Another 王芳, of another level and phone.
   AddMember("20001", "王芳", "金卡会员", "13700020001", "0.88");
+  // A member in use whose valid date was yesterday.
+  AddMember("30000001", "赵敏", "银卡会员", "13700030001", "0.5");
+  Exec("update MemberInfo set ValidDate = " + SqlQuoted(FormatDateTime("yyyy-mm-dd", Date() - 1)) +
+       " where MemberCode = '30000001'");
   const String refusal = "会员已停用或已过期，不能用于本单！";
   const auto readCard = [this](const char* serial) {
     if (*serial) {
@@ -378,6 +415,8 @@ TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
   const Case cases[] = {
       {"stopped member typed", "", "", [&] { TypeMember("13800003"); }, true, kWalkIn, "", ""},
       {"stopped card read", "", "", [&] { readCard("13800003"); }, true, kWalkIn, "", ""},
+      {"expired member typed", "", "", [&] { TypeMember("30000001"); }, true, kWalkIn, "", ""},
+      {"expired card read", "", "", [&] { readCard("30000001"); }, true, kWalkIn, "", ""},
       {"no card", "", "", [&] { readCard(""); }, false, kWalkIn, "", ""},
       {"phone typed before", "13000000000", "", [&] { TypeMember("李娜"); }, true, kWalkIn, "", "13000000000"},
       {"customer typed after", "", "李先生", [&] { TypeMember("13800003"); }, true, kWalkIn, "李先生", ""},
@@ -408,7 +447,15 @@ TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
     EXPECT_EQ(Form->etCustomMob->Text(), c.phone);
     ASSERT_TRUE(CompleteWithADish());
     auto h = Head();
+    // The walk-in guest pays the full price.
+    const Currency discount =
+        String(c.member) == kWalkIn
+            ? M("1")
+            : Scalar("select MemDiscount from MemberInfo where MemberCode = " + SqlQuoted(c.member)).AsCurrency();
     EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
+    EXPECT_EQ(h->FieldByName("IsMemberOrder")->AsBoolean(), String(c.member) != kWalkIn);
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), discount);
+    EXPECT_EQ(h->FieldByName("Discount")->AsCurrency(), discount);
     EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), c.customer);
     EXPECT_EQ(h->FieldByName("CustomMob")->AsString(), c.phone);
     Form->Hide();
@@ -595,13 +642,72 @@ TEST_F(TakeAwayTest, TheMemberTypedOrReadIsTheMemberTaken) {
   }
 }
 
+// A text that is no member's code and part of several members' codes, or
+// of several names, takes none of them: the cashier is asked for the whole
+// member number, the member shown before goes with what it filled, and the
+// order is the walk-in guest's at its price. A part of one member's code
+// alone still takes that member.
+TEST_F(TakeAwayTest, APartOfSeveralMembersTakesNone) {
+  AddMember("20001", "王芳", "金卡会员", "13700020001", "0.88");
+  const auto several = [](const String& typed) {
+    return "提示|有多个会员与[" + typed + "]相符，请输入完整的会员编号！";
+  };
+  struct Case {
+    const char* typed;
+    bool refused;
+    const char* member;
+  };
+  const Case cases[] = {
+      {"1380000", true, kWalkIn},  // part of the five codes 13800001 .. 13800005
+      {"王芳", true, kWalkIn},     // the name of 13800002 and of 20001
+      {"00003", false, "13800003"},  // part of one code alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OpenNew();
+    TypeMember("13800001");
+    ASSERT_EQ(Form->etCustomInfo->Text(), Fills("13800001").first);
+    Boxes().clear();
+    {
+      TAnswerWhenShown answer("请输入完整的会员编号", VK_RETURN);
+      TBoxPng png(String("takeaway_several_members_") + (c.refused ? "refused" : "taken"));
+      TypeMember(c.typed);
+      EXPECT_EQ(answer.Answered(), c.refused ? 1 : 0);
+      EXPECT_EQ(png.Saved(), c.refused);
+    }
+    std::vector<String> shown;
+    for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+    EXPECT_EQ(shown, c.refused ? std::vector<String>{several(c.typed)} : std::vector<String>{});
+    const auto member = Query("select * from MemberInfo where MemberCode = " + SqlQuoted(c.member));
+    const auto [info, mob] = c.refused ? std::pair<String, String>() : Fills(c.member);
+    EXPECT_EQ(Form->etMemberCode->Text(), c.member);
+    EXPECT_EQ(Form->etMemberName->Text(), member->FieldByName("MemberName")->AsString());
+    EXPECT_EQ(Form->etCustomInfo->Text(), info);
+    EXPECT_EQ(Form->etCustomMob->Text(), mob);
+    Boxes().clear();
+    ASSERT_TRUE(CompleteWithADish());
+    EXPECT_TRUE(Boxes().empty());
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
+    EXPECT_EQ(h->FieldByName("IsMemberOrder")->AsBoolean(), !c.refused);
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), member->FieldByName("MemDiscount")->AsCurrency());
+    EXPECT_EQ(h->FieldByName("Discount")->AsCurrency(), member->FieldByName("MemDiscount")->AsCurrency());
+    EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), info);
+    EXPECT_EQ(h->FieldByName("CustomMob")->AsString(), mob);
+    CloseForm();
+  }
+}
+
 // An order's customer and phone follow its member when the order is changed
 // (修改) as when it is taken. What the member fills is its own, stored or
 // not: a member stopped or expired since is refused as the window opens,
-// and what it filled goes with it; another member, also one of the same
-// name, brings its own; the walk-in guest fills nothing. A customer typed by
-// hand stays, also when the order is saved untouched. The head, and the
-// kitchen slip, carry what the window shows.
+// and what it filled goes with it; so does what a member deleted since
+// filled, as the order falls back to the walk-in guest; another member,
+// also one of the same name, brings its own; the walk-in guest fills
+// nothing. A customer typed by hand stays, also when the order is saved
+// untouched (and for a member deleted since, the phone stored beside it:
+// no row is left to say whose it was). The head, and the kitchen slip,
+// carry what the window shows.
 TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
   AddMember("20001", "王芳", "金卡会员", "13700020001", "0.88");
   const String refusal = "会员已停用或已过期，不能用于本单！";
@@ -610,16 +716,22 @@ TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
     const char* name;
     const char* taken;     // the member of the new order
     const char* customer;  // typed by hand over the member's, when not empty
-    String since;          // done to the member before 修改
+    String since;          // done to the member before 修改 (its code appended)
     const char* typed;     // the member typed in 修改; null: none
     bool refused;
     const char* member;    // the member stored
     const char* filledBy;  // whose texts are stored; null: none (or those typed)
+    bool phoneKept = false;  // the taken member's phone stays
   };
+  const String stop = "update MemberInfo set UserState = '停用'";
+  const String expire = "update MemberInfo set ValidDate = '" + yesterday + "'";
+  const String remove = "delete from MemberInfo";
   const Case cases[] = {
       {"untouched", "13800001", "", "", nullptr, false, "13800001", "13800001"},
-      {"stopped since", "13800003", "", "UserState = '停用'", nullptr, true, kWalkIn, nullptr},
-      {"expired since", "13800003", "", "ValidDate = '" + yesterday + "'", nullptr, true, kWalkIn, nullptr},
+      {"stopped since", "13800003", "", stop, nullptr, true, kWalkIn, nullptr},
+      {"expired since", "13800003", "", expire, nullptr, true, kWalkIn, nullptr},
+      {"deleted since", "13800005", "", remove, nullptr, false, kWalkIn, nullptr},
+      {"deleted since, customer typed", "13800003", "李女士", remove, nullptr, false, kWalkIn, nullptr, true},
       {"customer typed", "13800004", "刘先生", "", nullptr, false, "13800004", "13800004"},
       {"same name", "13800002", "", "", "20001", false, "20001", "20001"},
       {"same name, customer typed", "13800002", "王女士", "", "20001", false, "20001", "20001"},
@@ -639,7 +751,19 @@ TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
     ASSERT_TRUE(CompleteWithADish());
     const String id = Form->OrderID();
     CloseForm();
-    if (!c.since.empty()) Exec("update MemberInfo set " + c.since + " where MemberCode = " + SqlQuoted(c.taken));
+    // The member's row as it is, put back after the case.
+    String columns, values;
+    {
+      const auto taken = Query("select * from MemberInfo where MemberCode = " + SqlQuoted(c.taken));
+      for (int i = 0; i < taken->Fields()->Count(); ++i) {
+        TField* f = taken->Fields()->Fields(i);
+        if (f->FieldName == "AutoID") continue;
+        columns += (columns.empty() ? "" : ", ") + f->FieldName;
+        values += (values.empty() ? "" : ", ") + (f->IsNull() ? String("Null") : SqlQuoted(f->AsString()));
+      }
+    }
+    const auto takenFills = Fills(c.taken);
+    if (!c.since.empty()) Exec(c.since + " where MemberCode = " + SqlQuoted(c.taken));
 
     {
       TAnswerWhenShown answer(refusal, VK_RETURN);
@@ -649,7 +773,8 @@ TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
     std::vector<String> shown;
     for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
     EXPECT_EQ(shown, c.refused ? std::vector<String>{"提示|" + refusal} : std::vector<String>{});
-    const auto [info, mob] = c.filledBy ? Fills(c.filledBy) : std::pair<String, String>();
+    const auto [info, filledMob] = c.filledBy ? Fills(c.filledBy) : std::pair<String, String>();
+    const String mob = c.phoneKept ? takenFills.second : filledMob;
     const String customer = *c.customer ? String(c.customer) : info;
     EXPECT_EQ(Form->etMemberCode->Text(), c.member);
     EXPECT_EQ(Form->etCustomInfo->Text(), customer);
@@ -666,11 +791,12 @@ TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
     EXPECT_TRUE(HasLine(slip, "客户信息:" + customer)) << customer;
     EXPECT_TRUE(HasLine(slip, "联系方式:" + mob)) << mob;
     if (!c.filledBy) {
-      EXPECT_FALSE(HasLine(slip, Fills(c.taken).first));
+      EXPECT_FALSE(HasLine(slip, takenFills.first));
     }
     CloseForm();
-    Exec("update MemberInfo set UserState = '使用', ValidDate = '2030-12-31' where MemberCode = " +
-         SqlQuoted(c.taken));
+    // The member as it was, for the cases after.
+    Exec("delete from MemberInfo where MemberCode = " + SqlQuoted(c.taken));
+    Exec("insert into MemberInfo (" + columns + ") values (" + values + ")");
   }
 }
 
