@@ -907,18 +907,19 @@ class CounterRound : public PosTest {
   // The members a text in the member field finds when it is looked up:
   // the member whose code it is, else those whose code holds it, else those
   // whose name holds it, else the walk-in guest; a member stopped or past
-  // its valid date is refused and the order stays the walk-in guest's. (The
-  // lookup takes the first row found: a text held by several codes, and
-  // no member's code, may give any of them.)
+  // its valid date is refused and the order stays the walk-in guest's. A
+  // part of one member's code, else name, takes that member; a part of
+  // several members' takes none of them.
   std::set<String> MembersFound(const String& text) const {
     const String t = Trim(text);
     if (t.empty() || t == kWalkIn) return {kWalkIn};
     if (const TMember* m = MemberOf(t)) return {m->InUse ? m->Code : String(kWalkIn)};
-    std::set<String> out;
     for (const bool byName : {false, true}) {
+      std::vector<const TMember*> hits;
       for (const TMember& m : Members)
-        if ((byName ? m.Name : m.Code).find(t) != String::npos) out.insert(m.InUse ? m.Code : String(kWalkIn));
-      if (!out.empty()) return out;
+        if ((byName ? m.Name : m.Code).find(t) != String::npos) hits.push_back(&m);
+      if (hits.size() == 1) return {hits[0]->InUse ? hits[0]->Code : String(kWalkIn)};
+      if (hits.size() > 1) return {kWalkIn};
     }
     return {kWalkIn};
   }
