@@ -687,6 +687,36 @@ TEST_F(CashierTest, MarketPriceKeepsTwoDecimals) {
   EXPECT_EQ(line->FieldByName("MenuNum")->AsString(), "2");
 }
 
+// In the market-price dialog the cashier types the price, Enter, the
+// quantity and F5, as its keys lead: Enter takes the focus to the quantity
+// with its text selected, so that the quantity typed is the line's (not
+// lost in the remark beyond it).
+TEST_F(CashierTest, EnterAfterTheMarketPriceLeadsToTheQuantity) {
+  Start();
+  const String id = Main->OrderID();
+  String focused;
+  script.Set({[] { Type("30"); },
+              [] { Press(VK_RETURN); },
+              [&] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                focused = Screen->ActiveControl() == d->etMenuNum ? "quantity" : "another control";
+              },
+              [] { Type("1.5"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(focused, "quantity");
+  auto line = Query("select Price, MenuNum, MenuMemo from OrderList where OrderID = " + SqlQuoted(id) +
+                    " and MenuID = '18002'");
+  ASSERT_EQ(line->RecordCount(), 1);
+  EXPECT_EQ(line->FieldByName("Price")->AsString(), "30");
+  EXPECT_EQ(line->FieldByName("MenuNum")->AsString(), "1.5");
+  EXPECT_EQ(line->FieldByName("MenuMemo")->AsString(), "");
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥45.00") << "1.5 at 30.00";
+}
+
 // Every line of an order is rounded to the fen once, the same way, from
 // the quantity as typed (two decimals), its price and its discount: the
 // lines shown in the grid and printed on the receipt add up to the total
