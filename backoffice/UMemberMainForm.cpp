@@ -111,7 +111,10 @@ TDateTime StoredDate(const String& Text) {
 String Key(int Month, int Day) { return FormatFloat("00", Month) + FormatFloat("00", Day); }
 
 // The dialog's values that no control is bound to, into the member row.
-void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog) {
+// The registration is written for a new member only: an edit shows it
+// without letting it change, and the stored text (a time of day after the
+// date included) stays as it is.
+void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog, bool NewMember) {
   const TDateTime birthday = Dialog->dtMemBirthday->Date();
   WORD y, m, d;
   DecodeDate(birthday, y, m, d);
@@ -119,7 +122,8 @@ void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog) {
   Member->FieldByName("MemBirthday")->SetAsString(FormatDateTime("yyyy-MM-dd", birthday));
   Member->FieldByName("ValidDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtValidDate->Date()));
   Member->FieldByName("UserState")->SetAsString(Dialog->cbUserState->Text());
-  Member->FieldByName("BookInDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtBookInDate->Date()));
+  if (NewMember)
+    Member->FieldByName("BookInDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtBookInDate->Date()));
   Member->FieldByName("MemBirthdayMon")->SetAsInteger(m);
   Member->FieldByName("MemBirthdayDay")->SetAsInteger(d);
   Member->FieldByName("MemBirthdayMD")->SetAsString(Key(m, d));
@@ -283,7 +287,7 @@ void TMemberMainForm::atAddMemberInfoExecute(TObject*) {
     members->Cancel();
     return;
   }
-  WriteUnboundValues(members, dialog.get());
+  WriteUnboundValues(members, dialog.get(), true);
   members->Post();
 }
 
@@ -309,7 +313,7 @@ void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
     members->Cancel();
     return;
   }
-  WriteUnboundValues(members, dialog.get());
+  WriteUnboundValues(members, dialog.get(), false);
   members->Post();
 }
 

@@ -241,6 +241,34 @@ TEST_F(MemberMainTest, AddAndEditAMember) {
   EXPECT_EQ(Member("13800002", "BookInDate").substr(0, 10), booked.substr(0, 10));
 }
 
+// A member edited for one field keeps every other one as stored, what the
+// dialog shows but may not change included: its registration with the time
+// of day it was stored with, and a level the level list no longer offers
+// (deleted since), shown under its stored name and written back as it was.
+TEST_F(MemberMainTest, EditingOneFieldOfAMemberKeepsTheOthersAsStored) {
+  Db->SysConfigure.IsICMember = false;
+  Exec("update MemberInfo set BookInDate = '2013-10-01 10:00:00', MemTypeID = '109', MemTypeName = '旧卡会员', "
+       "MemDiscount = 0.95, MemberTel = '0571-1', Remark = '老客' where MemberCode = '13800003'");
+  const char* kept[] = {"MemberCode", "MemberName", "MobilePhone", "MemberSex", "MemBirthday", "MemBirthdayMon",
+                        "MemBirthdayDay", "MemBirthdayMD", "MemDiscount", "ConsumeSum", "CurPaySum", "UserState",
+                        "BookInDate", "ValidDate", "Remark", "MemTypeID", "MemTypeName", "StoreMoney"};
+  std::map<String, String> before;
+  for (const char* f : kept) before[f] = Member("13800003", f);
+  Open();
+  ASSERT_TRUE(Locate("13800003"));
+  String level;
+  InDialog(Form->atEditMemberInfo, {[&] {
+                                      auto* dialog = Active<TMemberEditZYForm>();
+                                      ASSERT_NE(dialog, nullptr);
+                                      level = dialog->frMemTypeList->cbMemType->Text();
+                                      TypeInto(dialog->etMemberTel, "0571-2");
+                                    },
+                                    [] { Press(VK_F5); }});
+  EXPECT_EQ(level, "旧卡会员");
+  EXPECT_EQ(Member("13800003", "MemberTel"), "0571-2");
+  for (const char* f : kept) EXPECT_EQ(Member("13800003", f), before[f]) << f;
+}
+
 // With member cards the code comes from the card.
 TEST_F(MemberMainTest, NewMemberCodeFromTheCard) {
   PutCard("0C0FFEE0");
