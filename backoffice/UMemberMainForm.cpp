@@ -6,6 +6,7 @@
 
 #include "UBasicDataDialogs.h"
 #include "UDinDB.h"
+#include "UListFrames.h"
 #include "UMemberEditZYForm.h"
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
@@ -77,6 +78,12 @@ QUILLA_PUBLISHED(TMemberMainForm,
   Method("wwDBGrid1IButtonClick", &Self::wwDBGrid1IButtonClick))
 
 namespace {
+
+// The entries the reader-port, reader-model, state and sex lists offer.
+constexpr int kListedReaderPorts = 7;
+constexpr int kListedReaderTypes = 5;
+constexpr int kListedStates = 2;
+constexpr int kListedSexes = 2;
 
 const char* const kNoOrder = "--";
 const char* const kDeleteQuestion = "删除之后将不能恢复，真的要删除！";
@@ -305,8 +312,9 @@ void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
   dialog->dtMemBirthday->SetDate(StoredDate(FieldText(members, "MemBirthday")));
   dialog->dtValidDate->SetDate(StoredDate(FieldText(members, "ValidDate")));
   dialog->dtBookInDate->SetDate(StoredDate(FieldText(members, "BookInDate")));
-  dialog->cbUserState->SetItemIndex(FieldText(members, "UserState") == "使用" ? 0 : 1);
-  dialog->cbMemberSex->SetItemIndex(FieldText(members, "MemberSex") == "男" ? 0 : 1);
+  // The state and sex as stored, also a text the lists do not offer.
+  ShowStoredEntry(dialog->cbUserState, kListedStates, FieldText(members, "UserState"));
+  ShowStoredEntry(dialog->cbMemberSex, kListedSexes, FieldText(members, "MemberSex"));
   dialog->SetMemTypeID(FieldText(members, "MemTypeID"));
   members->Edit();
   if (dialog->ShowModal() != mrOk) {
@@ -396,8 +404,11 @@ void TMemberMainForm::OpenSettingsRow() {
   row->Open();
   row->Edit();
   FNumbers.Watch(true);
-  cbReaderIF->SetItemIndex(row->FieldByName("ReaderIF")->AsInteger());
-  cbReaderType->SetItemIndex(cbReaderType->Items()->IndexOf(FieldText(row, "ReaderType")));
+  // The reader's port and model as stored, also one the lists do not offer
+  // (kept as it is by a save of the other settings).
+  FStoredReaderIF = row->FieldByName("ReaderIF")->AsInteger();
+  ShowStoredNumber(cbReaderIF, kListedReaderPorts, 0, FStoredReaderIF, "接口读卡器");
+  ShowStoredEntry(cbReaderType, kListedReaderTypes, FieldText(row, "ReaderType"));
 }
 
 void TMemberMainForm::suiPCSysSetChange(TObject*) {
@@ -421,7 +432,7 @@ void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
     if (etPaySumCoef->CanFocus()) etPaySumCoef->SetFocus();
     return;
   }
-  row->FieldByName("ReaderIF")->SetAsInteger(cbReaderIF->ItemIndex());
+  row->FieldByName("ReaderIF")->SetAsInteger(ChosenNumber(cbReaderIF, kListedReaderPorts, 0, FStoredReaderIF));
   row->FieldByName("ReaderType")->SetAsString(cbReaderType->Text());
   if (!WriteOrTellNotBooked(Caption(), [row] { row->Post(); })) return;
   DinDB->LoadSysConfigure();
