@@ -82,3 +82,36 @@ void TClientInfoListFrame::LoadClientTypes() {
 }
 
 void TClientInfoListFrame::cbClientInfoListChange(TObject*) { ComboChanged(); }
+
+int ShowStoredEntry(TCustomComboBox* Combo, int Listed, const String& Text) {
+  TStrings* items = Combo->Items();
+  while (items->Count() > Listed) items->Delete(Listed);
+  int shown = -1;
+  for (int i = 0; i < Listed && shown < 0; ++i)
+    if (items->Strings(i) == Text) shown = i;
+  if (shown < 0 && !Text.empty()) {
+    items->Add(Text);
+    shown = Listed;
+  }
+  Combo->SetItemIndex(shown);
+  return shown;
+}
+
+bool StoredEntrySelected(TCustomComboBox* Combo, int Listed) { return Combo->ItemIndex() >= Listed; }
+
+int ShowStoredNumber(TCustomComboBox* Combo, int Listed, int Offset, int Stored, const String& ComSuffix) {
+  const int position = Stored + Offset;
+  String text;
+  if (position >= 0 && position < Listed)
+    text = Combo->Items()->Strings(position);
+  else if (Stored >= 1)
+    text = "COM" + IntToStr(Stored) + ComSuffix;
+  else if (position != -1)
+    text = IntToStr(Stored);
+  return ShowStoredEntry(Combo, Listed, text);
+}
+
+int ChosenNumber(TCustomComboBox* Combo, int Listed, int Offset, int Stored) {
+  const int position = Combo->ItemIndex();
+  return position < 0 || StoredEntrySelected(Combo, Listed) ? Stored : position - Offset;
+}

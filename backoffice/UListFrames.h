@@ -78,3 +78,23 @@ class TClientInfoListFrame : public TNumberedListFrame {
  protected:
   TsuiComboBox* Combo() const override { return cbClientInfoList; }
 };
+
+// A drop-down list whose first Listed entries are what it offers, showing
+// a stored text: its entry, or, for a text the list does not offer (a port
+// or state written by an older or another program), an entry of its own
+// after them that stands for the stored value while it is selected; an
+// empty text selects nothing. An entry of its own shown for an earlier row
+// gives way first. What the list shows is thus what is stored, and a save
+// that writes what it shows writes the stored value back unchanged.
+// Returns the position shown (-1 for none).
+int ShowStoredEntry(TCustomComboBox* Combo, int Listed, const String& Text);
+// Whether the entry selected is the stored value's own entry.
+bool StoredEntrySelected(TCustomComboBox* Combo, int Listed);
+// The same for a list whose position k stands for the number k - Offset
+// (a port list): a stored number beyond the list shows as the serial port
+// "COM<n>" + ComSuffix for n from 1, else as the number; the position just
+// before the list (no port) selects nothing.
+int ShowStoredNumber(TCustomComboBox* Combo, int Listed, int Offset, int Stored, const String& ComSuffix);
+// The number the selection stands for: the stored one for its own entry
+// or when nothing is selected.
+int ChosenNumber(TCustomComboBox* Combo, int Listed, int Offset, int Stored);

@@ -25,7 +25,8 @@ void TMemberEditZYForm::FormShow(TObject* Sender) {
   TMemberEditForm::FormShow(Sender);
   frMemTypeList->SetConnection(FUIf.Connection);
   frMemTypeList->LoadLevels();
-  if (FEditMode == 1) frMemTypeList->SelectLevel(FMemTypeID);
+  // The member's level as stored, also one the list no longer offers.
+  if (FEditMode == 1) frMemTypeList->SelectStoredLevel(FMemTypeID, Member()->FieldByName("MemTypeName")->AsString());
 }
 
 void TMemberEditZYForm::frMemTypeListcbMemTypeChange(TObject* Sender) {

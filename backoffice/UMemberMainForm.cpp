@@ -6,6 +6,7 @@
 
 #include "UBasicDataDialogs.h"
 #include "UDinDB.h"
+#include "UListFrames.h"
 #include "UMemberEditZYForm.h"
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
@@ -78,6 +79,12 @@ QUILLA_PUBLISHED(TMemberMainForm,
 
 namespace {
 
+// The entries the reader-port, reader-model, state and sex lists offer.
+constexpr int kListedReaderPorts = 7;
+constexpr int kListedReaderTypes = 5;
+constexpr int kListedStates = 2;
+constexpr int kListedSexes = 2;
+
 const char* const kNoOrder = "--";
 const char* const kDeleteQuestion = "删除之后将不能恢复，真的要删除！";
 const char* const kMemberList = "Select * from MemberInfo where MemberCode <>'--------'";
@@ -111,7 +118,10 @@ TDateTime StoredDate(const String& Text) {
 String Key(int Month, int Day) { return FormatFloat("00", Month) + FormatFloat("00", Day); }
 
 // The dialog's values that no control is bound to, into the member row.
-void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog) {
+// The registration is written for a new member only: an edit shows it
+// without letting it change, and the stored text (a time of day after the
+// date included) stays as it is.
+void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog, bool NewMember) {
   const TDateTime birthday = Dialog->dtMemBirthday->Date();
   WORD y, m, d;
   DecodeDate(birthday, y, m, d);
@@ -119,7 +129,8 @@ void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog) {
   Member->FieldByName("MemBirthday")->SetAsString(FormatDateTime("yyyy-MM-dd", birthday));
   Member->FieldByName("ValidDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtValidDate->Date()));
   Member->FieldByName("UserState")->SetAsString(Dialog->cbUserState->Text());
-  Member->FieldByName("BookInDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtBookInDate->Date()));
+  if (NewMember)
+    Member->FieldByName("BookInDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtBookInDate->Date()));
   Member->FieldByName("MemBirthdayMon")->SetAsInteger(m);
   Member->FieldByName("MemBirthdayDay")->SetAsInteger(d);
   Member->FieldByName("MemBirthdayMD")->SetAsString(Key(m, d));
@@ -287,7 +298,7 @@ void TMemberMainForm::atAddMemberInfoExecute(TObject*) {
     members->Cancel();
     return;
   }
-  WriteUnboundValues(members, dialog.get());
+  WriteUnboundValues(members, dialog.get(), true);
   members->Post();
 }
 
@@ -305,15 +316,16 @@ void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
   dialog->dtMemBirthday->SetDate(StoredDate(FieldText(members, "MemBirthday")));
   dialog->dtValidDate->SetDate(StoredDate(FieldText(members, "ValidDate")));
   dialog->dtBookInDate->SetDate(StoredDate(FieldText(members, "BookInDate")));
-  dialog->cbUserState->SetItemIndex(FieldText(members, "UserState") == "使用" ? 0 : 1);
-  dialog->cbMemberSex->SetItemIndex(FieldText(members, "MemberSex") == "男" ? 0 : 1);
+  // The state and sex as stored, also a text the lists do not offer.
+  ShowStoredEntry(dialog->cbUserState, kListedStates, FieldText(members, "UserState"));
+  ShowStoredEntry(dialog->cbMemberSex, kListedSexes, FieldText(members, "MemberSex"));
   dialog->SetMemTypeID(FieldText(members, "MemTypeID"));
   members->Edit();
   if (dialog->ShowModal() != mrOk) {
     members->Cancel();
     return;
   }
-  WriteUnboundValues(members, dialog.get());
+  WriteUnboundValues(members, dialog.get(), false);
   members->Post();
 }
 
@@ -396,8 +408,11 @@ void TMemberMainForm::OpenSettingsRow() {
   row->Open();
   row->Edit();
   FNumbers.Watch(true);
-  cbReaderIF->SetItemIndex(row->FieldByName("ReaderIF")->AsInteger());
-  cbReaderType->SetItemIndex(cbReaderType->Items()->IndexOf(FieldText(row, "ReaderType")));
+  // The reader's port and model as stored, also one the lists do not offer
+  // (kept as it is by a save of the other settings).
+  FStoredReaderIF = row->FieldByName("ReaderIF")->AsInteger();
+  ShowStoredNumber(cbReaderIF, kListedReaderPorts, 0, FStoredReaderIF, "接口读卡器");
+  ShowStoredEntry(cbReaderType, kListedReaderTypes, FieldText(row, "ReaderType"));
 }
 
 void TMemberMainForm::suiPCSysSetChange(TObject*) {
@@ -421,7 +436,7 @@ void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
     if (etPaySumCoef->CanFocus()) etPaySumCoef->SetFocus();
     return;
   }
-  row->FieldByName("ReaderIF")->SetAsInteger(cbReaderIF->ItemIndex());
+  row->FieldByName("ReaderIF")->SetAsInteger(ChosenNumber(cbReaderIF, kListedReaderPorts, 0, FStoredReaderIF));
   row->FieldByName("ReaderType")->SetAsString(cbReaderType->Text());
   if (!WriteOrTellNotBooked(Caption(), [row] { row->Post(); })) return;
   DinDB->LoadSysConfigure();

@@ -106,5 +106,7 @@ class TMemberMainForm : public TBaseForm {
   // is refused on save instead of being dropped on the way out of the edit.
   TNumberFieldWatch FNumbers{this};
   String FOrderID = "--";
+  // The reader port as stored when the settings page was turned to.
+  int FStoredReaderIF = -1;
   String FOrderTableName;
 };

@@ -38,6 +38,17 @@ void TMemberTypeListFrame::SelectLevel(const String& MemTypeID) {
   Choose(found);
 }
 
+void TMemberTypeListFrame::SelectStoredLevel(const String& MemTypeID, const String& MemTypeName) {
+  for (const String& id : FIDs)
+    if (id == MemTypeID) return SelectLevel(MemTypeID);
+  cbMemType->Items()->Add(MemTypeName);
+  FInitCurPaySums.push_back(0);
+  FDiscounts.push_back(Currency());
+  FIDs.push_back(MemTypeID);
+  cbMemType->SetItemIndex(LevelCount() - 1);
+  Choose(LevelCount() - 1);
+}
+
 void TMemberTypeListFrame::cbMemTypeChange(TObject*) {
   const int i = cbMemType->ItemIndex();
   if (i >= 0 && i < LevelCount()) Choose(i);

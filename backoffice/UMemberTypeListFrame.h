@@ -21,6 +21,11 @@ class TMemberTypeListFrame : public TFrame {
   void LoadLevels();
   // Chooses the level with this id; an id no entry has changes nothing.
   void SelectLevel(const String& MemTypeID);
+  // Chooses a member's stored level: the entry of its id, or, for a level
+  // the list does not offer (deleted since, or the hidden one), an entry of
+  // its own under the stored name, so that the level shown is the member's
+  // and is what a save writes back.
+  void SelectStoredLevel(const String& MemTypeID, const String& MemTypeName);
   void cbMemTypeChange(TObject* Sender);
 
   int LevelCount() const { return static_cast<int>(FIDs.size()); }

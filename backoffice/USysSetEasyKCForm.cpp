@@ -121,6 +121,9 @@ QUILLA_PUBLISHED(TSysSetEasyKCForm,
 namespace {
 
 const char* const kDeleteQuestion = "删除之后将不能恢复，真的要删除！";
+// The entries the display-device list and the two printer-port lists offer.
+constexpr int kListedDevices = 8;
+constexpr int kListedPorts = 8;
 
 bool HasRows(TDataSet* Set) { return Set->Active() && !Set->IsEmpty(); }
 
@@ -248,7 +251,12 @@ void TSysSetEasyKCForm::suiPCSysSetChange(TObject*) {
   FNumbers.Watch(true);
   frClientInfoList->SetConnection(FUIf.Connection);
   frClientInfoList->LoadClientTypes();
-  cbCusDevIF->SetItemIndex(settings->FieldByName("CusShowDev")->AsInteger() + 1);
+  // The display device and the printer ports as stored, also one the lists
+  // do not offer (kept as it is by a save).
+  FStoredCusShowDev = settings->FieldByName("CusShowDev")->AsInteger();
+  ShowStoredNumber(cbCusDevIF, kListedDevices, 1, FStoredCusShowDev, "接客显设备");
+  ShowStoredEntry(cbPrinterIF, kListedPorts, settings->FieldByName("PrinterIF")->AsString());
+  ShowStoredEntry(cbPrinterIFCookroom, kListedPorts, settings->FieldByName("PrinterIFCookroom")->AsString());
   frClientInfoList->SelectID(settings->FieldByName("ClientHHTypeID")->AsInteger(),
                              settings->FieldByName("ClientHHTypeName")->AsString());
   cbRepSize->SetItemIndex(settings->FieldByName("RepSize")->AsInteger() == 58 ? 0 : 1);
@@ -284,7 +292,7 @@ void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   // left in the others; nothing is saved while a number is refused.
   settings->UpdateRecord();
   if (!CheckBoundEdits(this, &FNumbers)) return;
-  if (cbCusDevIF->ItemIndex() >= 0) settings->FieldByName("CusShowDev")->SetAsInteger(cbCusDevIF->ItemIndex() - 1);
+  settings->FieldByName("CusShowDev")->SetAsInteger(ChosenNumber(cbCusDevIF, kListedDevices, 1, FStoredCusShowDev));
   settings->FieldByName("ClientHHTypeID")->SetAsInteger(frClientInfoList->ChosenID());
   settings->FieldByName("ClientHHTypeName")->SetAsString(frClientInfoList->cbClientInfoList->Text());
   // UpBackupTime stays as the backup code wrote it: a save of the settings

@@ -156,6 +156,8 @@ class TSysSetEasyKCForm : public TDBEditBaseForm {
   // The page control reports its tab while the form is read: turning pages
   // means something only once the window is shown.
   bool FShown = false;
+  // The display device as stored when the settings page was turned to.
+  int FStoredCusShowDev = 0;
   void ApplyFrontPrinterRule();
   void ApplyCookroomPrinterRule();
   // The settings row's number fields take what the page's edits hold

@@ -685,6 +685,10 @@ void TKCGLMDMainForm::StartOrder() {
 }
 
 void TKCGLMDMainForm::LoadHeldOrder(const String& HeldOrderID) {
+  // The order on screen is held to make way for the recalled one: that hold
+  // is 挂单's, refused to an operator without it before anything is asked
+  // or written (the order stays on screen, the held one held).
+  if (OpenOrderHead(FTableName, FOrderID) && HasLines() && !Allowed(atStartOrderBase, "挂单")) return;
   if (Application->MessageBox("调用暂存单吗？正在操作的单将作挂单处理！", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   int result = 0;

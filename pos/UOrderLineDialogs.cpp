@@ -119,7 +119,10 @@ void TTimeMenuForm::FormShow(TObject* Sender) {
 }
 
 void TTimeMenuForm::etTimePriceKeyDown(TObject*, WORD& Key, TShiftState) {
-  if (Key == VK_RETURN) FocusAndSelect(etMenuNum);
+  // The window takes Enter on to the next field, the quantity: its text is
+  // selected for it, so that the quantity typed replaces it. (Moving the
+  // focus here as well would take it one field too far, to the remark.)
+  if (Key == VK_RETURN) etMenuNum->SelectAll();
 }
 
 void TTimeMenuForm::atOKExecute(TObject*) {

@@ -241,6 +241,39 @@ TEST_F(MemberMainTest, AddAndEditAMember) {
   EXPECT_EQ(Member("13800002", "BookInDate").substr(0, 10), booked.substr(0, 10));
 }
 
+// A member edited for one field keeps every other one as stored, what the
+// dialog shows but may not change included: its registration with the time
+// of day it was stored with, and a level the level list no longer offers
+// (deleted since), shown under its stored name and written back as it was.
+TEST_F(MemberMainTest, EditingOneFieldOfAMemberKeepsTheOthersAsStored) {
+  Db->SysConfigure.IsICMember = false;
+  Exec("update MemberInfo set BookInDate = '2013-10-01 10:00:00', MemTypeID = '109', MemTypeName = '旧卡会员', "
+       "MemDiscount = 0.95, MemberTel = '0571-1', Remark = '老客', UserState = '挂失', MemberSex = '' "
+       "where MemberCode = '13800003'");
+  const char* kept[] = {"MemberCode", "MemberName", "MobilePhone", "MemberSex", "MemBirthday", "MemBirthdayMon",
+                        "MemBirthdayDay", "MemBirthdayMD", "MemDiscount", "ConsumeSum", "CurPaySum", "UserState",
+                        "BookInDate", "ValidDate", "Remark", "MemTypeID", "MemTypeName", "StoreMoney"};
+  std::map<String, String> before;
+  for (const char* f : kept) before[f] = Member("13800003", f);
+  Open();
+  ASSERT_TRUE(Locate("13800003"));
+  String level, state, sex = "?";
+  InDialog(Form->atEditMemberInfo, {[&] {
+                                      auto* dialog = Active<TMemberEditZYForm>();
+                                      ASSERT_NE(dialog, nullptr);
+                                      level = dialog->frMemTypeList->cbMemType->Text();
+                                      state = dialog->cbUserState->Text();
+                                      sex = dialog->cbMemberSex->Text();
+                                      TypeInto(dialog->etMemberTel, "0571-2");
+                                    },
+                                    [] { Press(VK_F5); }});
+  EXPECT_EQ(level, "旧卡会员");
+  EXPECT_EQ(state, "挂失");
+  EXPECT_EQ(sex, "");
+  EXPECT_EQ(Member("13800003", "MemberTel"), "0571-2");
+  for (const char* f : kept) EXPECT_EQ(Member("13800003", f), before[f]) << f;
+}
+
 // With member cards the code comes from the card.
 TEST_F(MemberMainTest, NewMemberCodeFromTheCard) {
   PutCard("0C0FFEE0");
@@ -419,6 +452,28 @@ TEST_F(MemberMainTest, MemberSettingsSaved) {
   Form->suiPCSysSet->SetActivePageIndex(0);
   Form->suiPCSysSetChange(Form->suiPCSysSet);
   EXPECT_EQ(Scalar("select PromptDay from SysConfigure").AsInteger(), 7);
+}
+
+// A reader port or model stored that the lists do not offer is shown as
+// stored and kept as it is when the other member settings are saved.
+TEST_F(MemberMainTest, AReaderTheListsDoNotOfferIsShownAndKeptAsStored) {
+  Exec("update SysConfigure set ReaderIF = 7, ReaderType = 'ZTD109', PromptDay = 10");
+  Db->LoadSysConfigure();
+  Open();
+  Form->suiPCSysSet->SetActivePageIndex(3);
+  Form->suiPCSysSetChange(Form->suiPCSysSet);
+  EXPECT_EQ(Form->cbReaderIF->Text(), "COM7接口读卡器");
+  EXPECT_EQ(Form->cbReaderType->Text(), "ZTD109");
+  TypeInto(Form->etPromptDay, "7");
+  Pump();
+  Press(VK_RETURN);
+  Form->atSaveSysConfData->Execute();
+  Pump();
+  EXPECT_EQ(BoxTexts().back(), "提示|设置保存完成！");
+  EXPECT_EQ(Scalar("select PromptDay from SysConfigure").AsInteger(), 7);
+  EXPECT_EQ(Scalar("select ReaderIF from SysConfigure").AsInteger(), 7);
+  EXPECT_EQ(Scalar("select ReaderType from SysConfigure").AsString(), "ZTD109");
+  EXPECT_EQ(Form->cbReaderIF->Text(), "COM7接口读卡器") << "shown again after the save";
 }
 
 // Member settings the database refuses (read-only) are not called saved:

@@ -112,6 +112,22 @@ class SysSetTest : public PosTest {
     return out;
   }
   String Value(const String& Sql) { return Trim(Scalar(Sql).AsString()); }
+  // Picks entry Index of a drop-down list with the keys: Home, then Down.
+  void Pick(TWinControl* List, int Index) {
+    List->SetFocus();
+    Press(VK_HOME);
+    for (int i = 0; i < Index; ++i) Press(VK_DOWN);
+    Pump();
+  }
+  // 保存设置 on the settings page shown, its message answered; the texts
+  // of the boxes it showed.
+  String SaveSettings() {
+    Boxes().clear();
+    Press(VK_RETURN);  // answers "设置保存完成！"
+    Form->atSaveClientSet->Execute();
+    Pump();
+    return BoxesText();
+  }
   // The settings row's value of one column.
   String Setting(const String& Column) { return Value("select " + Column + " from SysConfigure"); }
   // Puts categories 1 .. Count named 类1 .. with one dish each in 1 .. Used.
@@ -200,19 +216,57 @@ TEST_F(SysSetTest, ATerminalTypeTheListDoesNotOfferIsShownAndKeptAsStored) {
     Turn(Form->suiPCSysSet, Form->tbCharge);
     TsuiComboBox* combo = Form->frClientInfoList->cbClientInfoList;
     EXPECT_EQ(combo->Text(), c.Shown);
-    if (c.Picked >= 0) {
-      combo->SetFocus();
-      Press(VK_HOME);
-      for (int i = 0; i < c.Picked; ++i) Press(VK_DOWN);
-      Pump();
-    }
-    Boxes().clear();
-    Press(VK_RETURN);  // answers "设置保存完成！"
-    Form->atSaveClientSet->Execute();
-    Pump();
-    EXPECT_EQ(BoxesText(), "设置保存完成！;");
+    if (c.Picked >= 0) Pick(combo, c.Picked);
+    EXPECT_EQ(SaveSettings(), "设置保存完成！;");
     EXPECT_EQ(Setting("ClientHHTypeID"), IntToStr(c.SavedID));
     EXPECT_EQ(Setting("ClientHHTypeName"), c.SavedName);
+    Turn(Form->suiPCSysSet, Form->suiTabSheet2);
+  }
+}
+
+// A display device or printer port stored that the lists do not offer (a
+// serial port beyond COM6, a parallel port) is shown as stored and kept as
+// it is by a save of the page; another one picked with the keys is saved.
+TEST_F(SysSetTest, PortsTheListsDoNotOfferAreShownAndKeptAsStored) {
+  struct Case {
+    int StoredDevice;
+    const char* StoredPort;
+    const char* StoredKitchenPort;
+    bool PickFirst;  // Home in the device and the front port lists
+    const char* ShownDevice;
+    const char* ShownPort;
+    const char* ShownKitchenPort;
+    int SavedDevice;
+    const char* SavedPort;
+  } cases[] = {
+      {9, "LPT1", "COM9", false, "COM9接客显设备", "LPT1", "COM9", 9, "LPT1"},
+      {-3, "", "COM9", false, "-3", "", "COM9", -3, ""},
+      {3, "TCP", "COM2", false, "COM3接客显设备", "TCP", "COM2", 3, "TCP"},
+      {9, "LPT1", "COM9", true, "COM9接客显设备", "LPT1", "COM9", -1, "USB"},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.ShownDevice) + " " + c.StoredPort + (c.PickFirst ? " picked" : ""));
+    Exec("update SysConfigure set StartupFrontPrinter = 1, StartupCookroomPrinter = 1, CusShowDev = " +
+         IntToStr(c.StoredDevice) + ", PrinterIF = " + SqlQuoted(c.StoredPort) +
+         ", PrinterIFCookroom = " + SqlQuoted(c.StoredKitchenPort));
+    Turn(Form->suiPCSysSet, Form->tbCharge);
+    EXPECT_EQ(Form->cbCusDevIF->Text(), c.ShownDevice);
+    if (c.PickFirst) Pick(Form->cbCusDevIF, 0);
+    // Saved on this page (turning the page reads the row again).
+    EXPECT_EQ(SaveSettings(), "设置保存完成！;");
+    Turn(Form->suiPCSysSet, Form->tbPrinterSet);
+    EXPECT_EQ(Form->cbPrinterIF->Text(), c.ShownPort);
+    EXPECT_EQ(Form->cbPrinterIFCookroom->Text(), c.ShownKitchenPort);
+    if (c.PickFirst) Pick(Form->cbPrinterIF, 0);
+    // The page's own switch changed and saved: the rest goes as it stands.
+    Click(Form->cbAutoCutPaperCookroom);
+    const String cut = Setting("AutoCutPaperCookroom") == "True" ? "False" : "True";
+    EXPECT_EQ(SaveSettings(), "设置保存完成！;");
+    EXPECT_EQ(Setting("AutoCutPaperCookroom"), cut);
+    EXPECT_EQ(Setting("CusShowDev"), IntToStr(c.SavedDevice));
+    EXPECT_EQ(Setting("PrinterIF"), c.SavedPort);
+    EXPECT_EQ(Setting("PrinterIFCookroom"), c.StoredKitchenPort);
     Turn(Form->suiPCSysSet, Form->suiTabSheet2);
   }
 }

@@ -85,6 +85,12 @@ class CashierTest : public PosTest {
     Press(VK_RETURN);
     Pump();
   }
+  // A double click on the first row of a grid's data, as the mouse gives it.
+  static void DoubleClickFirstRow(TwwDBGrid* Grid) {
+    POINT at{40, Grid->RowHeights(0) + Grid->DefaultRowHeight() / 2};
+    ClientToScreen(Grid->Handle(), &at);
+    SimulateDblClick(at.x, at.y);
+  }
   // Adds a dish with a quantity: code, Down to the quantity, the quantity, F3.
   void AddWithQuantity(const String& code, const String& quantity) {
     // Del is the window's short-cut key (退菜): the field is emptied directly.
@@ -685,6 +691,36 @@ TEST_F(CashierTest, MarketPriceKeepsTwoDecimals) {
   ASSERT_EQ(line->RecordCount(), 1);
   EXPECT_EQ(line->FieldByName("Price")->AsString(), "12.34");
   EXPECT_EQ(line->FieldByName("MenuNum")->AsString(), "2");
+}
+
+// In the market-price dialog the cashier types the price, Enter, the
+// quantity and F5, as its keys lead: Enter takes the focus to the quantity
+// with its text selected, so that the quantity typed is the line's (not
+// lost in the remark beyond it).
+TEST_F(CashierTest, EnterAfterTheMarketPriceLeadsToTheQuantity) {
+  Start();
+  const String id = Main->OrderID();
+  String focused;
+  script.Set({[] { Type("30"); },
+              [] { Press(VK_RETURN); },
+              [&] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                focused = Screen->ActiveControl() == d->etMenuNum ? "quantity" : "another control";
+              },
+              [] { Type("1.5"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(focused, "quantity");
+  auto line = Query("select Price, MenuNum, MenuMemo from OrderList where OrderID = " + SqlQuoted(id) +
+                    " and MenuID = '18002'");
+  ASSERT_EQ(line->RecordCount(), 1);
+  EXPECT_EQ(line->FieldByName("Price")->AsString(), "30");
+  EXPECT_EQ(line->FieldByName("MenuNum")->AsString(), "1.5");
+  EXPECT_EQ(line->FieldByName("MenuMemo")->AsString(), "");
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥45.00") << "1.5 at 30.00";
 }
 
 // Every line of an order is rounded to the fen once, the same way, from
@@ -1331,11 +1367,8 @@ TEST_F(CashierTest, HeldListAndQuickInputRecallOnlyWithTheRecallRight) {
   Main->atTempOrderAppendBase->SetEnabled(false);
   Boxes().clear();
   // A double click on the held order's row of the list.
-  TwwDBGrid* list = Main->dbgTempOrderAppend;
-  ASSERT_TRUE(list->Visible());
-  POINT at{40, list->RowHeights(0) + list->DefaultRowHeight() / 2};
-  ClientToScreen(list->Handle(), &at);
-  SimulateDblClick(at.x, at.y);
+  ASSERT_TRUE(Main->dbgTempOrderAppend->Visible());
+  DoubleClickFirstRow(Main->dbgTempOrderAppend);
   Press(VK_RETURN);  // the refusal
   Pump();
   EXPECT_EQ(BoxesWith(refusal), 1);
@@ -1389,6 +1422,12 @@ TEST_F(CashierTest, ARightWithheldIsRefusedOnItsKeysAsOnItsButton) {
     const char* name;
     std::function<void()> keys;
     int refusals;
+    // Its keys typed from no box shown; the boxes they brought with them.
+    void Take() const {
+      PosTest::Boxes().clear();
+      keys();
+      PosTest::Pump();
+    }
   };
   const Road adds[] = {
       {"Enter on the code",
@@ -1400,10 +1439,7 @@ TEST_F(CashierTest, ARightWithheldIsRefusedOnItsKeysAsOnItsButton) {
        1},
       {"double click in the dish list",
        [this] {
-         TwwDBGrid* dishes = Main->dbgProjectList;
-         POINT at{40, dishes->RowHeights(0) + dishes->DefaultRowHeight() / 2};
-         ClientToScreen(dishes->Handle(), &at);
-         SimulateDblClick(at.x, at.y);
+         DoubleClickFirstRow(Main->dbgProjectList);
          Press(VK_RETURN);  // the refusal
        },
        1},
@@ -1416,9 +1452,7 @@ TEST_F(CashierTest, ARightWithheldIsRefusedOnItsKeysAsOnItsButton) {
   };
   for (const Road& r : adds) {
     SCOPED_TRACE(r.name);
-    Boxes().clear();
-    r.keys();
-    Pump();
+    r.Take();
     EXPECT_EQ(BoxesWith(noAdd), r.refusals);
     EXPECT_EQ(Boxes().size(), static_cast<size_t>(r.refusals));
     EXPECT_EQ(Lines(id), 0);
@@ -1481,6 +1515,39 @@ TEST_F(CashierTest, ARightWithheldIsRefusedOnItsKeysAsOnItsButton) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "消费");
   EXPECT_EQ(Main->OrderID(), open);
+
+  // Nor does a held order recalled from the list or the quick-input box:
+  // it would hold the order on screen. Both are refused as 挂单 is, before
+  // anything is asked; both orders stay as they were.
+  TADOQuery* held = Db->asOthOrderInfoGD;
+  ASSERT_TRUE(held->Active() && !held->IsEmpty());
+  const String other = held->FieldByName("OrderID")->AsString();
+  const Road recalls[] = {
+      {"double click in the held list",
+       [this] {
+         DoubleClickFirstRow(Main->dbgTempOrderAppend);
+         Press(VK_RETURN);  // the refusal
+       },
+       1},
+      {"Enter in the quick-input box",
+       [&] {
+         Press(VK_F1);
+         Type(other.substr(8));
+         Press(VK_RETURN);
+         Press(VK_RETURN);  // the refusal
+       },
+       1},
+  };
+  for (const Road& r : recalls) {
+    SCOPED_TRACE(r.name);
+    r.Take();
+    EXPECT_EQ(BoxesWith("没有挂单的权限！"), r.refusals);
+    EXPECT_EQ(BoxesWith(kRecallQuestion), 0);
+    EXPECT_EQ(Main->OrderID(), open);
+    EXPECT_EQ(Lines(open), 1);
+    EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "消费");
+    EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(other)), "挂单");
+  }
 }
 
 // A quantity pasted with Ctrl+V or Shift+Insert goes in as typed, or a
@@ -1829,10 +1896,7 @@ TEST_F(CashierTest, ACodeTypedIsNotCarriedToAnOrderRecalledOrNew) {
          Press(VK_F1);
          Type(id.substr(8));
          Pump();
-         TwwDBGrid* list = Main->dbgTempOrderAppend;
-         POINT at{40, list->RowHeights(0) + list->DefaultRowHeight() / 2};
-         ClientToScreen(list->Handle(), &at);
-         SimulateDblClick(at.x, at.y);
+         DoubleClickFirstRow(Main->dbgTempOrderAppend);
          Press('Y');  // the recall question
        }},
       {"the picker", true,
