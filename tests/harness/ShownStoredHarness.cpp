@@ -947,18 +947,27 @@ std::optional<String> ExpectedFieldText(TField* f) {
   return std::nullopt;
 }
 
+// A stored date and time taken apart by the harness, to the second.
+harness::TDateParts StoredParts(TField* f) {
+  harness::TDateParts p = harness::DateParts(f->AsDateTime().Val);
+  p.MS = 0;
+  return p;
+}
+// Such parts as the messages quote them.
+String PartsText(const harness::TDateParts& p) { return *harness::DateText("yyyy-mm-dd hh:nn:ss", p); }
 // A stored value as the harness writes it to tell one from another (not as
-// any control shows it): "null", the text, the whole number, money to four
-// places, a float to seventeen digits, a flag as true or false, a date and
-// time to the millisecond.
+// any control shows it): "null", the text, the whole number, money to its
+// last digit, a float to seventeen digits, a flag as true or false, a date
+// and time (to the millisecond where it has one).
 String StoredValueText(TField* f) {
   if (f->IsNull()) return "null";
   if (auto* date = dynamic_cast<TDateTimeField*>(f)) {
     if (const String* text = date->StoredText()) return *text;
-    return StoredDateText(f, "yyyy-mm-dd hh:nn:ss") + "." + std::to_string(harness::DateParts(f->AsDateTime().Val).MS);
+    const harness::TDateParts p = harness::DateParts(f->AsDateTime().Val);
+    return PartsText(p) + (p.MS ? "." + std::to_string(p.MS) : String());
   }
   if (dynamic_cast<TBooleanField*>(f)) return f->AsBoolean() ? "true" : "false";
-  if (dynamic_cast<TCurrencyField*>(f)) return FixedDecimal(f->AsCurrency().Val, 4, 4, false);
+  if (dynamic_cast<TCurrencyField*>(f)) return PlainMoney(f->AsCurrency().Val);
   if (dynamic_cast<TIntegerField*>(f)) return std::to_string(f->AsLargeInt());
   if (dynamic_cast<TFloatField*>(f)) {
     char buf[64];
@@ -1086,14 +1095,6 @@ bool ReadDate(const String& text, harness::TDateParts& value) {
   value = p;
   return true;
 }
-// A stored date and time taken apart by the harness, to the second.
-harness::TDateParts StoredParts(TField* f) {
-  harness::TDateParts p = harness::DateParts(f->AsDateTime().Val);
-  p.MS = 0;
-  return p;
-}
-// Such parts as the messages quote them.
-String PartsText(const harness::TDateParts& p) { return *harness::DateText("yyyy-mm-dd hh:nn:ss", p); }
 // Whether a step may store the record before the control is left.
 bool StoresOnTheWay(const std::vector<TStep>& steps) {
   for (const TStep& s : steps)
@@ -1888,7 +1889,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     std::unique_ptr<TListedQuery> q(Open("select " + name + " from Items where Id = " + IntToStr(Record)));
     if (q->Eof()) return -1;
     TField* f = q->Fields()->Fields(0);
-    Stored = f->IsNull() ? String("null") : f->AsString();
+    Stored = StoredValueText(f);
     // A rich edit's field holds rich text: what it reads as, through a
     // reader of its own.
     if (String(c.Name).find("RichEdit_Note") != String::npos)
@@ -1931,7 +1932,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
   String StoredNumberFault(const String& Field, const String& Typed, int Record) {
     std::unique_ptr<TListedQuery> q(Open("select " + Field + " from Items where Id = " + IntToStr(Record)));
     TField* stored = q->Fields()->Fields(0);
-    const String shown = stored->IsNull() ? String("null") : stored->AsString();
+    const String shown = StoredValueText(stored);
     auto fault = [&](const String& want) {
       return "typed " + Quoted(Typed) + " into " + Field + " but stored " + Quoted(shown) + ", not " + want;
     };
