@@ -890,10 +890,11 @@ String PlainMoney(long long raw) {
   if (text.back() == FormatSettings.DecimalSeparator) text.pop_back();
   return text;
 }
-// A float as a float field shows it: its fifteen digits, by the harness.
-String FloatText(double v) {
+// A float as a float field shows it, its fifteen digits (or as many as
+// `Digits`), by the harness.
+String FloatText(double v, int Digits = 15) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::snprintf(buf, sizeof buf, "%.*g", Digits, v);
   return buf;
 }
 
@@ -969,11 +970,7 @@ String StoredValueText(TField* f) {
   if (dynamic_cast<TBooleanField*>(f)) return f->AsBoolean() ? "true" : "false";
   if (dynamic_cast<TCurrencyField*>(f)) return PlainMoney(f->AsCurrency().Val);
   if (dynamic_cast<TIntegerField*>(f)) return std::to_string(f->AsLargeInt());
-  if (dynamic_cast<TFloatField*>(f)) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", f->AsFloat());
-    return buf;
-  }
+  if (dynamic_cast<TFloatField*>(f)) return FloatText(f->AsFloat(), 17);
   return f->AsString();
 }
 
@@ -2311,11 +2308,10 @@ bool ReadPlainNumber(const String& text, double& value) {
 // A number as the mask "0.00" writes it, worked out by the harness: its
 // shortest exact decimal rounded to two places, half away from zero.
 String TwoPlaces(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
+  const String text = FloatText(v);
   long long digits = 0;
   int scale = 0;
-  if (!ReadDecimal(buf, digits, scale)) return buf;
+  if (!ReadDecimal(text, digits, scale)) return text;
   return FixedDecimal(digits, scale, 2, false);
 }
 
