@@ -926,7 +926,7 @@ class CounterRound : public PosTest {
 
   void ReadMembers() {
     if (!Members.empty()) return;
-    const String today = FormatDateTime("yyyy-mm-dd", Date());
+    const String today = [] { std::time_t t = std::time(nullptr); std::tm d{}; localtime_r(&t, &d); char b[16]; std::strftime(b, sizeof b, "%Y-%m-%d", &d); return String(b); }();
     auto q = Query("select MemberCode, MemberName, MemDiscount, CurPaySum, ConsumeSum, StoreMoney, UserState, "
                    "ValidDate, MemTypeName, MobilePhone, MemberTel from MemberInfo");
     for (q->First(); !q->Eof(); q->Next()) {

@@ -2,7 +2,9 @@
 // ShownStoredDatePicker.h). The picker shows "yyyy-MM-dd HH:mm" (five
 // sections) or "yyyy-MM-dd" (three) of a date-time field. The model keeps
 // the date the keys ask for as plain numbers, with calendar arithmetic of
-// its own, and follows the picker's rules for each key:
+// its own (the row read back is taken apart, today read from the system's
+// clock and the texts written by the harness, none by the program's date
+// routines), and follows the picker's rules for each key:
 //  - digits fill the current section: a section is complete with its last
 //    digit (two for a day, month, hour or minute, four for a year) or with a
 //    first digit that cannot start a two-digit value (a day above 3, a
@@ -34,9 +36,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
+#include "HarnessText.h"
 #include "db/DB.h"
-#include "rtl/DateUtils.h"
 #include "vcl/Controls.h"
 
 namespace {
@@ -47,31 +50,12 @@ struct TParts {
   bool operator==(const TParts&) const = default;
 };
 
-bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int DaysIn(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && Leap(y) ? 29 : days[m - 1];
-}
-bool Exists(int y, int m, int d) { return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysIn(y, m); }
-// Days since 0000-03-01 of a date (the civil calendar, extended back).
-long long DayNumber(int y, int m, int d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const long long yoe = y - era * 400;
-  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
+using harness::DayNumber;
+int DaysIn(int y, int m) { return harness::DaysInMonth(y, m); }
+bool Exists(int y, int m, int d) { return harness::DateExists(y, m, d); }
 TParts FromDayNumber(long long z, const TParts& time) {
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
   TParts p = time;
-  p.D = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  p.M = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  p.Y = static_cast<int>(yoe + era * 400 + (p.M <= 2));
+  harness::FromDayNumber(z, p.Y, p.M, p.D);
   return p;
 }
 long long DayNumber(const TParts& p) { return DayNumber(p.Y, p.M, p.D); }
@@ -123,9 +107,11 @@ class TModel : public TDatePickerModel {
   TModel(bool DateOnly, int Record, std::function<TDataSet*(const String&)> Open, TWinControl* Control)
       : FDateOnly(DateOnly), FSections(DateOnly ? 3 : 5), FRecord(Record), FOpen(std::move(Open)),
         FControl(Control) {
-    unsigned short y, m, d;
-    DecodeDate(::Date(), y, m, d);
-    FToday = TParts{y, m, d, 0, 0, 0};
+    // Today by the system's clock, in local time.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    FToday = TParts{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0};
     FRow = ReadRow();
     FBuffer = FRow;
     // The record shown on entry, the whole text selected, the first
@@ -214,9 +200,9 @@ class TModel : public TDatePickerModel {
     std::unique_ptr<TDataSet> q(FOpen("select Day from Items where Id = " + IntToStr(FRecord)));
     TField* f = q->Fields()->Fields(0);
     if (f->IsNull()) return std::nullopt;
-    unsigned short y, m, d, h, n, s, ms;
-    DecodeDateTime(f->AsDateTime(), y, m, d, h, n, s, ms);
-    return TParts{y, m, d, h, n, s};
+    // The stored value taken apart by the harness.
+    const harness::TDateParts p = harness::DateParts(f->AsDateTime().Val);
+    return TParts{p.Y, p.M, p.D, p.H, p.N, p.S};
   }
   String RowFault(const char* When) {
     const std::optional<TParts> row = ReadRow();

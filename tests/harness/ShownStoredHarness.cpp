@@ -11,11 +11,15 @@
 // still has the focus. Everything goes through the injected input, the path
 // real keys take. After each sequence the control is left, and:
 //  - what it shows is the row's value as stored, written by the harness
-//    itself from that value and the field's display format (money rounded
-//    half a fen away from zero, whole numbers, floats; dates and flags as
-//    the field writes them), or it refused with its message, and Escape
-//    brought the field's value back; focused, a number field shows the
-//    number as typed, or in its display format where it has no edit format;
+//    itself from that value and the field's display format, never by the
+//    program's formatter (money rounded half a fen away from zero, whole
+//    numbers, floats; dates and times taken apart by the harness and written
+//    in the field's format letters, the 24-hour clock, leading zeros and
+//    all; flags in the field's two words; a memo's marker), or it refused
+//    with its message, and Escape brought the field's value back; focused, a
+//    number field shows the number as typed, or in its display format where
+//    it has no edit format; a date typed is the date stored, both read by
+//    the harness;
 //  - texts and memos are followed to their end, past the field's size (a
 //    refusal, or the whole text stored); a rich text the harness's reader
 //    cannot read is a finding;
@@ -25,7 +29,9 @@
 // A failing sequence is shortened to the fewest steps that still fail, and
 // printed with its seed and number so that it can be run again alone. Each
 // rule has a case of its own (ShownStoredRules) that puts the fault it
-// exists for into the stored row and expects it named.
+// exists for into the stored row and expects it named; the harness's
+// writing of money (ShownStoredMoney) and of dates, times and flags
+// (ShownStoredTexts) is checked against texts written out by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +50,7 @@
 
 #include "../pos/IdleScript.h"
 #include "HarnessSupport.h"
+#include "HarnessText.h"
 #include "ShownStored.h"
 #include "ShownStoredDatePicker.h"
 #include "gridA/GridATestSupport.h"
@@ -69,9 +76,23 @@
 #include "wwrcdvw.h"
 #include "wwriched.h"
 
-String DateOnlyText(TWinControl*, TField* Stored) {
-  return !Stored || Stored->IsNull() ? String() : FormatDateTime(FormatSettings.ShortDateFormat, Stored->AsDateTime());
+namespace {
+
+// What a date field shows of its stored value in `Format`, written by the
+// harness from the value taken apart by the harness (a stored text that is
+// no date shows as it is); a format the harness does not write names itself,
+// so that it never matches what is shown.
+String StoredDateText(TField* f, const String& Format) {
+  if (!f || f->IsNull()) return String();
+  if (auto* date = dynamic_cast<TDateTimeField*>(f))
+    if (const String* text = date->StoredText()) return *text;
+  const std::optional<String> text = harness::DateText(Format, harness::DateParts(f->AsDateTime().Val));
+  return text ? *text : "(a display format the harness does not write: " + Format + ")";
 }
+
+}  // namespace
+
+String DateOnlyText(TWinControl*, TField* Stored) { return StoredDateText(Stored, FormatSettings.ShortDateFormat); }
 
 namespace {
 
@@ -235,9 +256,14 @@ bool LookupChoice(std::vector<TStep> steps, const String& From, bool ClosedMoves
   if (open) steps = std::vector<TStep>(steps.begin() + 1, steps.end() - 1);
   // The beginning of a name typed: the first name it begins, in any case.
   if (steps.size() == 1 && steps[0].Act == TAct::Type && (open || ClosedMoves)) {
-    const String typed = LowerCase(steps[0].Text);
+    auto lower = [](String t) {
+      for (char& ch : t)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      return t;
+    };
+    const String typed = lower(steps[0].Text);
     for (const String& name : kLookupNames)
-      if (LowerCase(name).rfind(typed, 0) == 0) {
+      if (lower(name).rfind(typed, 0) == 0) {
         Chosen = name;
         return true;
       }
@@ -856,17 +882,47 @@ std::optional<String> MoneyText(long long raw, const String& format) {
   return (negative ? "-" : "") + prefix + num + suffix;
 }
 
+// A number of ten-thousandths as it is written with no format: its four
+// decimals less the trailing zeros (and the point with none left).
+String PlainMoney(long long raw) {
+  String text = FixedDecimal(raw, 4, 4, false);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == FormatSettings.DecimalSeparator) text.pop_back();
+  return text;
+}
+// A float as a float field shows it, its fifteen digits (or as many as
+// `Digits`), by the harness.
+String FloatText(double v, int Digits = 15) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", Digits, v);
+  return buf;
+}
+
 // What a field shows for the value the row stores, worked out by the
-// harness from that value and the field's display format (money, whole
-// numbers, floats as a float shows its fifteen digits); nothing where the
-// harness does not work it out itself (dates, flags, a float past fifteen
-// digits or one written with an exponent): the field's own text is taken
-// there.
+// harness from that value and the field's display format: money, whole
+// numbers, floats as a float shows its fifteen digits; dates and times in
+// the field's display format, or the regional short date (and long time, a
+// field of dates and times) where it has none; a flag in the field's two
+// words, or the program's, or "True" and "False"; a memo's marker. Nothing
+// for a number the harness does not write (a float past fifteen digits or
+// one written with an exponent, a number with a display format of its own).
 std::optional<String> ExpectedFieldText(TField* f) {
   if (!f) return String();
-  // A null shows as nothing (a memo's marker is the field's own).
-  const bool plain = dynamic_cast<TNumericField*>(f) || f->DataType() == ftString || f->DataType() == ftWideString;
-  if (f->IsNull()) return plain ? std::optional<String>(String()) : std::nullopt;
+  if (auto* date = dynamic_cast<TDateTimeField*>(f)) {
+    const String format = !date->GetDisplayFormat().empty() ? date->GetDisplayFormat()
+                          : f->DataType() == ftDate         ? FormatSettings.ShortDateFormat
+                          : f->DataType() == ftTime         ? FormatSettings.LongTimeFormat
+                                                    : FormatSettings.ShortDateFormat + " " + FormatSettings.LongTimeFormat;
+    return StoredDateText(f, format);
+  }
+  // A memo shows a marker of its own: one for a memo holding a text (an
+  // empty one too), one for none.
+  if (f->DataType() == ftMemo || f->DataType() == ftWideMemo) return String(f->IsNull() ? "(memo)" : "(MEMO)");
+  // A null shows as nothing.
+  if (f->IsNull()) return String();
+  if (auto* flag = dynamic_cast<TBooleanField*>(f))
+    return harness::FlagText(f->AsBoolean(),
+                             flag->DisplayValues.empty() ? FieldDisplayDefaults().BooleanValues : flag->DisplayValues);
   if (auto* money = dynamic_cast<TCurrencyField*>(f)) {
     const long long raw = money->AsCurrency().Val;
     if (!money->GetDisplayFormat().empty()) return MoneyText(raw, money->GetDisplayFormat());
@@ -875,10 +931,7 @@ std::optional<String> ExpectedFieldText(TField* f) {
     // none the number itself, its four decimals less the trailing zeros.
     if (money->Currency) return MoneyText(raw, String());
     if (!FieldDisplayDefaults().MoneyFormat.empty()) return MoneyText(raw, FieldDisplayDefaults().MoneyFormat);
-    String text = FixedDecimal(raw, 4, 4, false);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == FormatSettings.DecimalSeparator) text.pop_back();
-    return text;
+    return PlainMoney(raw);
   }
   if (auto* whole = dynamic_cast<TIntegerField*>(f)) {
     // (A whole number is written with its digits alone.)
@@ -887,21 +940,38 @@ std::optional<String> ExpectedFieldText(TField* f) {
   }
   if (auto* real = dynamic_cast<TFloatField*>(f)) {
     if (!real->GetDisplayFormat().empty() || real->Currency) return std::nullopt;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", real->AsFloat());
-    const String text = buf;
+    const String text = FloatText(real->AsFloat());
     if (text.find_first_of("eEn") != String::npos) return std::nullopt;
     return text;
   }
   if (f->DataType() == ftString || f->DataType() == ftWideString) return f->AsString();
   return std::nullopt;
 }
-// The same, with the field's own text for what the harness does not work
-// out (dates, flags); nothing for a number it cannot tell.
-std::optional<String> ExpectedOrOwnText(TField* f) {
-  if (const std::optional<String> t = ExpectedFieldText(f)) return t;
-  if (dynamic_cast<TNumericField*>(f)) return std::nullopt;
-  return f->DisplayText();
+
+// A stored date and time taken apart by the harness, to the second.
+harness::TDateParts StoredParts(TField* f) {
+  harness::TDateParts p = harness::DateParts(f->AsDateTime().Val);
+  p.MS = 0;
+  return p;
+}
+// Such parts as the messages quote them.
+String PartsText(const harness::TDateParts& p) { return *harness::DateText("yyyy-mm-dd hh:nn:ss", p); }
+// A stored value as the harness writes it to tell one from another (not as
+// any control shows it): "null", the text, the whole number, money to its
+// last digit, a float to seventeen digits, a flag as true or false, a date
+// and time (to the millisecond where it has one).
+String StoredValueText(TField* f) {
+  if (f->IsNull()) return "null";
+  if (auto* date = dynamic_cast<TDateTimeField*>(f)) {
+    if (const String* text = date->StoredText()) return *text;
+    const harness::TDateParts p = harness::DateParts(f->AsDateTime().Val);
+    return PartsText(p) + (p.MS ? "." + std::to_string(p.MS) : String());
+  }
+  if (dynamic_cast<TBooleanField*>(f)) return f->AsBoolean() ? "true" : "false";
+  if (dynamic_cast<TCurrencyField*>(f)) return PlainMoney(f->AsCurrency().Val);
+  if (dynamic_cast<TIntegerField*>(f)) return std::to_string(f->AsLargeInt());
+  if (dynamic_cast<TFloatField*>(f)) return FloatText(f->AsFloat(), 17);
+  return f->AsString();
 }
 
 // Whether a grid's sequence only types into one cell (and takes back
@@ -1005,11 +1075,12 @@ bool IsDateEdit(const TShownControl& c) {
          String(c.Name).find("Edit") != String::npos;
 }
 // A date typed as "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss",
-// as the harness reads it: false for any other text.
-bool ReadDate(const String& text, TDateTime& value) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+// as the harness reads it, of a day and time that exist: false for any other
+// text.
+bool ReadDate(const String& text, harness::TDateParts& value) {
+  harness::TDateParts p;
   char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail);
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &p.Y, &p.M, &p.D, &p.H, &p.N, &p.S, &tail);
   const std::size_t want = n == 3 ? 10 : n == 5 ? 16 : n == 6 ? 19 : 0;
   if (want == 0 || text.size() != want) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -1017,7 +1088,9 @@ bool ReadDate(const String& text, TDateTime& value) {
     const bool sep = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
     if (sep ? ch != (i == 10 ? ' ' : i < 10 ? '-' : ':') : (ch < '0' || ch > '9')) return false;
   }
-  return TryEncodeDateTime(y, mo, d, h, mi, sec, 0, value);
+  if (!harness::DateExists(p.Y, p.M, p.D) || p.H > 23 || p.N > 59 || p.S > 59) return false;
+  value = p;
+  return true;
 }
 // Whether a step may store the record before the control is left.
 bool StoresOnTheWay(const std::vector<TStep>& steps) {
@@ -1271,12 +1344,13 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     bool checkKnown = checkBox;
     // Whether nothing may change, and what then must stay.
     const bool fixed = ReadOnlyField || ReadOnlyDataSet;
-    // What is stored, read again from the database.
+    // What is stored, read again from the database, each value written by
+    // the harness.
     auto recordText = [&] {
       std::unique_ptr<TListedQuery> q(Open("select * from Items order by Id"));
       String all;
       for (; !q->Eof(); q->Next())
-        for (int i = 0; i < q->FieldCount(); ++i) all += q->Fields()->Fields(i)->AsString() + "|";
+        for (int i = 0; i < q->FieldCount(); ++i) all += StoredValueText(q->Fields()->Fields(i)) + "|";
       return all;
     };
     const String before = recordText();
@@ -1287,7 +1361,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       for (int row = 1; !q->Eof(); q->Next(), ++row)
         for (int i = 0; i < q->FieldCount(); ++i) {
           TField* f = q->Fields()->Fields(i);
-          cells[{IntToStr(row), f->FieldName}] = f->IsNull() ? String("null") : f->AsString();
+          cells[{IntToStr(row), f->FieldName}] = StoredValueText(f);
         }
       return cells;
     };
@@ -1637,7 +1711,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           if (c.PrepareField) c.PrepareField(stored);
         }
         const String shown = c.Shown(control);
-        const std::optional<String> want = c.Expected ? c.Expected(control, stored) : ExpectedOrOwnText(stored);
+        const std::optional<String> want = c.Expected ? c.Expected(control, stored) : ExpectedFieldText(stored);
         if (!want) return;
         const String expected = *want;
         if (shown != expected)
@@ -1679,7 +1753,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const bool holds = c.Held(control, held);
         if (ReadDecimal(model.Joined(), typed) && (!holds || held != typed))
           fail("typed " + Quoted(model.Joined()) + " but holds " +
-               (holds ? Quoted(FloatToStr(held)) : String("no number")) + " once left");
+               (holds ? Quoted(FloatText(held)) : String("no number")) + " once left");
       }
       // The stored row, read by SQL, holds the number typed into a number
       // field, the text typed into a grid's cell.
@@ -1812,7 +1886,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     std::unique_ptr<TListedQuery> q(Open("select " + name + " from Items where Id = " + IntToStr(Record)));
     if (q->Eof()) return -1;
     TField* f = q->Fields()->Fields(0);
-    Stored = f->IsNull() ? String("null") : f->AsString();
+    Stored = StoredValueText(f);
     // A rich edit's field holds rich text: what it reads as, through a
     // reader of its own.
     if (String(c.Name).find("RichEdit_Note") != String::npos)
@@ -1820,11 +1894,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     if (name == "Name" || name == "Note") return Shown == (f->IsNull() ? String() : f->AsString()) ? 1 : 0;
     if (Shown.empty()) return f->IsNull() ? 1 : 0;
     if (name == "Day") {
-      TDateTime shown{};
+      harness::TDateParts shown;
       if (!ReadDate(Shown, shown)) return -1;
       if (f->IsNull()) return 0;
-      return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown) == FormatDateTime("yyyy-mm-dd hh:nn:ss", f->AsDateTime()) ? 1
-                                                                                                                   : 0;
+      return StoredParts(f) == shown ? 1 : 0;
     }
     long long digits = 0;
     int scale = 0;
@@ -1856,7 +1929,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
   String StoredNumberFault(const String& Field, const String& Typed, int Record) {
     std::unique_ptr<TListedQuery> q(Open("select " + Field + " from Items where Id = " + IntToStr(Record)));
     TField* stored = q->Fields()->Fields(0);
-    const String shown = stored->IsNull() ? String("null") : stored->AsString();
+    const String shown = StoredValueText(stored);
     auto fault = [&](const String& want) {
       return "typed " + Quoted(Typed) + " into " + Field + " but stored " + Quoted(shown) + ", not " + want;
     };
@@ -1878,10 +1951,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       if (scale > 4) return String();
       long long raw = digits;
       for (int i = scale; i < 4; ++i) raw *= 10;
-      return stored->AsCurrency().Val == raw ? String() : fault(CurrToStr(Currency::FromRaw(raw)));
+      return stored->AsCurrency().Val == raw ? String() : fault(PlainMoney(raw));
     }
     const double want = std::strtod(Typed.c_str(), nullptr), got = stored->AsFloat();
-    return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatToStr(want));
+    return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatText(want));
   }
 
   // What the stored row holds of a date field after `Typed` was typed into
@@ -1890,16 +1963,15 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
   String StoredDateFault(const String& Field, const String& Typed, int Record) {
     std::unique_ptr<TListedQuery> q(Open("select " + Field + " from Items where Id = " + IntToStr(Record)));
     TField* stored = q->Fields()->Fields(0);
-    const String shown =
-        stored->IsNull() ? String("null") : FormatDateTime("yyyy-mm-dd hh:nn:ss", stored->AsDateTime());
+    const String shown = stored->IsNull() ? String("null") : PartsText(StoredParts(stored));
     auto fault = [&](const String& want) {
       return "typed " + Quoted(Typed) + " into " + Field + " but stored " + Quoted(shown) + ", not " + want;
     };
     if (Typed.empty()) return stored->IsNull() ? String() : fault("null");
-    TDateTime want{};
+    harness::TDateParts want;
     if (!ReadDate(Typed, want)) return String();
-    if (Field == "Born") want = std::floor(want.Val);
-    const String wanted = FormatDateTime("yyyy-mm-dd hh:nn:ss", want);
+    if (Field == "Born") want.H = want.N = want.S = 0;
+    const String wanted = PartsText(want);
     return shown == wanted ? String() : fault(wanted);
   }
 
@@ -1916,7 +1988,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       std::map<String, String> row;
       for (int i = 0; i < q->FieldCount(); ++i) {
         TField* f = q->Fields()->Fields(i);
-        const std::optional<String> own = ExpectedOrOwnText(f);
+        const std::optional<String> own = ExpectedFieldText(f);
         // (A number the harness cannot write matches whatever is shown.)
         String text = own ? *own : String("\x01any");
         if (f->FieldName == "Born") text = DateOnlyText(nullptr, f);
@@ -2236,11 +2308,10 @@ bool ReadPlainNumber(const String& text, double& value) {
 // A number as the mask "0.00" writes it, worked out by the harness: its
 // shortest exact decimal rounded to two places, half away from zero.
 String TwoPlaces(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
+  const String text = FloatText(v);
   long long digits = 0;
   int scale = 0;
-  if (!ReadDecimal(buf, digits, scale)) return buf;
+  if (!ReadDecimal(text, digits, scale)) return text;
   return FixedDecimal(digits, scale, 2, false);
 }
 
@@ -2296,7 +2367,7 @@ bool SpinEditAfterLeave(TWinControl*, const String& typed, String& out) {
   int scale = 0;
   const bool whole = ReadDecimal(typed, digits, scale) && scale == 0 && typed.back() != '.' &&
                      digits >= -2147483648LL && digits <= 2147483647LL;
-  out = IntToStr(static_cast<int>(whole ? std::clamp<long long>(digits, kSpinMin, kSpinMax) : kSpinMin));
+  out = std::to_string(whole ? std::clamp<long long>(digits, kSpinMin, kSpinMax) : kSpinMin);
   return true;
 }
 
@@ -2470,9 +2541,7 @@ std::vector<TShownControl> MakeControls() {
          return c;
        },
        TextOf,
-       [](TWinControl*, TField* f) {
-         return f->IsNull() ? String() : FormatDateTime("yyyy-mm-dd hh:nn", f->AsDateTime());
-       },
+       [](TWinControl*, TField* f) { return StoredDateText(f, "yyyy-mm-dd hh:nn"); },
        false, true},
       {"gridA_datetime_wwDBDateTimePicker_DateOnly", K::Date, "Day",
        [](TForm* f, const TShownContext&) -> TWinControl* {
@@ -2481,7 +2550,7 @@ std::vector<TShownControl> MakeControls() {
          return c;
        },
        TextOf,
-       [](TWinControl*, TField* f) { return f->IsNull() ? String() : FormatDateTime("yyyy-mm-dd", f->AsDateTime()); },
+       [](TWinControl*, TField* f) { return StoredDateText(f, "yyyy-mm-dd"); },
        false, true},
       {"gridA_richedit_wwDBRichEdit_Note", K::Memo, "Note", Plain<TwwDBRichEdit>(),
        [](TWinControl* w) { return dynamic_cast<TwwDBRichEdit*>(w)->GetText(); },
@@ -2580,6 +2649,9 @@ struct TRuleCase {
   std::vector<TStep> Steps;
   const char* Fault;  // SQL putting the fault into the stored row
   bool Reload;        // the control shows the faulty row (else it shows what it had)
+  // Instead of the SQL: the fault put into how the control's dataset shows
+  // a field (Fault says what it is).
+  std::function<void(TDataSet*)> Shows = nullptr;
 };
 
 class ShownStoredRules : public ShownStoredRound {};
@@ -2624,6 +2696,21 @@ TEST_F(ShownStoredRules, RulesFindTheirFaults) {
        "update Items set Name = 'Z' where Id = 2", true},
       {"into the cell but stored", "skin_suiDBGrid", 3, false, {cell("Z", "Name")},
        "update Items set Name = 'Y' where Id = 3", true},
+      // A date and a flag shown other than stored (the evening's hour on
+      // the morning's clock, a flag not set): the harness writes the
+      // stored ones itself.
+      {"shown \"2024-03-15 08:30:00\" but stored \"2024-03-15 20:30:00\"", "platform_DBEdit_Day", 1, false,
+       {selectAll, typed("2024-03-15 08:30:00"), post}, "update Items set Day = '2024-03-15 20:30:00' where Id = 1",
+       false},
+      // A grid that shows a flag's words swapped, a date with its minute
+      // where the month goes, in its cells.
+      // (A cell typed into takes the grid to its column and those beside.)
+      {"cell Flag shows \"False\" but stored \"True\"", "platform_DBGrid", 1, false,
+       {cell("2024-03-16", "Born")}, "the flag's words swapped", false,
+       [](TDataSet* d) { dynamic_cast<TBooleanField*>(d->FieldByName("Flag"))->SetDisplayValues("False;True"); }},
+      {"cell Day shows \"2024-30-15 08:30:00\" but stored \"2024-03-15 08:30:00\"", "gridB_grid_DBGridEh", 1,
+       false, {cell("2024-03-15 08:30:00", "Day")}, "the minute where the month goes", false,
+       [](TDataSet* d) { dynamic_cast<TDateTimeField*>(d->FieldByName("Day"))->SetDisplayFormat("yyyy-nn-dd hh:nn:ss"); }},
   };
   for (const TRuleCase& k : cases) {
     const TShownControl* c = control(k.Control);
@@ -2631,7 +2718,10 @@ TEST_F(ShownStoredRules, RulesFindTheirFaults) {
     Tamper = nullptr;
     EXPECT_EQ(RunSequence(*c, k.Steps, k.Record, k.ReadOnly), "")
         << k.Control << ": the stored row breaks a rule before any fault is put in: " << Describe(k.Steps);
-    Tamper = [this, &k] { Run(k.Fault); };
+    Tamper = [this, &k] {
+      if (k.Shows) k.Shows(Items);
+      else Run(k.Fault);
+    };
     TamperReloads = k.Reload;
     RunSequence(*c, k.Steps, k.Record, k.ReadOnly);
     Tamper = nullptr;
@@ -2662,6 +2752,63 @@ TEST(ShownStoredMoney, TextFromValueAndFormat) {
     EXPECT_TRUE(text && *text == c.Text) << c.Raw << " in \"" << c.Format << "\": " << (text ? *text : String("nothing"));
   }
   EXPECT_FALSE(MoneyText(1000000000000000LL, ""));
+}
+
+// The harness's own writing of dates, times and flags: stored values
+// (days since 1899-12-30) and formats, the texts written out by hand.
+TEST(ShownStoredTexts, DatesAndFlagsFromValueAndFormat) {
+  const double evening = (20 * 3600 + 5 * 60 + 9) / 86400.0;  // 20:05:09
+  TFormatSettings slashes = FormatSettings;
+  slashes.DateSeparator = '/';
+  slashes.TimeSeparator = '.';
+  const struct {
+    double Value;
+    const char* Format;
+    const char* Text;
+    bool Slashes = false;
+  } cases[] = {
+      // The 24-hour clock; the month and the minute apart.
+      {45366 + evening, "yyyy-mm-dd hh:nn:ss", "2024-03-15 20:05:09"},
+      {45366 + evening, "yyyy-MM-dd HH:mm", "2024-03-15 20:05"},
+      {45366 + 8.5 / 24, "yyyy-mm-dd hh:nn:ss", "2024-03-15 08:30:00"},
+      {45366 + 8.5 / 24, "hh:mm:ss", "08:30:00"},
+      // Without leading zeros; two-digit years.
+      {45366 + evening, "yy-m-d h:n:s", "24-3-15 20:5:9"},
+      {38354, "yy-m-d", "05-1-2"},
+      {36525.75, "yy-mm-dd hh", "99-12-31 18"},
+      {45366, "d.m.yyyy", "15.3.2024"},
+      // The separators of the settings; quoted texts.
+      {45366 + evening, "yyyy/mm/dd hh:nn", "2024/03/15 20.05", true},
+      {45366 + evening, "yyyy/mm/dd hh:nn", "2024-03-15 20:05"},
+      {45366, "'Day' dd \"of\" mm", "Day 15 of 03"},
+      // A leap day, the first day, days before it (the time still after
+      // midnight), the first and last days of the calendar, a time that
+      // rounds to the next midnight.
+      {45351, "yyyy-mm-dd", "2024-02-29"},
+      {0, "yyyy-mm-dd hh:nn:ss", "1899-12-30 00:00:00"},
+      {-1.25, "yyyy-mm-dd hh:nn", "1899-12-29 06:00"},
+      {2, "yyyy-mm-dd", "1900-01-01"},
+      {-693593, "yyyy-mm-dd", "0001-01-01"},
+      {2958465, "yyyy-mm-dd", "9999-12-31"},
+      {45366.9999999999, "yyyy-mm-dd hh:nn:ss", "2024-03-16 00:00:00"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<String> text =
+        harness::DateText(c.Format, harness::DateParts(c.Value), c.Slashes ? slashes : FormatSettings);
+    EXPECT_TRUE(text && *text == c.Text) << c.Value << " in \"" << c.Format << "\": " << (text ? *text : String("nothing"));
+  }
+  // Names of months and days and the am/pm markers are not written.
+  for (const char* format : {"dddd", "mmm yyyy", "hh:nn am/pm", "yyyyy"})
+    EXPECT_FALSE(harness::DateText(format, harness::DateParts(45366))) << format;
+
+  const struct {
+    bool Value;
+    const char* Words;
+    const char* Text;
+  } flags[] = {{true, "", "True"},     {false, "", "False"}, {true, "是;否", "是"},
+               {false, "是;否", "否"}, {true, "Yes", "Yes"}, {false, "Yes", ""}};
+  for (const auto& f : flags)
+    EXPECT_EQ(harness::FlagText(f.Value, f.Words), f.Text) << f.Value << " in \"" << f.Words << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ShownStoredRound,
