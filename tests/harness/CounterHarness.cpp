@@ -6,6 +6,11 @@
 // reached by Tab and ticked by Space: on account, free, returned, and the
 // split's cash, vouchers and card, in every order), with a receipt printer
 // that answers, is out of paper, or hangs.
+// At the cashier window the cashier also chooses a line of the order in its
+// grid (a click on its first row, then the arrows) and returns it (退菜: Del
+// or its button), gives it free (赠菜: Num- or its button), gives it a memo
+// (修改备注: Num* or its button, a memo typed or rubbed out, OK or 关闭) or
+// changes its quantity (修改: Num/ or its button).
 // At the take-away entry the cashier also chooses the order's member (typed
 // into the member field, or read from a card) and finishes the order, which
 // is then settled from the take-away list.
@@ -27,11 +32,19 @@
 //    dish's code, the quantity field a number known to the character, the
 //    order open on screen) left a line of its own, at that dish and
 //    quantity (or one a line's dialog set afterwards on that line, the one
-//    the grid had chosen when the dialog opened, and on no other), unless a
-//    Delete or a void came after it;
+//    the grid had chosen when the dialog was asked for, and on no other),
+//    unless a Delete or a void came after it;
+//  - an action on the line the grid had chosen as its key was pressed
+//    changed that line and no other: 退菜 took it away and left every other
+//    line the order held; 赠菜 made it a gift (its dish's name and "(赠)",
+//    MenuState2 2, 打折 0) or, pressed again, no gift (the name, 打折 1);
+//    修改备注 OK'd stored the memo typed (rubbed out: none) on it; every
+//    line no action reached is no gift and holds no memo (but one its
+//    dish's price dialog took);
 //  - every line's price is the fixture's, every stored order's amount is
-//    the sum of its lines at the fixture's prices, each rounded to the fen
-//    (the model's own lines where it is certain of every add);
+//    the sum of its lines at the fixture's prices, each rounded to the fen,
+//    a gift's at nothing (the model's own lines where it is certain of
+//    every add and no line was acted on since);
 //  - an order is stored for a member the keys chose (a stopped or expired
 //    member is refused: the walk-in guest's), with the fixture's name and
 //    factor; the walk-in guest makes no member order;
