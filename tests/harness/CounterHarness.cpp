@@ -722,6 +722,14 @@ const TFixedCase kFixedCases[] = {
      "F5 | F5 | Y | Enter"},
     {TWindow::Cashier, "recall with nothing held", TPrinter::Answers, false,
      "type \"01002\" | Enter | F1 | Enter | Y | Esc | click code | type \"01001\" | Enter | F5 | F5 | Y | Enter"},
+    // Lines chosen in the order's grid (a click on the first row, the
+    // arrows; the grid keeps the focus): the second given free, the first
+    // given free by the button, the second taken back and given a memo,
+    // the third returned by the button; the order settled.
+    {TWindow::Cashier, "actions on lines chosen in the grid", TPrinter::Answers, true,
+     "type \"01001\" | Enter | type \"01002\" | Enter | type \"01003\" | Enter | click order list | Up Up Down | "
+     "Num- | Up | click gift button | Down | Num- | Num* | type \"走冰\" | F5 | Down | click return button | "
+     "click code | F5 | F5 | Y | Enter"},
 };
 
 const char* PrinterName(TPrinter p) {
