@@ -6,6 +6,11 @@
 // reached by Tab and ticked by Space: on account, free, returned, and the
 // split's cash, vouchers and card, in every order), with a receipt printer
 // that answers, is out of paper, or hangs.
+// At the cashier window the cashier also chooses a line of the order in its
+// grid (a click on its first row, then the arrows) and returns it (退菜: Del
+// or its button), gives it free (赠菜: Num- or its button), gives it a memo
+// (修改备注: Num* or its button, a memo typed or rubbed out, OK or 关闭) or
+// changes its quantity (修改: Num/ or its button).
 // At the take-away entry the cashier also chooses the order's member (typed
 // into the member field, or read from a card) and finishes the order, which
 // is then settled from the take-away list.
@@ -27,11 +32,19 @@
 //    dish's code, the quantity field a number known to the character, the
 //    order open on screen) left a line of its own, at that dish and
 //    quantity (or one a line's dialog set afterwards on that line, the one
-//    the grid had chosen when the dialog opened, and on no other), unless a
-//    Delete or a void came after it;
+//    the grid had chosen when the dialog was asked for, and on no other),
+//    unless a Delete or a void came after it;
+//  - an action on the line the grid had chosen as its key was pressed
+//    changed that line and no other: 退菜 took it away and left every other
+//    line the order held; 赠菜 made it a gift (its dish's name and "(赠)",
+//    MenuState2 2, 打折 0) or, pressed again, no gift (the name, 打折 1);
+//    修改备注 OK'd stored the memo typed (rubbed out: none) on it; every
+//    line no action reached is no gift and holds no memo (but one its
+//    dish's price dialog took);
 //  - every line's price is the fixture's, every stored order's amount is
-//    the sum of its lines at the fixture's prices, each rounded to the fen
-//    (the model's own lines where it is certain of every add);
+//    the sum of its lines at the fixture's prices, each rounded to the fen,
+//    a gift's at nothing (the model's own lines where it is certain of
+//    every add and no line was acted on since);
 //  - an order is stored for a member the keys chose (a stopped or expired
 //    member is refused: the walk-in guest's), with the fixture's name and
 //    factor; the walk-in guest makes no member order;
@@ -142,6 +155,9 @@ String BoxCaption(const String& name) {
 // the balance the split shows typed into the part that has the focus.
 const char kTabTo[] = "tab to";
 const char kTypeBalance[] = "type balance";
+// What is left open over the window closed: a message box answered No and
+// Escape, a dialog Escape; nothing when nothing is open.
+const char kCloseBoxes[] = "close boxes";
 
 // Keys typed in one go.
 struct TBurst {
@@ -151,6 +167,7 @@ struct TBurst {
 String KeyName(const TPress& p) {
   if (p.Click == kTabTo) return "Tab to " + BoxCaption(p.Text);
   if (p.Click == kTypeBalance) return "type the balance shown";
+  if (p.Click == kCloseBoxes) return "close what is open";
   if (p.Click == "read card") return p.Text.empty() ? String("click 读卡 (no card)") : "click 读卡 (card " + p.Text + ")";
   if (!p.Click.empty()) return String(p.Double ? "double-click " : "click ") + p.Click;
   if (p.Vk == 0) return "type \"" + p.Text + "\"";
@@ -169,6 +186,8 @@ String KeyName(const TPress& p) {
     case VK_UP: return n + "Up";
     case VK_DOWN: return n + "Down";
     case VK_MULTIPLY: return n + "Num*";
+    case VK_SUBTRACT: return n + "Num-";
+    case VK_DIVIDE: return n + "Num/";
     case VK_HOME: return n + "Home";
     case VK_END: return n + "End";
     default:
@@ -270,7 +289,8 @@ TBurst One(TPress p) { return TBurst{{std::move(p)}}; }
 // fixed cases in that form.
 std::vector<TBurst> ParseKeys(const String& text) {
   static const std::vector<String> kClickNames = {"dish list", "held list", "code", "add", "customer", "ok",
-                                                  "member", "edit quantity", "take-away list"};
+                                                  "member", "edit quantity", "take-away list", "order list",
+                                                  "gift button", "memo button", "return button"};
   std::vector<TBurst> bursts(1);
   std::size_t at = 0;
   auto starts = [&](const String& w) { return text.compare(at, w.size(), w) == 0; };
@@ -302,6 +322,9 @@ std::vector<TBurst> ParseKeys(const String& text) {
     } else if (starts("type the balance shown")) {
       at += 22;
       p = Click(kTypeBalance);
+    } else if (starts("close what is open")) {
+      at += 18;
+      p = Click(kCloseBoxes);
     } else if (starts("Tab to ")) {
       at += 7;
       for (const TBox& b : kBoxes)
@@ -333,7 +356,7 @@ std::vector<TBurst> ParseKeys(const String& text) {
       static const std::map<String, BYTE> kNamed = {
           {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE}, {"Tab", VK_TAB},   {"Space", VK_SPACE}, {"Del", VK_DELETE},
           {"Backspace", VK_BACK}, {"Up", VK_UP},    {"Down", VK_DOWN}, {"Num*", VK_MULTIPLY}, {"Home", VK_HOME},
-          {"End", VK_END}};
+          {"End", VK_END},      {"Num-", VK_SUBTRACT}, {"Num/", VK_DIVIDE}};
       if (kNamed.count(word)) p.Vk = kNamed.at(word);
       else if (word.size() > 1 && word[0] == 'F') p.Vk = static_cast<BYTE>(VK_F1 + std::atoi(word.c_str() + 1) - 1);
       else if (word.size() == 1) p.Vk = static_cast<BYTE>(word[0]);
@@ -437,6 +460,64 @@ void AddBoxTicked(TPick& pick, std::vector<TBurst>& bursts, BYTE settle) {
   bursts.push_back(One(Key(VK_F5)));
   bursts.push_back(One(Key('Y')));
   bursts.push_back(One(Key(VK_RETURN)));
+}
+
+// Memos a cashier types for a line.
+const std::vector<String> kMemos = {"少辣", "不要葱花", "加一份米饭 打包", "走冰", "多放醋"};
+
+// The cashier window's actions on a line of the order: what is left open
+// closed, a dish or two added in the code field (mostly), the line chosen
+// in the order's grid (a click on its first row, then the arrows), then
+// 退菜 (Del), 赠菜 (Num-), 修改备注 (Num*: a memo typed, or the one shown
+// rubbed out, then OK, or 关闭 and Enter on the message) or 修改 (Num/: a
+// quantity, OK), by the grid's key or the window's button.
+void AddLineAction(TPick& pick, std::vector<TBurst>& bursts) {
+  bursts.push_back(One(Click(kCloseBoxes)));
+  if (pick.Chance(80)) {
+    // (At a quantity typed: the quantity field keeps what the keys before
+    // left there, which may be none the add takes.)
+    bursts.push_back(One(Click("code")));
+    const int dishes = 1 + pick.Below(2);
+    for (int k = 0; k < dishes; ++k) {
+      bursts.push_back(One(Typed(pick.One(kRealCodes))));
+      if (k == 0) {
+        bursts.push_back(TBurst{{Key(VK_DOWN), Typed(pick.One(kQuantities))}});
+        bursts.push_back(One(Key(VK_UP)));
+      }
+      bursts.push_back(One(Key(VK_RETURN)));
+    }
+  }
+  bursts.push_back(One(Click("order list")));
+  const int moves = pick.Below(4);
+  if (moves > 0) {
+    TBurst arrows;
+    for (int k = 0; k < moves; ++k) arrows.Keys.push_back(Key(pick.Chance(80) ? VK_DOWN : VK_UP));
+    bursts.push_back(arrows);
+  }
+  const bool button = pick.Chance(35);
+  switch (pick.Below(4)) {
+    case 0:
+      bursts.push_back(One(button ? Click("return button") : Key(VK_DELETE)));
+      break;
+    case 1:
+      bursts.push_back(One(button ? Click("gift button") : Key(VK_SUBTRACT)));
+      break;
+    case 2:
+      bursts.push_back(One(button ? Click("memo button") : Key(VK_MULTIPLY)));
+      bursts.push_back(One(pick.Chance(85) ? Typed(pick.One(kMemos)) : Key(VK_BACK)));
+      if (pick.Chance(85)) {
+        bursts.push_back(One(Key(VK_F5)));
+      } else {
+        bursts.push_back(One(Key(VK_F4)));
+        bursts.push_back(One(Key(VK_RETURN)));
+      }
+      break;
+    default:
+      bursts.push_back(One(button ? Click("edit quantity") : Key(VK_DIVIDE)));
+      bursts.push_back(One(Typed(pick.One(kEditQuantities))));
+      bursts.push_back(One(Key(pick.Chance(60) ? VK_F5 : VK_RETURN)));
+      break;
+  }
 }
 
 // What a cashier does next: a dish added, a code typed and left, the order
@@ -641,6 +722,14 @@ const TFixedCase kFixedCases[] = {
      "F5 | F5 | Y | Enter"},
     {TWindow::Cashier, "recall with nothing held", TPrinter::Answers, false,
      "type \"01002\" | Enter | F1 | Enter | Y | Esc | click code | type \"01001\" | Enter | F5 | F5 | Y | Enter"},
+    // Lines chosen in the order's grid (a click on the first row, the
+    // arrows; the grid keeps the focus): the second given free, the first
+    // given free by the button, the second taken back and given a memo,
+    // the third returned by the button; the order settled.
+    {TWindow::Cashier, "actions on lines chosen in the grid", TPrinter::Answers, true,
+     "type \"01001\" | Enter | type \"01002\" | Enter | type \"01003\" | Enter | click order list | Up Up Down | "
+     "Num- | Up | click gift button | Down | Num- | Num* | type \"走冰\" | F5 | Down | click return button | "
+     "click code | F5 | F5 | Y | Enter"},
 };
 
 const char* PrinterName(TPrinter p) {
@@ -733,6 +822,22 @@ class CounterRound : public PosTest {
     bool Any = false;
     int Sort = -1;  // the line chosen (its sort number) when the dialog opened; -1 not known
   };
+  // An action of the cashier window on the line its order's grid has
+  // chosen (the cursor's row as the key was pressed): 退菜 deletes the
+  // line, 赠菜 makes it a gift (名称 + "(赠)", MenuState2 2, 打折 0, so
+  // that it costs nothing) or, on a gift, takes that back (name, 0, 1),
+  // 修改备注 stores the memo OK'd (菜品备注).
+  enum class TLineKind { Return, Gift, Memo, Quantity };
+  static constexpr int kAnyLine = -2;
+  struct TLineAct {
+    TLineKind Kind = TLineKind::Gift;
+    String Key;
+    int Serial = 0;
+    int Sort = kAnyLine;    // the line chosen; kAnyLine: any line may have changed
+    bool Certain = false;   // it happened on that line (else it may have)
+    std::optional<String> Memo;  // the memo OK'd (none: any)
+    std::set<int> Before;   // a return: the order's lines as it was pressed
+  };
   // A split OK'd: what each part held, in fen (each a text typed, read as
   // the dialog reads it).
   struct TSplitOffer {
@@ -752,12 +857,35 @@ class CounterRound : public PosTest {
     std::vector<int> Removals;         // keys that may remove a line (Delete, a void)
     bool MayVoid = false;              // a key that may delete the whole order
     std::vector<TEdit> Edits;
+    std::vector<TLineAct> Acts;        // actions on a line chosen in the grid
     std::vector<TSplitOffer> Splits;   // the splits OK'd for the order
     bool SplitsUnknown = false;        // a split OK'd that the model did not follow
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
-  enum class TFocus { Code, Quantity, List, Member, Other, Elsewhere, Unknown };
+  // (Lines: the order's grid, where the cursor chooses a line.)
+  enum class TFocus { Code, Quantity, List, Lines, Member, Other, Elsewhere, Unknown };
+  // The order's grid as a burst was fed: the line its cursor had chosen
+  // (-1: none) and the order's lines then; Known when the burst's first
+  // key surely reaches the window on screen (no dialog, no click's
+  // handler still to run).
+  struct TCursor {
+    bool Known = false;
+    int Sort = -1;
+    std::set<int> Lines;
+  };
+  TCursor Cursor;
+  // A dialog asked for on the line chosen (修改[/], 修改备注): the burst
+  // that asked (counted by Feeds), its order and line.
+  struct TPendingLine {
+    int Feed = -1;
+    String Order;
+    int Sort = kAnyLine;
+    bool Certain = false;
+    String Key;
+  };
+  TPendingLine Pending;
+  int Feeds = 0;
   // The window's dish entry as the keys left it, for the order on screen:
   // the texts the code field may hold, those of the quantity field, and
   // whether a dish may have been chosen in the list. A new order starts
@@ -953,6 +1081,7 @@ class CounterRound : public PosTest {
   struct TDish {
     String Id, Quick;
     long long Price = 0;
+    String Name;  // as a line names it
   };
   std::vector<TDish> Dishes;
   // The dishes an add takes with nothing more asked (no price of the day,
@@ -966,10 +1095,11 @@ class CounterRound : public PosTest {
         if (!q->FieldByName("AllowPriceChangeFlag")->AsBoolean() && !q->FieldByName("InputModel")->AsBoolean())
           SimpleDishes.insert(q->FieldByName("MenuID")->AsString());
     }
-    auto q = Query("select MenuID, MenuName10, Price1 from Menu");
+    auto q = Query("select MenuID, MenuName10, Price1, MenuName30 from Menu");
     for (q->First(); !q->Eof(); q->Next())
       Dishes.push_back({q->FieldByName("MenuID")->AsString(), q->FieldByName("MenuName10")->AsString(),
-                        static_cast<long long>(q->FieldByName("Price1")->AsCurrency().Val)});
+                        static_cast<long long>(q->FieldByName("Price1")->AsCurrency().Val),
+                        q->FieldByName("MenuName30")->AsString()});
   }
   static String Lower(String s) {
     for (char& c : s)
@@ -988,6 +1118,72 @@ class CounterRound : public PosTest {
     }
     return out;
   }
+  // What the keys made of an order's line (by its sort number): whether
+  // it is a gift (either, where an action may or may not have reached it)
+  // and the memos it may hold (AnyMemo: any). A line starts as no gift
+  // with no memo (a dish that asks its price may have been given one
+  // there); 退菜 on it, or a removal the model did not follow, may end it,
+  // and a line added later may take its number.
+  struct TLineWant {
+    std::set<bool> Gift;
+    std::set<String> Memos;
+    bool AnyMemo = false;
+    int Gifts = 0, MemosOkd = 0;  // the actions that surely reached it
+  };
+  TLineWant LineWant(const String& id, int sort, const String& dish) const {
+    static const TOrderLog none;
+    const auto found = Logs.find(id);
+    const TOrderLog& log = found == Logs.end() ? none : found->second;
+    // The points the line stored may have started from: the last 退菜
+    // surely on its number, and each removal not followed since.
+    std::set<int> followed;
+    int from = 0;
+    for (const TLineAct& a : log.Acts)
+      if (a.Kind == TLineKind::Return) {
+        followed.insert(a.Serial);
+        if (a.Sort == sort) from = std::max(from, a.Serial);
+      }
+    std::vector<int> starts{from};
+    for (const int r : log.Removals)
+      if (r > from && followed.count(r) == 0) starts.push_back(r);
+    TLineWant out;
+    for (const int start : starts) {
+      std::set<bool> gift{false};
+      std::set<String> memos{""};
+      bool anyMemo = SimpleDishes.count(dish) == 0;
+      int gifts = 0, memosOkd = 0;
+      for (const TLineAct& a : log.Acts) {
+        if (a.Serial <= start || (a.Sort != sort && a.Sort != kAnyLine)) continue;
+        const bool sure = a.Certain && a.Sort == sort;
+        if (a.Kind == TLineKind::Gift) {
+          std::set<bool> next;
+          for (const bool g : gift) {
+            next.insert(!g);
+            if (!sure) next.insert(g);
+          }
+          gift = std::move(next);
+          gifts += sure;
+        } else if (a.Kind == TLineKind::Memo) {
+          if (!a.Memo) {
+            anyMemo = true;
+          } else if (sure) {
+            memos = {*a.Memo};
+            anyMemo = false;
+          } else {
+            memos.insert(*a.Memo);
+          }
+          memosOkd += sure;
+        }
+      }
+      out.Gift.insert(gift.begin(), gift.end());
+      out.Memos.insert(memos.begin(), memos.end());
+      out.AnyMemo = out.AnyMemo || anyMemo;
+      out.Gifts = std::max(out.Gifts, gifts);
+      out.MemosOkd = std::max(out.MemosOkd, memosOkd);
+    }
+    return out;
+  }
+
   // A quantity text as the quantity field reads it, in hundredths; -1 for
   // none.
   static long long QuantityOf(const String& text) {
@@ -1105,7 +1301,30 @@ class CounterRound : public PosTest {
     };
     TMemberEntry& me = MemberEntry;
     for (std::size_t i = from; i < b.Keys.size(); ++i) {
-      const TPress& p = b.Keys[i];
+      TPress p = b.Keys[i];
+      // Only the first key of a burst fed acts on the line the cursor had
+      // chosen as it was fed.
+      const bool firstKey = from == 0 && i == 0;
+      // The order's grid: the arrows move its cursor; its keys act on the
+      // line chosen (Num- 赠菜, Num* 修改备注, Num/ 修改); other keys there
+      // are not followed. Elsewhere those keys type their character; where
+      // the focus is not known they may have reached the grid too.
+      if (p.Vk == VK_SUBTRACT || p.Vk == VK_MULTIPLY || p.Vk == VK_DIVIDE) {
+        const TLineKind kind = p.Vk == VK_SUBTRACT   ? TLineKind::Gift
+                               : p.Vk == VK_MULTIPLY ? TLineKind::Memo
+                                                     : TLineKind::Quantity;
+        if (focus == TFocus::Lines || focus == TFocus::Unknown)
+          LineAction(order, kind, KeyName(p), firstKey && focus == TFocus::Lines);
+        if (focus == TFocus::Lines) {
+          focus = TFocus::Unknown;
+          continue;
+        }
+        p = Typed(p.Vk == VK_SUBTRACT ? "-" : p.Vk == VK_MULTIPLY ? "*" : "/");
+      }
+      if (focus == TFocus::Lines) {
+        if (p.Vk == VK_UP || p.Vk == VK_DOWN || p.Vk == VK_HOME || p.Vk == VK_END) continue;
+        if (p.Vk != VK_DELETE) focus = TFocus::Unknown;
+      }
       const bool text = (p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL));
       // The member field: a click may put the focus there (the burst after
       // it reads where the focus is; the caret is where it was clicked);
@@ -1174,7 +1393,22 @@ class CounterRound : public PosTest {
           add("double-click on a dish");
         }
         if (p.Click == "code") e.CodeCaret = e.ExactCode && e.ExactCode->empty() ? TCaret::AtEnd : TCaret::Unknown;
-        if (p.Click == "edit quantity") EditFor = order;
+        // The buttons act on the line chosen, as the grid's keys do.
+        if ((p.Click == "edit quantity" || p.Click == "memo button" || p.Click == "gift button" ||
+             p.Click == "return button") &&
+            Clickable(p.Click)) {
+          if (p.Click == "return button") {
+            log.Removals.push_back(++log.Serial);
+            log.MayVoid = true;
+            NoteReturn(order, KeyName(p), firstKey);
+          } else {
+            LineAction(order,
+                       p.Click == "edit quantity" ? TLineKind::Quantity
+                       : p.Click == "memo button" ? TLineKind::Memo
+                                                  : TLineKind::Gift,
+                       KeyName(p), firstKey);
+          }
+        }
         focus = p.Click == "code" ? TFocus::Code : TFocus::Unknown;
         onAdd = false;
         continue;
@@ -1218,6 +1452,9 @@ class CounterRound : public PosTest {
           if (focus != TFocus::Elsewhere && p.Vk == VK_DELETE) {
             log.Removals.push_back(++log.Serial);
             log.MayVoid = true;
+            // (退菜 on the line chosen, where the key surely reached the
+            // cashier window.)
+            if (Window == TWindow::Cashier) NoteReturn(order, KeyName(p), firstKey && focus != TFocus::Unknown);
           }
           if (focus != TFocus::Elsewhere) {
             // A character taken off either end (the caret at the end or
@@ -1342,6 +1579,50 @@ class CounterRound : public PosTest {
     }
     LastFocus = focus;
   }
+  // An action on the line the order's grid has chosen (`sure`: the key
+  // surely reached the window as the cursor was read): a gift noted; a
+  // dialog asked for (修改[/], 修改备注) left for the dialog, which notes
+  // what it does. Where it is not sure, any line may have changed. With no
+  // line chosen nothing changes (a message says so).
+  void LineAction(const String& order, TLineKind kind, const String& key, bool sure) {
+    const bool known = sure && Cursor.Known && order == FedOrder;
+    if (kind == TLineKind::Memo || kind == TLineKind::Quantity) {
+      Pending = TPendingLine{Feeds, order, known ? Cursor.Sort : kAnyLine, known, key};
+      return;
+    }
+    if (known && Cursor.Sort < 0) return;
+    TOrderLog& log = Logs[order];
+    TLineAct a;
+    a.Kind = kind;
+    a.Key = key;
+    a.Serial = ++log.Serial;
+    a.Sort = known ? Cursor.Sort : kAnyLine;
+    a.Certain = known;
+    log.Acts.push_back(std::move(a));
+  }
+  // 退菜 pressed (its removal already counted): where it is sure, the line
+  // chosen goes and every other line of the order stays.
+  void NoteReturn(const String& order, const String& key, bool sure) {
+    if (!sure || !Cursor.Known || order != FedOrder || Cursor.Sort < 0) return;
+    TOrderLog& log = Logs[order];
+    TLineAct a;
+    a.Kind = TLineKind::Return;
+    a.Key = key;
+    a.Serial = log.Serial;
+    a.Sort = Cursor.Sort;
+    a.Certain = true;
+    a.Before = Cursor.Lines;
+    log.Acts.push_back(std::move(a));
+  }
+  // The line a dialog opened now was asked for on: the one the burst fed
+  // just before asked for; else not known (any line of the order on screen).
+  TPendingLine TakePending() {
+    TPendingLine l = Pending;
+    Pending = TPendingLine{};
+    if (l.Feed != Feeds - 1) l = TPendingLine{Feeds, FedOrder, kAnyLine, false, "a key not followed"};
+    return l;
+  }
+
   // Where the focus is now.
   TFocus FocusNow() const {
     if (WaitingModalForm() != nullptr && WaitingModalForm() != Main) return TFocus::Elsewhere;
@@ -1351,6 +1632,7 @@ class CounterRound : public PosTest {
     if (in(CodeField)) return TFocus::Code;
     if (in(QuantityField)) return TFocus::Quantity;
     if (in(DishList)) return TFocus::List;
+    if (in(OrderLines)) return TFocus::Lines;
     if (in(MemberField)) return TFocus::Member;
     if (in(Main)) return TFocus::Other;
     return TFocus::Elsewhere;
@@ -1369,6 +1651,7 @@ class CounterRound : public PosTest {
     MemberField = w->etMemberCode;
     ReadCardButton = w->btReadCard;
     EditButton = dynamic_cast<TWinControl*>(w->FindComponent("btEditMenu"));
+    OrderLines = GiftButton = MemoButton = ReturnButton = nullptr;
   }
 
   // An amount typed into a part of the split as the dialog takes it, in
@@ -1516,11 +1799,13 @@ class CounterRound : public PosTest {
   // lines of the order whose dialog it is.
   void ModelEdit(TMenuNumFrom* f, const TBurst& b) {
     if (EditForm != f) {
+      // The line chosen as the dialog was asked for (not known: any).
       EditForm = f;
       EditTexts.clear();
-      EditSort = ChosenLine();
+      const TPendingLine line = TakePending();
+      EditFor = line.Order;
+      EditSort = line.Certain ? line.Sort : -1;
     }
-    if (EditFor.empty()) EditFor = FedOrder;
     TOrderLog& log = Logs[EditFor];
     for (const TPress& p : b.Keys) {
       if (p.Vk != 0 || !p.Click.empty()) continue;
@@ -1541,6 +1826,56 @@ class CounterRound : public PosTest {
       for (const String& t : EditTexts)
         if (QuantityOf(t) > 0) edit.Quantities.insert(QuantityOf(t));
       log.Edits.push_back(edit);
+    }
+  }
+
+  // The keys typed into the memo dialog (修改备注; the line's memo shown
+  // selected at first): typing replaces it or goes on at its end,
+  // Backspace rubs the selection out; F5 OKs (the memo stored on the line
+  // chosen as the dialog was asked for), 关闭 (F4) stores nothing. Any
+  // other key is not followed: any line may then get any memo.
+  void ModelMemo(TOrderMemoForm* f, const TBurst& b) {
+    if (MemoForm != f) {
+      MemoForm = f;
+      MemoLine = TakePending();
+      MemoText.reset();
+      MemoSelected = true;
+      MemoDone = false;
+    }
+    if (MemoDone) return;
+    TOrderLog& log = Logs[MemoLine.Order];
+    auto note = [&](bool followed) {
+      TLineAct a;
+      a.Kind = TLineKind::Memo;
+      a.Key = MemoLine.Key;
+      a.Serial = ++log.Serial;
+      a.Certain = followed && MemoLine.Certain;
+      a.Sort = a.Certain ? MemoLine.Sort : kAnyLine;
+      if (followed) a.Memo = MemoText;
+      // OK'd with nothing typed: the memo stays as it was.
+      if (!followed || MemoText) log.Acts.push_back(std::move(a));
+      MemoDone = true;
+    };
+    const bool inText = GetFocus() && f->MenoFr->etMemoInfo->HandleAllocated() &&
+                        GetFocus() == f->MenoFr->etMemoInfo->Handle();
+    for (const TPress& p : b.Keys) {
+      const bool text = p.Vk == 0 && p.Click.empty();
+      if (inText && text && (MemoSelected || MemoText)) {
+        MemoText = MemoSelected ? p.Text : *MemoText + p.Text;
+        MemoSelected = false;
+      } else if (inText && p.Vk == VK_BACK && MemoSelected) {
+        MemoText = String();
+        MemoSelected = false;
+      } else if (p.Vk == VK_F5) {
+        note(true);
+        return;
+      } else if (p.Vk == VK_F4) {
+        MemoDone = true;
+        return;
+      } else {
+        note(false);
+        return;
+      }
     }
   }
 
@@ -1600,6 +1935,9 @@ class CounterRound : public PosTest {
     EditForm = nullptr;
     EditTexts.clear();
     EditFor.clear();
+    MemoForm = nullptr;
+    Pending = TPendingLine{};
+    Cursor = TCursor{};
     Tabs = 0;
     RemarkChars = 0;
     // The members as the fixture has them, no card on the reader.
@@ -1631,6 +1969,10 @@ class CounterRound : public PosTest {
       OkButton = nullptr;
       HeldList = cashier->dbgTempOrderAppend;
       EditButton = cashier->btEditMenu;
+      OrderLines = cashier->dbgOrderList;
+      GiftButton = cashier->btPresent;
+      MemoButton = cashier->btMemoInfo;
+      ReturnButton = cashier->btDeleteOrExit;
       MemberField = ReadCardButton = CustomMobField = nullptr;
       TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
       login.Attach();
@@ -1733,8 +2075,15 @@ class CounterRound : public PosTest {
     Stats.OnAccount += Count("OrderInfo", "OrderState = '挂账'");
     Stats.Free += Count("OrderInfo", "OrderState = '免费'");
     Stats.Returned += Count("OrderInfo", "OrderState = '退单'");
-    for (const auto& [id, log] : Logs)
+    for (const auto& [id, log] : Logs) {
       for (const TAdd& a : log.Adds) Stats.Certain += a.Certain;
+      for (const TLineAct& a : log.Acts) {
+        Stats.Returns += a.Certain && a.Kind == TLineKind::Return;
+        Stats.Gifts += a.Certain && a.Kind == TLineKind::Gift;
+        Stats.Memos += a.Certain && a.Kind == TLineKind::Memo;
+      }
+      for (const TEdit& e : log.Edits) Stats.Edits += e.Sort >= 0;
+    }
     Stats.Held += Count("OrderInfo", "OrderState = '挂单'");
     Stats.Lines += Count("OrderList");
     Stats.MemberOrders += Count("OrderInfo", "IsMemberOrder = true and OrderState = '结账'");
@@ -1797,18 +2146,39 @@ class CounterRound : public PosTest {
         auto* split = dynamic_cast<TUnionCheckoutForm*>(WaitingModalForm());
         p = Typed(split ? Trim(split->lbPaidUpMbalance->Caption()) : String());
       }
+    if (!resolved.Keys.empty() && resolved.Keys[0].Click == kCloseBoxes)
+      resolved.Keys = FeedingBox           ? std::vector<TPress>{Key('N'), Key(VK_ESCAPE)}
+                      : WaitingModalForm() ? std::vector<TPress>{Key(VK_ESCAPE)}
+                                           : std::vector<TPress>{Typed("")};
     // (A burst fed to another window, not a message box over the dialog,
     // ends what the model knew of a split or a line-quantity dialog: the
     // next one is a new dialog, wherever it lies.)
     if (auto* split = dynamic_cast<TUnionCheckoutForm*>(WaitingModalForm())) ModelSplit(split, resolved);
     else if (!FeedingBox) Split.Form = nullptr;
+    ++Feeds;
     if (auto* edit = dynamic_cast<TMenuNumFrom*>(WaitingModalForm())) ModelEdit(edit, resolved);
     else if (!FeedingBox) EditForm = nullptr;
+    if (auto* memo = dynamic_cast<TOrderMemoForm*>(WaitingModalForm())) ModelMemo(memo, resolved);
+    else if (!FeedingBox) MemoForm = nullptr;
     // Where a click left the focus is not certain when the next burst
     // comes (a double-click's or a button's handler may still move it); a
     // click into a field leaves it there.
     // The take-away list has no dish entry: its keys add nothing.
     const TFocus startsIn = Main && !AfterClick ? FocusNow() : TFocus::Unknown;
+    // The line the order's grid has chosen, and the order's lines, for a
+    // burst that may act on it.
+    Cursor = TCursor{};
+    if (!List && !b.Keys.empty() && !FeedingBox && startsIn != TFocus::Unknown && startsIn != TFocus::Elsewhere) {
+      const TPress& k = b.Keys[0];
+      if (k.Vk == VK_DELETE || k.Vk == VK_SUBTRACT || k.Vk == VK_MULTIPLY || k.Vk == VK_DIVIDE ||
+          k.Click == "edit quantity" || k.Click == "gift button" || k.Click == "memo button" ||
+          k.Click == "return button") {
+        Cursor.Known = true;
+        Cursor.Sort = ChosenLine();
+        auto q = Query("select SortID from OrderList where OrderID = '" + FedOrder + "'");
+        for (q->First(); !q->Eof(); q->Next()) Cursor.Lines.insert(q->FieldByName("SortID")->AsInteger());
+      }
+    }
     if (!List && Window == TWindow::TakeAway) {
       const HWND f = GetFocus();
       auto in = [f](TWinControl* w) {
@@ -1825,7 +2195,8 @@ class CounterRound : public PosTest {
       AfterClick = AfterClick || (!p.Click.empty() && (p.Double || (p.Click != "code" && p.Click != "customer" &&
                                                                       p.Click != "member" && p.Click != kTabTo &&
                                                                       p.Click != kTypeBalance &&
-                                                                      p.Click != "edit quantity")));
+                                                                      p.Click != "edit quantity" &&
+                                                                      p.Click != "order list")));
     for (const TPress& p : resolved.Keys) {
       if (p.Click == kListClick) {
         // Not finished: there is no list to go to.
@@ -1852,26 +2223,39 @@ class CounterRound : public PosTest {
   }
   // A click on a control of the window by its name, when it is shown and
   // takes clicks (a modal dialog over it takes none).
+  TWinControl* Clicked(const String& name) const {
+    return name == "code"            ? CodeField
+           : name == "add"           ? AddButton
+           : name == "dish list"     ? DishList
+           : name == "customer"      ? CustomerField
+           : name == "ok"            ? OkButton
+           : name == "held list"     ? HeldList
+           : name == "member"        ? MemberField
+           : name == "read card"     ? ReadCardButton
+           : name == "edit quantity" ? EditButton
+           : name == "order list"    ? OrderLines
+           : name == "gift button"   ? GiftButton
+           : name == "memo button"   ? MemoButton
+           : name == "return button" ? ReturnButton
+                                     : nullptr;
+  }
+  // Whether a click on it now reaches it: shown, taking clicks, no dialog
+  // over the window.
+  bool Clickable(const String& name) const {
+    TWinControl* w = Clicked(name);
+    return w && w->HandleAllocated() && IsWindowVisible(w->Handle()) && IsWindowEnabled(w->Handle()) &&
+           WaitingModalForm() == nullptr && FocusNow() != TFocus::Elsewhere;
+  }
   void ClickOn(const String& name, bool twice) {
-    TWinControl* w = name == "code"        ? CodeField
-                     : name == "add"       ? AddButton
-                     : name == "dish list" ? DishList
-                     : name == "customer"  ? CustomerField
-                     : name == "ok"        ? OkButton
-                     : name == "held list" ? HeldList
-                     : name == "member"    ? MemberField
-                     : name == "read card" ? ReadCardButton
-                     : name == "edit quantity" ? EditButton
-                                           : nullptr;
-    if (!w || !w->HandleAllocated() || !IsWindowVisible(w->Handle()) || !IsWindowEnabled(w->Handle()) ||
-        WaitingModalForm() != nullptr || FocusNow() == TFocus::Elsewhere) {
+    TWinControl* w = Clicked(name);
+    if (!Clickable(name)) {
       // Nothing to click: a message wakes the loop waiting (a box's), so
       // that its next idle pass takes the next burst.
       if (Main && Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
       return;
     }
     // A list is clicked on its first data row, an edit or button inside.
-    const bool list = w == DishList || w == HeldList;
+    const bool list = w == DishList || w == HeldList || w == OrderLines;
     const int x = list ? 30 : 8, y = list ? 30 : 8;
     if (twice) {
       POINT at{x, y};
@@ -2005,26 +2389,42 @@ class CounterRound : public PosTest {
       long long Quantity;  // hundredths
       long long Price;     // ten-thousandths, as stored
       int Sort;
+      String Name, Memo;
+      int State2;         // MenuState2 (2: a gift)
+      long long Discount;  // 打折, ten-thousandths
     };
     std::map<String, std::vector<TLine>> lines;
     {
-      auto q = Query("select OrderID, MenuID, MenuNum, Price, SortID from OrderList order by OrderID, SortID");
-      for (q->First(); !q->Eof(); q->Next())
-        lines[q->FieldByName("OrderID")->AsString()].push_back(
-            {q->FieldByName("MenuID")->AsString(), std::llround(q->FieldByName("MenuNum")->AsFloat() * 100),
-             static_cast<long long>(q->FieldByName("Price")->AsCurrency().Val), q->FieldByName("SortID")->AsInteger()});
+      auto q = Query("select OrderID, MenuID, MenuNum, Price, SortID, MenuName, MenuMemo, MenuState2, Discount "
+                     "from OrderList order by OrderID, SortID");
+      for (q->First(); !q->Eof(); q->Next()) {
+        auto f = [&](const char* n) { return q->FieldByName(n); };
+        lines[f("OrderID")->AsString()].push_back(
+            {f("MenuID")->AsString(), std::llround(f("MenuNum")->AsFloat() * 100),
+             static_cast<long long>(f("Price")->AsCurrency().Val), f("SortID")->AsInteger(), f("MenuName")->AsString(),
+             f("MenuMemo")->AsString(), f("MenuState2")->AsInteger(), std::llround(f("Discount")->AsFloat() * 10000)});
+      }
     }
     auto fixturePrice = [this](const String& dish) -> long long {
       for (const TDish& d : Dishes)
         if (d.Id == dish) return d.Price;
       return -1;
     };
+    // What the keys made of each stored line: a gift or not, its memo.
+    std::map<std::pair<String, int>, TLineWant> wants;
+    for (const auto& [id, list] : lines)
+      for (const TLine& l : list) wants[{id, l.Sort}] = LineWant(id, l.Sort, l.Dish);
     // The amount of an order's lines as the harness reckons it: the
-    // fixture's price times the quantity, each line rounded to the fen.
+    // fixture's price times the quantity, each line rounded to the fen; a
+    // line the keys made a gift costs nothing (one that may be either, as
+    // it is stored: the gift rule holds it to one of them).
     auto amountOf = [&](const String& id) {
       long long fen = 0;
-      for (const TLine& l : lines[id])
-        if (l.Quantity > 0) fen += RoundDiv(l.Quantity * fixturePrice(l.Dish), 10000);
+      for (const TLine& l : lines[id]) {
+        const TLineWant& w = wants[{id, l.Sort}];
+        const bool gift = w.Gift.size() == 1 ? *w.Gift.begin() : l.State2 == 2;
+        if (l.Quantity > 0 && !gift) fen += RoundDiv(l.Quantity * fixturePrice(l.Dish), 10000);
+      }
       return fen;
     };
     // The amount as the model's lines give it: each add it is certain of
@@ -2035,7 +2435,7 @@ class CounterRound : public PosTest {
     auto modelAmount = [&](const String& id) {
       const auto found = Logs.find(id);
       if (found == Logs.end() || found->second.Adds.empty() || !found->second.Removals.empty() ||
-          !found->second.Edits.empty())
+          !found->second.Edits.empty() || !found->second.Acts.empty())
         return amountOf(id);
       long long fen = 0;
       for (const TAdd& a : found->second.Adds) {
@@ -2289,6 +2689,82 @@ class CounterRound : public PosTest {
     if (settledBoxes > settled)
       Fail("settled " + IntToStr(settledBoxes) + " times, but " + IntToStr(settled) + " orders are settled");
 
+    // Each line as the actions on the line chosen left it (赠菜: a gift,
+    // or none again; 修改备注: the memo OK'd), and no other line changed by
+    // them: a gift's name ends in "(赠)" and its 打折 is 0, any other line
+    // holds its dish's name and 打折 1.
+    for (const auto& [id, list] : lines) {
+      for (const TLine& l : list) {
+        const TLineWant& w = wants[{id, l.Sort}];
+        String name;
+        for (const TDish& d : Dishes)
+          if (d.Id == l.Dish) name = d.Name;
+        static const String kGiftMark = "(赠)";
+        const String giftName =
+            Utf8Count(name) + Utf8Count(kGiftMark) > 30 ? name.substr(0, Utf8Offset(name, 27)) + kGiftMark : name + kGiftMark;
+        const bool gift = l.State2 == 2;
+        const bool named = name.empty() ? (l.Name.find(kGiftMark) != String::npos) == gift
+                                        : l.Name == (gift ? giftName : name);
+        auto acts = [&](int n, const char* what) {
+          return IntToStr(n) + " " + what + " surely on it";
+        };
+        if (w.Gift.count(gift) == 0 || !named || l.Discount != (gift ? 0 : 10000)) {
+          Fail("gift line: order " + id + " stores its line " + IntToStr(l.Sort) + " (" + l.Dish + ") as " +
+               (gift ? "a gift" : "no gift") + " (MenuState2 " + IntToStr(l.State2) + ", 打折 " +
+               CurrToStr(Currency::FromRaw(l.Discount)) + ", name \"" + l.Name + "\"), but the keys made it " +
+               (w.Gift.size() > 1 ? String("either") : *w.Gift.begin() ? "a gift named \"" + giftName + "\", 打折 0"
+                                                                        : "no gift named \"" + name + "\", 打折 1") +
+               " (" + acts(w.Gifts, "赠菜") + ")");
+          break;
+        }
+        if (!w.AnyMemo && w.Memos.count(l.Memo) == 0) {
+          String want;
+          for (const String& m : w.Memos) want += (want.empty() ? "\"" : " or \"") + m + "\"";
+          Fail("line memo: order " + id + " stores the memo \"" + l.Memo + "\" on its line " + IntToStr(l.Sort) +
+               " (" + l.Dish + "), not " + want + " (" + acts(w.MemosOkd, "修改备注 OK'd") + ")");
+          break;
+        }
+      }
+    }
+    // 退菜 surely on a line: that line is gone, unless a line added since
+    // took its number, and every other line the order held then is still
+    // there, unless a removal the model did not follow (or 退菜 on it) came
+    // after, or the whole order may have gone.
+    for (const auto& [id, log] : Logs) {
+      std::set<int> now;
+      if (const auto held = lines.find(id); held != lines.end())
+        for (const TLine& l : held->second) now.insert(l.Sort);
+      std::set<int> followed;
+      for (const TLineAct& a : log.Acts)
+        if (a.Kind == TLineKind::Return) followed.insert(a.Serial);
+      for (const TLineAct& r : log.Acts) {
+        if (r.Kind != TLineKind::Return) continue;
+        const bool addedAfter =
+            std::any_of(log.Adds.begin(), log.Adds.end(), [&](const TAdd& a) { return a.Serial > r.Serial; });
+        auto removedAfter = [&](int sort) {
+          for (const int x : log.Removals)
+            if (x > r.Serial && followed.count(x) == 0) return true;
+          for (const TLineAct& a : log.Acts)
+            if (a.Kind == TLineKind::Return && a.Serial > r.Serial && a.Sort == sort) return true;
+          return false;
+        };
+        if (now.count(r.Sort) > 0 && !addedAfter) {
+          Fail("returned line: order " + id + " still holds its line " + IntToStr(r.Sort) + ", which " + r.Key +
+               " returned (the line chosen in the grid)");
+          break;
+        }
+        bool lost = false;
+        for (const int sort : r.Before)
+          if (sort != r.Sort && now.count(sort) == 0 && !removedAfter(sort) && !(now.empty() && log.MayVoid)) {
+            Fail("returned line: order " + id + " lost its line " + IntToStr(sort) + " when " + r.Key +
+                 " returned its line " + IntToStr(r.Sort) + " (the line chosen in the grid)");
+            lost = true;
+            break;
+          }
+        if (lost) break;
+      }
+    }
+
     // Every line at the fixture's price, and put there by an add key: the
     // lines and the add keys are matched one to one (a line to a key that
     // may add its dish at its quantity).
@@ -2455,6 +2931,8 @@ class CounterRound : public PosTest {
   TWinControl *CodeField = nullptr, *QuantityField = nullptr, *DishList = nullptr, *AddButton = nullptr,
               *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr, *MemberField = nullptr,
               *ReadCardButton = nullptr, *CustomMobField = nullptr;
+  // The cashier window's order grid and its buttons 赠菜, 修改备注, 退菜.
+  TWinControl *OrderLines = nullptr, *GiftButton = nullptr, *MemoButton = nullptr, *ReturnButton = nullptr;
   bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
   bool FocusOnAdd = false;  // the burst fed starts with the focus on 增加
   int Tabs = 0;             // Tabs pressed so far to reach a box
@@ -2464,6 +2942,13 @@ class CounterRound : public PosTest {
   const TCustomForm* EditForm = nullptr;  // that dialog, and what its keys typed
   std::set<String> EditTexts;
   int EditSort = -1;  // the line that dialog changes
+  // The memo dialog being typed into, the line it was asked for on, the
+  // text it holds (none: as it was), whether that is selected, and whether
+  // it has been OK'd or closed.
+  const TCustomForm* MemoForm = nullptr;
+  TPendingLine MemoLine;
+  std::optional<String> MemoText;
+  bool MemoSelected = true, MemoDone = false;
   TWinControl* EditButton = nullptr;  // 修改数量
   bool Finished = false;    // the take-away entry's order was finished
   bool AfterClick = false;  // the burst fed last clicked
@@ -2477,6 +2962,7 @@ class CounterRound : public PosTest {
   struct {
     int Sequences = 0, Settled = 0, Held = 0, Lines = 0, MemberOrders = 0;
     int SplitCash = 0, SplitToken = 0, SplitCard = 0, OnAccount = 0, Free = 0, Returned = 0, Certain = 0;
+    int Returns = 0, Gifts = 0, Memos = 0, Edits = 0;  // on a line the model knew
   } Stats;
 };
 
@@ -2522,12 +3008,20 @@ void CounterRound::RunRound(TWindow window, const char* name) {
   for (int n = round.First; n < round.End(); ++n) {
     std::mt19937 random = harness::SequenceRandom(round.Seed, name, n);
     TPick pick(random);
+    std::mt19937 lineRandom = harness::SequenceRandom(round.Seed, String(name) + " lines", n);
+    TPick linePick(lineRandom);
     const int r = pick.Below(100);
     const TPrinter printer = r < 78 ? TPrinter::Answers : r < 94 ? TPrinter::OutOfPaper : TPrinter::Hangs;
     Discounted = pick.Chance(50);
     std::vector<TBurst> bursts;
     const int actions = 4 + pick.Below(14);
-    for (int i = 0; i < actions; ++i) AddAction(pick, bursts, window);
+    // At the cashier window an action on a line chosen in the order's grid
+    // follows now and then, drawn from a stream of its own, so that the
+    // other actions stay what they were.
+    for (int i = 0; i < actions; ++i) {
+      AddAction(pick, bursts, window);
+      if (window == TWindow::Cashier && linePick.Chance(15)) AddLineAction(linePick, bursts);
+    }
     if (window == TWindow::TakeAway && pick.Chance(70)) {
       // A box left open closed, a dish added in the code field (over
       // what it holds), the order finished (完成订餐, F5 or a click) and
@@ -2578,9 +3072,11 @@ void CounterRound::RunRound(TWindow window, const char* name) {
   for (const auto& [rule, times] : broken) std::printf("broken %d times: %s\n", times, rule.c_str());
   std::printf("%d sequences run (with shortening), %d orders settled (%d of members), %d held, %d lines stored "
               "(%d adds the model was certain of); split checkouts: %d with cash, %d with vouchers, %d with a "
-              "card; %d on account, %d free, %d returned\n",
+              "card; %d on account, %d free, %d returned; on the line chosen: %d 退菜, %d 赠菜, %d memos OK'd, "
+              "%d quantities typed\n",
               Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines, Stats.Certain,
-              Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned);
+              Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned,
+              Stats.Returns, Stats.Gifts, Stats.Memos, Stats.Edits);
 }
 
 // Each rule of the round finds the fault it exists for: a short sequence
@@ -2612,6 +3108,17 @@ const char kHandTypedMember[] =
     "click code | F5";
 const char kEditSecond[] =
     "type \"01001\" | Enter | type \"01002\" | Enter | click edit quantity | type \"2.5\" | F5";
+// Three lines, the second chosen in the grid (a click on the first row,
+// Down), then 赠菜, 修改备注 or 退菜 on it, the order settled.
+const char kGiftSecond[] =
+    "type \"01001\" | Enter | type \"01002\" | Enter | type \"01003\" | Enter | click order list | Down | Num- | "
+    "click code | F5 | F5 | Y | Enter";
+const char kMemoSecond[] =
+    "type \"01001\" | Enter | type \"01002\" | Enter | type \"01003\" | Enter | click order list | Down | Num* | "
+    "type \"少辣\" | F5 | click code | F5 | F5 | Y | Enter";
+const char kReturnFirst[] =
+    "type \"01001\" | Enter | type \"01002\" | Enter | type \"01003\" | Enter | click order list | Del | "
+    "click code | F5 | F5 | Y | Enter";
 const TRuleCase kRuleCases[] = {
     {"income of an unpaid order", TWindow::Cashier, false, kHold, "update OrderInfo set CashIncome = 8.5"},
     {"income of an unpaid order", TWindow::Cashier, false, kOnAccount,
@@ -2632,6 +3139,18 @@ const TRuleCase kRuleCases[] = {
     // first.
     {"lost line", TWindow::Cashier, false, kEditSecond,
      "update OrderList set MenuNum = case MenuID when '01001' then 2.5 else 1 end"},
+    // 赠菜 on the line after the one chosen; the gift charged.
+    {"gift line", TWindow::Cashier, false, kGiftSecond,
+     "update OrderList set MenuState2 = case SortID when 3 then 2 else 0 end, "
+     "Discount = case SortID when 3 then 0 else 1 end, "
+     "MenuName = case SortID when 2 then '宫保鸡丁盖饭' when 3 then '青椒肉丝盖饭(赠)' else MenuName end"},
+    {"stores the amount", TWindow::Cashier, false, kGiftSecond, "update OrderInfo set SumTotal = 49.5"},
+    // The memo on the first line, not the one chosen.
+    {"line memo", TWindow::Cashier, false, kMemoSecond,
+     "update OrderList set MenuMemo = case SortID when 1 then '少辣' else '' end"},
+    // 退菜 on the line after the one chosen.
+    {"returned line", TWindow::Cashier, false, kReturnFirst,
+     "update OrderList set SortID = 1, MenuID = '01001', MenuName = '鱼香肉丝盖饭', Price = 17.5 where SortID = 2"},
     {"held order", TWindow::Cashier, false, kHold, "delete from OrderList"},
     {"left open", TWindow::Cashier, false, kHold, "update OrderInfo set OrderState = '消费'"},
     {"though no box was ticked", TWindow::Cashier, false, kSettle, "update OrderInfo set PrintOrder = ''"},
