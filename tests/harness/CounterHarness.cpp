@@ -95,6 +95,7 @@
 
 #include "../devices/TestPrinterServer.h"
 #include "HarnessSupport.h"
+#include "HarnessText.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
@@ -1054,7 +1055,15 @@ class CounterRound : public PosTest {
 
   void ReadMembers() {
     if (!Members.empty()) return;
-    const String today = [] { std::time_t t = std::time(nullptr); std::tm d{}; localtime_r(&t, &d); char b[16]; std::strftime(b, sizeof b, "%Y-%m-%d", &d); return String(b); }();
+    // Today's day, from the system clock, and each member's valid date, from
+    // the stored value, counted by the harness's own calendar: a member
+    // valid through today is in use.
+    const long long today = [] {
+      const std::time_t t = std::time(nullptr);
+      std::tm d{};
+      localtime_r(&t, &d);
+      return harness::DayNumber(d.tm_year + 1900, d.tm_mon + 1, d.tm_mday);
+    }();
     auto q = Query("select MemberCode, MemberName, MemDiscount, CurPaySum, ConsumeSum, StoreMoney, UserState, "
                    "ValidDate, MemTypeName, MobilePhone, MemberTel from MemberInfo");
     for (q->First(); !q->Eof(); q->Next()) {
@@ -1072,7 +1081,8 @@ class CounterRound : public PosTest {
       m.Consumed = f("ConsumeSum")->AsCurrency().Val;
       m.Stored = f("StoreMoney")->AsCurrency().Val;
       m.InUse = f("UserState")->AsString() == "使用" && !f("ValidDate")->IsNull() &&
-                f("ValidDate")->AsString().substr(0, 10) >= today;
+                [](const harness::TDateParts& v) { return harness::DayNumber(v.Y, v.M, v.D); }(
+                    harness::DateParts(static_cast<double>(f("ValidDate")->AsDateTime()))) >= today;
       Members.push_back(m);
     }
   }
