@@ -709,6 +709,18 @@ const TFixedCase kFixedCases[] = {
     // ("01003" to "0100"), the dish chosen in the list added at it.
     {TWindow::TakeAway, "seed 20261214, sequence 246", TPrinter::OutOfPaper, true,
      "click code | Down Down Down | Enter | type \"01003\" | Backspace | F5 | type \"02015\" Enter Enter Enter"},
+    // A member with a mobile and a telephone chosen at the take-away entry,
+    // by code with nothing typed into the customer's fields (its name and
+    // level and both phones fill them, in that order), and by name after
+    // a name typed by hand (the name stays, the phones fill 联系方式); each
+    // finished and settled from the take-away list. The rounds' own keys
+    // seldom leave both fields untouched after a member.
+    {TWindow::TakeAway, "a member's phones", TPrinter::Answers, true,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member's phones after a name typed", TPrinter::Answers, false,
+     "type \"王先生\" | click code | type \"01002\" | Enter | click member | End Shift+Home type \"周储值\" Enter | "
+     "click code | F5 | click take-away list | F5 | F5 | Y | Enter"},
     // A held order recalled with lines on screen (held in its place, yes
     // to both questions), with nothing on screen (the empty order goes),
     // and with nothing held (the list's search finds none); each settled.
