@@ -272,7 +272,9 @@ const std::vector<String> kPartAmounts = {"5", "2.5", "10", "0.01", "100", "1.25
 // Typed into a line's quantity dialog: a minus sign too, which it takes
 // no more than the quantity field does.
 const std::vector<String> kEditQuantities = {"0.5", "1.25", "2.5", "2", "3", "0.75", "-2"};
-const char kCardNumber[] = "6222020012345678";
+// A bank card number of 19 digits, as many cards carry: longer than the 16
+// of most cards, within the 24 the column and the field take.
+const char kCardNumber[] = "6222020012345678901";
 
 // The step that goes from the take-away entry, its order finished, to the
 // take-away list, where the order is settled.
