@@ -1944,7 +1944,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (whole % 10 != 0) return String();  // a fraction: refused, or not certain
         whole /= 10;
       }
-      if (whole > 2147483647LL || whole < -2147483647LL) return String();
+      // A whole number past the range of a LONG has no place in the
+      // field: it is refused (this is asked only where nothing refused it).
+      if (whole > 2147483647LL || whole < -2147483648LL)
+        return fault("a refusal, " + Quoted(Typed) + " being past the range of a whole number");
       return stored->AsLargeInt() == whole ? String() : fault(IntToStr(static_cast<int>(whole)));
     }
     if (Field == "Price") {
