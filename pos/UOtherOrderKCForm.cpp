@@ -189,9 +189,22 @@ void TOtherOrderKCForm::InitOrder() {
       // The stored member is the one shown: its texts stored as it fills
       // them are its own and go with it; others were typed and stay.
       FShownMemberCode = Trim(code);
-      FShownMemberName = h->FieldByName("MemberName")->AsString();
-      if (DinDB->FindMember(FShownMemberCode, false))
+      if (DinDB->FindMember(FShownMemberCode, false)) {
         MemberTexts(DinDB->asMemberInfo, FMemberCustomInfo, FMemberCustomMob);
+      } else if (FShownMemberCode != kWalkIn) {
+        // A member deleted since the order was taken has no row left to say
+        // what it filled: a customer text of the name the order was stored
+        // under with a level in brackets is that fill, and the phone stored
+        // beside it too.
+        const String name = h->FieldByName("MemberName")->AsString();
+        const String gone = name + "[";
+        const String customer = etCustomInfo->Text();
+        if (!name.empty() && name != kWalkInName && customer.size() > gone.size() &&
+            customer.compare(0, gone.size(), gone) == 0 && customer.back() == ']') {
+          FMemberCustomInfo = customer;
+          FMemberCustomMob = etCustomMob->Text();
+        }
+      }
       cbEmpList->SetText(h->FieldByName("EMPName")->AsString());
       const String t = h->FieldByName("ArriveTime")->AsString();
       TDateTime at;
@@ -287,17 +300,6 @@ void TOtherOrderKCForm::FollowMember() {
   TDataSet* m = DinDB->asMemberInfo;
   const String code = Empty(m) ? String(kWalkIn) : m->FieldByName("MemberCode")->AsString();
   if (code == FShownMemberCode) return;
-  // A member deleted since the order was taken has no row left to say what
-  // it filled: a customer text of the name the order was stored under with
-  // a level in brackets is that fill, and the phone stored beside it too.
-  const String gone = FShownMemberName + "[";
-  const String customer = etCustomInfo->Text();
-  if (FMemberCustomInfo.empty() && FMemberCustomMob.empty() && FShownMemberCode != kWalkIn &&
-      !FShownMemberName.empty() && FShownMemberName != kWalkInName && customer.size() > gone.size() &&
-      customer.compare(0, gone.size(), gone) == 0 && customer.back() == ']') {
-    FMemberCustomInfo = customer;
-    FMemberCustomMob = etCustomMob->Text();
-  }
   // What the member shown before put into the customer fields goes with it
   // (a refused member, the walk-in guest, another member, also one of the
   // same name): the order would otherwise go out under one customer's name
@@ -312,7 +314,6 @@ void TOtherOrderKCForm::FollowMember() {
   follow(etCustomInfo, FMemberCustomInfo, info);
   follow(etCustomMob, FMemberCustomMob, mob);
   FShownMemberCode = code;
-  FShownMemberName = Empty(m) ? String() : m->FieldByName("MemberName")->AsString();
 }
 
 void TOtherOrderKCForm::etMemberNameChange(TObject*) { FollowMember(); }

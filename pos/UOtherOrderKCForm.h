@@ -180,9 +180,6 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   // The member shown, and the customer and contact texts it fills: a field
   // holding them holds the member's and goes with it.
   String FShownMemberCode;
-  // The name the member shown goes by (for a stored order, the name it was
-  // stored under, its row perhaps gone since).
-  String FShownMemberName;
   String FMemberCustomInfo;
   String FMemberCustomMob;
 };
