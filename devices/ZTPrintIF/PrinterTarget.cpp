@@ -194,8 +194,9 @@ int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs) {
     case PrinterTarget::Device: {
       // A bidirectional device answers status requests; one that only takes
       // bytes opens for writing alone.
-      int fd = ::open(target.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      return fd >= 0 ? fd : ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      // Only a character device is written (see OpenCharDevice).
+      int fd = devsupport::OpenCharDevice(target.path, O_RDWR);
+      return fd >= 0 || errno == ENODEV ? fd : devsupport::OpenCharDevice(target.path, O_WRONLY);
     }
     case PrinterTarget::File:
       return OpenPrintFile(target.path);

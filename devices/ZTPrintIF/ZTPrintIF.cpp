@@ -48,12 +48,21 @@ bool PrinterReady(int fd, std::chrono::steady_clock::time_point deadline) {
 // Bytes taken into a connection's buffer are not yet on the printer, which
 // may have hung up meanwhile: a printer that answered the status at open
 // has taken the job only when it answers ready again after it, within the
-// time limit (the requests print nothing).
+// time limit (the requests print nothing). On a serial line the answer
+// comes behind the job: the port is first let drain, and the time limit
+// then starts once the job has had its time on the line (its bytes at the
+// line's speed), so that a long receipt a slow line still carries is not
+// taken as lost; a printer that says nothing is still given up the same
+// three seconds after that.
 bool FinishJob() {
   bool sent = true;
   if (gJob.fd >= 0) {
     sent = devsupport::WriteAll(gJob.fd, gJob.bytes, kTimeoutMs);
-    if (sent && gJob.answers) sent = AskPrinterStatus(gJob.fd, kTimeoutMs) == PrinterStatus::Ready;
+    if (sent && gJob.answers) {
+      const int lineMs = devsupport::LineTimeMs(gJob.fd, gJob.bytes.size());
+      sent = devsupport::WaitDrained(gJob.fd, lineMs + kTimeoutMs) &&
+             AskPrinterStatus(gJob.fd, lineMs + kTimeoutMs) == PrinterStatus::Ready;
+    }
     if (::close(gJob.fd) != 0) sent = false;
   }
   gJob = Job{};

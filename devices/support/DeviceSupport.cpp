@@ -3,15 +3,19 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace devsupport {
 
@@ -107,8 +111,69 @@ static speed_t BaudConstant(long baud) {
   }
 }
 
+// Whether the link at `path` is one only root could have put there: the
+// link is root's, in a folder of root's that no other account may write.
+static bool LinkOfRoot(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat link {}, dir {};
+  return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid == 0 &&
+         ::stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) && dir.st_uid == 0 && (dir.st_mode & 022) == 0;
+}
+
+int OpenCharDevice(const std::string& path, int accessMode) {
+  const int flags = accessMode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP && LinkOfRoot(path)) fd = ::open(path.c_str(), flags);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    errno = ENODEV;
+    return -1;
+  }
+  return fd;
+}
+
+static long BaudOf(speed_t speed) {
+  switch (speed) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+  }
+}
+
+int LineTimeMs(int fd, std::size_t bytes) {
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) return 0;
+  const long baud = BaudOf(cfgetospeed(&tio));
+  if (baud <= 0) return 0;
+  const long long ms = (static_cast<long long>(bytes) * 10 * 1000 + baud - 1) / baud;
+  return static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000));
+}
+
+bool WaitDrained(int fd, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // What is left takes about its own line time; looked at again soon.
+    const int step = std::clamp(LineTimeMs(fd, static_cast<std::size_t>(queued)), 1, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(step, left.count())));
+  }
+}
+
 int OpenSerial(const std::string& device, long baud, bool forReading) {
-  int fd = ::open(device.c_str(), (forReading ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenCharDevice(device, forReading ? O_RDWR : O_WRONLY);
   if (fd < 0) return -1;
   termios tio{};
   if (tcgetattr(fd, &tio) == 0) {
@@ -119,7 +184,7 @@ int OpenSerial(const std::string& device, long baud, bool forReading) {
     cfsetospeed(&tio, BaudConstant(baud));
     tcsetattr(fd, TCSANOW, &tio);
   }
-  // A device that is not a terminal (a plain file, a pipe) is used as it is.
+  // A character device that is not a terminal is used as it is.
   return fd;
 }
 

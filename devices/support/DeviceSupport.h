@@ -3,6 +3,7 @@
 // platform layer, so these stay self-contained.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -34,9 +35,30 @@ std::string Trim(const std::string& s);
 // Whole decimal number; false for anything else.
 bool ParseInt(const std::string& s, long& value);
 
+// Opens the device a port names (`accessMode` O_RDONLY, O_WRONLY or
+// O_RDWR), without blocking and kept so: -1 unless it is a character device
+// (a printer device, a serial line, a pseudo-terminal). A FIFO, a file, a
+// folder or a socket at the name is refused, so that no other account's
+// reader or file gets what the port sends. A link at the name is followed
+// only when root put it in a folder of root's no other account may change
+// (the device names under /dev/serial/); any other link is refused.
+int OpenCharDevice(const std::string& path, int accessMode);
+
 // Opens a serial device raw (8 data bits, no parity, one stop bit) at
-// `baud`; -1 when the device cannot be opened or configured.
+// `baud`, by the rule of OpenCharDevice; -1 when the device cannot be
+// opened or configured.
 int OpenSerial(const std::string& device, long baud, bool forReading);
+
+// How long `bytes` take on the line of the terminal `fd` at its output
+// speed (ten bits a byte: start, eight data bits, stop), in milliseconds,
+// rounded up; 0 for a descriptor that is no terminal.
+int LineTimeMs(int fd, std::size_t bytes);
+
+// Waits until the terminal `fd` has sent all it holds for output, at most
+// `timeoutMs`; true once it has (at once for anything that is no terminal),
+// false when it still holds bytes at the end (a line held by its flow
+// control or a printer that takes nothing).
+bool WaitDrained(int fd, int timeoutMs);
 
 // Writes all of `data`; false on any error or when `timeoutMs` passes
 // without progress.

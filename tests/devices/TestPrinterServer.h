@@ -1,12 +1,15 @@
 // Stand-ins for network receipt printers on 127.0.0.1: one that takes a job
 // and never answers, one that never accepts a connection, and one that
-// answers status requests by a script.
+// answers status requests by a script; and a serial printer on a
+// pseudo-terminal.
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,3 +233,112 @@ inline void AddPrinterPort(const std::string& iniFile, const RetryPrinter& print
 inline long SlipCopies(const std::vector<std::string>& paper) {
   return std::count(paper.begin(), paper.end(), "C|Zelto软件Harvo系统制表");
 }
+
+// A serial receipt printer at the far end of a pseudo-terminal, whose other
+// end (Path()) the printer library opens as its serial line. A thread of its
+// own takes the bytes as a printer on the line receives them, at most
+// BytesPerSecond (960 for 9600 baud), and answers a status request ready
+// once it has taken everything sent before it, as the request comes behind
+// the job on the line: the first Answered requests, then it falls silent.
+// With UnplugAfter > 0 the line goes away once it has taken that many
+// bytes (the printer unplugged mid-receipt).
+class SerialLinePrinter {
+ public:
+  static constexpr int AnswersAll = 1 << 30;
+
+  SerialLinePrinter(int BytesPerSecond, int Answered, std::size_t UnplugAfter = 0)
+      : rate_(BytesPerSecond), answered_(Answered), unplugAfter_(UnplugAfter) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ >= 0 && (::grantpt(master_) != 0 || ::unlockpt(master_) != 0)) {
+      ::close(master_);
+      master_ = -1;
+    }
+    if (master_ < 0) return;
+    path_ = ::ptsname(master_);
+    // Held open here too, so that the line stays up between the jobs.
+    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // A raw line, as a serial port opened by the library is (a device port
+    // leaves the line as it finds it).
+    termios tio{};
+    if (slave_ >= 0 && ::tcgetattr(slave_, &tio) == 0) {
+      ::cfmakeraw(&tio);
+      ::tcsetattr(slave_, TCSANOW, &tio);
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SerialLinePrinter() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+  SerialLinePrinter(const SerialLinePrinter&) = delete;
+  SerialLinePrinter& operator=(const SerialLinePrinter&) = delete;
+
+  bool Made() const { return master_ >= 0 && slave_ >= 0; }
+  const std::string& Path() const { return path_; }
+  // What it received, the status requests taken out.
+  std::string Received() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return received_;
+  }
+  int Asked() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return asked_;
+  }
+  bool Unplugged() const { return unplugged_; }
+
+ private:
+  void Run() {
+    // Each chunk read arrives when the line is free to carry it.
+    auto lineFreeAt = std::chrono::steady_clock::now();
+    std::string pending;
+    const std::size_t chunk = static_cast<std::size_t>(std::max(1, rate_ / 50));
+    while (!stop_ && !unplugged_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      std::vector<char> buf(chunk);
+      const ssize_t n = ::read(master_, buf.data(), buf.size());
+      if (n <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      lineFreeAt = std::max(lineFreeAt, std::chrono::steady_clock::now()) +
+                   std::chrono::microseconds(1000000LL * n / rate_);
+      std::this_thread::sleep_until(lineFreeAt);
+      pending.append(buf.data(), static_cast<std::size_t>(n));
+      std::lock_guard<std::mutex> hold(lock_);
+      // Whole requests are taken out of what is kept; a part of one waits.
+      for (;;) {
+        const std::size_t at = pending.find(StatusPrinterServer::Request);
+        if (at == std::string::npos) break;
+        received_ += pending.substr(0, at);
+        pending.erase(0, at + StatusPrinterServer::Request.size());
+        if (asked_++ < answered_)
+          (void)!::write(master_, StatusPrinterServer::Ready.data(), StatusPrinterServer::Ready.size());
+      }
+      const std::size_t keep = std::min(pending.size(), StatusPrinterServer::Request.size() - 1);
+      received_ += pending.substr(0, pending.size() - keep);
+      pending.erase(0, pending.size() - keep);
+      if (unplugAfter_ > 0 && received_.size() >= unplugAfter_) {
+        // The far end goes: the line hangs up for whoever has it open.
+        ::close(master_);
+        master_ = -1;
+        unplugged_ = true;
+      }
+    }
+  }
+
+  int rate_;
+  int answered_;
+  std::size_t unplugAfter_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::thread thread_;
+  std::mutex lock_;
+  std::string received_;
+  int asked_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> unplugged_{false};
+};

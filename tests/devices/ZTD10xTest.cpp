@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -149,25 +150,37 @@ TEST(ZTD10x, StatusOfAnOpenReader) {
 
 TEST(CardReaderDevice, TakesTheSerialLineTheReaderSends) {
   auto dir = devtest::FreshFolder("device");
-  fs::path fifo = dir / "reader";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  WriteFile(dir / "CardReader.ini", "[Port4]\nDevice=reader\nBaud=19200\n");
+  // The reader's serial line: a pseudo-terminal whose far end is the test's.
+  const int far = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (far < 0 || ::grantpt(far) != 0 || ::unlockpt(far) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  fs::create_symlink(::ptsname(far), dir / "reader-link");
+  WriteFile(dir / "CardReader.ini", "[Port4]\nDevice=" + std::string(::ptsname(far)) + "\nBaud=19200\n");
   int32_t h = cardreader::Open(dir.string() + "/", 4, 9600);
   ASSERT_GT(h, 0);
-  int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
   const char line[] = "noise\r\n00001A2B\r\n";
-  ASSERT_EQ(::write(writer, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+  ASSERT_EQ(::write(far, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
   uint32_t serial = 0;
   EXPECT_EQ(cardreader::Read(h, serial), 0);
   EXPECT_EQ(serial, 0x1A2Bu);
   // Nothing more sent: no card within the wait.
   EXPECT_EQ(cardreader::Read(h, serial), 1);
-  ::close(writer);
   EXPECT_EQ(cardreader::Close(h), 0);
 
-  WriteFile(dir / "CardReader.ini", "[Port4]\nDevice=missing-device\n");
-  EXPECT_LT(cardreader::Open(dir.string() + "/", 4, 9600), 0);
+  // Only a character device is a reader: a FIFO another account writes
+  // its serials into, a file, or a link put at the name in a folder all
+  // may write (as /tmp) are refused.
+  ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+  const fs::path fifo = dir / "reader";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  WriteFile(dir / "card.txt", "00001A2B\n");
+  for (const char* device : {"missing-device", "reader", "card.txt", "reader-link"}) {
+    SCOPED_TRACE(device);
+    WriteFile(dir / "CardReader.ini", std::string("[Port4]\nDevice=") + device + "\n");
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);  // the FIFO has a far end
+    EXPECT_LT(cardreader::Open(dir.string() + "/", 4, 9600), 0);
+    ::close(writer);
+  }
+  ::close(far);
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "../../devices/ZTPrintIF/PrinterTarget.h"
+#include "../ThrowAwayAccount.h"
 #include "DeviceTestSupport.h"
 #include "TestPrinterServer.h"
 #include "EscPosDump.h"
@@ -506,6 +508,162 @@ TEST(ZTPrintIF, CloseFailsWhenThePrinterDidNotTakeTheJob) {
     ASSERT_EQ(jobs.size(), 1u);
     if (c.printed) {
       EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>{"L|receipt"});
+    }
+  }
+}
+
+// A serial printer at 9600 baud takes 960 bytes a second: two copies of a
+// twenty-line receipt (some 3,500 bytes) are still on the line when three
+// seconds have passed, and the printer's answer to the status request comes
+// behind them. The printer that answers has the whole receipt, both drawer
+// pulses and the cut once, and the close says so: nothing is asked again.
+// One that falls silent after its answer at open is given up the three
+// seconds after the job's time on the line, not sooner and not much later;
+// one unplugged mid-receipt is given up at once.
+TEST(ZTPrintIF, ALongReceiptOnASlowSerialLineIsNotTakenAsLost) {
+  constexpr int kBaud = 9600, kBytesPerSecond = kBaud / 10;
+  struct Case {
+    const char* name;
+    int copies;
+    int answered;             // status requests answered: at open, after the job
+    std::size_t unplugAfter;  // bytes of the job; 0: stays plugged in
+    bool printed;
+  } cases[] = {
+      {"one line, answers", 0, SerialLinePrinter::AnswersAll, 0, true},
+      {"two copies of twenty lines, answers", 2, SerialLinePrinter::AnswersAll, 0, true},
+      {"two copies of twenty lines, silent after the open", 2, 1, 0, false},
+      {"two copies of twenty lines, unplugged mid-receipt", 2, SerialLinePrinter::AnswersAll, 1200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialLinePrinter printer(kBytesPerSecond, c.answered, c.unplugAfter);
+    if (!printer.Made()) GTEST_SKIP() << "no pseudo-terminal";
+    auto dir = devtest::FreshFolder("slowline");
+    PrinterLib p(dir, "[Ports]\nCOM1=serial:" + printer.Path() + ":" + std::to_string(kBaud) + "\n");
+    ASSERT_NE(p.Open(Record("COM1")), 0);
+    // The receipt as the cashier's window sends it, and what it prints.
+    std::vector<std::string> expected;
+    for (int copy = 0; copy < std::max(1, c.copies); ++copy) {
+      for (int line = 1; line <= (c.copies == 0 ? 1 : 20); ++line) {
+        std::string text = "copy " + std::to_string(copy + 1) + " line " + std::to_string(line) + " ";
+        text.resize(84, '.');
+        p.Print(text);
+        expected.push_back("L|" + text);
+      }
+    }
+    p.Drawer(2, 100, 100);
+    p.Drawer(5, 100, 100);
+    p.Cut(1);
+    for (const char* tail : {"<drawer pin 2 on 100ms off 100ms>", "<drawer pin 5 on 100ms off 100ms>", "<cut partial>"})
+      expected.push_back(tail);
+    // Its bytes: the opening two commands, each line and its line feed, the
+    // two pulses and the cut.
+    std::size_t bytes = 4 + 5 + 5 + 3;
+    for (std::size_t i = 0; i + 3 < expected.size(); ++i) bytes += expected[i].size() - 2 + 1;
+    const auto lineTime = std::chrono::milliseconds(bytes * 1000 / kBytesPerSecond);
+    if (c.copies == 2) {
+      ASSERT_GT(lineTime, std::chrono::milliseconds(3300)) << bytes << " bytes";
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const int closed = p.Close();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(closed != 0, c.printed);
+    if (c.unplugAfter > 0) {
+      EXPECT_TRUE(printer.Unplugged());
+      EXPECT_LT(took, std::chrono::milliseconds(c.unplugAfter * 1000 / kBytesPerSecond + 2000));
+      continue;
+    }
+    if (!c.printed) {
+      EXPECT_GE(took, lineTime + std::chrono::milliseconds(2900));
+      EXPECT_LE(took, lineTime + std::chrono::milliseconds(4500));
+    }
+    // Received as sent, once; asked at open and once after the job.
+    EXPECT_EQ(DecodeEscPos(printer.Received()), expected);
+    EXPECT_EQ(printer.Received().size(), bytes);
+    EXPECT_EQ(printer.Asked(), 2);
+  }
+}
+
+// A device or serial port is written only when its name is a character
+// device: what another account put at the name (a FIFO it reads, a file of
+// its own, a link of its own to a line) is refused as a printer that is not
+// ready, written nothing and never counted as printed. A pseudo-terminal
+// is a character device, and a link root put in a folder of root's (as the
+// names under /dev/serial/) is followed.
+TEST(ZTPrintIF, ADeviceOrSerialPortWritesOnlyToACharacterDevice) {
+  const std::string reason = TThrowAwayAccount::Unavailable();
+  std::unique_ptr<TThrowAwayAccount> other;
+  if (reason.empty()) other = std::make_unique<TThrowAwayAccount>("qdev");
+  const bool hasOther = other && other->Made;
+  for (const char* scheme : {"dev:", "serial:"}) {
+    struct Case {
+      const char* what;
+      bool prints;
+      bool needsOther;  // planted by another account
+    } cases[] = {
+        {"a pseudo-terminal", true, false},
+        {"a link of root's in a folder of root's to a pseudo-terminal", geteuid() == 0, false},
+        {"a FIFO another account reads", false, false},
+        {"a file of another account", false, true},
+        {"a link of another account to a pseudo-terminal", false, true},
+        {"a folder", false, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(scheme) + " " + c.what);
+      if (c.needsOther && !hasOther) {
+        std::printf("skipped \"%s\": %s\n", c.what, reason.empty() ? "no account could be made" : reason.c_str());
+        continue;
+      }
+      auto dir = devtest::FreshFolder("charport");
+      ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+      const fs::path port = dir / "usblp0";
+      SerialLinePrinter line(100000, SerialLinePrinter::AnswersAll);
+      if (!line.Made()) GTEST_SKIP() << "no pseudo-terminal";
+      int fifoReader = -1;
+      const std::string what = c.what;
+      const std::string kept = "another account's own file";
+      if (what == "a pseudo-terminal") {
+        // The port names the line itself.
+      } else if (what.find("link") != std::string::npos) {
+        fs::create_symlink(line.Path(), port);
+        if (c.needsOther) {
+          ASSERT_EQ(::lchown(port.c_str(), other->Uid, other->Gid), 0);
+        }
+      } else if (what.find("FIFO") != std::string::npos) {
+        ASSERT_EQ(::mkfifo(port.c_str(), 0666), 0);
+        fifoReader = ::open(port.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fifoReader, 0);
+      } else if (what.find("file") != std::string::npos) {
+        WriteFile(port, kept);
+        ASSERT_EQ(::chmod(port.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(port.c_str(), other->Uid, other->Gid), 0);
+      } else {
+        fs::create_directory(port);
+      }
+      const std::string target = what == "a pseudo-terminal" ? line.Path() : port.string();
+      PrinterLib p(dir, std::string("[Ports]\nUSB=") + scheme + target + "\n");
+      const int opened = p.Open(Record("USB"));
+      EXPECT_EQ(opened != 0, c.prints);
+      if (opened != 0) {
+        p.Print("receipt 498");
+        p.Drawer(2, 100, 100);
+        EXPECT_NE(p.Close(), 0);
+      }
+      const bool lineGotIt = line.Received().find("receipt 498") != std::string::npos;
+      EXPECT_EQ(lineGotIt, c.prints);
+      if (!c.prints) {
+        EXPECT_EQ(line.Received(), "");
+        EXPECT_EQ(line.Asked(), 0);
+      }
+      if (fifoReader >= 0) {
+        char buffer[64];
+        EXPECT_LE(::read(fifoReader, buffer, sizeof buffer), 0) << "the FIFO's reader got bytes";
+        ::close(fifoReader);
+      }
+      if (what.find("file") != std::string::npos) {
+        EXPECT_EQ(ReadFile(port), kept);
+      }
     }
   }
 }
