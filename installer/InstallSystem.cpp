@@ -497,21 +497,65 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
 
 namespace {
 
-// Lowers this process's soft limits for core files and open files to the
-// ones every process starts with at boot (the kernel's): 0 bytes of core
-// and 1,024 files. The hard limits stay, so that the account may raise
-// them as far as it may on a login of its own.
-void GiveLoginLimits() {
-  struct TLimit {
-    int Resource;
-    rlim_t Soft;
-  };
-  for (const TLimit l : {TLimit{RLIMIT_CORE, 0}, TLimit{RLIMIT_NOFILE, 1024}}) {
+// Gives this process the limits Limits, each as far as it may: the hard
+// limit first when it rises (root may), the soft one within it.
+void GiveLimits(const std::vector<TResourceLimit>& Limits) {
+  for (const TResourceLimit& l : Limits) {
     rlimit now{};
     if (getrlimit(l.Resource, &now) != 0) continue;
-    now.rlim_cur = std::min(l.Soft, now.rlim_max);
+    const rlimit wanted{std::min(l.Soft, l.Hard), l.Hard};
+    if (setrlimit(l.Resource, &wanted) == 0) continue;
+    // A hard limit this process may not reach: the soft one within its own.
+    now.rlim_cur = std::min(wanted.rlim_cur, now.rlim_max);
     setrlimit(l.Resource, &now);
   }
+}
+
+// The names of /proc/<pid>/limits, the items of limits.conf, and what one
+// unit of an item's value is in the resource's own unit.
+struct TLimitName {
+  int Resource;
+  const char* Proc;
+  const char* Item;
+  rlim_t Unit;
+};
+constexpr TLimitName LimitNames[] = {
+    {RLIMIT_CPU, "Max cpu time", "cpu", 60},          {RLIMIT_FSIZE, "Max file size", "fsize", 1024},
+    {RLIMIT_DATA, "Max data size", "data", 1024},      {RLIMIT_STACK, "Max stack size", "stack", 1024},
+    {RLIMIT_CORE, "Max core file size", "core", 1024}, {RLIMIT_RSS, "Max resident set", "rss", 1024},
+    {RLIMIT_NPROC, "Max processes", "nproc", 1},       {RLIMIT_NOFILE, "Max open files", "nofile", 1},
+    {RLIMIT_MEMLOCK, "Max locked memory", "memlock", 1024},
+    {RLIMIT_AS, "Max address space", "as", 1024},      {RLIMIT_LOCKS, "Max file locks", "locks", 1},
+    {RLIMIT_SIGPENDING, "Max pending signals", "sigpending", 1},
+    {RLIMIT_MSGQUEUE, "Max msgqueue size", "msgqueue", 1},
+    {RLIMIT_NICE, "Max nice priority", "nice", 1},     {RLIMIT_RTPRIO, "Max realtime priority", "rtprio", 1},
+    {RLIMIT_RTTIME, "Max realtime timeout", "rttime", 1},
+};
+
+// A number of limits.conf or /proc/<pid>/limits; false for anything else.
+bool LimitValue(const std::string& Text, rlim_t Unit, rlim_t& Value) {
+  if (Text == "unlimited" || Text == "infinity" || Text == "-1") {
+    Value = RLIM_INFINITY;
+    return true;
+  }
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (Text.empty() || Text.size() > 19 || !std::all_of(Text.begin(), Text.end(), digit)) return false;
+  const unsigned long long n = std::stoull(Text);
+  Value = Unit > 1 && n > RLIM_INFINITY / Unit ? RLIM_INFINITY : static_cast<rlim_t>(n * Unit);
+  return true;
+}
+
+std::vector<String> GroupNamesOf(const TInstallOwner& Owner) {
+  int count = 64;
+  std::vector<gid_t> ids(count);
+  if (getgrouplist(Owner.Name.c_str(), Owner.Gid, ids.data(), &count) < 0) {
+    ids.resize(count);
+    if (getgrouplist(Owner.Name.c_str(), Owner.Gid, ids.data(), &count) < 0) count = 0;
+  }
+  std::vector<String> names;
+  for (int i = 0; i < count; ++i)
+    if (const group* g = getgrgid(ids[i])) names.push_back(g->gr_name);
+  return names;
 }
 
 // The environment the program started for Owner gets: that account's own
@@ -539,12 +583,90 @@ std::vector<String> OwnerEnvironment(const TInstallOwner& Owner) {
 
 }  // namespace
 
+std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, const std::vector<String>& LimitsConf,
+                                            const String& Name, const std::vector<String>& Groups, bool Root) {
+  std::vector<TResourceLimit> limits;
+  std::istringstream proc(FirstProcessLimits);
+  for (std::string line; std::getline(proc, line);) {
+    for (const TLimitName& n : LimitNames) {
+      const size_t length = std::strlen(n.Proc);
+      if (line.compare(0, length, n.Proc) != 0 || line.size() <= length || line[length] != ' ') continue;
+      std::istringstream fields(line.substr(length));
+      std::string soft, hard;
+      TResourceLimit l{n.Resource, 0, 0};
+      if (fields >> soft >> hard && LimitValue(soft, 1, l.Soft) && LimitValue(hard, 1, l.Hard)) limits.push_back(l);
+    }
+  }
+  // A login starts with no core files (they would hold the shop's data)
+  // and the usual number of open files.
+  for (TResourceLimit& l : limits) {
+    if (l.Resource == RLIMIT_CORE) l.Soft = 0;
+    if (l.Resource == RLIMIT_NOFILE) l.Soft = std::min<rlim_t>(1024, l.Hard);
+  }
+  // The reach of the line that set each soft and hard limit: 0 the
+  // account's, 1 a group's, 2 everyone's, 3 none.
+  std::vector<std::pair<int, int>> reach(limits.size(), {3, 3});
+  for (const String& text : LimitsConf) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      line = line.substr(0, line.find('#'));
+      std::istringstream fields(line);
+      std::string domain, type, item, value;
+      if (!(fields >> domain >> type >> item >> value)) continue;
+      int level = -1;
+      if (domain == Name) level = 0;
+      else if (!Root && domain.size() > 1 && domain[0] == '@' &&
+               std::find(Groups.begin(), Groups.end(), domain.substr(1)) != Groups.end())
+        level = 1;
+      else if (domain == "*" && !Root) level = 2;
+      if (level < 0 || (type != "soft" && type != "hard" && type != "-")) continue;
+      for (const TLimitName& n : LimitNames) {
+        if (item != n.Item) continue;
+        rlim_t v = 0;
+        if (n.Resource == RLIMIT_NICE) {
+          // A nice value, -20 to 19: the limit is 20 less it.
+          int nice = 0;
+          if (!TryStrToInt(value, nice) || nice < -20 || nice > 19) break;
+          v = static_cast<rlim_t>(20 - nice);
+        } else if (!LimitValue(value, n.Unit, v)) {
+          break;
+        }
+        for (size_t i = 0; i < limits.size(); ++i) {
+          if (limits[i].Resource != n.Resource) continue;
+          if (type != "hard" && level <= reach[i].first) limits[i].Soft = v, reach[i].first = level;
+          if (type != "soft" && level <= reach[i].second) limits[i].Hard = v, reach[i].second = level;
+        }
+      }
+    }
+  }
+  for (TResourceLimit& l : limits) l.Soft = std::min(l.Soft, l.Hard);
+  return limits;
+}
+
+std::vector<TResourceLimit> LoginLimits(const TInstallOwner& Owner) {
+  auto read = [](const String& File) {
+    std::ifstream in(File);
+    std::stringstream text;
+    text << in.rdbuf();
+    return String(text.str());
+  };
+  std::vector<String> conf = {read("/etc/security/limits.conf")};
+  std::vector<String> more;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/etc/security/limits.d", ec))
+    if (e.path().extension() == ".conf" && e.is_regular_file(ec)) more.push_back(e.path().string());
+  std::sort(more.begin(), more.end());
+  for (const String& file : more) conf.push_back(read(file));
+  return LoginLimitsFrom(read("/proc/1/limits"), conf, Owner.Name, GroupNamesOf(Owner), Owner.Uid == 0);
+}
+
 bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
   if (!Owner.Valid)
     return reinterpret_cast<std::intptr_t>(
                ShellExecute(nullptr, "open", Program.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
   // Made before the fork: the child only switches and starts.
   const std::vector<String> env = OwnerEnvironment(Owner);
+  const std::vector<TResourceLimit> limits = LoginLimits(Owner);
   std::vector<char*> envp;
   for (const String& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
@@ -570,9 +692,8 @@ bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    // The limits a login starts with, not root's: no core files (which
-    // would hold the shop's data) and the usual number of open files.
-    GiveLoginLimits();
+    // The limits a new login of the account starts with, not root's.
+    GiveLimits(limits);
     if (initgroups(Owner.Name.c_str(), Owner.Gid) != 0 || setgid(Owner.Gid) != 0 || setuid(Owner.Uid) != 0 ||
         chdir(folder.c_str()) != 0)
       _exit(127);

@@ -3,6 +3,7 @@
 // product folder tree, the Windows folder and the register helper.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <vector>
@@ -85,6 +86,31 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner);
 // started as root it would make its start backup, error log and settings
 // root's. True when it was started.
 bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner);
+
+// One resource limit (RLIMIT_...) as a process is given it.
+struct TResourceLimit {
+  int Resource = 0;
+  rlim_t Soft = 0;
+  rlim_t Hard = 0;
+  bool operator==(const TResourceLimit&) const = default;
+};
+// The limits a new login of the account Name (in the groups Groups; Root
+// when it is root) starts with, every one of them: those of the system's
+// first process, given as its /proc/<pid>/limits text FirstProcessLimits,
+// with the soft limits a login starts with for core files (none) and open
+// files (1,024, at most the hard limit); then the lines of the pam limits
+// files LimitsConf (limits.conf, then limits.d/*.conf in turn) for the
+// account, "@group" for one of its groups or "*" (neither for root), of the
+// kind soft, hard or "-" (both), the account's own lines over its groups'
+// over everyone's and a later line over an earlier one of the same reach;
+// sizes in KB, cpu in minutes, "unlimited"/"infinity"/"-1" for none.
+// Lines of other forms (uid ranges, %group, maxlogins) are not read. A
+// resource the first process's text does not give is left out.
+std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, const std::vector<String>& LimitsConf,
+                                            const String& Name, const std::vector<String>& Groups, bool Root);
+// The same for Owner from /proc/1/limits, /etc/security/limits.conf and
+// /etc/security/limits.d/*.conf (the files that are there).
+std::vector<TResourceLimit> LoginLimits(const TInstallOwner& Owner);
 
 // Makes the desktop entry (Flags bit 1) and the applications menu group
 // (bit 2) of the installed program, reporting each to Wnd (status label and

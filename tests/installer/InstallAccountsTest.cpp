@@ -117,6 +117,18 @@ struct TProgramsEnded {
   }
 };
 
+// Runs the program file Program (a stand-in that waits) as the account As,
+// or as root without one; answers its process.
+pid_t RunWaiting(const String& Program, const TAccount* As) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (As && (setgroups(1, &As->Gid) != 0 || setgid(As->Gid) != 0 || setuid(As->Uid) != 0)) _exit(126);
+    execl(Program.c_str(), "Quilla", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
 // After a sudo install for the cashier's account, the account replaces
@@ -397,16 +409,7 @@ TEST_F(InstallerTest, OnlyProcessesThatCanUseTheInstallationHoldAReinstallUp) {
   fs::remove(std::string(program));
   fs::copy_file("/bin/sleep", std::string(program));
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-  auto run = [&](const TAccount* As) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (As && (setgroups(1, &As->Gid) != 0 || setgid(As->Gid) != 0 || setuid(As->Uid) != 0)) _exit(126);
-      execl(program.c_str(), "Quilla", "600", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  };
-  const pid_t others = run(&other), roots = run(nullptr);
+  const pid_t others = RunWaiting(program, &other), roots = RunWaiting(program, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return RunningProcessesOf(program).size() == 2; }));
 
   ASSERT_NO_FATAL_FAILURE(NextOnAReinstallEscaped());
@@ -423,5 +426,49 @@ TEST_F(InstallerTest, OnlyProcessesThatCanUseTheInstallationHoldAReinstallUp) {
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
   EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
   EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{others});
+  Finish();
+}
+
+// Root reinstalling the cashier's installation while its program file runs
+// three times: as the cashier, as root (root's own copy, started from a
+// root terminal) and as a third account. Root's and the cashier's can use
+// the installation: the question lists both with their accounts, and the
+// third account's not; once they have ended the reinstall goes on.
+TEST_F(InstallerTest, RootsOwnCopyOfAnAccountsProgramHoldsUpRootsReinstallOfIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TAccount cash("qcr", Scratch + "cashr"), third("qct", Scratch + "third");
+  if (!cash.Made || !third.Made) GTEST_SKIP() << "no local account can be made here";
+  ASSERT_NO_FATAL_FAILURE(InstallThroughSudo(cash.Name));
+  unsetenv("SUDO_USER");
+  const String program = Product(cash.Home + "/") + ProgramFileName;
+  const TProgramsEnded ended{program};
+  fs::remove(std::string(program));
+  fs::copy_file("/bin/sleep", std::string(program));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const pid_t cashiers = RunWaiting(program, &cash), roots = RunWaiting(program, nullptr),
+              thirds = RunWaiting(program, &third);
+  ASSERT_TRUE(PumpUntil([&] { return RunningProcessesOf(program).size() == 3; }));
+
+  ASSERT_NO_FATAL_FAILURE(NextOnAReinstallEscaped());
+  ASSERT_EQ(Boxes().size(), 1u);
+  const String box = Boxes()[0];
+  for (const String& part : {String("用户 "), String("root"), cash.Name})
+    EXPECT_NE(box.find(part), String::npos) << part << " in " << box;
+  EXPECT_NE(box.find(std::to_string(roots)), String::npos) << box;
+  EXPECT_NE(box.find(std::to_string(cashiers)), String::npos) << box;
+  EXPECT_EQ(box.find(std::to_string(thirds)), String::npos) << box;
+  EXPECT_EQ(box.find(third.Name), String::npos) << box;
+
+  for (pid_t pid : {roots, cashiers}) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  Boxes().clear();
+  SimulateKey('N', SIM_ALT);
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_NE(Wizard->mInstallReport->Lines()->Text().find("更新用户" + cash.Name + "的安装"), String::npos);
+  EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{thirds});
   Finish();
 }

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "InstallData.h"
@@ -555,4 +556,84 @@ TEST_F(InstallerTest, RootImportsNoRegionalSettingsAnAccountCouldHavePlanted) {
     ReadInstallRecord(record);
     EXPECT_EQ(record.SetupPath, Home);
   }
+}
+
+// A new login's limits: the first process's, a login's core and open files,
+// and the pam limits files' lines for the account, its groups or everyone,
+// the account's own lines over its groups' over everyone's, a later line
+// over an earlier one of the same reach, sizes in KB and cpu in minutes.
+TEST(LoginLimits, TheFirstProcessesThenThePamLimitsFiles) {
+  const String first =
+      "Limit                     Soft Limit           Hard Limit           Units     \n"
+      "Max cpu time              unlimited            unlimited            seconds   \n"
+      "Max file size             unlimited            unlimited            bytes     \n"
+      "Max data size             unlimited            unlimited            bytes     \n"
+      "Max stack size            8388608              unlimited            bytes     \n"
+      "Max core file size        0                    0                    bytes     \n"
+      "Max resident set          unlimited            unlimited            bytes     \n"
+      "Max processes             96347                96347                processes \n"
+      "Max open files            65536                65536                files     \n"
+      "Max locked memory         8388608              8388608              bytes     \n"
+      "Max address space         unlimited            unlimited            bytes     \n"
+      "Max file locks            unlimited            unlimited            locks     \n"
+      "Max pending signals       96347                96347                signals   \n"
+      "Max msgqueue size         819200               819200               bytes     \n"
+      "Max nice priority         0                    0                    \n"
+      "Max realtime priority     0                    0                    \n"
+      "Max realtime timeout      unlimited            unlimited            us        \n";
+  const std::vector<String> conf = {
+      "# the main file\n"
+      "*            soft    nofile    4096\n"
+      "*            hard    nofile    8192\n"
+      "@cashiers    soft    nofile    2048      # a group's over everyone's\n"
+      "cashier      -       nproc     500\n"
+      "*            soft    nproc     100       # the account's own stays\n"
+      "*            hard    core      unlimited\n"
+      "*            soft    stack     16384\n"
+      "@others      soft    as        1000      # a group it is not in\n"
+      "root         hard    cpu       1\n"
+      "half a line\n"
+      "*            soft    cpu       2\n"
+      "*            -       nice      -5\n"
+      "*            -       memlock   64\n",
+      "@cashiers    soft    nofile    3072      # later, the same reach\n"
+      "*            soft    stack     unlimited\n"
+      "%cashiers    hard    maxlogins 1\n"
+      "1000:        soft    nproc     1\n"
+      "*            soft    rss       many\n"};
+  const rlim_t none = RLIM_INFINITY;
+  auto limits = [](const std::vector<TResourceLimit>& List) {
+    std::map<int, std::pair<rlim_t, rlim_t>> byResource;
+    for (const TResourceLimit& l : List) byResource[l.Resource] = {l.Soft, l.Hard};
+    return byResource;
+  };
+  const std::map<int, std::pair<rlim_t, rlim_t>> cashier = {
+      {RLIMIT_CPU, {120, none}},
+      {RLIMIT_FSIZE, {none, none}},
+      {RLIMIT_DATA, {none, none}},
+      {RLIMIT_STACK, {none, none}},
+      {RLIMIT_CORE, {0, none}},
+      {RLIMIT_RSS, {none, none}},
+      {RLIMIT_NPROC, {500, 500}},
+      {RLIMIT_NOFILE, {3072, 8192}},
+      {RLIMIT_MEMLOCK, {64 * 1024, 64 * 1024}},
+      {RLIMIT_AS, {none, none}},
+      {RLIMIT_LOCKS, {none, none}},
+      {RLIMIT_SIGPENDING, {96347, 96347}},
+      {RLIMIT_MSGQUEUE, {819200, 819200}},
+      {RLIMIT_NICE, {25, 25}},
+      {RLIMIT_RTPRIO, {0, 0}},
+      {RLIMIT_RTTIME, {none, none}},
+  };
+  EXPECT_EQ(limits(LoginLimitsFrom(first, conf, "cashier", {"cashier", "cashiers", "lp"}, false)), cashier);
+  // Root takes its own lines only; a login's core and open files still.
+  std::map<int, std::pair<rlim_t, rlim_t>> root = cashier;
+  root[RLIMIT_CPU] = {60, 60};
+  root[RLIMIT_STACK] = {8388608, none};
+  root[RLIMIT_CORE] = {0, 0};
+  root[RLIMIT_NPROC] = {96347, 96347};
+  root[RLIMIT_NOFILE] = {1024, 65536};
+  root[RLIMIT_MEMLOCK] = {8388608, 8388608};
+  root[RLIMIT_NICE] = {0, 0};
+  EXPECT_EQ(limits(LoginLimitsFrom(first, conf, "root", {"root", "cashiers"}, true)), root);
 }

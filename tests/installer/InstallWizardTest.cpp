@@ -2,6 +2,7 @@
 // temporary home, again over that install, onto a full disk, and cancelled
 // in the middle of the copy.
 #include <grp.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -917,16 +918,42 @@ TEST_F(InstallerTest, TheProgramStartedForAnAccountHoldsNothingOfRoots) {
     before.push_back({r.Name, was ? std::optional<String>(was) : std::nullopt});
     setenv(r.Name, r.Value, 1);
   }
-  // Root's own limits: core files of any size, 8,192 open files.
-  rlimit core{}, files{};
-  getrlimit(RLIMIT_CORE, &core);
-  getrlimit(RLIMIT_NOFILE, &files);
-  const rlimit rootsCore{RLIM_INFINITY, RLIM_INFINITY}, rootsFiles{8192, std::max<rlim_t>(files.rlim_max, 8192)};
-  ASSERT_EQ(setrlimit(RLIMIT_CORE, &rootsCore), 0);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rootsFiles), 0);
+  // Root's own limits, as its terminal set them (ulimit -c unlimited -n
+  // 8192 -s 65536 -u 300 -v 16000000 -t 5000 -l 64): core files of any
+  // size, 8,192 open files, a 64 MB stack, 300 processes, a 16 GB address
+  // space, 5,000 s of processor, 64 KB locked, some hard limits lowered.
+  struct TRootsLimit {
+    int Resource;
+    rlimit Limit;
+  };
+  const TRootsLimit rootsLimits[] = {
+      {RLIMIT_CORE, {RLIM_INFINITY, RLIM_INFINITY}},
+      {RLIMIT_NOFILE, {8192, 8192}},
+      {RLIMIT_STACK, {65536 * 1024, 65536 * 1024}},
+      {RLIMIT_NPROC, {300, 300}},
+      {RLIMIT_AS, {16000000ull * 1024, 16000000ull * 1024}},
+      {RLIMIT_CPU, {5000, 5000}},
+      {RLIMIT_MEMLOCK, {64 * 1024, 64 * 1024}},
+  };
+  // Root raises a hard limit only where it may (CAP_SYS_RESOURCE, which a
+  // container may have taken away): without it, root's terminal lowered
+  // the soft limits alone, and a login's hard limits above this process's
+  // cannot be given.
+  std::istringstream capabilities(ReadFile("/proc/self/status"));
+  bool canRaise = false;
+  for (std::string line; std::getline(capabilities, line);)
+    if (line.rfind("CapEff:", 0) == 0) canRaise = (std::stoull(line.substr(7), nullptr, 16) >> CAP_SYS_RESOURCE) & 1;
+  const String ownLimits = ReadFile("/proc/self/limits");
+  std::vector<std::pair<int, rlimit>> rootsBefore;
+  for (const TRootsLimit& l : rootsLimits) {
+    rlimit was{};
+    getrlimit(l.Resource, &was);
+    rootsBefore.push_back({l.Resource, was});
+    const rlimit set = canRaise ? l.Limit : rlimit{std::min(l.Limit.rlim_cur, was.rlim_max), was.rlim_max};
+    ASSERT_EQ(setrlimit(l.Resource, &set), 0) << l.Resource;
+  }
   const bool started = StartInstalledProgram(program, owner);
-  setrlimit(RLIMIT_CORE, &core);
-  setrlimit(RLIMIT_NOFILE, &files);
+  for (const auto& [resource, was] : rootsBefore) setrlimit(resource, &was);
   for (const auto& [name, value] : before) {
     if (value) setenv(name.c_str(), value->c_str(), 1);
     else unsetenv(name.c_str());
@@ -951,18 +978,54 @@ TEST_F(InstallerTest, TheProgramStartedForAnAccountHoldsNothingOfRoots) {
   EXPECT_EQ(session, pid) << "not a session of its own";
   EXPECT_EQ(tty, "0") << "it has a terminal";
 
-  // The limits a login of the account starts with (the kernel's first
-  // ones), not root's: no core file, 1,024 open files.
-  std::map<String, std::pair<String, String>> limits;
-  std::istringstream limitLines(ReadFile(proc + "limits"));
-  for (std::string line; std::getline(limitLines, line);) {
-    std::istringstream fields(line.substr(std::min<size_t>(line.size(), 26)));
-    std::string soft, hard;
-    fields >> soft >> hard;
-    limits[Trim(String(line.substr(0, 26)))] = {soft, hard};
+  // The limits a new login of the account starts with, every one, not
+  // root's: those of the system's first process, with no core file and
+  // 1,024 open files (this machine's pam limits files set nothing).
+  auto limitsOf = [](const String& Text) {
+    std::map<String, std::pair<String, String>> limits;
+    std::istringstream limitLines(Text);
+    for (std::string line; std::getline(limitLines, line);) {
+      std::istringstream fields(line.substr(std::min<size_t>(line.size(), 26)));
+      std::string soft, hard;
+      fields >> soft >> hard;
+      limits[Trim(String(line.substr(0, 26)))] = {soft, hard};
+    }
+    return limits;
+  };
+  const auto limits = limitsOf(ReadFile(proc + "limits"));
+  auto login = limitsOf(ReadFile("/proc/1/limits"));
+  ASSERT_EQ(login.size(), 17u) << "a heading and sixteen limits";
+  login["Max core file size"].first = "0";
+  const String files = login["Max open files"].second;
+  login["Max open files"].first = files == "unlimited" || StrToInt64(files) > 1024 ? "1024" : files;
+  auto lower = [](const String& A, const String& B) {
+    if (A == "unlimited") return B;
+    return B == "unlimited" || StrToInt64(A) <= StrToInt64(B) ? A : B;
+  };
+  if (!canRaise) {
+    const auto own = limitsOf(ownLimits);
+    for (auto& [name, limit] : login) {
+      if (name == "Limit") continue;
+      limit.second = lower(limit.second, own.at(name).second);
+      limit.first = lower(limit.first, limit.second);
+    }
   }
-  EXPECT_EQ(limits["Max core file size"].first, "0");
-  EXPECT_EQ(limits["Max open files"].first, "1024");
+  bool pamSetsLimits = false;
+  std::vector<String> pamFiles = {"/etc/security/limits.conf"};
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/etc/security/limits.d", ec)) pamFiles.push_back(e.path().string());
+  for (const String& file : pamFiles) {
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);)
+      pamSetsLimits |= !Trim(String(line.substr(0, line.find('#')))).empty();
+  }
+  if (!pamSetsLimits) {
+    EXPECT_EQ(limits, login);
+  } else {
+    std::printf("the pam limits files set limits here: only core and open files compared\n");
+    EXPECT_EQ(limits.at("Max core file size").first, "0");
+    EXPECT_EQ(limits.at("Max open files").first, login["Max open files"].first);
+  }
 
   // Its descriptors once it has started (the loader opens its libraries
   // for a moment first).
