@@ -597,6 +597,13 @@ std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, co
       if (fields >> soft >> hard && LimitValue(soft, 1, l.Soft) && LimitValue(hard, 1, l.Hard)) limits.push_back(l);
     }
   }
+  // One the text does not give (it could not be read) stays as it is here.
+  for (const TLimitName& n : LimitNames) {
+    rlimit own{};
+    if (std::none_of(limits.begin(), limits.end(), [&](const TResourceLimit& l) { return l.Resource == n.Resource; }) &&
+        getrlimit(n.Resource, &own) == 0)
+      limits.push_back({n.Resource, own.rlim_cur, own.rlim_max});
+  }
   // A login starts with no core files (they would hold the shop's data)
   // and the usual number of open files.
   for (TResourceLimit& l : limits) {
@@ -633,8 +640,14 @@ std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, co
         }
         for (size_t i = 0; i < limits.size(); ++i) {
           if (limits[i].Resource != n.Resource) continue;
-          if (type != "hard" && level <= reach[i].first) limits[i].Soft = v, reach[i].first = level;
-          if (type != "soft" && level <= reach[i].second) limits[i].Hard = v, reach[i].second = level;
+          if (type != "hard" && level <= reach[i].first) {
+            limits[i].Soft = v;
+            reach[i].first = level;
+          }
+          if (type != "soft" && level <= reach[i].second) {
+            limits[i].Hard = v;
+            reach[i].second = level;
+          }
         }
       }
     }

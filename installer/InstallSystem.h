@@ -105,7 +105,8 @@ struct TResourceLimit {
 // over everyone's and a later line over an earlier one of the same reach;
 // sizes in KB, cpu in minutes, "unlimited"/"infinity"/"-1" for none.
 // Lines of other forms (uid ranges, %group, maxlogins) are not read. A
-// resource the first process's text does not give is left out.
+// resource the first process's text does not give (it could not be read)
+// starts from this process's own limit.
 std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, const std::vector<String>& LimitsConf,
                                             const String& Name, const std::vector<String>& Groups, bool Root);
 // The same for Owner from /proc/1/limits, /etc/security/limits.conf and

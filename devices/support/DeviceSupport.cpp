@@ -160,6 +160,8 @@ int LineTimeMs(int fd, std::size_t bytes) {
 }
 
 bool WaitDrained(int fd, int timeoutMs) {
+  // On a socket the same request counts the bytes not yet acknowledged.
+  if (!::isatty(fd)) return true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
   for (;;) {
     int queued = 0;
