@@ -30,6 +30,7 @@ namespace {
 struct PrintDevice {
   TPrintDeviceInfo printer;
   bool noPrinter = false;  // measures only
+  String noPrinterWhy;     // why it has no printer, when the list said (PrintListTrouble)
   DEVMODE mode{};
   TPrintGeometry geo;
   // The job.
@@ -172,6 +173,7 @@ HDC PrintCreateDC(const String& name, const DEVMODE* mode) {
   if (wanted.empty()) {
     if (!name.empty()) return nullptr;
     dev->noPrinter = true;
+    dev->noPrinterWhy = PrintListTrouble();
     dev->geo = PrintNoPrinterGeometry();
   } else {
     if (!PrintFindPrinter(wanted, &dev->printer)) {
@@ -218,6 +220,7 @@ BOOL PrintDeleteDC(HDC hdc) {
 int StartDoc(HDC hdc, const DOCINFO* info) {
   std::lock_guard lock(Lock());
   PrintDevice* d = Find(hdc);
+  if (d && d->noPrinter && !d->noPrinterWhy.empty()) PrintSetLastError(d->noPrinterWhy);
   if (!d || d->noPrinter || d->inDoc) return SP_ERROR;
   d->title = info && info->lpszDocName ? info->lpszDocName : "";
   d->output = info && info->lpszOutput ? info->lpszOutput : "";

@@ -43,8 +43,15 @@ std::vector<TPrintDeviceInfo> PrintListPrinters();
 // Names of the printers, in list order.
 std::vector<String> PrintPrinterNames();
 // The default printer: the server's default queue, else the PDF printer;
-// empty when there is no printer at all.
+// empty when there is no printer at all, and when the print server took the
+// connection but did not tell its queues (PrintListTrouble).
 String PrintDefaultPrinter();
+// Why the printer list last read on this thread lacks the print server's
+// queues, in the user's words ("无法读取打印服务器的打印机列表：打印服务器没有回应"):
+// the server took the connection and did not answer in time. Empty when the
+// server answered, or when there is no server to reach at all (then the
+// PDF printer is the machine's printer).
+String PrintListTrouble();
 // The paper sizes of a printer (empty for an unknown printer).
 std::vector<TPaperInfo> PrintPaperSizes(const String& printer);
 // Looks a printer up by name (case-insensitive); false when unknown.

@@ -308,12 +308,21 @@ String PrintMissingPrinter(const String& name) {
   return !t_serverTrouble.empty() ? t_serverTrouble : "打印机“" + name + "”已不存在";
 }
 
+String PrintListTrouble() {
+  // A server that cannot be reached at all is a machine without one; one
+  // that took the connection and did not answer has queues we do not know.
+  return t_serverTrouble == kNoAnswer ? "无法读取打印服务器的打印机列表：" + t_serverTrouble : String();
+}
+
 std::vector<TPrintDeviceInfo> PrintListPrinters() {
   std::vector<TPrintDeviceInfo> list = ServerPrinters();
   if (g_pdfEnabled) {
     TPrintDeviceInfo pdf = PdfPrinter();
     pdf.Port = PrintPdfFolder();
-    pdf.IsDefault = std::none_of(list.begin(), list.end(), [](const TPrintDeviceInfo& p) { return p.IsDefault; });
+    // Not the default in place of a server whose queues could not be read:
+    // a document meant for one of them is never made a file unasked.
+    pdf.IsDefault = std::none_of(list.begin(), list.end(), [](const TPrintDeviceInfo& p) { return p.IsDefault; }) &&
+                    PrintListTrouble().empty();
     list.push_back(pdf);
   }
   return list;
@@ -329,7 +338,7 @@ String PrintDefaultPrinter() {
   std::vector<TPrintDeviceInfo> list = PrintListPrinters();
   for (const TPrintDeviceInfo& p : list)
     if (p.IsDefault) return p.Name;
-  return list.empty() ? String() : list.front().Name;
+  return list.empty() || !PrintListTrouble().empty() ? String() : list.front().Name;
 }
 
 bool PrintFindPrinter(const String& name, TPrintDeviceInfo* out) {

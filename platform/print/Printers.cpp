@@ -54,6 +54,7 @@ void TPrinter::Fail(const char* Fallback) {
 void TPrinter::LoadPrinters() {
   if (FLoaded) return;
   FInfos = PrintListPrinters();
+  FListTrouble = PrintListTrouble();
   FPrinters->Clear();
   for (const TPrintDeviceInfo& p : FInfos) FPrinters->Add(p.Name);
   FLoaded = true;
@@ -105,10 +106,13 @@ TStrings* TPrinter::Fonts() {
 const TPrintDeviceInfo* TPrinter::Selected() {
   LoadPrinters();
   if (FPrinterIndex < 0 && !FInfos.empty()) {
-    int def = 0;
+    // Without a default, the first printer; but none while the server's
+    // queues could not be read: what is left (the PDF printer) is only
+    // taken when chosen.
+    int def = FListTrouble.empty() ? 0 : -1;
     for (size_t i = 0; i < FInfos.size(); ++i)
       if (FInfos[i].IsDefault) def = static_cast<int>(i);
-    SelectIndex(def, nullptr);
+    if (def >= 0) SelectIndex(def, nullptr);
   }
   return FPrinterIndex >= 0 ? &FInfos[FPrinterIndex] : nullptr;
 }
@@ -174,14 +178,10 @@ HDC TPrinter::Handle() {
   const TPrintDeviceInfo* p = Selected();
   PrintSetLastError(String());
   FDC = PrintCreateDC(p ? p->Name : String(), p ? &FDevMode : nullptr);
-  if (!FDC) {
-    // The printer is gone (or the server did not answer): the list is read
-    // again at the next use, which then takes the server's default instead
-    // of failing for good.
-    FLoaded = false;
-    FPrinterIndex = -1;
-    Fail("Printer selected is not valid");
-  }
+  // The printer is gone (or the server did not answer): it stays the one
+  // chosen, and each use says so, until another is chosen or the list is
+  // read again (Refresh); a document is never sent to another in its place.
+  if (!FDC) Fail("Printer selected is not valid");
   return FDC;
 }
 
@@ -237,7 +237,8 @@ int TPrinter::PageHeight() { return GetDeviceCaps(Handle(), VERTRES); }
 
 void TPrinter::BeginDoc() {
   CheckPrinting(false);
-  if (!Selected()) throw EPrinter("There is no default printer currently selected");
+  if (!Selected())
+    throw EPrinter(FListTrouble.empty() ? String("There is no default printer currently selected") : FListTrouble);
   HDC dc = Handle();
   DOCINFO info;
   info.lpszDocName = FTitle.c_str();

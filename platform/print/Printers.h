@@ -65,11 +65,16 @@ class TPrinter : public TObject {
   // 1 for the first page of a job, 0 outside a job.
   int PageNumber() const { return FPageNumber; }
   // The selected printer's index in Printers (the default printer until one
-  // is chosen; -1 when there is no printer). Setting -1 selects the default.
+  // is chosen; -1 when there is no printer, or none to take unasked, see
+  // ListTrouble). Setting -1 selects the default.
   int PrinterIndex();
   void SetPrinterIndex(int Value);
   bool Printing() const { return FPrinting; }
   TStrings* Printers();
+  // Why the list holds none of the print server's queues though it has
+  // some (PrintListTrouble of its last reading); empty when it was read.
+  // No printer is then selected until one is chosen.
+  const String& ListTrouble() const { return FListTrouble; }
   // The job's title: the document name of the next job.
   const String& Title() const { return FTitle; }
   void SetTitle(const String& Value) { FTitle = Value; }
@@ -84,6 +89,7 @@ class TPrinter : public TObject {
   const TPrintDeviceInfo* Selected();
 
   std::vector<TPrintDeviceInfo> FInfos;
+  String FListTrouble;
   bool FLoaded = false;
   std::unique_ptr<TStringList> FPrinters;
   std::unique_ptr<TStringList> FFonts;

@@ -199,7 +199,13 @@ void TReportPreviewForm::PrintWithDialog() {
 void TReportPreviewForm::PrinterSetup() {
   TPrinterSetupDialog dialog(nullptr);
   if (!dialog.Execute() || !FReport) return;
-  FReport->Prepare();
+  try {
+    FReport->Prepare();
+  } catch (const EPrinter& e) {
+    // The printer set up is gone already: the pages stay as they were.
+    ShowPrintFailure(e.Message);
+    return;
+  }
   FPage = std::clamp(FPage, 1, std::max(1, FReport->PageCount()));
   UpdateView();
 }

@@ -292,14 +292,10 @@ namespace {
 
 // The current printer's printable page in design units.
 std::pair<double, double> PrinterPageSize() {
+  // A printer chosen that is gone fails here (EPrinter), never the
+  // default printer's page in its place.
   TPrinter* printer = Printer();
-  HDC dc;
-  try {
-    dc = printer->Handle();
-  } catch (const EPrinter&) {
-    // The printer chosen before is gone: the page is the default printer's now.
-    dc = printer->Handle();
-  }
+  HDC dc = printer->Handle();
   int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
   int dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
   return {printer->PageWidth() * kDesignDpi / dpiX, printer->PageHeight() * kDesignDpi / dpiY};
@@ -314,9 +310,11 @@ bool TReport::LaidOutForPrinter() const {
 }
 
 void TReport::Prepare() {
+  // A printer that is gone fails before the pages laid out are let go.
+  const std::pair<double, double> page = PrinterPageSize();
   FPages.clear();
   if (BeforePrint) BeforePrint(this);
-  std::tie(FPageWidth, FPageHeight) = PrinterPageSize();
+  std::tie(FPageWidth, FPageHeight) = page;
 
   const double top = MmToDesign(TopMargin);
   const double bottom = FPageHeight - MmToDesign(BottomMargin);

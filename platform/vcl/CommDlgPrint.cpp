@@ -54,13 +54,16 @@ bool HavePrinters() {
 TComboBox* AddPrinterCombo(TDialogForm& form, int X, int Y, int W) {
   TComboBox* combo = form.AddCombo(X, Y, W);
   combo->Items()->Assign(Printer()->Printers());
-  combo->SetItemIndex(std::max(0, Printer()->PrinterIndex()));
+  // None chosen when the server's queues could not be read (ListTrouble):
+  // the PDF printer left in the list is not the printer unless chosen.
+  combo->SetItemIndex(Printer()->PrinterIndex());
   return combo;
 }
 
 class TPrintForm : public TDialogForm {
  public:
-  explicit TPrintForm(TPrintDialog* Dialog) : TDialogForm(Tr("打印", "Print"), 380, 236), FDialog(Dialog) {
+  explicit TPrintForm(TPrintDialog* Dialog)
+      : TDialogForm(Tr("打印", "Print"), 380, 236 + TroubleHeight()), FDialog(Dialog) {
     const TPrintDialogOptions options = Dialog->Options();
     AddLabel(Tr("打印机", "Printer"), 8, 8);
     AddLabel(Tr("名称(&N):", "&Name:"), 16, 32, 64);
@@ -89,7 +92,9 @@ class TPrintForm : public TDialogForm {
       ToFile = AddCheck(Tr("打印到文件(&L)", "Print to fi&le"), 208, 160, 150, Dialog->PrintToFile());
       ToFile->SetEnabled(!options.Contains(poDisablePrintToFile));
     }
-    AddOkCancel(214, 204);
+    // The printer list lacks the server's queues: said under the choices.
+    if (TroubleHeight()) AddLabel(Printer()->ListTrouble(), 8, 186, 364);
+    AddOkCancel(214, 204 + TroubleHeight());
     SetActiveControl(OkButton);
     OkButton->SetModalResult(mrNone);
     OkButton->OnClick = TNotifyEvent(this, &TPrintForm::OkClick);
@@ -108,7 +113,14 @@ class TPrintForm : public TDialogForm {
   }
   static bool Focused(TWinControl* c) { return c->HandleAllocated() && GetFocus() == c->Handle(); }
 
+  static int TroubleHeight() { return Printer()->ListTrouble().empty() ? 0 : 24; }
+
   void OkClick(TObject*) {
+    if (Printers->ItemIndex() < 0) {
+      Warn(Tr("请选择打印机。", "Choose a printer."));
+      Printers->SetFocus();
+      return;
+    }
     if (Pages->Checked()) {
       const int low = FDialog->MinPage();
       const int high = FDialog->MaxPage() > 0 ? FDialog->MaxPage() : 0x7FFF;
@@ -238,7 +250,8 @@ bool TPrintDialog::Execute() {
 bool TPrinterSetupDialog::Execute() {
   if (!HavePrinters()) return false;
   TPrinterSetupForm form(Tr("打印设置", "Print Setup"), 176);
-  if (!RunForm(&form)) return false;
+  // No printer chosen (the server's list could not be read): nothing to set up.
+  if (!RunForm(&form) || form.Printers->ItemIndex() < 0) return false;
   TPrinter* printer = Printer();
   printer->SetPrinterIndex(form.Printers->ItemIndex());
   String device, driver, port;

@@ -13,6 +13,7 @@
 #include "FmShiftInfo.h"
 #include "FmShiftInfoBrowse.h"
 #include "IdleScript.h"
+#include "../PrintServer.h"
 #include "PosTestSupport.h"
 #include "report/ReportPreview.h"
 #include "UOthCheckOutForm.h"
@@ -684,6 +685,59 @@ TEST_F(ShiftHandoverTest, APrintedHandoverListIsNamedAfterItsTitle) {
   std::vector<String> files;
   for (const auto& e : fs::directory_iterator(printDir)) files.push_back(e.path().filename().string());
   EXPECT_EQ(files, std::vector<String>{"交班明细表.pdf"});
+}
+
+// 交班管理 → 历史交班信息 → F3 → 打印 on a print server whose default queue
+// is DEFQ: FILEQ chosen in the print dialog by keys is taken away while the
+// dialog is open, and 确定 says so; the handover list goes neither to the
+// default queue nor into a PDF file.
+TEST_F(ShiftHandoverTest, APrintToAQueueRemovedWhileTheDialogIsOpenGoesNowhere) {
+  PreviousShift(FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00", "321.5");
+  const fs::path printDir = fs::path(Folder) / "printed";
+  fs::create_directories(printDir);
+  setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
+  printserver::TestPrintServer server(fs::path(Folder) / "cups");
+  ASSERT_TRUE(server.Running()) << server.LogTail();
+  ASSERT_TRUE(server.AddQueue("DEFQ", printserver::kLetterPdfPpd));
+  ASSERT_TRUE(server.AddQueue("FILEQ", printserver::kA4PostScriptPpd));
+  ASSERT_EQ(server.Run({"lpadmin", "-d", "DEFQ"}), 0);
+  Open();
+  Form->pgShift->SetActivePageIndex(1);
+  Pump(3);
+  auto printerList = [] {
+    TCustomForm* dialog = Screen->ActiveForm();
+    for (int i = 0; dialog && i < dialog->ComponentCount(); ++i)
+      if (auto* list = dynamic_cast<TComboBox*>(dialog->Components(i))) return list;
+    return static_cast<TComboBox*>(nullptr);
+  };
+  String offered;
+  TAnswerWhenShown failure("打印失败", VK_RETURN);
+  TIdleScript print({[] {
+                       auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+                       ASSERT_NE(preview, nullptr);
+                       preview->btPrint->Click();
+                     },
+                     [&] {
+                       ASSERT_NE(printerList(), nullptr);
+                       printerList()->SetFocus();
+                     },
+                     [] { SimulateKey(VK_DOWN); },
+                     [&] {
+                       ASSERT_NE(printerList(), nullptr);
+                       offered = printerList()->Text();
+                       ASSERT_EQ(server.Run({"lpadmin", "-x", "FILEQ"}), 0);
+                       SimulateKey(VK_RETURN);
+                     }});
+  print.Attach();
+  Press(VK_F3);
+  Pump(20);
+  print.Detach();
+  unsetenv("QUILLA_PRINT_DIR");
+  EXPECT_TRUE(print.Done());
+  EXPECT_EQ(offered, "FILEQ");
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|打印失败：打印机“FILEQ”已不存在"});
+  EXPECT_TRUE(server.Jobs().empty()) << "no job at any queue";
+  EXPECT_TRUE(fs::is_empty(printDir)) << "no PDF file in the queue's place";
 }
 
 // The history grid keeps its titled columns when the window is opened a

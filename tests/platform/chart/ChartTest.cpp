@@ -279,4 +279,27 @@ TEST_F(ChartTest, PrintsOnTheServersDefaultAsItIsNow) {
   EXPECT_TRUE(Files().empty()) << "no PDF file in the queue's place";
 }
 
+// A print server that takes the connection and never answers gets no
+// chart, and the PDF printer left in the list does not get it either: the
+// print says the server's list could not be read.
+TEST_F(ChartTest, AChartIsNotMadeAFileWhenTheServerDoesNotAnswer) {
+  printserver::TestPrintServer server(fs::path(QUILLA_TEST_TMP) / "cups");
+  ASSERT_TRUE(server.Running()) << server.LogTail();
+  ASSERT_TRUE(server.AddQueue("LASERQ", printserver::kLetterPdfPpd));
+  ASSERT_EQ(server.Run({"lpadmin", "-d", "LASERQ"}), 0);
+  std::unique_ptr<TPrinter> printer(new TPrinter);
+  TPrinter* previous = SetPrinter(printer.get());
+  FillDays(Day);
+  server.Pause();
+  {
+    TBoxCatcher boxes;
+    EXPECT_FALSE(Day->Print());
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"打印失败：无法读取打印服务器的打印机列表：打印服务器没有回应"});
+  }
+  SetPrinter(previous);
+  server.Resume();
+  EXPECT_TRUE(Files().empty()) << "no PDF file in the queue's place";
+  EXPECT_TRUE(server.Jobs().empty());
+}
+
 }  // namespace

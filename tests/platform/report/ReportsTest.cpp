@@ -305,3 +305,179 @@ TEST_F(ReportTest, AFailedPrintSaysWhyAndCountsNothingAsPrinted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controls of the window in front (a dialog), of one kind, in the order
+// they were made.
+template <class T>
+std::vector<T*> ControlsOf(TCustomForm* Form) {
+  std::vector<T*> found;
+  for (int i = 0; Form && i < Form->ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<T*>(Form->Components(i))) found.push_back(c);
+  return found;
+}
+
+// The printer list of the dialog in front, clicked into as a person would.
+void FocusPrinterList() {
+  std::vector<TComboBox*> lists = ControlsOf<TComboBox>(Screen->ActiveForm());
+  ASSERT_FALSE(lists.empty());
+  lists.front()->SetFocus();
+}
+
+// The report's preview on a print server of two queues, DEFQ its default and
+// FILEQ; the queue the print dialog offers is taken away while the dialog
+// is open, and 确定 pressed: the print fails naming the queue, and neither
+// the other queue nor the PDF printer gets the report in its place. Once
+// with FILEQ chosen in the dialog by keys, once with the default left as
+// the dialog offers it.
+TEST_F(ReportTest, AQueueRemovedWhileThePrintDialogIsOpenGetsNothingAndNothingElseDoes) {
+  struct Case {
+    const char* what;
+    BYTE key;           // moves the choice in the printer list (0: none)
+    const char* queue;  // the queue chosen, then removed
+  } cases[] = {{"FILEQ chosen", VK_DOWN, "FILEQ"}, {"the default left chosen", 0, "DEFQ"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printserver::TestPrintServer server(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
+    ASSERT_TRUE(server.Running()) << server.LogTail();
+    ASSERT_TRUE(server.AddQueue("DEFQ", printserver::kLetterPdfPpd));
+    ASSERT_TRUE(server.AddQueue("FILEQ", printserver::kA4PostScriptPpd));
+    ASSERT_EQ(server.Run({"lpadmin", "-d", "DEFQ"}), 0);
+    std::unique_ptr<TPrinter> printer(new TPrinter);
+    TPrinter* previous = SetPrinter(printer.get());
+    String offered;
+    std::vector<std::string> boxes;
+    TIdleSteps steps;
+    steps.Steps = {
+        [&] {
+          auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+          ASSERT_NE(preview, nullptr);
+          printtest::TBoxCatcher catcher;
+          preview->btPrint->Click();
+          boxes = catcher.Texts;
+        },
+        [&] { FocusPrinterList(); },
+        [&] {
+          if (c.key) SimulateKey(c.key);
+        },
+        [&] {
+          offered = ControlsOf<TComboBox>(Screen->ActiveForm()).front()->Text();
+          ASSERT_EQ(server.Run({"lpadmin", "-x", c.queue}), 0);
+          SimulateKey(VK_RETURN);
+        },
+    };
+    Application->OnIdle = TIdleEvent(&steps, &TIdleSteps::Idle);
+    form->rpOrders->Preview();
+    Application->OnIdle = TIdleEvent();
+    SetPrinter(previous);
+    EXPECT_EQ(offered, c.queue);
+    EXPECT_EQ(boxes, std::vector<std::string>{"打印失败：打印机“" + std::string(c.queue) + "”已不存在"});
+    EXPECT_TRUE(server.Jobs().empty()) << "no job at any queue";
+    EXPECT_TRUE(Pdfs().empty()) << "no PDF file in the queue's place";
+  }
+}
+
+// A print server that takes the connection and never answers: the print
+// dialog says the server's printer list could not be read, offers the PDF
+// printer without choosing it, and 确定 asks for a printer and prints
+// nothing anywhere.
+TEST_F(ReportTest, ThePrintDialogSaysTheServersListCouldNotBeRead) {
+  printserver::TestPrintServer server(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
+  ASSERT_TRUE(server.Running()) << server.LogTail();
+  ASSERT_TRUE(server.AddQueue("LASERQ", printserver::kLetterPdfPpd));
+  std::unique_ptr<TPrinter> printer(new TPrinter);
+  TPrinter* previous = SetPrinter(printer.get());
+  std::vector<std::string> labels, boxes, items;
+  int chosen = 0;
+  bool stillOpen = false;
+  TIdleSteps steps;
+  steps.Steps = {
+      [&] {
+        auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+        ASSERT_NE(preview, nullptr);
+        server.Pause();
+        printtest::TBoxCatcher catcher;
+        preview->btPrint->Click();
+        boxes = catcher.Texts;
+      },
+      [&] {
+        TCustomForm* dialog = Screen->ActiveForm();
+        for (TLabel* l : ControlsOf<TLabel>(dialog)) labels.push_back(l->Caption());
+        TComboBox* list = ControlsOf<TComboBox>(dialog).front();
+        for (int i = 0; i < list->Items()->Count(); ++i) items.push_back(list->Items()->Strings(i));
+        chosen = list->ItemIndex();
+        SimulateKey(VK_RETURN);
+      },
+      [&] {
+        stillOpen = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm()) == nullptr;
+        SimulateKey(VK_ESCAPE);
+      },
+  };
+  Application->OnIdle = TIdleEvent(&steps, &TIdleSteps::Idle);
+  form->rpOrders->Preview();
+  Application->OnIdle = TIdleEvent();
+  SetPrinter(previous);
+  server.Resume();
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "无法读取打印服务器的打印机列表：打印服务器没有回应"), labels.end())
+      << testing::PrintToString(labels);
+  EXPECT_EQ(items, std::vector<std::string>{"PDF"});
+  EXPECT_EQ(chosen, -1) << "the PDF printer is not chosen for the person";
+  EXPECT_TRUE(stillOpen) << "确定 without a printer leaves the dialog open";
+  EXPECT_EQ(boxes, std::vector<std::string>{"请选择打印机。"});
+  EXPECT_TRUE(server.Jobs().empty());
+  EXPECT_TRUE(Pdfs().empty()) << "no PDF file made";
+}
+
+// Landscape chosen in the printer setup and the Letter queue, then two
+// copies and 逐份打印 ticked in the print dialog, all by keys: the job the
+// server holds says so.
+TEST_F(ReportTest, LandscapeCopiesAndCollateChosenByKeysReachTheJob) {
+  printserver::TestPrintServer server(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
+  ASSERT_TRUE(server.Running()) << server.LogTail();
+  ASSERT_TRUE(server.AddQueue("LASERQ", printserver::kLetterPdfPpd));
+  ASSERT_EQ(server.Run({"cupsdisable", "LASERQ"}), 0);  // the job is held as it came
+  std::unique_ptr<TPrinter> printer(new TPrinter);
+  TPrinter* previous = SetPrinter(printer.get());
+  TReportPreviewForm* preview = nullptr;
+  TIdleSteps steps;
+  steps.Steps = {
+      [&] {
+        preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+        ASSERT_NE(preview, nullptr);
+        preview->btSetup->Click();
+      },
+      // LASERQ is listed before the PDF printer, which is the default.
+      [&] { FocusPrinterList(); },
+      [] { SimulateKey(VK_UP); },
+      [] { SimulateKey('A', SIM_ALT); },  // 横向(&A)
+      [] { SimulateKey(VK_RETURN); },
+      [&] { preview->btPrint->Click(); },
+      [&] {
+        std::vector<TEdit*> edits = ControlsOf<TEdit>(Screen->ActiveForm());
+        ASSERT_EQ(edits.size(), 3u);  // from, to, copies
+        edits[2]->SetFocus();
+        edits[2]->SelectAll();
+      },
+      [] { SimulateText("2"); },
+      [] { SimulateKey('O', SIM_ALT); },  // 逐份打印(&O)
+      [] { SimulateKey(VK_RETURN); },
+      [] { SimulateKey(VK_ESCAPE); },
+  };
+  Application->OnIdle = TIdleEvent(&steps, &TIdleSteps::Idle);
+  form->rpOrders->Preview();
+  Application->OnIdle = TIdleEvent();
+  SetPrinter(previous);
+  std::vector<std::map<std::string, std::string>> jobs;
+  ASSERT_TRUE(printserver::WaitFor([&] {
+    jobs = server.Jobs();
+    return jobs.size() == 1 && jobs[0].count("copies");
+  })) << server.LogTail();
+  EXPECT_EQ(jobs[0]["copies"], "2");
+  EXPECT_EQ(jobs[0]["multiple-document-handling"], "separate-documents-collated-copies");
+  EXPECT_EQ(jobs[0]["orientation-requested"], "landscape");
+  EXPECT_EQ(jobs[0]["media"].rfind("na_letter", 0), 0u) << jobs[0]["media"];
+  EXPECT_TRUE(Pdfs().empty());
+}
+
+}  // namespace

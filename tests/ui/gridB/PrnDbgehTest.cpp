@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -340,6 +341,76 @@ TEST_F(PrintDBGridEhTest, APreviewPrintedToAnotherPaperIsLaidOutForItFirst) {
     const std::regex dish("菜品" + std::to_string(i) + "\\b");
     const auto n = std::distance(std::sregex_iterator(text.begin(), text.end(), dish), std::sregex_iterator());
     EXPECT_EQ(n, 1) << "菜品" << i;
+  }
+}
+
+// A preview printed to a queue chosen in the print dialog by keys, which
+// fails once the dialog is open (taken away, rejecting jobs, its server
+// stopped or silent): "打印失败：" and why, within the server's time limit,
+// and neither the server's default queue nor the PDF printer gets the
+// pages in its place.
+TEST_F(PrintDBGridEhTest, APrintThatCannotReachItsQueueSaysWhyAndGoesNowhereElse) {
+  struct Case {
+    const char* what;
+    std::function<void(printserver::TestPrintServer&)> trouble;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"queue removed", [](auto& s) { ASSERT_EQ(s.Run({"lpadmin", "-x", "LASERQ"}), 0); },
+       "打印失败：打印机“LASERQ”已不存在"},
+      {"queue rejecting jobs", [](auto& s) { ASSERT_EQ(s.Run({"cupsreject", "LASERQ"}), 0); },
+       "打印失败：打印机“LASERQ”不接受打印任务"},
+      {"server stopped", [](auto& s) { s.Stop(); }, "打印失败：无法连接打印服务器"},
+      {"server silent", [](auto& s) { s.Pause(); }, "打印失败：打印服务器没有回应"},
+  };
+  FillDishes(60);
+  OpenGrid();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printserver::TestPrintServer server(fs::path(QUILLA_TEST_TMP) / "cups");
+    ASSERT_TRUE(server.Running()) << server.LogTail();
+    ASSERT_TRUE(server.AddQueue("DEFQ", printserver::kA4PostScriptPpd));
+    ASSERT_TRUE(server.AddQueue("LASERQ", printserver::kLetterPdfPpd));
+    ASSERT_EQ(server.Run({"lpadmin", "-d", "DEFQ"}), 0);
+    TPrinter* own = Recorder()->OwnPrinter();
+    own->Refresh();
+    own->SetPrinterIndex(own->Printers()->IndexOf("DEFQ"));
+    printer->PrintToVirtualPrinter(Recorder());
+    ASSERT_GT(Recorder()->PageCount(), 0);
+    String chosen;
+    bool printed = true;
+    std::vector<std::string> boxes;
+    std::chrono::steady_clock::duration took{};
+    {
+      // DEFQ, the default, is offered; Down chooses LASERQ.
+      IdleSteps steps({[] {
+                         TCustomForm* dialog = Screen->ActiveForm();
+                         for (int i = 0; dialog && i < dialog->ComponentCount(); ++i)
+                           if (auto* list = dynamic_cast<TComboBox*>(dialog->Components(i))) list->SetFocus();
+                       },
+                       [] { SimulateKey(VK_DOWN); },
+                       [&] {
+                         TCustomForm* dialog = Screen->ActiveForm();
+                         for (int i = 0; dialog && i < dialog->ComponentCount(); ++i)
+                           if (auto* list = dynamic_cast<TComboBox*>(dialog->Components(i))) chosen = list->Text();
+                         c.trouble(server);
+                         SimulateKey(VK_RETURN);
+                       }});
+      printtest::TBoxCatcher catcher;
+      const auto start = std::chrono::steady_clock::now();
+      printed = box->PrintWithDialog();
+      took = std::chrono::steady_clock::now() - start;
+      boxes = catcher.Texts;
+    }
+    server.Resume();
+    server.Start();
+    EXPECT_EQ(chosen, "LASERQ");
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    EXPECT_LT(took, std::chrono::seconds(3 * kPrintServerTimeoutSeconds));
+    EXPECT_TRUE(server.Jobs().empty()) << "no job at any queue";
+    EXPECT_TRUE(server.Received("DEFQ").empty());
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".pdf") << e.path();
   }
 }
 
