@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "UPrintPreviewForm.h"
+#include "report/PrintProgress.h"
 
 namespace {
 
@@ -19,7 +20,12 @@ void ShowGridPrintPreview(TComponent* Owner, TDBGridEh* Grid, const String& Titl
     Installed()(Owner, Grid, Title, FooterLine);
     return;
   }
-  std::unique_ptr<TPrintPreviewForm> form(new TPrintPreviewForm(Owner));
+  auto form = std::unique_ptr<TPrintPreviewForm, void (*)(TPrintPreviewForm*)>(
+      new TPrintPreviewForm(Owner), [](TPrintPreviewForm* f) {
+        // Its pages go with the window, back to the system.
+        delete f;
+        ReturnFreedMemory();
+      });
   TPrintDBGridEh* print = form->GridPrint;
   print->SetDBGridEh(Grid);
   // The title stands between two empty lines above and below.
@@ -28,7 +34,8 @@ void ShowGridPrintPreview(TComponent* Owner, TDBGridEh* Grid, const String& Titl
   for (const String& line : {String(), String(), Title, String(), String()}) header->Add(line);
   print->PageFooter()->LeftText()->SetText(FooterLine);
   form->PBox->PrinterPreview()->Grid = Grid;
-  print->PrintToVirtualPrinter(form->PBox->PrinterPreview());
+  // The first page shows at once, the rest follows while the window answers.
+  form->LayOut();
   form->ShowModal();
 }
 

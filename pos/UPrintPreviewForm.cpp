@@ -1,6 +1,8 @@
 // The print preview window of grid printouts.
 #include "UPrintPreviewForm.h"
 
+#include <chrono>
+
 #include "classes/TypInfo.h"
 
 QUILLA_PUBLISHED(TPrintPreviewForm,
@@ -39,6 +41,73 @@ QUILLA_PUBLISHED(TPrintPreviewForm,
 
 bool TPrintPreviewForm::Busy() const { return PBox->PrinterPreview()->Printing(); }
 
+namespace {
+// One slice of a layout keeps the window's loop this long; after it the
+// window answers what waits (paint, keys, the mouse) before the next.
+constexpr auto kLayoutSlice = std::chrono::milliseconds(40);
+constexpr unsigned kLayoutPauseMs = 5;
+}  // namespace
+
+TPrintPreviewForm::~TPrintPreviewForm() {
+  if (FLayingOut) StopLayout();
+}
+
+void TPrintPreviewForm::LayOut() {
+  StopLayout();
+  TPrinterPreview* recorder = PBox->PrinterPreview();
+  FLayingOut = true;
+  bool more = false;
+  try {
+    more = GridPrint->BeginRun(recorder);
+    // The first page is recorded when the second begins.
+    while (more && recorder->PageCount() < 2) more = GridPrint->StepRun();
+  } catch (const EAbort&) {
+    more = false;
+  } catch (...) {
+    FLayingOut = false;
+    throw;
+  }
+  FLayingOut = more;
+  if (more) {
+    if (!FLayoutTimer) {
+      FLayoutTimer = new TTimer(this);
+      FLayoutTimer->SetEnabled(false);
+      FLayoutTimer->SetInterval(kLayoutPauseMs);
+      FLayoutTimer->OnTimer = TNotifyEvent(this, &TPrintPreviewForm::LayoutTick);
+    }
+    FLayoutTimer->SetEnabled(true);
+  }
+  PBoxPrinterPreviewChanged(this);
+}
+
+void TPrintPreviewForm::LayoutTick(TObject*) {
+  FLayoutTimer->SetEnabled(false);
+  if (!FLayingOut) return;
+  const auto until = std::chrono::steady_clock::now() + kLayoutSlice;
+  bool more = true;
+  try {
+    while (more && std::chrono::steady_clock::now() < until) more = GridPrint->StepRun();
+  } catch (const EAbort&) {
+    more = false;
+  } catch (...) {
+    FLayingOut = false;
+    PBoxPrinterPreviewChanged(this);
+    throw;
+  }
+  FLayingOut = more;
+  // Started again, so that the pause counts from the end of this slice.
+  if (more) FLayoutTimer->SetEnabled(true);
+  else PBoxPrinterPreviewChanged(this);
+}
+
+void TPrintPreviewForm::StopLayout() {
+  if (FLayoutTimer) FLayoutTimer->SetEnabled(false);
+  if (!FLayingOut) return;
+  FLayingOut = false;
+  GridPrint->EndRun();
+  PBoxPrinterPreviewChanged(this);
+}
+
 void TPrintPreviewForm::FormCreate(TObject*) {
   // The page opens as wide as the window, where its text can be read; a
   // click on it shows the whole page.
@@ -56,19 +125,28 @@ void TPrintPreviewForm::LayOutAgain(TObject*) {
   GridPrint->PrintToVirtualPrinter(recorder);
 }
 
-// The window cannot go while a render walks the grid it shows.
-void TPrintPreviewForm::FormCloseQuery(TObject*, bool& CanClose) { CanClose = !Busy(); }
+// The window cannot go while a render at once walks the grid it shows; a
+// layout in slices stops.
+void TPrintPreviewForm::FormCloseQuery(TObject*, bool& CanClose) {
+  StopLayout();
+  CanClose = !Busy();
+}
 
 void TPrintPreviewForm::PBoxPrinterPreviewChanged(TObject*) {
   const bool busy = Busy();
   btStop->SetEnabled(busy);
-  atClose->SetEnabled(!busy);
+  atClose->SetEnabled(!busy || FLayingOut);
   atPrint->SetEnabled(!busy);
   btPrinterSetup->SetEnabled(!busy);
   atPrevious->SetEnabled(PBox->CurrentPage > 1);
   atNext->SetEnabled(PBox->CurrentPage < PBox->PageCount);
-  lPageinfo->SetCaption("第 " + IntToStr(PBox->CurrentPage) + " 页  共 " + IntToStr(PBox->PageCount) + " 页");
-  GridPrint->PageFooter()->CenterText()->SetText("--" + IntToStr(PBox->CurrentPage) + "--");
+  // While pages are still recorded the count says so.
+  lPageinfo->SetCaption("第 " + IntToStr(PBox->CurrentPage) + " 页  " +
+                        (busy ? "已排 " + IntToStr(PBox->PageCount) + " 页，正在排版…"
+                              : "共 " + IntToStr(PBox->PageCount) + " 页"));
+  // Pages turned while the rest is laid out leave the pages to come as a
+  // layout at once would print them.
+  if (!FLayingOut) GridPrint->PageFooter()->CenterText()->SetText("--" + IntToStr(PBox->CurrentPage) + "--");
 }
 
 void TPrintPreviewForm::PrinterSetupHandler(TObject*) {
@@ -79,7 +157,10 @@ void TPrintPreviewForm::PrinterSetupHandler(TObject*) {
 
 void TPrintPreviewForm::btPrinterSetupClick(TObject*) { PBox->PrinterSetup(); }
 
-void TPrintPreviewForm::btStopClick(TObject*) { PBox->PrinterPreview()->Abort(); }
+void TPrintPreviewForm::btStopClick(TObject*) {
+  PBox->PrinterPreview()->Abort();
+  StopLayout();
+}
 
 void TPrintPreviewForm::atPrintExecute(TObject*) { PBox->PrintWithDialog(); }
 

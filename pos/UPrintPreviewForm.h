@@ -9,8 +9,13 @@
 //   form->GridPrint->SetDBGridEh(grid);
 //   form->GridPrint->PageHeader()->CenterText()->SetText(...);
 //   form->PBox->PrinterPreview()->Grid = grid;
-//   form->GridPrint->PrintToVirtualPrinter(form->PBox->PrinterPreview());
+//   form->LayOut();  // or GridPrint->PrintToVirtualPrinter(recorder), all at once
 //   form->ShowModal();
+// LayOut records the first page at once and the rest in slices from the
+// window's own message loop, so that the window paints, turns to the pages
+// recorded so far and answers keys meanwhile; the page count says it is
+// still counting until the last page is recorded. Stop or closing the
+// window ends the layout.
 #pragma once
 
 #include "gridB/PrViewEh.h"
@@ -19,11 +24,13 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/Timer.h"
 
 class TPrintPreviewForm : public TForm {
   QUILLA_CLASS(TPrintPreviewForm, TForm)
  public:
   explicit TPrintPreviewForm(TComponent* AOwner) : TForm(AOwner) { InitForm(); }
+  ~TPrintPreviewForm() override;
 
   TPreviewBox* PBox = nullptr;
   TPrintDBGridEh* GridPrint = nullptr;
@@ -63,4 +70,14 @@ class TPrintPreviewForm : public TForm {
 
   // True while the grid printer is rendering into the preview.
   bool Busy() const;
+  // Starts recording the grid's pages: the first before it returns, the
+  // rest in slices on a timer of the window.
+  void LayOut();
+  // Ends a layout in slices where it is (its pages stay).
+  void StopLayout();
+
+ private:
+  void LayoutTick(TObject* Sender);
+  TTimer* FLayoutTimer = nullptr;
+  bool FLayingOut = false;  // a layout in slices is going
 };

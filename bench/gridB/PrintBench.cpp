@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "../../tests/platform/db/DbTestBase.h"
+#include "PrintBenchWorld.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDbgeh.h"
@@ -22,58 +22,23 @@ namespace {
 
 constexpr int kDishes = 1000;
 
-struct PrintWorld {
-  String path = "/dev/shm/bench_gridB_print.dat";
-  String outDir = "/dev/shm/bench_gridB_print_out";
-  std::unique_ptr<TComponent> owner = std::make_unique<TComponent>(nullptr);
-  TADOQuery* dishes = nullptr;
-  TForm* form = nullptr;
-  TDBGridEh* grid = nullptr;
-  TPrintDBGridEh* printer = nullptr;
+struct PrintWorld : TPrintBenchWorld {
+  TADOQuery* dishes = query;
   std::unique_ptr<TPrinterPreview> recorder = std::make_unique<TPrinterPreview>();
-  PrintWorld() {
-    InitApplication();
-    std::filesystem::create_directories(outDir);
-    setenv("QUILLA_PRINT_DIR", outDir.c_str(), 1);
-    CreateTestDatabase(path);
-    auto* conn = new TADOConnection(owner.get());
-    conn->SetConnectionString(ConnectionStringFor(path));
-    conn->LoginPrompt = false;
-    conn->Open();
-    conn->Execute("CREATE TABLE Dish (ID LONG, Name TEXT(60), Qty LONG, Price CURRENCY)");
-    conn->BeginTrans();
-    for (int i = 1; i <= kDishes; ++i)
-      conn->Execute("INSERT INTO Dish (ID, Name, Qty, Price) VALUES (" + std::to_string(i) + ", '菜品" +
-                    std::to_string(i) + "', " + std::to_string(i % 7) + ", " + std::to_string(i) + ".5)");
-    conn->CommitTrans();
-    dishes = new TADOQuery(owner.get());
-    dishes->SetConnection(conn);
-    dishes->SQL()->SetText("select ID, Name, Qty, Price from Dish order by ID");
-    dishes->Open();
-    auto* source = new TDataSource(owner.get());
-    source->SetDataSet(dishes);
-    form = new TForm(nullptr);
-    grid = new TDBGridEh(form);
-    grid->SetParent(form);
-    grid->SetDataSource(source);
-    grid->SetFooterRowCount(1);
-    grid->SumList()->SetActive(true);
-    grid->Columns()->Items(2)->Footer()->SetValueType(fvtSum);
-    grid->Columns()->Items(3)->Footer()->SetValueType(fvtSum);
-    printer = new TPrintDBGridEh(form);
-    printer->SetDBGridEh(grid);
+  PrintWorld()
+      : TPrintBenchWorld(
+            "bench_gridB_print", "CREATE TABLE Dish (ID LONG, Name TEXT(60), Qty LONG, Price CURRENCY)", kDishes,
+            [](int i) {
+              return "INSERT INTO Dish (ID, Name, Qty, Price) VALUES (" + std::to_string(i) + ", '菜品" +
+                     std::to_string(i) + "', " + std::to_string(i % 7) + ", " + std::to_string(i) + ".5)";
+            },
+            "select ID, Name, Qty, Price from Dish order by ID", {2, 3}) {
     printer->Options = TPrintDBGridEhOptions{pghRowAutoStretch};
     printer->PrintFontName = "宋体";
     printer->PageHeader()->CenterText()->SetText("日营业报表");
     printer->PageFooter()->RightText()->SetText("第&[Page]页");
   }
-  ~PrintWorld() {
-    recorder.reset();
-    delete form;
-    owner.reset();
-    std::remove(path.c_str());
-    std::filesystem::remove_all(outDir);
-  }
+  ~PrintWorld() { recorder.reset(); }
 };
 
 PrintWorld& TheWorld() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "print/Printers.h"
+#include "report/PrintProgress.h"
 #include "vcl/CommDlg.h"
 
 // The page on screen: white paper with a thin frame, drawn by the report.
@@ -214,7 +215,10 @@ void TReport::Preview() {
   // Laid out for the printer as the print server has it now.
   if (!Printer()->Printing()) Printer()->Refresh();
   Prepare();
-  TReportPreviewForm form(nullptr, this);
-  if (OnPreview) OnPreview(&form);
-  form.ShowModal();
+  {
+    TReportPreviewForm form(nullptr, this);
+    if (OnPreview) OnPreview(&form);
+    form.ShowModal();
+  }
+  ReturnFreedMemory();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "print/Printers.h"
+#include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -453,19 +454,29 @@ bool TReport::Print(int From, int To) {
     if (To <= 0 || To > count) To = count;
     if (From > To) return false;
     printer->SetTitle(!JobTitle.empty() ? JobTitle : !ReportTitle.empty() ? ReportTitle : Name());
-    printer->BeginDoc();
-    try {
-      HDC dc = printer->Canvas()->Handle();
-      double scale = GetDeviceCaps(dc, LOGPIXELSX) / kDesignDpi;
-      for (int p = From; p <= To; ++p) {
-        if (p > From) printer->NewPage();
-        RenderPage(p - 1, printer->Canvas()->Handle(), scale, 0, 0);
+    bool cancelled = false;
+    {
+      TPrintProgress progress(To - From + 1);
+      printer->BeginDoc();
+      try {
+        HDC dc = printer->Canvas()->Handle();
+        double scale = GetDeviceCaps(dc, LOGPIXELSX) / kDesignDpi;
+        for (int p = From; p <= To && !cancelled; ++p) {
+          if (p > From) printer->NewPage();
+          RenderPage(p - 1, printer->Canvas()->Handle(), scale, 0, 0);
+          cancelled = !progress.PageDone(p - From + 1);
+        }
+      } catch (...) {
+        if (printer->Printing()) printer->Abort();
+        throw;
       }
-    } catch (...) {
-      if (printer->Printing()) printer->Abort();
-      throw;
+      if (cancelled) printer->Abort();
+      else printer->EndDoc();
     }
-    printer->EndDoc();
+    if (cancelled) {
+      ShowPrintCancelled();
+      return false;
+    }
   } catch (const EPrinter& e) {
     ShowPrintFailure(e.Message);
     return false;

@@ -191,7 +191,9 @@ class TReport : public TCustomControl {
   void Preview();
   // Prints pages From..To (1-based, inclusive; 0 for all) on the current
   // printer as one document; true when printed. A failure of the printer
-  // is told in a message box (ShowPrintFailure).
+  // is told in a message box (ShowPrintFailure). A print of many pages
+  // shows its progress and can be cancelled (TPrintProgress): nothing is
+  // printed then.
   bool Print(int From = 0, int To = 0);
 
   TNotifyEvent BeforePrint;  // before each layout, so labels can be set

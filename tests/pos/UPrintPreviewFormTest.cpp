@@ -16,9 +16,11 @@
 #include "UTakenIncomForm.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/PrnDgDlg.h"
+#include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Utf8.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/Timer.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 
@@ -68,7 +70,7 @@ class PrintPreviewFormTest : public PosTest {
     PosTest::TearDown();
   }
   void Rows(int N) {
-    Exec("DELETE FROM PrintRows");
+    if (N > 0) Exec("DELETE FROM PrintRows");
     for (int i = 1; i <= N; ++i)
       Exec("INSERT INTO PrintRows (RowNo, RowName, Amount) VALUES (" + IntToStr(i) + ", '行" + IntToStr(i) + "', " +
            IntToStr(i) + ")");
@@ -78,6 +80,40 @@ class PrintPreviewFormTest : public PosTest {
     grid->SetDataSource(source);
     grid->Columns()->Items(2)->Footer()->SetValueType(fvtSum);
   }
+  // N rows written in one transaction, the list opened on them.
+  void ManyRows(int N) {
+    Exec("DELETE FROM PrintRows");
+    TADOConnection* conn = MakeUIf().Connection;
+    conn->BeginTrans();
+    for (int i = 1; i <= N; ++i)
+      Exec("INSERT INTO PrintRows (RowNo, RowName, Amount) VALUES (" + IntToStr(i) + ", '行" + IntToStr(i) + "', " +
+           IntToStr(i) + ")");
+    conn->CommitTrans();
+    Rows(0);
+  }
+  // Each recorded page of a preview: its count of drawing records and a
+  // hash of its picture played onto a bitmap of a fifth of the page's size.
+  static std::vector<std::string> PageBytes(TPreviewBox* Box) {
+    std::vector<std::string> pages;
+    TPrinterPreview* recorder = Box->PrinterPreview();
+    for (int i = 0; i < recorder->PageCount(); ++i) {
+      HENHMETAFILE emf = recorder->Pages(i)->Handle();
+      ENHMETAHEADER header;
+      GetEnhMetaFileHeader(emf, sizeof header, &header);
+      TBitmap picture;
+      picture.SetPixelFormat(pf32bit);
+      const int w = recorder->PageWidth() / 5, h = recorder->PageHeight() / 5;
+      picture.SetSize(w, h);
+      const RECT all{0, 0, w, h};
+      PlayEnhMetaFile(picture.Canvas()->Handle(), emf, &all);
+      std::string bytes;
+      for (int y = 0; y < h; ++y) bytes.append(static_cast<const char*>(picture.ScanLine(y)), static_cast<size_t>(w) * 4);
+      pages.push_back(std::to_string(header.nRecords) + ":" + std::to_string(std::hash<std::string>()(bytes)));
+    }
+    return pages;
+  }
+  // The preview ShowGridPrintPreview opened, while it is the active window.
+  static TPrintPreviewForm* Shown() { return dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()); }
   // What an opener does before showing the window.
   void Render(const String& Title) {
     form->GridPrint->SetDBGridEh(grid);
@@ -366,4 +402,136 @@ TEST_F(PrintPreviewFormTest, AOneRowVoucherListPrintsOnOneLegiblePage) {
   }
   EXPECT_EQ(found, 2);
   vouchers->Hide();
+}
+
+// A long list opens on its first page while the rest is still laid out;
+// meanwhile the window turns to the pages laid out, zooms by keys and says
+// it is still counting; closing it stops the layout and gives the list back
+// where it stood.
+TEST_F(PrintPreviewFormTest, ALongListOpensOnItsFirstPageAndAnswersWhileTheRestIsLaidOut) {
+  ManyRows(2500);
+  query->MoveBy(7);
+  const String at = query->Bookmark();
+  Render("月营业报表");
+  const int full = form->PBox->PageCount;
+  ASSERT_GT(full, 20);
+  bool busyAtFirst = false, firstPageDrawn = false, zoomedWhileBusy = false, turnedWhileBusy = false;
+  int zoomBefore = 0, pagesWhenClosed = 0;
+  String caption;
+  TIdleScript script({[&] {
+                        TPrintPreviewForm* shown = Shown();
+                        ASSERT_NE(shown, nullptr);
+                        busyAtFirst = shown->Busy();
+                        TPrinterPreview* recorder = shown->PBox->PrinterPreview();
+                        firstPageDrawn = shown->PBox->PageCount >= 1 && !recorder->Pages(0)->Empty();
+                        caption = shown->lPageinfo->Caption();
+                        zoomBefore = shown->PBox->ZoomPercent();
+                        shown->PBox->SetFocus();
+                        Press(VK_ADD);
+                      },
+                      [&] {
+                        TPrintPreviewForm* shown = Shown();
+                        zoomedWhileBusy = shown->Busy() && shown->PBox->ZoomPercent() > zoomBefore;
+                        shown->btNext->Click();
+                        turnedWhileBusy = shown->Busy() && shown->PBox->CurrentPage == 2;
+                        pagesWhenClosed = shown->PBox->PageCount;
+                        Press(VK_F4);
+                      }});
+  script.Attach();
+  ShowGridPrintPreview(owner.get(), grid, "月营业报表", "打印:超级用户 时间:2013-11-26");
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(busyAtFirst);
+  EXPECT_TRUE(firstPageDrawn);
+  EXPECT_NE(caption.find("正在排版"), String::npos) << caption;
+  EXPECT_TRUE(zoomedWhileBusy);
+  EXPECT_TRUE(turnedWhileBusy);
+  EXPECT_LT(pagesWhenClosed, full);
+  // The list is the program's again, at the row it stood on.
+  EXPECT_FALSE(query->ControlsDisabled());
+  EXPECT_EQ(query->Bookmark(), at);
+}
+
+// The pages laid out while the window answers are the pages laid out at
+// once, byte for byte, pages turned meanwhile or not.
+TEST_F(PrintPreviewFormTest, PagesLaidOutWhileTheWindowAnswersAreThoseLaidOutAtOnce) {
+  ManyRows(5000);
+  // The grid and texts as ShowGridPrintPreview hands them over, laid out at once.
+  form->GridPrint->SetDBGridEh(grid);
+  TStrings* header = form->GridPrint->PageHeader()->CenterText();
+  header->Clear();
+  for (const char* line : {"", "", "月营业报表", "", ""}) header->Add(line);
+  form->GridPrint->PageFooter()->LeftText()->SetText("打印:超级用户 时间:2013-11-26");
+  form->PBox->PrinterPreview()->Grid = grid;
+  form->GridPrint->PrintToVirtualPrinter(form->PBox->PrinterPreview());
+  const std::vector<std::string> once = PageBytes(form->PBox);
+  ASSERT_GT(once.size(), 50u);
+  std::vector<std::string> stepped;
+  bool turned = false;
+  TIdleScript script;
+  std::function<void()> wait = [&] {
+    TPrintPreviewForm* shown = Shown();
+    if (shown->Busy()) {
+      if (shown->PBox->PageCount >= 2 && shown->PBox->CurrentPage == 1) {
+        shown->btNext->Click();
+        turned = true;
+      }
+      script.Add(wait);
+      return;
+    }
+    EXPECT_EQ(shown->lPageinfo->Caption(), "第 2 页  共 " + IntToStr(static_cast<int>(once.size())) + " 页");
+    stepped = PageBytes(shown->PBox);
+    Press(VK_F4);
+  };
+  script.Add(wait);
+  script.Attach();
+  ShowGridPrintPreview(owner.get(), grid, "月营业报表", "打印:超级用户 时间:2013-11-26");
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(turned);
+  ASSERT_EQ(stepped.size(), once.size());
+  for (size_t i = 0; i < once.size(); ++i) EXPECT_EQ(stepped[i], once[i]) << "page " << i + 1;
+}
+
+// A print of many pages shows its progress; cancelled half-way it leaves
+// no file behind and says that nothing was printed.
+TEST_F(PrintPreviewFormTest, APrintCancelledHalfWayLeavesNoFileAndSaysSo) {
+  ManyRows(600);
+  Render("月营业报表");
+  const int pages = form->PBox->PageCount;
+  ASSERT_GE(pages, 6);
+  const auto delay = TPrintProgress::Delay();
+  TPrintProgress::SetDelay(std::chrono::milliseconds(0));
+  // Presses 取消 once the progress window says two pages are done.
+  struct Canceller : TObject {
+    String seen;
+    bool pressed = false;
+    void Tick(TObject*) {
+      for (int i = 0; i < Screen->FormCount() && !pressed; ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (f->Caption() != "打印" || !f->Visible()) continue;
+        TButton* cancel = nullptr;
+        for (int c = 0; c < f->ComponentCount(); ++c) {
+          if (auto* l = dynamic_cast<TLabel*>(f->Components(c))) seen = l->Caption();
+          if (auto* b = dynamic_cast<TButton*>(f->Components(c)); b && b->Caption() == "取消") cancel = b;
+        }
+        if (cancel && seen.find("第 2 页") != String::npos) {
+          pressed = true;
+          cancel->Click();
+        }
+      }
+    }
+  } canceller;
+  TTimer timer(nullptr);
+  timer.SetInterval(1);
+  timer.OnTimer = TNotifyEvent(&canceller, &Canceller::Tick);
+  TAnswerWhenShown answer("已取消打印", VK_RETURN);
+  TIdleScript script({[] { Press(VK_F5); }, [] { Press(VK_RETURN); }, [] { Press(VK_F4); }});
+  script.Attach();
+  form->ShowModal();
+  TPrintProgress::SetDelay(delay);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(canceller.pressed);
+  EXPECT_EQ(canceller.seen, "正在打印：第 2 页，共 " + IntToStr(pages) + " 页");
+  EXPECT_EQ(answer.Answered(), 1);
+  // Nothing in the printer's folder, not even half a file.
+  EXPECT_TRUE(fs::is_empty(printDir)) << fs::directory_iterator(printDir)->path();
 }

@@ -7,6 +7,7 @@
 
 #include "classes/Resources.h"
 #include "gridB/DBGridEh.h"
+#include "report/PrintProgress.h"
 #include "vcl/CommDlg.h"
 
 QUILLA_IMPLEMENT_CLASS(TPrinterPreview)
@@ -600,18 +601,23 @@ bool TPreviewBox::PrintWithDialog() {
       }
       const int from = allPages ? 1 : std::max(1, dialog->FromPage());
       const int to = allPages ? FPrinterPreview->PageCount() : std::min(FPrinterPreview->PageCount(), dialog->ToPage());
+      bool cancelled = false;
       try {
+        TPrintProgress progress(to - from + 1);
         p->BeginDoc();
-        for (int i = from; i <= to; ++i) {
+        for (int i = from; i <= to && !cancelled; ++i) {
           FPrinterPreview->DrawPage(this, p->Canvas(), i);
-          if (i < to) p->NewPage();
+          cancelled = !progress.PageDone(i - from + 1);
+          if (i < to && !cancelled) p->NewPage();
         }
-        p->EndDoc();
-        printed = true;
+        if (cancelled) p->Abort();
+        else p->EndDoc();
+        printed = !cancelled;
       } catch (const EPrinter& e) {
         if (p->Printing()) p->Abort();
         ShowPrintFailure(e.Message);
       }
+      if (cancelled) ShowPrintCancelled();
     }
   } catch (...) {
     dialog.reset();

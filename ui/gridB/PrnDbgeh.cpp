@@ -10,6 +10,7 @@
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDgDlg.h"
 #include "print/Printers.h"
+#include "report/PrintProgress.h"
 
 QUILLA_PUBLISHED(TPageParams,
   Property("BottomMargin", &Self::BottomMargin).Stored(&Self::BottomStored),
@@ -179,7 +180,12 @@ TPrintDBGridEh::TPrintDBGridEh(TComponent* AOwner)
   ComputeMacroValues(1);
 }
 
-TPrintDBGridEh::~TPrintDBGridEh() { SetDBGridEh(nullptr); }
+TPrintDBGridEh::~TPrintDBGridEh() {
+  // A run still going gives the grid's dataset back; its printer may be
+  // gone already, so the document is left as it is.
+  if (FRunning && FRunDataSet && FControlsOff) FRunDataSet->EnableControls();
+  SetDBGridEh(nullptr);
+}
 
 TStrings* TPrintDBGridEh::AfterGridText() {
   if (!FAfterGridText) FAfterGridText = std::make_unique<TRichEditStrings>();
@@ -382,52 +388,36 @@ void TPrintDBGridEh::EndScratchCanvas() {
 // ===========================================================================
 // The print run
 
-namespace {
-
-// Keeps the user to the preview while a run walks the grid's dataset: the
-// other windows of the program are disabled for its length, so that only
-// painting and the preview's stop button get through.
-class TRunWindowLock {
- public:
-  explicit TRunWindowLock(HWND Keep) : FKeep(Keep) {
-    EnumWindows(&TRunWindowLock::Visit, reinterpret_cast<LPARAM>(this));
-  }
-  ~TRunWindowLock() {
-    for (HWND w : FDisabled)
-      if (IsWindow(w)) EnableWindow(w, TRUE);
-  }
-
- private:
-  static BOOL Visit(HWND Wnd, LPARAM Data) {
-    auto* self = reinterpret_cast<TRunWindowLock*>(Data);
-    if (Wnd != self->FKeep && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
-      EnableWindow(Wnd, FALSE);
-      self->FDisabled.push_back(Wnd);
-    }
-    return TRUE;
-  }
-  HWND FKeep;
-  std::vector<HWND> FDisabled;
-};
-
-}  // namespace
 
 void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
-  if (!FDBGridEh || !APrinter) return;
-  TDataSource* source = FDBGridEh->DataSource();
-  TDataSet* ds = source ? source->DataSet() : nullptr;
-  if (!ds || !ds->Active()) return;
-  // A run pumps messages while it draws; a second run asked for meanwhile
-  // (the same grid and dataset under it) is refused.
-  if (FRunning) return;
-  FRunning = true;
-  FVP = APrinter;
+  if (!FDBGridEh || !APrinter || FRunning) return;
   HWND keep = nullptr;
   if (auto* recorder = dynamic_cast<TPrinterPreview*>(APrinter))
     if (recorder->PreviewBox())
       if (TCustomForm* form = GetParentForm(recorder->PreviewBox()))
         if (form->HandleAllocated()) keep = form->Handle();
-  TRunWindowLock lock(keep);
+  // Keeps the user to the preview while the run walks the grid's dataset:
+  // only painting and the preview's stop button get through.
+  TWindowsDisabled lock(keep);
+  if (!BeginRun(APrinter)) return;
+  // A run at once pumps messages while it draws; a second run asked for
+  // meanwhile (the same grid and dataset under it) is refused.
+  FPumping = true;
+  while (StepRun()) {
+  }
+}
+
+bool TPrintDBGridEh::BeginRun(TVirtualPrinter* APrinter) {
+  if (!FDBGridEh || !APrinter) return false;
+  TDataSource* source = FDBGridEh->DataSource();
+  TDataSet* ds = source ? source->DataSet() : nullptr;
+  if (!ds || !ds->Active()) return false;
+  if (FRunning) return false;
+  FRunning = true;
+  FPumping = false;
+  FVP = APrinter;
+  FRunDataSet = ds;
+  FFailure.clear();
 
   ComputeMacroValues(1);
   BuildPrintColumns();
@@ -436,49 +426,24 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
     FVP->BeginDoc();
   } catch (const EPrinter& e) {
     FVP = nullptr;
+    FRunDataSet = nullptr;
     FRunning = false;
     ShowPrintFailure(e.Message);
-    return;
+    return false;
   }
   FCanvas = FVP->Canvas();
   FFirstPageFresh = true;
   FCounting = false;
   FScaled = false;
-  const TBookmark saved = ds->Bookmark();
-  bool controlsOff = false;
-  TCursor savedCursor = Screen->Cursor();
-  String failure;  // why the printer failed, when it did
-  auto cleanUp = [&]() {
-    if (FCounting) {
-      Screen->SetCursor(savedCursor);
-      EndScratchCanvas();
-      FCounting = false;
-    }
-    OnAfterPrint(this);
-    if (ds->Active()) {
-      try {
-        if (!saved.empty()) ds->SetBookmark(saved);
-      } catch (const Exception&) {
-      }
-    }
-    if (controlsOff) ds->EnableControls();
-    try {
-      FVP->EndDoc();
-    } catch (const EPrinter& e) {
-      if (failure.empty()) failure = e.Message;
-    }
-    FRunCellParams.reset();
-    FDuplicateTexts.clear();
-    FCanvas = nullptr;
-    FVP = nullptr;
-    FRunning = false;
-  };
-  try {
+  FRunBookmark = ds->Bookmark();
+  FControlsOff = false;
+  FSavedCursor = Screen->Cursor();
+  return RunPart([&] {
     OnBeforePrint(this);
     FRunCellParams = std::make_unique<TColCellParamsEh>();
     FDuplicateTexts.clear();
     ds->DisableControls();
-    controlsOff = true;
+    FControlsOff = true;
     ds->First();
     // The job is named after the report ("日营业报表"): a PDF printout gets
     // that file name, a print queue shows it.
@@ -519,7 +484,7 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
       PrepareCanvas();
       PageLoop();
       const int counted = FPages;
-      Screen->SetCursor(savedCursor);
+      Screen->SetCursor(FSavedCursor);
       EndScratchCanvas();
       FCounting = false;
       ComputeMacroValues(counted);
@@ -532,14 +497,68 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
     }
     PageColontitle(FPageHeader.get(), FHeaderRect, true, false);
     PageColontitle(FPageFooter.get(), FFooterRect, false, false);
-    PageLoop();
+    PageLoopStart();
+  });
+}
+
+bool TPrintDBGridEh::StepRun() {
+  if (!FRunning) return false;
+  bool more = false;
+  if (!RunPart([&] { more = PageLoopStep(); })) return false;
+  if (!more) FinishRun();
+  return more;
+}
+
+bool TPrintDBGridEh::RunPart(const std::function<void()>& Part) {
+  try {
+    Part();
   } catch (const EPrinter& e) {
-    failure = e.Message;
-    cleanUp();
+    FFailure = e.Message;
+    FinishRun();
+    return false;
   } catch (...) {
-    cleanUp();
+    FinishRun();
     throw;
   }
-  if (failure.empty()) cleanUp();
-  if (!failure.empty()) ShowPrintFailure(failure);
+  return true;
+}
+
+void TPrintDBGridEh::EndRun() {
+  if (FRunning) FinishRun();
+}
+
+void TPrintDBGridEh::FinishRun() {
+  TDataSet* ds = FRunDataSet;
+  if (FCounting) {
+    Screen->SetCursor(FSavedCursor);
+    EndScratchCanvas();
+    FCounting = false;
+  }
+  OnAfterPrint(this);
+  if (ds && ds->Active()) {
+    try {
+      if (!FRunBookmark.empty()) ds->SetBookmark(FRunBookmark);
+    } catch (const Exception&) {
+    }
+  }
+  if (ds && FControlsOff) ds->EnableControls();
+  FControlsOff = false;
+  try {
+    FVP->EndDoc();
+  } catch (const EPrinter& e) {
+    if (FFailure.empty()) FFailure = e.Message;
+  }
+  FRunCellParams.reset();
+  FDuplicateTexts.clear();
+  FCanvas = nullptr;
+  FVP = nullptr;
+  FRunDataSet = nullptr;
+  FRunBookmark.clear();
+  FRunning = false;
+  FPumping = false;
+  if (!FFailure.empty()) {
+    const String failure = FFailure;
+    FFailure.clear();
+    ShowPrintFailure(failure);
+  }
 }

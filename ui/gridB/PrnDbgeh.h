@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -130,6 +131,19 @@ class TPrintDBGridEh : public TComponent {
 
   // Prints the grid onto APrinter (nothing without an open dataset).
   void PrintToVirtualPrinter(TVirtualPrinter* APrinter);
+  // The same run in steps, so that a preview shows its first pages while
+  // the rest is laid out: BeginRun starts it (false when nothing runs: no
+  // open dataset, a run going already, or a failure of the printer, which
+  // is told); each StepRun lays out the next band of rows (a page, or a
+  // page of each slice) and answers whether more follow, ending the run
+  // after the last; EndRun stops it where it is. Between steps the grid's
+  // dataset stays with the run (its controls off). An abort of the printer
+  // ends the run at its next step with EAbort. The pages are those of
+  // PrintToVirtualPrinter.
+  bool BeginRun(TVirtualPrinter* APrinter);
+  bool StepRun();
+  void EndRun();
+  bool Running() const { return FRunning; }
   // The setup dialog; true when it was confirmed and written back.
   bool ShowSetupDialog();
 
@@ -170,6 +184,15 @@ class TPrintDBGridEh : public TComponent {
   void ComputeSlices();
   void ComputeMinRowHeight();
   void PageLoop();
+  void PageLoopStart();
+  // Lays out one band; true while bands follow.
+  bool PageLoopStep();
+  // Ends a run: the dataset back where it was, the document ended; a
+  // failure of the printer on the way is told.
+  void FinishRun();
+  // Runs a part of a run: a failure of the printer ends the run (false),
+  // any other exception ends it and goes on.
+  bool RunPart(const std::function<void()>& Part);
   TPolyBookmark MeasureBand(const TPolyBookmark& From, int StartY, int Limit);
   // Prints the measured band slice by slice; returns the height used below
   // the grid area's top.
@@ -235,7 +258,14 @@ class TPrintDBGridEh : public TComponent {
 
   // --- state of one print run
   bool FRunning = false;
+  bool FPumping = false;  // a run at once lets the preview answer meanwhile
   TVirtualPrinter* FVP = nullptr;
+  TDataSet* FRunDataSet = nullptr;
+  TBookmark FRunBookmark;
+  bool FControlsOff = false;
+  TCursor FSavedCursor = crDefault;
+  String FFailure;  // why the printer failed, when it did
+  TPolyBookmark FLoopPos;
   TCanvas* FCanvas = nullptr;
   std::unique_ptr<TMetafile> FScratchPage;
   std::unique_ptr<TMetafileCanvas> FScratchCanvas;

@@ -238,15 +238,24 @@ void TPrintDBGridEh::ComputeMinRowHeight() {
 // The page loop
 
 void TPrintDBGridEh::PageLoop() {
+  PageLoopStart();
+  while (PageLoopStep()) {
+  }
+}
+
+void TPrintDBGridEh::PageLoopStart() {
   PrintRichText(FBeforeGridText.get());
   if (FVOffset >= FBottom - FTop) {
     StartNewPage();
     FVOffset = 0;
   }
-  TPolyBookmark pos = FirstPosition();
+  FLoopPos = FirstPosition();
+}
+
+bool TPrintDBGridEh::PageLoopStep() {
   for (;;) {
-    const TPolyBookmark next = MeasureBand(pos, FTop + FVOffset, FBottom);
-    const bool stuck = FRowHeights.empty() && !pos.AtEnd;
+    const TPolyBookmark next = MeasureBand(FLoopPos, FTop + FVOffset, FBottom);
+    const bool stuck = FRowHeights.empty() && !FLoopPos.AtEnd;
     if (stuck && FVOffset > 0) {
       // Nothing fits under what the page already holds: the band goes to
       // the next page.
@@ -254,14 +263,16 @@ void TPrintDBGridEh::PageLoop() {
       FFirstPageFresh = false;
       continue;
     }
-    FVOffset = PrintBand(pos) + FLineWidth;
+    FVOffset = PrintBand(FLoopPos) + FLineWidth;
     if (next.AtEnd) break;
     FVOffset = 0;
-    pos = next;
+    FLoopPos = next;
+    return true;
   }
   FCanvas->Brush()->SetStyle(bsClear);
   FCanvas->Brush()->SetColor(clWhite);
   PrintRichText(FAfterGridText.get());
+  return false;
 }
 
 TPolyBookmark TPrintDBGridEh::MeasureBand(const TPolyBookmark& From, int StartY, int Limit) {
@@ -311,7 +322,7 @@ int TPrintDBGridEh::PrintBand(const TPolyBookmark& From) {
         else
           AddLineRun({TPoint(r.left, r.bottom), TPoint(r.right, r.bottom), TPoint(r.right, r.top)});
         x += FClipWidths[i];
-        if (!FCounting) Application->ProcessMessages();
+        if (FPumping && !FCounting) Application->ProcessMessages();
       }
       used = bottom - FGridArea.top;
       if (j + 1 == FRowHeights.size()) break;
