@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -10,13 +11,18 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "classes/Resources.h"
 #include "db/ADODB.h"
+#include "db/SqliteEngine.h"
 #include "rtl/SysUtils.h"
 #include "shell/LockHolder.h"
 #include "shell/ShellApi.h"
@@ -81,6 +87,10 @@ const std::vector<TProgramTable>& ProgramTables() {
   }();
   return tables;
 }
+
+// Set on a thread that checks a copy it may have to give up: the check of
+// CheckDatabaseFile ends as soon as the flag is raised.
+thread_local const std::atomic<bool>* tCheckStopped = nullptr;
 
 bool IsRegularFile(const String& File) {
   struct stat st {};
@@ -231,12 +241,17 @@ void CopyInto(const String& Source, const String& Copy) {
   }
 }
 
+// Gives up the automatic backups copying from Connection, which is about to
+// close: a backup still reading it would keep the file locked.
+void AbandonBackupsOn(TADOConnection* Connection);
+
 // The open datasets of a connection, closed with it and opened again on
 // their record once it opens again.
 class TConnectionPause {
  public:
   explicit TConnectionPause(TADOConnection* Connection) : FConnection(Connection) {
     if (!Connection) return;
+    AbandonBackupsOn(Connection);
     // The lists the windows show (the cashier window's dishes and held
     // bills among them).
     for (int i = 0; i < Connection->DataSetCount(); ++i) {
@@ -327,6 +342,10 @@ String CheckDatabaseFile(const String& File) {
   } closer{db};
   if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     return "无法打开数据库文件：" + File;
+  if (tCheckStopped)
+    sqlite3_progress_handler(
+        db, 1000, [](void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(tCheckStopped));
   auto scalar = [&](const String& sql, String& out) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
@@ -521,4 +540,254 @@ String BackupDatabaseFile(TADOConnection* Connection, const String& Source, cons
   if (!folder.empty() && !DirectoryExists(folder) && ForceDirectories(folder))
     ::chmod(ExcludeTrailingPathDelimiter(folder).c_str(), 0700);
   return CopyWithConnectionClosed(Connection, Source, Target, CheckDatabaseFile);
+}
+
+// ---------------------------------------------------------------------------
+// The automatic backup made while the program goes on
+
+std::function<void(const String& Stage)> TBackgroundBackup::StageHook;
+
+struct TBackgroundBackup::TState {
+  TADOConnection* Connection = nullptr;
+  sqlite3* Source = nullptr;
+  sqlite3* Copy = nullptr;
+  sqlite3_backup* Backup = nullptr;
+  String Temp;
+  Fd Out;  // the temporary file as it was made, kept open until synced
+  std::thread Checker;
+  std::atomic<bool> Stop{false};
+  std::atomic<bool> Done{false};
+  String Failure;  // written before Done is set
+};
+
+namespace {
+
+std::vector<TBackgroundBackup*>& RunningBackups() {
+  static std::vector<TBackgroundBackup*> running;
+  return running;
+}
+
+// The backup folder, made when missing: made afresh, it is the account's
+// alone, as the installer makes it.
+void MakeBackupFolder(const String& Target) {
+  const String folder = ExtractFilePath(Target);
+  if (!folder.empty() && !DirectoryExists(folder) && ForceDirectories(folder))
+    ::chmod(ExcludeTrailingPathDelimiter(folder).c_str(), 0700);
+}
+
+}  // namespace
+
+TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& Target)
+    : F(std::make_unique<TState>()), FTarget(Target) {
+  F->Connection = Connection;
+  F->Temp = CopyName(Target);
+  RunningBackups().push_back(this);
+  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
+  F->Source = engine ? engine->Handle() : nullptr;
+  if (!F->Source) {
+    Abandon("数据库没有连接");
+    return;
+  }
+  MakeBackupFolder(Target);
+  // The copy's file is made new here, never through a link or into a file
+  // lying at its name; the engine then only opens that file.
+  F->Out.fd = CreateNew(F->Temp);
+  if (F->Out.fd < 0) {
+    Abandon("无法创建 " + F->Temp + "：" + ErrnoText(errno));
+    return;
+  }
+  if (sqlite3_open_v2(F->Temp.c_str(), &F->Copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+    {
+    Abandon("无法打开 " + F->Temp + "：" + EngineErrorText(F->Copy));
+    return;
+  }
+  struct stat made {}, opened {};
+  if (::fstat(F->Out.fd, &made) != 0 || ::stat(F->Temp.c_str(), &opened) != 0 || made.st_dev != opened.st_dev ||
+      made.st_ino != opened.st_ino)
+    {
+    Abandon("备份的临时文件被替换：" + F->Temp);
+    return;
+  }
+  // The copy is synced once, whole, when complete; a journal beside it
+  // would only be another file to leave behind.
+  sqlite3_exec(F->Copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  F->Backup = sqlite3_backup_init(F->Copy, "main", F->Source, "main");
+  if (!F->Backup) Abandon("无法开始备份：" + EngineErrorText(F->Copy));
+}
+
+TBackgroundBackup::~TBackgroundBackup() {
+  if (!Finished()) Abandon("程序关闭，备份未完成");
+  if (F->Checker.joinable()) F->Checker.join();
+  std::erase(RunningBackups(), this);
+}
+
+void TBackgroundBackup::Abandon(const String& Why) {
+  F->Stop = true;
+  if (F->Backup) sqlite3_backup_finish(F->Backup);
+  F->Backup = nullptr;
+  if (F->Copy) sqlite3_close(F->Copy);
+  F->Copy = nullptr;
+  if (F->Checker.joinable()) {
+    F->Checker.join();  // it removes its copy when stopped before the rename
+    if (F->Done) return;
+  }
+  if (F->Out.fd >= 0) {
+    F->Out.Release();
+    ::unlink(F->Temp.c_str());
+  }
+  F->Failure = Why;
+  F->Done = true;
+}
+
+void TBackgroundBackup::AbandonCopyFrom(TADOConnection* Connection) {
+  if (F->Backup && F->Connection == Connection) Abandon("数据库连接已关闭");
+}
+
+bool TBackgroundBackup::Finished() const { return F->Done; }
+
+String TBackgroundBackup::Failure() const { return F->Done ? F->Failure : String(); }
+
+bool TBackgroundBackup::Step(int BudgetMs) {
+  if (F->Done) return true;
+  if (!F->Backup) return false;  // being checked
+  // A connection closed (and opened again) meanwhile is no longer the one
+  // the copy reads.
+  TSqliteDatabase* engine = F->Connection->Connected() ? F->Connection->Engine() : nullptr;
+  if (!engine || engine->Handle() != F->Source) {
+    Abandon("数据库连接已关闭");
+    return true;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BudgetMs);
+  for (;;) {
+    const int rc = sqlite3_backup_step(F->Backup, 64);
+    if (rc == SQLITE_DONE) break;
+    // A write of the program in progress: the copy goes on at the next step.
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return false;
+    if (rc != SQLITE_OK) {
+      Abandon("写入失败 " + F->Temp + "：" + EngineErrorText(F->Copy));
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+  const int rc = sqlite3_backup_finish(F->Backup);
+  F->Backup = nullptr;
+  if (rc != SQLITE_OK) {
+    Abandon("写入失败 " + F->Temp + "：" + EngineErrorText(F->Copy));
+    return true;
+  }
+  sqlite3_close(F->Copy);
+  F->Copy = nullptr;
+  F->Checker = std::thread([this] { Check(); });
+  return false;
+}
+
+void TBackgroundBackup::Check() {
+  String failure;
+  auto stage = [](const char* Name) {
+    if (StageHook) StageHook(Name);
+  };
+  stage("copied");
+  if (::fsync(F->Out.fd) != 0 || F->Out.Release() != 0) failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(errno);
+  if (failure.empty()) {
+    tCheckStopped = &F->Stop;
+    const String refusal = CheckDatabaseFile(F->Temp);
+    tCheckStopped = nullptr;
+    if (F->Stop) failure = "程序关闭，备份未完成";
+    else if (!refusal.empty()) failure = "复制的文件无效：" + refusal;
+  }
+  if (failure.empty()) {
+    stage("checked");
+    if (F->Stop) failure = "程序关闭，备份未完成";
+    else if (::rename(F->Temp.c_str(), FTarget.c_str()) != 0) failure = "无法替换 " + FTarget + "：" + ErrnoText(errno);
+  }
+  if (failure.empty()) {
+    try {
+      SyncFolder(FolderOf(FTarget));
+    } catch (const Exception&) {
+      // The rename is made; the disk has it when the folder is next written.
+    }
+  } else {
+    ::unlink(F->Temp.c_str());
+  }
+  F->Failure = failure;
+  F->Done = true;
+}
+
+namespace {
+
+void AbandonBackupsOn(TADOConnection* Connection) {
+  for (TBackgroundBackup* backup : std::vector<TBackgroundBackup*>(RunningBackups()))
+    backup->AbandonCopyFrom(Connection);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The backups kept, and the free space beside them
+
+std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const String& DBName) {
+  // The stamp yyyyMMddhhmm of every file with the backups' name, newest
+  // first; the digits sort as the moments do.
+  std::vector<std::pair<String, String>> backups;  // stamp, name
+  for (const String& name : Names) {
+    if (name.size() != DBName.size() + 12 + 4 || name.compare(0, DBName.size(), DBName) != 0 ||
+        name.compare(name.size() - 4, 4, ".dat") != 0)
+      continue;
+    const String stamp = name.substr(DBName.size(), 12);
+    if (stamp.find_first_not_of("0123456789") != String::npos) continue;
+    backups.emplace_back(stamp, name);
+  }
+  std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a > b; });
+  std::vector<String> days, months, removed;
+  for (const auto& [stamp, name] : backups) {
+    bool kept = false;
+    const String day = stamp.substr(0, 8), month = stamp.substr(0, 6);
+    if (days.size() < 7 && std::find(days.begin(), days.end(), day) == days.end()) {
+      days.push_back(day);
+      kept = true;
+    }
+    if (months.size() < 12 && std::find(months.begin(), months.end(), month) == months.end()) {
+      months.push_back(month);
+      kept = true;
+    }
+    if (!kept) removed.push_back(name);
+  }
+  return removed;
+}
+
+std::vector<String> RemoveOldBackups(const String& Folder, const String& DBName) {
+  std::vector<String> names;
+  if (DIR* dir = ::opendir(Folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) names.push_back(e->d_name);
+    ::closedir(dir);
+  }
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  std::vector<String> removed;
+  for (const String& name : BackupsNoLongerKept(names, DBName))
+    if (::unlink((folder + name).c_str()) == 0) removed.push_back(name);
+  return removed;
+}
+
+std::function<bool(const String& Folder, unsigned long long& Free)> FreeSpaceQuery =
+    [](const String& Folder, unsigned long long& Free) {
+      struct statvfs st {};
+      if (::statvfs(Folder.c_str(), &st) != 0) return false;
+      Free = static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+      return true;
+    };
+
+unsigned long long FreeSpaceMargin(const String& File) {
+  struct stat st {};
+  const unsigned long long size = ::stat(File.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+  return std::max(3 * size, 1ULL << 30);
+}
+
+String LowDiskWarning(const String& File) {
+  unsigned long long free = 0;
+  if (!FreeSpaceQuery || !FreeSpaceQuery(FolderOf(File), free)) return String();
+  const unsigned long long margin = FreeSpaceMargin(File);
+  if (free >= margin) return String();
+  const auto mb = [](unsigned long long bytes) { return std::to_string(bytes >> 20); };
+  return "数据库所在的磁盘只剩 " + mb(free) + " MB 可用空间（应至少保留 " + mb(margin) +
+         " MB）。\n磁盘满后将无法保存任何营业数据。\n请把 Backup 文件夹中不需要的备份复制到别处后删除，或清理磁盘。";
 }

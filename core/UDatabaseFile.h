@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "db/ADODB.h"
 #include "rtl/System.h"
@@ -76,3 +78,68 @@ TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const Strin
 // and Target (an earlier backup of the same name) as it was. Empty when the
 // backup was made, otherwise the reason.
 String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target);
+
+// The automatic backup of the working database, made while the program goes
+// on: the pages are copied in slices on the connection's own thread (each
+// Step a few milliseconds, so the windows keep answering keys), the database
+// as it stands at each slice; a write the program makes meanwhile is copied
+// too, so the copy is the database as it stands when the last slice is done.
+// The copy goes to <Target>.tmp-<pid> (made new, never through a link),
+// then on a thread of its own it is synced, checked with CheckDatabaseFile,
+// and only a copy that passes takes Target's name. A copy that fails is
+// removed and leaves Target (an earlier backup of that name) as it was;
+// one given up (the object destroyed first, the connection closed) leaves
+// no file either. A killed program leaves only the temporary name, which
+// RemoveStaleCopies removes at the next start.
+class TBackgroundBackup {
+ public:
+  TBackgroundBackup(TADOConnection* Connection, const String& Target);
+  ~TBackgroundBackup();
+  TBackgroundBackup(const TBackgroundBackup&) = delete;
+  TBackgroundBackup& operator=(const TBackgroundBackup&) = delete;
+  // Copies for about BudgetMs on the connection's thread; true once the
+  // backup is made or has failed (Failure() then tells which).
+  bool Step(int BudgetMs = 15);
+  bool Finished() const;
+  // Empty once the backup was made, otherwise why not.
+  String Failure() const;
+  const String& Target() const { return FTarget; }
+  // Gives the backup up when it still copies from Connection (about to be
+  // closed).
+  void AbandonCopyFrom(TADOConnection* Connection);
+  // Called on the checking thread with "copied" (the copy complete, not yet
+  // checked) and "checked" (passed, not yet renamed): where a test holds or
+  // kills the backup.
+  static std::function<void(const String& Stage)> StageHook;
+
+ private:
+  void Check();
+  void Abandon(const String& Why);
+  struct TState;
+  std::unique_ptr<TState> F;
+  String FTarget;
+};
+
+// The backups in Folder that the automatic backup no longer keeps, by
+// name: of the files named <DBName><yyyyMMddhhmm>.dat (the name the
+// automatic backup and 数据库备份 give), the newest of each of the seven
+// latest days and the newest of each of the twelve latest months that have
+// one are kept; every other file (InitDB.dat, a backup renamed by hand) is
+// never removed.
+std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const String& DBName);
+
+// Removes from Folder the backups BackupsNoLongerKept names; answers the
+// names removed.
+std::vector<String> RemoveOldBackups(const String& Folder, const String& DBName);
+
+// The free space that must stay on the disk of the database File: three
+// times the database's size, and never less than 1 GB.
+unsigned long long FreeSpaceMargin(const String& File);
+
+// Answers the bytes free for this account on the disk holding Folder;
+// false when they cannot be told. Replaceable for tests.
+extern std::function<bool(const String& Folder, unsigned long long& Free)> FreeSpaceQuery;
+
+// Empty while the disk of the database File has FreeSpaceMargin free or
+// more; otherwise the warning for the manager, in Chinese, with the figures.
+String LowDiskWarning(const String& File);

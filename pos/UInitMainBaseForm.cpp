@@ -155,6 +155,8 @@ const char* const TInitMainBaseForm::AccessCode = "MORVELQUIDAN";
 TInitMainBaseForm::TInitMainBaseForm(TComponent* AOwner, TFormLayer) : TForm(AOwner) {}
 
 TInitMainBaseForm::~TInitMainBaseForm() {
+  // A backup not yet made leaves no file; the next start makes it again.
+  FAutoBackup.reset();
   if (Application && Application->OnIdle == TIdleEvent(this, &TInitMainBaseForm::DoIdle))
     Application->OnIdle = TIdleEvent();
   ReleaseExceptionHandler(this);
@@ -606,36 +608,83 @@ void TInitMainBaseForm::ApplyUserRights() {
 
 void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   if (!DinDB || DBName.empty()) return;
+  const String source = ProgramFolder() + "DataBase/" + DBName + ".dat";
+  FAutoBackupDBName = DBName;
+  // A disk that is filling up is told whether a backup is due or not.
+  FDiskWarning = LowDiskWarning(source);
+  if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));
   const TSysConfigure_CY& config = DinDB->SysConfigure;
-  if (!config.AutoBackupDB) return;
-  TDateTime last;
-  try {
-    last = StrToDateTime(config.UpBackupTime);
-  } catch (...) {
-    return;
-  }
-  if (Now() - last <= config.AutoBackupTime) return;
-  TADOConnection* conn = DinDB->ADOMainC;
-  try {
-    String source = ProgramFolder() + "DataBase/" + DBName + ".dat";
-    String target = ProgramFolder() + "Backup/" + DBName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
-    // A copy that failed or does not read back as a sound database is no
-    // backup: no file is left and the time of the last one stays.
-    if (!BackupDatabaseFile(conn, source, target).empty()) return;
-    TADOQuery* set = DinDB->asSysConfigure;
-    set->Close();
-    set->Open();
-    set->Edit();
-    set->FieldByName("UpBackupTime")->SetAsString(FormatDateTime("yyyy-mm-dd", Date()));
-    set->Post();
-    set->Close();
-    DinDB->LoadSysConfigure();
-  } catch (...) {
+  bool due = config.AutoBackupDB;
+  if (due) {
     try {
-      if (!conn->Connected()) conn->Open();
+      due = Now() - StrToDateTime(config.UpBackupTime) > config.AutoBackupTime;
     } catch (...) {
+      due = false;
     }
   }
+  if (due) {
+    // Copied while the login and the cashier go on; counted only once the
+    // copy is checked and has taken its name (FinishAutoBackup).
+    const String target = ProgramFolder() + "Backup/" + DBName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
+    FAutoBackup = std::make_unique<TBackgroundBackup>(DinDB->ADOMainC, target);
+  }
+  if (!due && FDiskWarning.empty()) return;
+  if (!FAutoBackupTimer) {
+    FAutoBackupTimer = new TTimer(this);
+    FAutoBackupTimer->SetInterval(1);
+    FAutoBackupTimer->SetOnTimer(TNotifyEvent(this, &TInitMainBaseForm::AutoBackupTimerTick));
+  }
+  FAutoBackupTimer->SetEnabled(true);
+}
+
+bool TInitMainBaseForm::AutoBackupRunning() const { return FAutoBackup != nullptr; }
+
+void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
+  try {
+    if (FAutoBackup && FAutoBackup->Step() && FinishAutoBackup()) FAutoBackup.reset();
+    ShowDiskWarningWhenDue();
+  } catch (...) {
+    // The backup never stops the program; the next start tries again.
+    FAutoBackup.reset();
+  }
+  if (FAutoBackup) return;
+  // A warning that waits for an operator with the right is looked at now
+  // and then.
+  FAutoBackupTimer->SetInterval(1000);
+  if (FDiskWarning.empty() || FDiskWarningShown) FAutoBackupTimer->SetEnabled(false);
+}
+
+bool TInitMainBaseForm::FinishAutoBackup() {
+  TADOConnection* conn = DinDB ? DinDB->ADOMainC : nullptr;
+  const String failure = FAutoBackup->Failure();
+  if (!failure.empty()) {
+    // The time of the last backup stays: the next start tries again.
+    WriteErrorLog("数据库自动备份", "备份失败，没有保留：" + failure);
+    return true;
+  }
+  if (!conn || !conn->Connected()) return true;
+  // Not within another window's unit of work, which might be undone.
+  if (conn->InTransaction()) return false;
+  const String today = FormatDateTime("yyyy-mm-dd", Date());
+  conn->Execute("update SysConfigure set UpBackupTime = " + SqlQuoted(today));
+  DinDB->SysConfigure.UpBackupTime = today;
+  // Only once this backup passed its check are older ones given up.
+  const String folder = ExtractFilePath(FAutoBackup->Target());
+  for (const String& name : RemoveOldBackups(folder, FAutoBackupDBName))
+    WriteErrorLog("数据库自动备份", "删除不再保留的旧备份：" + folder + name);
+  FDiskWarning = LowDiskWarning(ProgramFolder() + "DataBase/" + FAutoBackupDBName + ".dat");
+  if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));
+  return true;
+}
+
+void TInitMainBaseForm::ShowDiskWarningWhenDue() {
+  if (FDiskWarning.empty() || FDiskWarningShown) return;
+  // Told to whoever looks after the backups, over the main window alone
+  // (not in the middle of a sale).
+  if (!atDBBackupRetoreBase || !atDBBackupRetoreBase->Enabled() || FUIf.EMPID == "------") return;
+  if (!Visible() || Screen->ActiveForm() != this) return;
+  FDiskWarningShown = true;
+  Application->MessageBox(FDiskWarning, "提示", MB_OK | MB_ICONWARNING);
 }
 
 String TInitMainBaseForm::BirthdayWhere(TDateTime Today, int PromptDay) {

@@ -6,6 +6,8 @@
 // birthday prompt, and the window's own operation log and error log.
 #pragma once
 
+#include <memory>
+
 #include "USharedRecords.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIPageControl.h"
@@ -22,6 +24,7 @@
 
 class TLoginListBaseForm;
 class TLockSysForm;
+class TBackgroundBackup;
 
 class TInitMainBaseForm : public TForm {
   QUILLA_CLASS(TInitMainBaseForm, TForm)
@@ -162,7 +165,14 @@ class TInitMainBaseForm : public TForm {
   static String BirthdayWhere(TDateTime Today, int PromptDay);
   int CountBirthdays(TDateTime Today);
 
+  // Starts the day's backup when it is due; it is made while the login and
+  // the cashier go on (AutoBackupRunning until then).
   virtual void CheckAutoBackup(const String& DBName);
+  bool AutoBackupRunning() const;
+  // What the manager is told about the disk of the database filling up
+  // (empty while there is room), once per start, after the login of an
+  // operator with the right of 数据库备份/恢复.
+  const String& DiskWarning() const { return FDiskWarning; }
   virtual void ShowBirthdayPrompt();
   virtual void LoadNotePad();
   virtual void FillUIf();
@@ -222,6 +232,18 @@ class TInitMainBaseForm : public TForm {
   String FMiniCNTitle;
   TForm* FBirthdayForm = nullptr;
   TLockSysForm* FLockForm = nullptr;
+  // The day's backup, copied a slice at each tick of its timer.
+  std::unique_ptr<TBackgroundBackup> FAutoBackup;
+  TTimer* FAutoBackupTimer = nullptr;
+  String FAutoBackupDBName;
+  String FDiskWarning;
+  bool FDiskWarningShown = false;
+  void AutoBackupTimerTick(TObject* Sender);
+  // Books a finished backup (the time of the last one, the old ones
+  // removed) or logs why it failed; false while it must wait (a
+  // transaction is open).
+  bool FinishAutoBackup();
+  void ShowDiskWarningWhenDue();
 
   // The desktop session ends: the window closes as quietly as after a
   // restart request (no question; the order on screen goes).

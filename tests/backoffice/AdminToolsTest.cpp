@@ -682,6 +682,7 @@ TEST_F(AdminToolsTest, TornAutomaticBackupLeavesNoFileAndKeepsTheOlderOne) {
   TearRootPage(WorkingFile(), "ClearingInfo", sound);
   StartMain();
   EXPECT_TRUE(Main->Visible());
+  ASSERT_TRUE(PumpUntil([this] { return !Main->AutoBackupRunning(); }));
   std::vector<String> after = BackupFiles();
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, files) << "no new backup and no temporary file";

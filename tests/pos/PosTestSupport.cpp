@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "IdleScript.h"
+#include "../WaitLimit.h"
 #include "skin/SUICheckBox.h"
 #include "UOthCheckOutForm.h"
 #include "vcl/AppEvnts.h"
@@ -281,6 +282,16 @@ TUIf PosTest::OperatorWith(const String& EMPID, const String& Name, std::initial
 
 void PosTest::Pump(int rounds) {
   for (int i = 0; i < rounds; ++i) Application->ProcessMessages();
+}
+
+bool PosTest::PumpUntil(const std::function<bool()>& Condition) {
+  const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!Condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 void PosTest::Type(const String& Text) { SimulateText(Text); }

@@ -87,6 +87,9 @@ class PosTest : public CoreTest {
   static std::map<String, bool> CheckBoxStates(TComponent* Owner);
   // Runs the queued messages (keys injected before stay queued until then).
   static void Pump(int rounds = 5);
+  // Runs the queued messages (timers among them) until Condition holds;
+  // false when it does not within the wait limit.
+  static bool PumpUntil(const std::function<bool()>& Condition);
   // Types text into the focused control, presses keys.
   static void Type(const String& Text);
   static void Press(BYTE Key, UINT Modifiers = 0);

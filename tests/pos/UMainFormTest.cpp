@@ -403,6 +403,7 @@ TEST_F(MainFormTest, WhatTheProgramMakesInItsDataFoldersIsTheAccountsAlone) {
   std::set<fs::path> before;
   for (const auto& e : fs::directory_iterator(backups)) before.insert(e.path());
   Start();
+  ASSERT_TRUE(PumpUntil([this] { return !Main->AutoBackupRunning(); }));
   String backup;
   for (const auto& e : fs::directory_iterator(backups))
     if (!before.count(e.path())) backup = e.path().string();
@@ -593,12 +594,14 @@ TEST_F(MainFormTest, AutomaticBackupOncePerInterval) {
   const fs::path backup = fs::path(Folder) / "Backup";
   const int before = Files(backup);
   Start();
+  ASSERT_TRUE(PumpUntil([this] { return !Main->AutoBackupRunning(); }));
   EXPECT_EQ(Files(backup), before + 1);
   EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), FormatDateTime("yyyy-mm-dd", Date()));
   script.Detach();
   delete Main;
   Main = nullptr;
   Start();
+  EXPECT_FALSE(Main->AutoBackupRunning()) << "the same day starts no second backup";
   EXPECT_EQ(Files(backup), before + 1) << "the same day writes no second backup";
 }
 
