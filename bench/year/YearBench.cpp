@@ -1,0 +1,788 @@
+// A shop's year: the windows a manager and a cashier use, timed on databases
+// of 1, 6 and 12 months of trade that the benchmark builds itself (and keeps
+// under the build folder), each beside its floor: the same rows or sums read
+// with SQLite's own calls from the same file. The program is driven as a
+// person drives it, headless: a window opened, its search run, its grid
+// painted, its preview shown, the login typed.
+//
+//   bench_year                       1, 6 and 12 months
+//   QUILLA_YEAR_MONTHS=1,12 bench_year   the sizes chosen (24 works too)
+//
+// At the end a table: per measured item the time at each size, its floor and
+// the ratio, and for the counter's windows the time on the demo database.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FmCountPicRep.h"
+#include "FmDayMonthRep.h"
+#include "FmSearchHistoryRec.h"
+#include "FmShiftInfo.h"
+#include "ShopYear.h"
+#include "UDinDB.h"
+#include "UHVSysDM.h"
+#include "UKCGLMDMainForm.h"
+#include "UPrintPreviewForm.h"
+#include "UPublicFunc.h"
+#include "USysSetDM.h"
+#include "UTempOrderAppendForm.h"
+#include "UToGoMainForm.h"
+#include "UEmpInfoListFrame.h"
+#include "rtl/DateUtils.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kDemo = 0;  // the size of the demo database in the tables below
+
+const fs::path& Stage() {
+  static const fs::path stage = CORE_STAGE_DIR;
+  return stage;
+}
+
+String SizeName(int Months) { return Months == kDemo ? String("demo") : std::to_string(Months) + "m"; }
+
+// The database file of a size as built (and kept) by the generator; the
+// floors read it, the program works on a copy of it.
+fs::path Built(int Months) {
+  if (Months == kDemo) return Stage() / "DataBase/ZTHVKCDB.dat";
+  static std::map<int, fs::path> built;
+  auto it = built.find(Months);
+  if (it != built.end()) return it->second;
+  const Clock::time_point start = Clock::now();
+  const fs::path file =
+      CachedShopYear((Stage() / "DataBase/ZTHVKCDB.dat").string(), QUILLA_BENCHDATA_DIR, Months);
+  std::fprintf(stderr, "%d months: %s (%.0f MB, %.1f s to have it)\n", Months, file.c_str(),
+               static_cast<double>(fs::file_size(file)) / 1e6,
+               std::chrono::duration<double>(Clock::now() - start).count());
+  return built[Months] = file;
+}
+
+// ---------------------------------------------------------------------------
+// The table printed at the end.
+
+struct TCell {
+  double Sum = 0;
+  int Count = 0;
+  double Mean() const { return Count ? Sum / Count : -1; }
+};
+struct TRowFigures {
+  std::map<int, TCell> Time, Floor;
+  std::map<int, String> Note;
+};
+std::vector<String>& RowOrder() {
+  static std::vector<String> order;
+  return order;
+}
+std::map<String, TRowFigures>& Table() {
+  static std::map<String, TRowFigures> table;
+  return table;
+}
+TRowFigures& RowOf(const String& Item) {
+  if (!Table().count(Item)) RowOrder().push_back(Item);
+  return Table()[Item];
+}
+void Note(const String& Item, int Months, const String& Text) { RowOf(Item).Note[Months] = Text; }
+
+// Times each iteration of Step (manual time), records the mean in the table.
+void Timed(benchmark::State& State, const String& Item, int Months, bool Floor,
+           const std::function<double()>& Step) {
+  TCell cell;
+  for (auto _ : State) {
+    const double seconds = Step();
+    State.SetIterationTime(seconds);
+    cell.Sum += seconds;
+    ++cell.Count;
+  }
+  (Floor ? RowOf(Item).Floor : RowOf(Item).Time)[Months] = cell;
+}
+
+template <class TBody>
+double Seconds(TBody Body) {
+  const Clock::time_point start = Clock::now();
+  Body();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---------------------------------------------------------------------------
+// The floors: SQLite's own calls on the built file.
+
+struct TBare {
+  explicit TBare(const fs::path& File) {
+    sqlite3_open_v2(File.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
+    // Held as the program holds its file: no lock taken and dropped per read.
+    sqlite3_exec(Db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+  }
+  ~TBare() { sqlite3_close(Db); }
+  // Steps through the rows reading every column; answers the rows read and
+  // adds up the first column as money (ten-thousandths).
+  long long Rows(const String& Sql, const std::vector<String>& Binds = {}, long long* FirstSum = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "floor: %s: %s\n", Sql.c_str(), sqlite3_errmsg(Db));
+      return -1;
+    }
+    for (size_t i = 0; i < Binds.size(); ++i)
+      sqlite3_bind_text(st, static_cast<int>(i + 1), Binds[i].c_str(), -1, SQLITE_TRANSIENT);
+    const int columns = sqlite3_column_count(st);
+    long long rows = 0, sum = 0;
+    std::string text;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++rows;
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+          text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        else
+          benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+      }
+      sum += std::llround(sqlite3_column_double(st, 0) * 10000);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(text);
+    if (FirstSum) *FirstSum = sum;
+    return rows;
+  }
+  sqlite3* Db = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The program: a program folder holding a copy of a size's database, and the
+// data modules created on it as the program creates them.
+
+fs::path Root(int Months) { return fs::temp_directory_path() / "quilla_year_bench" / SizeName(Months); }
+
+void PrepareFolder(int Months) {
+  const fs::path root = Root(Months);
+  fs::remove_all(root);
+  for (const char* sub : {"DataBase", "Backup", "Helps", "EventLog", "LibaryDir", "printed"})
+    fs::create_directories(root / sub);
+  fs::copy_file(Built(Months), root / "DataBase/ZTHVKCDB.dat");
+  fs::copy_file(Stage() / "DataBase/ZTConF.ini", root / "DataBase/ZTConF.ini");
+  fs::copy_file(Stage() / "Backup/InitDB.dat", root / "Backup/InitDB.dat");
+  fs::copy_file(Stage() / "Helps/CtroPanelReg.reg", root / "Helps/CtroPanelReg.reg");
+}
+
+void UseFolder(int Months) {
+  const fs::path root = Root(Months);
+  setenv("QUILLA_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("QUILLA_MACHINE_CONFIG", (root / "machine").c_str(), 1);
+  setenv("QUILLA_PRINT_DIR", (root / "printed").c_str(), 1);
+  SetProgramFolder(root.string());
+}
+
+struct TModules {
+  explicit TModules(int Months) : Months(Months) {
+    UseFolder(Months);
+    sys = std::make_unique<THVSysDM>(nullptr);
+    db = std::make_unique<TDinDB>(nullptr);
+    setDM = std::make_unique<TSysSetDM>(nullptr);
+    uif.Connection = db->ADOMainC;
+    uif.SysID = 7;
+    uif.EMPID = "Admin";
+    uif.EMPName = "超级用户";
+  }
+  ~TModules() {
+    setDM.reset();
+    db.reset();
+    sys.reset();
+    Application->ProcessMessages();
+  }
+  int Months;
+  std::unique_ptr<THVSysDM> sys;
+  std::unique_ptr<TDinDB> db;
+  std::unique_ptr<TSysSetDM> setDM;
+  TUIf uif;
+};
+
+std::unique_ptr<TModules>& Current() {
+  static std::unique_ptr<TModules> modules;
+  return modules;
+}
+
+// The modules on a fresh copy of the size's database, kept for the size's
+// windows; none while the start and the login are measured (the program
+// holds its file alone).
+TModules& Modules(int Months) {
+  if (!Current() || Current()->Months != Months) {
+    Current().reset();
+    PrepareFolder(Months);
+    Current() = std::make_unique<TModules>(Months);
+  }
+  return *Current();
+}
+void DropModules() { Current().reset(); }
+
+void Settle(int Rounds = 3) {
+  for (int i = 0; i < Rounds; ++i) Application->ProcessMessages();
+}
+
+// Runs steps on the idle passes of the modal loops the program runs: each
+// step answers true when done, false to be asked again on the next pass.
+struct TIdleSteps : TObject {
+  std::vector<std::function<bool()>> Steps;
+  size_t Next = 0;
+  void Idle(TObject*, bool& Done) {
+    Done = true;
+    if (Next < Steps.size() && Steps[Next]()) ++Next;
+  }
+  void Attach(std::vector<std::function<bool()>> S) {
+    Steps = std::move(S);
+    Next = 0;
+    Application->OnIdle = TIdleEvent(this, &TIdleSteps::Idle);
+  }
+  void Detach() { Application->OnIdle = TIdleEvent(); }
+};
+
+String Money2(double Value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", Value);
+  return text;
+}
+
+String Day(TDateTime T) { return FormatDateTime("yyyy-MM-dd", T); }
+TDateTime LastFullDay() { return IncDay(Date(), -1); }
+
+// ---------------------------------------------------------------------------
+// 1. The day chart of the last year (营业查询 → 日、月营业统计图).
+
+const char* const kChart = "1 日营业统计图, a year";
+
+void ChartProgram(benchmark::State& State, int Months) {
+  TModules& m = Modules(Months);
+  std::unique_ptr<TCountPicRepForm> form(new TCountPicRepForm(nullptr));
+  form->SetUIf(m.uif);
+  form->Show();
+  Settle();
+  form->dtBeginDate->SetDateTime(IncDay(Date(), -365));
+  form->dtEndDate->SetDateTime(Date());
+  form->RDC2->SetChecked(true);
+  Timed(State, kChart, Months, false, [&] {
+    return Seconds([&] {
+      form->atFind1->Execute();
+      form->DaySellRep->Repaint();
+    });
+  });
+  double sum = 0;
+  for (int i = 0; i < form->Series1->Count(); ++i) sum += form->Series1->YValue(i);
+  State.counters["points"] = form->Series1->Count();
+  State.counters["turnover"] = sum;
+  RowOf(kChart);
+  Note(kChart, Months, Money2(sum));
+}
+
+void ChartFloor(benchmark::State& State, int Months) {
+  TBare bare(Built(Months));
+  long long sum = 0;
+  Timed(State, kChart, Months, true, [&] {
+    return Seconds([&] {
+      bare.Rows("select Sum(PaidUpM), substr(BeginDatetime, 1, 10) as Day from OrderInfo where BeginDatetime >= ? "
+                "and BeginDatetime < ? and OrderState = '结账' group by Day",
+                {Day(IncDay(Date(), -365)), Day(IncDay(Date(), 1))}, &sum);
+    });
+  });
+  State.counters["turnover"] = static_cast<double>(sum) / 10000;
+  const String shown = Table()[kChart].Note[Months];
+  const String floor = Money2(static_cast<double>(sum) / 10000);
+  Note(kChart, Months, shown == floor ? "same sum" : "SUMS DIFFER " + shown + " / " + floor);
+}
+
+// ---------------------------------------------------------------------------
+// 2. 历史明细查询: the orders closed in one day, and in the whole year, to the
+// list painted.
+
+const char* const kDayList = "2 历史明细 one day";
+const char* const kYearList = "2 历史明细 a year";
+
+void ListProgram(benchmark::State& State, int Months, bool WholeYear) {
+  TModules& m = Modules(Months);
+  std::unique_ptr<TSearchHistoryRecForm> form(new TSearchHistoryRecForm(nullptr));
+  form->SetUIf(m.uif);
+  form->Show();
+  Settle();
+  const TDateTime from = WholeYear ? IncDay(Date(), -366) : LastFullDay();
+  form->dtBeginDate->SetDateTime(from);
+  form->dtEndDate->SetDateTime(LastFullDay() + 0.99998);
+  const char* item = WholeYear ? kYearList : kDayList;
+  Timed(State, item, Months, false, [&] {
+    return Seconds([&] {
+      form->atOKExecute(nullptr);
+      form->dgOrderInfo->Repaint();
+    });
+  });
+  State.counters["rows"] = m.db->asOrderInfo->RecordCount();
+  Note(item, Months, std::to_string(m.db->asOrderInfo->RecordCount()));
+  m.db->asOrderInfo->Close();
+}
+
+void ListFloor(benchmark::State& State, int Months, bool WholeYear) {
+  TBare bare(Built(Months));
+  const TDateTime from = WholeYear ? IncDay(Date(), -366) : LastFullDay();
+  const String closed = "OrderState in ('结账', '挂账', '免费', '退单')";
+  const String sql = "select *, CusPayment - iif(OddChange is null, 0, OddChange) as NetPayment, iif(OrderState = "
+                     "'结账', PaidUpM, 0) as TakenPaidUpM, iif(" + closed + ", EndDatetime, null) as SettleTime, iif(" +
+                     closed + ", COEMPName, null) as SettleEMPName from OrderInfo where EndDatetime >= ? and "
+                     "EndDatetime <= ? order by OrderID";
+  const char* item = WholeYear ? kYearList : kDayList;
+  long long rows = 0;
+  Timed(State, item, Months, true, [&] {
+    return Seconds([&] { rows = bare.Rows(sql, {Day(from) + " 00:00:00", Day(LastFullDay()) + " 23:59:59"}); });
+  });
+  State.counters["rows"] = static_cast<double>(rows);
+  const String shown = Table()[item].Note[Months];
+  Note(item, Months, shown == std::to_string(rows) ? shown + " rows" : "ROWS DIFFER " + shown + " / " +
+                                                                           std::to_string(rows));
+}
+
+// ---------------------------------------------------------------------------
+// 3. 月营业报表: the previous month queried, then its preview to the first
+// page shown, and printed through the preview (every page laid out).
+
+const char* const kReportFirst = "3 月营业报表 preview, first page";
+const char* const kReportAll = "3 月营业报表 printed, all pages";
+
+int PreviousMonth(int& Year) {
+  unsigned short y, mo, d;
+  DecodeDate(IncMonth(Date(), -1), y, mo, d);
+  Year = y;
+  return mo;
+}
+
+void ReportProgram(benchmark::State& State, int Months, bool Print) {
+  TModules& m = Modules(Months);
+  std::unique_ptr<TDayMonthRepForm> form(new TDayMonthRepForm(nullptr));
+  form->SetUIf(m.uif);
+  form->Show();
+  Settle();
+  int year = 0;
+  const int month = PreviousMonth(year);
+  form->suiPageControl1->SetActivePage(form->tsMonth);
+  form->cbYear->SetItemIndex(form->cbYear->Items()->IndexOf(std::to_string(year)));
+  form->cbMon->SetItemIndex(month - 1);
+  Settle();
+  form->QueryMonth();
+  Settle();
+  const char* item = Print ? kReportAll : kReportFirst;
+  TIdleSteps steps;
+  int pages = 0;
+  Timed(State, item, Months, false, [&] {
+    Clock::time_point start = Clock::now(), shown = start;
+    auto preview = [&] { return dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()); };
+    std::vector<std::function<bool()>> s;
+    s.push_back([&] {
+      TPrintPreviewForm* p = preview();
+      if (!p) return false;
+      shown = Clock::now();
+      pages = p->PBox->PrinterPreview()->PageCount();
+      if (Print)
+        SimulateKey(VK_F5);  // the print dialog
+      else
+        SimulateKey(VK_F4);
+      return true;
+    });
+    if (Print) {
+      s.push_back([] {
+        SimulateKey(VK_RETURN);  // printed
+        return true;
+      });
+      s.push_back([&] {
+        if (!preview()) return true;
+        SimulateKey(VK_F4);
+        return true;
+      });
+    }
+    steps.Attach(std::move(s));
+    form->atMonPrint->Execute();
+    const Clock::time_point end = Clock::now();
+    steps.Detach();
+    Settle();
+    return std::chrono::duration<double>((Print ? end : shown) - start).count();
+  });
+  State.counters["rows"] = form->asMonthOrderInfo->RecordCount();
+  State.counters["pages"] = pages;
+  Note(item, Months, std::to_string(form->asMonthOrderInfo->RecordCount()) + " rows, " + std::to_string(pages) +
+                         " pages");
+  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) fs::remove(e.path());
+}
+
+void ReportFloor(benchmark::State& State, int Months, bool Print) {
+  TBare bare(Built(Months));
+  int year = 0;
+  const int month = PreviousMonth(year);
+  char period[16];
+  std::snprintf(period, sizeof period, "%04d-%02d-%%", year, month);
+  long long rows = 0;
+  Timed(State, Print ? kReportAll : kReportFirst, Months, true, [&] {
+    return Seconds([&] { rows = bare.Rows("select * from OrderInfo where BeginDatetime like ? Order by OrderID",
+                                          {period}); });
+  });
+  State.counters["rows"] = static_cast<double>(rows);
+}
+
+// ---------------------------------------------------------------------------
+// 4. The counter: 提取暂挂单, 外卖管理's list, 交班管理 opened and confirmed;
+// the login to the cashier window. Floors: the same rows and sums read bare
+// from the same file; the same windows on the demo database.
+
+const char* const kHeld = "4 提取暂挂单 list";
+const char* const kToGo = "4 外卖管理 list";
+const char* const kShiftOpen = "4 交班管理 open";
+const char* const kShiftConfirm = "4 交班管理 confirm";
+const char* const kLogin = "4 login to the cashier window";
+
+void HeldProgram(benchmark::State& State, int Months) {
+  TModules& m = Modules(Months);
+  int rows = 0;
+  Timed(State, kHeld, Months, false, [&] {
+    std::unique_ptr<TTempOrderAppendForm> form;
+    const double s = Seconds([&] {
+      form.reset(new TTempOrderAppendForm(nullptr));
+      form->SetUIf(m.uif);
+      form->Show();
+      Settle();
+      form->dbgTempOrderAppend->Repaint();
+    });
+    rows = m.db->asOthOrderInfoGD->RecordCount();
+    form.reset();
+    Settle();
+    return s;
+  });
+  State.counters["rows"] = rows;
+}
+
+void ToGoProgram(benchmark::State& State, int Months) {
+  TModules& m = Modules(Months);
+  int rows = 0;
+  Timed(State, kToGo, Months, false, [&] {
+    std::unique_ptr<TToGoMainForm> form;
+    const double s = Seconds([&] {
+      form.reset(new TToGoMainForm(nullptr));
+      form->SetUIf(m.uif);
+      form->SetTableName("快餐外卖");
+      form->SetSubTableName("快餐外卖");
+      form->SetDefaultNum(1);
+      form->SetListTableName("快餐外卖");
+      form->Show();
+      Settle();
+      form->dbgOrderList->Repaint();
+    });
+    rows = m.db->asOthOrderInfo->RecordCount();
+    form.reset();
+    Settle();
+    return s;
+  });
+  State.counters["rows"] = rows;
+}
+
+// The shift window opened (its sums since the last handover shown); with
+// Confirm, the handover then made with the next operator's password.
+void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
+  TModules& m = Modules(Months);
+  TIdleSteps answer;
+  String shown;
+  Timed(State, Confirm ? kShiftConfirm : kShiftOpen, Months, false, [&] {
+    std::unique_ptr<TShiftInfoForm> form;
+    double s = Seconds([&] {
+      form.reset(new TShiftInfoForm(nullptr));
+      form->SetUIf(m.uif);
+      form->Show();
+      Settle();
+      form->Repaint();
+    });
+    shown = form->etBusinessSum->Text();
+    if (Confirm) {
+      form->etPassword->SetText(form->frEmpInfoList->Password());
+      Settle();
+      // "交班成功,系统将重新关闭!" is answered with Enter when it shows.
+      const HWND window = form->Handle();
+      answer.Attach({[window] {
+        if (GetActiveWindow() == window) return false;
+        SimulateKey(VK_RETURN);
+        return true;
+      }});
+      s = Seconds([&] {
+        form->etPassword->SetFocus();
+        SimulateKey(VK_F5);
+        for (int i = 0; i < 200 && form->ModalResult() != mrOk; ++i) Application->ProcessMessages();
+      });
+      answer.Detach();
+      if (form->ModalResult() != mrOk) State.SkipWithError("the handover was not made");
+    }
+    form->Close();
+    Settle();
+    form.reset();
+    return s;
+  });
+  Note(Confirm ? kShiftConfirm : kShiftOpen, Months, "business sum " + shown);
+}
+
+void HeldFloor(benchmark::State& State, int Months) {
+  TBare bare(Built(Months));
+  Timed(State, kHeld, Months, true, [&] {
+    return Seconds([&] {
+      bare.Rows("select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime from OrderInfo where OrderState = "
+                "'挂单'");
+    });
+  });
+}
+
+void ToGoFloor(benchmark::State& State, int Months) {
+  TBare bare(Built(Months));
+  const TDateTime now = Now();
+  Timed(State, kToGo, Months, true, [&] {
+    return Seconds([&] {
+      bare.Rows("select * from OrderInfo where TableName6 = '快餐外卖' and BeginDatetime >= ? and BeginDatetime <= ?",
+                {FormatDateTime("yyyy-MM-dd HH:mm:ss", now - 1), FormatDateTime("yyyy-MM-dd HH:mm:ss", now + 1)});
+    });
+  });
+}
+
+void ShiftFloor(benchmark::State& State, int Months, bool Confirm) {
+  TBare bare(Built(Months));
+  Timed(State, Confirm ? kShiftConfirm : kShiftOpen, Months, true, [&] {
+    return Seconds([&] {
+      // The last handover, the sums of the orders closed since, the card
+      // transactions not booked (and, to confirm, the same once more: the
+      // window counts again before it stores).
+      for (int round = 0; round < (Confirm ? 2 : 1); ++round) {
+        String last;
+        {
+          sqlite3_stmt* st = nullptr;
+          sqlite3_prepare_v2(bare.Db, "select ShiftTime from ShiftInfo order by AutoID desc limit 1", -1, &st, nullptr);
+          if (sqlite3_step(st) == SQLITE_ROW) last = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+          sqlite3_finalize(st);
+        }
+        bare.Rows("select sum(TotalPreferential), sum(CashIncome), sum(TokenIncome), sum(CreditCardIncome), "
+                  "sum(MemberCardInCome) from OrderInfo where OrderState = '结账' and EndDatetime > ?",
+                  {last});
+        bare.Rows("select sum(SumTotal) from OrderInfo where OrderState = '挂账' and EndDatetime > ?", {last});
+        for (const char* type : {"充值", "退款", "押金", "退押金"})
+          bare.Rows("select sum(ExchangeMoney) from MemberRec where ExchangeType = ? and IsChalkItUp = '未记'",
+                    {type});
+      }
+    });
+  });
+}
+
+// From the password typed and F5 on the login dialog to the cashier window
+// painted with its lists.
+void LoginProgram(benchmark::State& State, int Months) {
+  DropModules();
+  PrepareFolder(Months);
+  TIdleSteps idle;
+  Timed(State, kLogin, Months, false, [&] {
+    UseFolder(Months);
+    Clock::time_point mark, end;
+    auto* sys = new THVSysDM(nullptr);
+    auto* db = new TDinDB(nullptr);
+    auto* setDM = new TSysSetDM(nullptr);
+    auto* main = new TKCGLMDMainForm(nullptr);
+    idle.Attach({[&] {
+      mark = Clock::now();
+      SimulateKey(VK_TAB);
+      SimulateText("583160");
+      SimulateKey(VK_F5);
+      return true;
+    }});
+    main->Show();
+    UpdateWindow(main->Handle());
+    Application->ProcessMessages();
+    end = Clock::now();
+    idle.Detach();
+    main->SetQuietClose(true);
+    delete main;
+    delete setDM;
+    delete db;
+    delete sys;
+    Application->ProcessMessages();
+    return std::chrono::duration<double>(end - mark).count();
+  });
+}
+
+void LoginFloor(benchmark::State& State, int Months) {
+  TBare bare(Built(Months));
+  Timed(State, kLogin, Months, true, [&] {
+    return Seconds([&] {
+      bare.Rows("select OrderID from OrderInfo where TableName6 = '快餐收银' and OrderState = '消费' order by OrderID");
+      bare.Rows("select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime from OrderInfo where OrderState = "
+                "'挂单'");
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------
+// 5. The first start of a day: the daily backup due, from creating the data
+// modules to the login dialog shown. Floor: the file copied and checked
+// quickly.
+
+const char* const kStart = "5 start, backup due, to login";
+
+void MakeBackupDue(int Months) {
+  sqlite3* db = nullptr;
+  sqlite3_open((Root(Months) / "DataBase/ZTHVKCDB.dat").c_str(), &db);
+  const String sql = "update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 1, UpBackupTime = '" +
+                     Day(IncDay(Date(), -2)) + "'";
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  // The backups a run before made.
+  for (const auto& e : fs::directory_iterator(Root(Months) / "Backup"))
+    if (e.path().filename() != "InitDB.dat") fs::remove_all(e.path());
+}
+
+void StartProgram(benchmark::State& State, int Months) {
+  DropModules();
+  PrepareFolder(Months);
+  TIdleSteps idle;
+  Timed(State, kStart, Months, false, [&] {
+    MakeBackupDue(Months);
+    UseFolder(Months);
+    Clock::time_point start = Clock::now(), mark;
+    auto* sys = new THVSysDM(nullptr);
+    auto* db = new TDinDB(nullptr);
+    auto* setDM = new TSysSetDM(nullptr);
+    auto* main = new TKCGLMDMainForm(nullptr);
+    idle.Attach({[&] {
+      mark = Clock::now();
+      SimulateKey(VK_F4);
+      return true;
+    }});
+    main->Show();
+    Application->ProcessMessages();
+    idle.Detach();
+    main->SetQuietClose(true);
+    delete main;
+    delete setDM;
+    delete db;
+    delete sys;
+    Application->ProcessMessages();
+    return std::chrono::duration<double>(mark - start).count();
+  });
+}
+
+void StartFloor(benchmark::State& State, int Months) {
+  const fs::path copy = fs::temp_directory_path() / "quilla_year_bench" / "floor_copy.dat";
+  Timed(State, kStart, Months, true, [&] {
+    return Seconds([&] {
+      fs::copy_file(Built(Months), copy, fs::copy_options::overwrite_existing);
+      TBare bare(copy);
+      bare.Rows("PRAGMA quick_check");
+    });
+  });
+  fs::remove(copy);
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<int> Sizes() {
+  const char* env = std::getenv("QUILLA_YEAR_MONTHS");
+  std::vector<int> sizes;
+  std::stringstream in(env && *env ? env : "1,6,12");
+  for (std::string part; std::getline(in, part, ',');)
+    if (!part.empty() && std::atoi(part.c_str()) > 0) sizes.push_back(std::atoi(part.c_str()));
+  return sizes;
+}
+
+void Register(const String& Name, std::function<void(benchmark::State&)> Body, int Iterations) {
+  auto* b = benchmark::RegisterBenchmark(Name.c_str(), [Body](benchmark::State& s) { Body(s); });
+  b->UseManualTime()->Unit(benchmark::kMillisecond);
+  if (Iterations > 0) b->Iterations(Iterations);
+}
+
+void RegisterSize(int Months) {
+  const String n = "/" + SizeName(Months);
+  // Slow roads once, quick ones a few times.
+  const int slow = 1, quick = Months == kDemo ? 10 : 3;
+  if (Months != kDemo) {
+    Register("ChartProgram" + n, [=](benchmark::State& s) { ChartProgram(s, Months); }, slow);
+    Register("ChartFloor" + n, [=](benchmark::State& s) { ChartFloor(s, Months); }, quick);
+    for (bool year : {false, true}) {
+      const String what = year ? "Year" : "Day";
+      Register("List" + what + "Program" + n, [=](benchmark::State& s) { ListProgram(s, Months, year); },
+               year ? slow : quick);
+      Register("List" + what + "Floor" + n, [=](benchmark::State& s) { ListFloor(s, Months, year); }, quick);
+    }
+    for (bool print : {false, true}) {
+      const String what = print ? "Printed" : "Preview";
+      Register("Report" + what + "Program" + n, [=](benchmark::State& s) { ReportProgram(s, Months, print); }, slow);
+      Register("Report" + what + "Floor" + n, [=](benchmark::State& s) { ReportFloor(s, Months, print); }, quick);
+    }
+  }
+  Register("HeldProgram" + n, [=](benchmark::State& s) { HeldProgram(s, Months); }, quick);
+  Register("HeldFloor" + n, [=](benchmark::State& s) { HeldFloor(s, Months); }, quick);
+  Register("ToGoProgram" + n, [=](benchmark::State& s) { ToGoProgram(s, Months); }, quick);
+  Register("ToGoFloor" + n, [=](benchmark::State& s) { ToGoFloor(s, Months); }, quick);
+  Register("ShiftOpenProgram" + n, [=](benchmark::State& s) { ShiftProgram(s, Months, false); }, quick);
+  Register("ShiftOpenFloor" + n, [=](benchmark::State& s) { ShiftFloor(s, Months, false); }, quick);
+  // Confirmed once: the handover books what it counted.
+  Register("ShiftConfirmProgram" + n, [=](benchmark::State& s) { ShiftProgram(s, Months, true); }, 1);
+  Register("ShiftConfirmFloor" + n, [=](benchmark::State& s) { ShiftFloor(s, Months, true); }, quick);
+  Register("LoginProgram" + n, [=](benchmark::State& s) { LoginProgram(s, Months); }, quick);
+  Register("LoginFloor" + n, [=](benchmark::State& s) { LoginFloor(s, Months); }, quick);
+  Register("StartBackupDueProgram" + n, [=](benchmark::State& s) { StartProgram(s, Months); }, slow);
+  Register("StartBackupDueFloor" + n, [=](benchmark::State& s) { StartFloor(s, Months); }, slow);
+}
+
+String Ms(double Seconds) {
+  if (Seconds < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", Seconds * 1000);
+  return text;
+}
+
+void PrintTable(const std::vector<int>& Sizes) {
+  std::printf("\nA shop's year: milliseconds, the program beside its floor (ratio = program / floor)\n");
+  std::printf("%-36s", "item");
+  for (int m : Sizes) std::printf(" | %8s %8s %6s", (SizeName(m) + " prog").c_str(), "floor", "ratio");
+  std::printf(" | %8s | %s\n", "demo", "read at the largest size");
+  for (const String& item : RowOrder()) {
+    const TRowFigures& row = Table()[item];
+    // Chinese characters take two columns on a terminal, three bytes here.
+    int width = 0;
+    for (unsigned char c : item) width += (c & 0xC0) == 0x80 ? 0 : (c >= 0xE0 ? 2 : 1);
+    std::printf("%s%*s", item.c_str(), std::max(0, 36 - width), "");
+    for (int m : Sizes) {
+      auto t = row.Time.find(m), f = row.Floor.find(m);
+      const double tv = t == row.Time.end() ? -1 : t->second.Mean();
+      const double fv = f == row.Floor.end() ? -1 : f->second.Mean();
+      char ratio[16] = "-";
+      if (tv >= 0 && fv > 0) std::snprintf(ratio, sizeof ratio, "%.1f", tv / fv);
+      std::printf(" | %8s %8s %6s", Ms(tv).c_str(), Ms(fv).c_str(), ratio);
+    }
+    auto demo = row.Time.find(kDemo);
+    std::printf(" | %8s", demo == row.Time.end() ? "-" : Ms(demo->second.Mean()).c_str());
+    const String note = Sizes.empty() || !row.Note.count(Sizes.back()) ? String() : row.Note.at(Sizes.back());
+    std::printf(" | %s\n", note.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QUILLA_DISPLAY", "headless", 0);
+  InitApplication();
+  benchmark::Initialize(&argc, argv);
+  const std::vector<int> sizes = Sizes();
+  // The databases first, so that building one is not in any time.
+  for (int m : sizes) Built(m);
+  RegisterSize(kDemo);
+  for (int m : sizes) RegisterSize(m);
+  benchmark::RunSpecifiedBenchmarks();
+  DropModules();
+  PrintTable(sizes);
+  benchmark::Shutdown();
+  return 0;
+}
