@@ -540,7 +540,9 @@ std::string CachedShopYear(const std::string& Stage, const std::string& CacheDir
   const String name = "year-" + std::to_string(Months) + "-" + FormatDateTime("yyyymmdd", Date()) + "-v" +
                       std::to_string(ShopYearVersion) + ".dat";
   const fs::path file = fs::path(CacheDir) / name;
-  if (fs::exists(file)) return file.string();
+  // Kept unless the demo database was built again since (its schema may
+  // have changed).
+  if (fs::exists(file) && fs::last_write_time(file) >= fs::last_write_time(Stage)) return file.string();
   fs::create_directories(CacheDir);
   // Earlier builds of this size (another day, another version) make way.
   const String prefix = "year-" + std::to_string(Months) + "-";

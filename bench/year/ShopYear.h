@@ -72,5 +72,5 @@ TShopYear WriteShopYear(const std::string& File, const TShopYearPlan& Plan);
 
 // The demo database Stage with Months of trade ending today, built once into
 // CacheDir and kept there (named by the months, the day and the generator's
-// version); answers the file's path.
+// version) until the demo database is built again; answers the file's path.
 std::string CachedShopYear(const std::string& Stage, const std::string& CacheDir, int Months);

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -492,7 +493,6 @@ void ToGoProgram(benchmark::State& State, int Months) {
 // Confirm, the handover then made with the next operator's password.
 void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
   TModules& m = Modules(Months);
-  TIdleSteps answer;
   String shown;
   Timed(State, Confirm ? kShiftConfirm : kShiftOpen, Months, false, [&] {
     std::unique_ptr<TShiftInfoForm> form;
@@ -507,19 +507,13 @@ void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
     if (Confirm) {
       form->etPassword->SetText(form->frEmpInfoList->Password());
       Settle();
-      // "交班成功,系统将重新关闭!" is answered with Enter when it shows.
-      const HWND window = form->Handle();
-      answer.Attach({[window] {
-        if (GetActiveWindow() == window) return false;
-        SimulateKey(VK_RETURN);
-        return true;
-      }});
+      // "交班成功,系统将重新关闭!" takes the Enter queued after F5.
       s = Seconds([&] {
         form->etPassword->SetFocus();
         SimulateKey(VK_F5);
+        SimulateKey(VK_RETURN);
         for (int i = 0; i < 200 && form->ModalResult() != mrOk; ++i) Application->ProcessMessages();
       });
-      answer.Detach();
       if (form->ModalResult() != mrOk) State.SkipWithError("the handover was not made");
     }
     form->Close();
@@ -555,27 +549,70 @@ void ShiftFloor(benchmark::State& State, int Months, bool Confirm) {
   TBare bare(Built(Months));
   Timed(State, Confirm ? kShiftConfirm : kShiftOpen, Months, true, [&] {
     return Seconds([&] {
-      // The last handover, the sums of the orders closed since, the card
-      // transactions not booked (and, to confirm, the same once more: the
-      // window counts again before it stores).
-      for (int round = 0; round < (Confirm ? 2 : 1); ++round) {
-        String last;
-        {
-          sqlite3_stmt* st = nullptr;
-          sqlite3_prepare_v2(bare.Db, "select ShiftTime from ShiftInfo order by AutoID desc limit 1", -1, &st, nullptr);
-          if (sqlite3_step(st) == SQLITE_ROW) last = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-          sqlite3_finalize(st);
-        }
-        bare.Rows("select sum(TotalPreferential), sum(CashIncome), sum(TokenIncome), sum(CreditCardIncome), "
-                  "sum(MemberCardInCome) from OrderInfo where OrderState = '结账' and EndDatetime > ?",
-                  {last});
-        bare.Rows("select sum(SumTotal) from OrderInfo where OrderState = '挂账' and EndDatetime > ?", {last});
-        for (const char* type : {"充值", "退款", "押金", "退押金"})
-          bare.Rows("select sum(ExchangeMoney) from MemberRec where ExchangeType = ? and IsChalkItUp = '未记'",
-                    {type});
+      if (Confirm) {
+        // What storing the handover reads: the next autonumber and the card
+        // transactions it books.
+        bare.Rows("select max(AutoID) from ShiftInfo");
+        bare.Rows("select AutoID from MemberRec where SysID = 7 and IsChalkItUp = '未记'");
+        return;
       }
+      // The last handover, the sums of the orders closed since, the card
+      // transactions not booked.
+      String last;
+      {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(bare.Db, "select ShiftTime from ShiftInfo order by AutoID desc limit 1", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) last = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+      }
+      bare.Rows("select sum(TotalPreferential), sum(CashIncome), sum(TokenIncome), sum(CreditCardIncome), "
+                "sum(MemberCardInCome) from OrderInfo where OrderState = '结账' and EndDatetime > ?",
+                {last});
+      bare.Rows("select sum(SumTotal) from OrderInfo where OrderState = '挂账' and EndDatetime > ?", {last});
+      for (const char* type : {"充值", "退款", "押金", "退押金"})
+        bare.Rows("select sum(ExchangeMoney) from MemberRec where ExchangeType = ? and IsChalkItUp = '未记'", {type});
     });
   });
+}
+
+// The program started as it starts: the data modules created, the cashier
+// window shown, which shows the login dialog first. At the dialog's first
+// idle pass AtLogin runs (and notes the time); answers the moments the
+// modules' creation began and the window was painted after the login.
+struct TStartTimes {
+  Clock::time_point Begin, AtLogin, End;
+};
+TStartTimes StartTheProgram(bool LogIn) {
+  TIdleSteps idle;
+  TStartTimes t;
+  t.Begin = Clock::now();
+  auto* sys = new THVSysDM(nullptr);
+  auto* db = new TDinDB(nullptr);
+  auto* setDM = new TSysSetDM(nullptr);
+  auto* main = new TKCGLMDMainForm(nullptr);
+  idle.Attach({[&] {
+    t.AtLogin = Clock::now();
+    if (LogIn) {
+      SimulateKey(VK_TAB);
+      SimulateText("583160");
+      SimulateKey(VK_F5);
+    } else {
+      SimulateKey(VK_F4);
+    }
+    return true;
+  }});
+  main->Show();
+  UpdateWindow(main->Handle());
+  Application->ProcessMessages();
+  t.End = Clock::now();
+  idle.Detach();
+  main->SetQuietClose(true);
+  delete main;
+  delete setDM;
+  delete db;
+  delete sys;
+  Application->ProcessMessages();
+  return t;
 }
 
 // From the password typed and F5 on the login dialog to the cashier window
@@ -583,33 +620,10 @@ void ShiftFloor(benchmark::State& State, int Months, bool Confirm) {
 void LoginProgram(benchmark::State& State, int Months) {
   DropModules();
   PrepareFolder(Months);
-  TIdleSteps idle;
   Timed(State, kLogin, Months, false, [&] {
     UseFolder(Months);
-    Clock::time_point mark, end;
-    auto* sys = new THVSysDM(nullptr);
-    auto* db = new TDinDB(nullptr);
-    auto* setDM = new TSysSetDM(nullptr);
-    auto* main = new TKCGLMDMainForm(nullptr);
-    idle.Attach({[&] {
-      mark = Clock::now();
-      SimulateKey(VK_TAB);
-      SimulateText("583160");
-      SimulateKey(VK_F5);
-      return true;
-    }});
-    main->Show();
-    UpdateWindow(main->Handle());
-    Application->ProcessMessages();
-    end = Clock::now();
-    idle.Detach();
-    main->SetQuietClose(true);
-    delete main;
-    delete setDM;
-    delete db;
-    delete sys;
-    Application->ProcessMessages();
-    return std::chrono::duration<double>(end - mark).count();
+    const TStartTimes t = StartTheProgram(true);
+    return std::chrono::duration<double>(t.End - t.AtLogin).count();
   });
 }
 
@@ -646,30 +660,11 @@ void MakeBackupDue(int Months) {
 void StartProgram(benchmark::State& State, int Months) {
   DropModules();
   PrepareFolder(Months);
-  TIdleSteps idle;
   Timed(State, kStart, Months, false, [&] {
     MakeBackupDue(Months);
     UseFolder(Months);
-    Clock::time_point start = Clock::now(), mark;
-    auto* sys = new THVSysDM(nullptr);
-    auto* db = new TDinDB(nullptr);
-    auto* setDM = new TSysSetDM(nullptr);
-    auto* main = new TKCGLMDMainForm(nullptr);
-    idle.Attach({[&] {
-      mark = Clock::now();
-      SimulateKey(VK_F4);
-      return true;
-    }});
-    main->Show();
-    Application->ProcessMessages();
-    idle.Detach();
-    main->SetQuietClose(true);
-    delete main;
-    delete setDM;
-    delete db;
-    delete sys;
-    Application->ProcessMessages();
-    return std::chrono::duration<double>(mark - start).count();
+    const TStartTimes t = StartTheProgram(false);
+    return std::chrono::duration<double>(t.AtLogin - t.Begin).count();
   });
 }
 
@@ -748,7 +743,10 @@ void PrintTable(const std::vector<int>& Sizes) {
   std::printf("%-36s", "item");
   for (int m : Sizes) std::printf(" | %8s %8s %6s", (SizeName(m) + " prog").c_str(), "floor", "ratio");
   std::printf(" | %8s | %s\n", "demo", "read at the largest size");
-  for (const String& item : RowOrder()) {
+  // By item number, whatever order they ran in.
+  std::vector<String> items = RowOrder();
+  std::stable_sort(items.begin(), items.end(), [](const String& a, const String& b) { return a[0] < b[0]; });
+  for (const String& item : items) {
     const TRowFigures& row = Table()[item];
     // Chinese characters take two columns on a terminal, three bytes here.
     int width = 0;
