@@ -464,8 +464,8 @@ TShopYear WriteShopYear(const std::string& File, const TShopYearPlan& Plan) {
       if (toGo) {
         head.Int("IsSend", 1).Money("MemberDiscount", storedDiscount);
       } else {
-        head.Text("COEMPID", kEmpID).Text("COEMPName", kEmpName).Text("MemberCode", isMember ? who.Code : "")
-            .Text("MemberName", isMember ? "会员" + std::to_string(m + 1) : "")
+        head.Text("COEMPID", kEmpID).Text("COEMPName", kEmpName).Text("MemberCode", isMember ? who.Code : kWalkInCode)
+            .Text("MemberName", isMember ? "会员" + std::to_string(m + 1) : kWalkInName)
             .Int("IsMemberOrder", isMember ? 1 : 0).Money("MemberDiscount", storedDiscount).Int("IsDiscount", 0);
       }
       head.Run();

@@ -19,7 +19,7 @@
 
 // Raised when the generated rows' layout changes: cached databases of an
 // older one are built anew.
-inline constexpr int ShopYearVersion = 1;
+inline constexpr int ShopYearVersion = 2;
 
 struct TShopYearPlan {
   int Months = 12;             // months of trade ending on LastDay

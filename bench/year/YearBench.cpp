@@ -742,7 +742,7 @@ void PrintTable(const std::vector<int>& Sizes) {
   std::printf("\nA shop's year: milliseconds, the program beside its floor (ratio = program / floor)\n");
   std::printf("%-36s", "item");
   for (int m : Sizes) std::printf(" | %8s %8s %6s", (SizeName(m) + " prog").c_str(), "floor", "ratio");
-  std::printf(" | %8s | %s\n", "demo", "read at the largest size");
+  std::printf(" | %8s %6s | %s\n", "demo", "÷demo", "read at the largest size");
   // By item number, whatever order they ran in.
   std::vector<String> items = RowOrder();
   std::stable_sort(items.begin(), items.end(), [](const String& a, const String& b) { return a[0] < b[0]; });
@@ -760,8 +760,13 @@ void PrintTable(const std::vector<int>& Sizes) {
       if (tv >= 0 && fv > 0) std::snprintf(ratio, sizeof ratio, "%.1f", tv / fv);
       std::printf(" | %8s %8s %6s", Ms(tv).c_str(), Ms(fv).c_str(), ratio);
     }
+    // The largest size against the demo database.
     auto demo = row.Time.find(kDemo);
-    std::printf(" | %8s", demo == row.Time.end() ? "-" : Ms(demo->second.Mean()).c_str());
+    auto largest = Sizes.empty() ? row.Time.end() : row.Time.find(Sizes.back());
+    char byDemo[16] = "-";
+    if (demo != row.Time.end() && largest != row.Time.end() && demo->second.Mean() > 0)
+      std::snprintf(byDemo, sizeof byDemo, "%.1f", largest->second.Mean() / demo->second.Mean());
+    std::printf(" | %8s %6s", demo == row.Time.end() ? "-" : Ms(demo->second.Mean()).c_str(), byDemo);
     const String note = Sizes.empty() || !row.Note.count(Sizes.back()) ? String() : row.Note.at(Sizes.back());
     std::printf(" | %s\n", note.c_str());
   }
