@@ -74,6 +74,39 @@ fs::path Built(int Months) {
   return built[Months] = file;
 }
 
+// The generator's running totals of a size's database (none for the demo).
+const TShopYear* Sums(int Months) {
+  static std::map<int, TShopYear> sums;
+  if (Months == kDemo) return nullptr;
+  auto it = sums.find(Months);
+  if (it == sums.end()) {
+    TShopYear year;
+    if (!ReadShopYearSums(Built(Months).string(), year)) return nullptr;
+    it = sums.emplace(Months, year).first;
+  }
+  return &it->second;
+}
+
+// The generator's orders and turnover of the days from From to To
+// (yyyy-MM-dd, both included).
+int OrdersOn(const TShopYear& Year, const String& From, const String& To) {
+  int n = 0;
+  for (const TShopDay& d : Year.Days)
+    if (d.Day >= From && d.Day <= To) n += d.Orders;
+  return n;
+}
+Currency TurnoverOn(const TShopYear& Year, const String& From, const String& To) {
+  Currency sum;
+  for (const TShopDay& d : Year.Days)
+    if (d.Day >= From && d.Day <= To) sum += d.Turnover;
+  return sum;
+}
+
+// "= generator" when a figure read from the program equals the generator's.
+String ByHand(const String& Shown, const String& Generated) {
+  return Shown == Generated ? " (= generator)" : " (GENERATOR: " + Generated + ")";
+}
+
 // ---------------------------------------------------------------------------
 // The table printed at the end.
 
@@ -282,8 +315,10 @@ void ChartProgram(benchmark::State& State, int Months) {
   for (int i = 0; i < form->Series1->Count(); ++i) sum += form->Series1->YValue(i);
   State.counters["points"] = form->Series1->Count();
   State.counters["turnover"] = sum;
-  RowOf(kChart);
-  Note(kChart, Months, Money2(sum));
+  String note = Money2(sum);
+  if (const TShopYear* y = Sums(Months))
+    note += ByHand(note, Money2(TurnoverOn(*y, Day(IncDay(Date(), -365)), Day(Date())).ToDouble()));
+  Note(kChart, Months, note);
 }
 
 void ChartFloor(benchmark::State& State, int Months) {
@@ -299,7 +334,8 @@ void ChartFloor(benchmark::State& State, int Months) {
   State.counters["turnover"] = static_cast<double>(sum) / 10000;
   const String shown = Table()[kChart].Note[Months];
   const String floor = Money2(static_cast<double>(sum) / 10000);
-  Note(kChart, Months, shown == floor ? "same sum" : "SUMS DIFFER " + shown + " / " + floor);
+  Note(kChart, Months, shown.rfind(floor, 0) == 0 ? "turnover " + shown + ", as the floor's"
+                                                  : "TURNOVER " + shown + ", FLOOR " + floor);
 }
 
 // ---------------------------------------------------------------------------
@@ -325,8 +361,11 @@ void ListProgram(benchmark::State& State, int Months, bool WholeYear) {
       form->dgOrderInfo->Repaint();
     });
   });
+  const String rows = std::to_string(m.db->asOrderInfo->RecordCount());
   State.counters["rows"] = m.db->asOrderInfo->RecordCount();
-  Note(item, Months, std::to_string(m.db->asOrderInfo->RecordCount()));
+  String note = rows + " rows";
+  if (const TShopYear* y = Sums(Months)) note += ByHand(rows, std::to_string(OrdersOn(*y, Day(from), Day(LastFullDay()))));
+  Note(item, Months, note);
   m.db->asOrderInfo->Close();
 }
 
@@ -345,8 +384,8 @@ void ListFloor(benchmark::State& State, int Months, bool WholeYear) {
   });
   State.counters["rows"] = static_cast<double>(rows);
   const String shown = Table()[item].Note[Months];
-  Note(item, Months, shown == std::to_string(rows) ? shown + " rows" : "ROWS DIFFER " + shown + " / " +
-                                                                           std::to_string(rows));
+  if (shown.rfind(std::to_string(rows) + " rows", 0) != 0)
+    Note(item, Months, shown + ", FLOOR " + std::to_string(rows) + " ROWS");
 }
 
 // ---------------------------------------------------------------------------
@@ -415,8 +454,15 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   });
   State.counters["rows"] = form->asMonthOrderInfo->RecordCount();
   State.counters["pages"] = pages;
-  Note(item, Months, std::to_string(form->asMonthOrderInfo->RecordCount()) + " rows, " + std::to_string(pages) +
-                         " pages");
+  const String rows = std::to_string(form->asMonthOrderInfo->RecordCount());
+  String note = rows + " rows";
+  if (const TShopYear* y = Sums(Months)) {
+    char first[16], last[16];
+    std::snprintf(first, sizeof first, "%04d-%02d-01", year, month);
+    std::snprintf(last, sizeof last, "%04d-%02d-31", year, month);
+    note += ByHand(rows, std::to_string(OrdersOn(*y, first, last)));
+  }
+  Note(item, Months, note + ", " + std::to_string(pages) + " pages");
   for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) fs::remove(e.path());
 }
 
@@ -463,6 +509,7 @@ void HeldProgram(benchmark::State& State, int Months) {
     return s;
   });
   State.counters["rows"] = rows;
+  Note(kHeld, Months, std::to_string(rows) + " held orders");
 }
 
 void ToGoProgram(benchmark::State& State, int Months) {
@@ -487,6 +534,7 @@ void ToGoProgram(benchmark::State& State, int Months) {
     return s;
   });
   State.counters["rows"] = rows;
+  Note(kToGo, Months, std::to_string(rows) + " take-away orders of yesterday and today");
 }
 
 // The shift window opened (its sums since the last handover shown); with
@@ -521,7 +569,9 @@ void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
     form.reset();
     return s;
   });
-  Note(Confirm ? kShiftConfirm : kShiftOpen, Months, "business sum " + shown);
+  String note = "business sum " + shown;
+  if (const TShopYear* y = Sums(Months)) note += ByHand(shown, FormatCurr("0.00", y->Open.BusinessSum));
+  Note(Confirm ? kShiftConfirm : kShiftOpen, Months, note);
 }
 
 void HeldFloor(benchmark::State& State, int Months) {
