@@ -439,8 +439,10 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
         SimulateKey(VK_RETURN);  // printed
         return true;
       });
+      // Back in the preview once printed (a window of its own showing the
+      // progress, if any, waited for), which closes with F4.
       s.push_back([&] {
-        if (!preview()) return true;
+        if (!preview()) return false;
         SimulateKey(VK_F4);
         return true;
       });
@@ -462,8 +464,18 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
     std::snprintf(last, sizeof last, "%04d-%02d-31", year, month);
     note += ByHand(rows, std::to_string(OrdersOn(*y, first, last)));
   }
-  Note(item, Months, note + ", " + std::to_string(pages) + " pages");
-  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) fs::remove(e.path());
+  note += ", " + std::to_string(pages) + " pages";
+  // What the PDF printer wrote.
+  std::uintmax_t printed = 0;
+  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) {
+    printed += fs::file_size(e.path());
+    fs::remove(e.path());
+  }
+  if (Print) {
+    State.counters["pdf_kB"] = static_cast<double>(printed) / 1024;
+    note += printed ? ", " + std::to_string(printed / 1024) + " kB of PDF" : ", NOTHING PRINTED";
+  }
+  Note(item, Months, note);
 }
 
 void ReportFloor(benchmark::State& State, int Months, bool Print) {
