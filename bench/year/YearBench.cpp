@@ -12,6 +12,7 @@
 // the ratio, and for the counter's windows the time on the demo database.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -282,6 +283,16 @@ struct TIdleSteps : TObject {
   void Detach() { Application->OnIdle = TIdleEvent(); }
 };
 
+// Resident memory of the process in MB.
+double ResidentMB() {
+  long size = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 String Money2(double Value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", Value);
@@ -355,6 +366,7 @@ void ListProgram(benchmark::State& State, int Months, bool WholeYear) {
   form->dtBeginDate->SetDateTime(from);
   form->dtEndDate->SetDateTime(LastFullDay() + 0.99998);
   const char* item = WholeYear ? kYearList : kDayList;
+  const double before = ResidentMB();
   Timed(State, item, Months, false, [&] {
     return Seconds([&] {
       form->atOKExecute(nullptr);
@@ -363,6 +375,7 @@ void ListProgram(benchmark::State& State, int Months, bool WholeYear) {
   });
   const String rows = std::to_string(m.db->asOrderInfo->RecordCount());
   State.counters["rows"] = m.db->asOrderInfo->RecordCount();
+  State.counters["rss_growth_MB"] = ResidentMB() - before;
   String note = rows + " rows";
   if (const TShopYear* y = Sums(Months)) note += ByHand(rows, std::to_string(OrdersOn(*y, Day(from), Day(LastFullDay()))));
   Note(item, Months, note);
@@ -419,6 +432,8 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   const char* item = Print ? kReportAll : kReportFirst;
   TIdleSteps steps;
   int pages = 0;
+  double peak = 0;
+  const double before = ResidentMB();
   Timed(State, item, Months, false, [&] {
     Clock::time_point start = Clock::now(), shown = start;
     auto preview = [&] { return dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()); };
@@ -428,6 +443,7 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
       if (!p) return false;
       shown = Clock::now();
       pages = p->PBox->PrinterPreview()->PageCount();
+      peak = ResidentMB();
       if (Print)
         SimulateKey(VK_F5);  // the print dialog
       else
@@ -456,6 +472,9 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   });
   State.counters["rows"] = form->asMonthOrderInfo->RecordCount();
   State.counters["pages"] = pages;
+  // Memory taken while the preview showed, and what stays after it closed.
+  State.counters["rss_shown_MB"] = peak - before;
+  State.counters["rss_after_MB"] = ResidentMB() - before;
   const String rows = std::to_string(form->asMonthOrderInfo->RecordCount());
   String note = rows + " rows";
   if (const TShopYear* y = Sums(Months)) {
