@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <stdexcept>
 #include <unordered_map>
@@ -464,8 +465,8 @@ TShopYear WriteShopYear(const std::string& File, const TShopYearPlan& Plan) {
       if (toGo) {
         head.Int("IsSend", 1).Money("MemberDiscount", storedDiscount);
       } else {
-        head.Text("COEMPID", kEmpID).Text("COEMPName", kEmpName).Text("MemberCode", isMember ? who.Code : "")
-            .Text("MemberName", isMember ? "会员" + std::to_string(m + 1) : "")
+        head.Text("COEMPID", kEmpID).Text("COEMPName", kEmpName).Text("MemberCode", isMember ? who.Code : kWalkInCode)
+            .Text("MemberName", isMember ? "会员" + std::to_string(m + 1) : kWalkInName)
             .Int("IsMemberOrder", isMember ? 1 : 0).Money("MemberDiscount", storedDiscount).Int("IsDiscount", 0);
       }
       head.Run();
@@ -536,11 +537,33 @@ TShopYear WriteShopYear(const std::string& File, const TShopYearPlan& Plan) {
   return year;
 }
 
+std::string SumsFile(const std::string& File) { return File + ".sums"; }
+
+bool ReadShopYearSums(const std::string& File, TShopYear& Year) {
+  std::ifstream in(SumsFile(File));
+  std::string word;
+  long long raw = 0;
+  if (!(in >> word >> raw) || word != "open") return false;
+  Year = TShopYear();
+  Year.Open.BusinessSum = Currency::FromRaw(raw);
+  TShopDay d;
+  while (in >> d.Day >> d.Orders >> raw) {
+    d.Turnover = Currency::FromRaw(raw);
+    Year.Days.push_back(d);
+    Year.Orders += d.Orders;
+  }
+  return !Year.Days.empty();
+}
+
 std::string CachedShopYear(const std::string& Stage, const std::string& CacheDir, int Months) {
   const String name = "year-" + std::to_string(Months) + "-" + FormatDateTime("yyyymmdd", Date()) + "-v" +
                       std::to_string(ShopYearVersion) + ".dat";
   const fs::path file = fs::path(CacheDir) / name;
-  if (fs::exists(file)) return file.string();
+  // Kept unless the demo database was built again since (its schema may
+  // have changed).
+  if (fs::exists(file) && fs::exists(SumsFile(file.string())) &&
+      fs::last_write_time(file) >= fs::last_write_time(Stage))
+    return file.string();
   fs::create_directories(CacheDir);
   // Earlier builds of this size (another day, another version) make way.
   const String prefix = "year-" + std::to_string(Months) + "-";
@@ -550,7 +573,13 @@ std::string CachedShopYear(const std::string& Stage, const std::string& CacheDir
   fs::copy_file(Stage, building, fs::copy_options::overwrite_existing);
   TShopYearPlan plan;
   plan.Months = Months;
-  WriteShopYear(building.string(), plan);
+  const TShopYear year = WriteShopYear(building.string(), plan);
+  {
+    // The running totals beside the file, for what is read from it later.
+    std::ofstream sums(SumsFile(file.string()));
+    sums << "open " << year.Open.BusinessSum.Val << "\n";
+    for (const TShopDay& d : year.Days) sums << d.Day << " " << d.Orders << " " << d.Turnover.Val << "\n";
+  }
   fs::rename(building, file);
   return file.string();
 }

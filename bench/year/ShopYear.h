@@ -19,7 +19,7 @@
 
 // Raised when the generated rows' layout changes: cached databases of an
 // older one are built anew.
-inline constexpr int ShopYearVersion = 1;
+inline constexpr int ShopYearVersion = 2;
 
 struct TShopYearPlan {
   int Months = 12;             // months of trade ending on LastDay
@@ -72,5 +72,9 @@ TShopYear WriteShopYear(const std::string& File, const TShopYearPlan& Plan);
 
 // The demo database Stage with Months of trade ending today, built once into
 // CacheDir and kept there (named by the months, the day and the generator's
-// version); answers the file's path.
+// version) until the demo database is built again; answers the file's path.
+// The running totals written beside it (File + ".sums"): each day's orders
+// and turnover, and what the next handover counts (Open.BusinessSum).
 std::string CachedShopYear(const std::string& Stage, const std::string& CacheDir, int Months);
+std::string SumsFile(const std::string& File);
+bool ReadShopYearSums(const std::string& File, TShopYear& Year);

@@ -12,7 +12,9 @@
 // the ratio, and for the counter's windows the time on the demo database.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -71,6 +73,39 @@ fs::path Built(int Months) {
                static_cast<double>(fs::file_size(file)) / 1e6,
                std::chrono::duration<double>(Clock::now() - start).count());
   return built[Months] = file;
+}
+
+// The generator's running totals of a size's database (none for the demo).
+const TShopYear* Sums(int Months) {
+  static std::map<int, TShopYear> sums;
+  if (Months == kDemo) return nullptr;
+  auto it = sums.find(Months);
+  if (it == sums.end()) {
+    TShopYear year;
+    if (!ReadShopYearSums(Built(Months).string(), year)) return nullptr;
+    it = sums.emplace(Months, year).first;
+  }
+  return &it->second;
+}
+
+// The generator's orders and turnover of the days from From to To
+// (yyyy-MM-dd, both included).
+int OrdersOn(const TShopYear& Year, const String& From, const String& To) {
+  int n = 0;
+  for (const TShopDay& d : Year.Days)
+    if (d.Day >= From && d.Day <= To) n += d.Orders;
+  return n;
+}
+Currency TurnoverOn(const TShopYear& Year, const String& From, const String& To) {
+  Currency sum;
+  for (const TShopDay& d : Year.Days)
+    if (d.Day >= From && d.Day <= To) sum += d.Turnover;
+  return sum;
+}
+
+// "= generator" when a figure read from the program equals the generator's.
+String ByHand(const String& Shown, const String& Generated) {
+  return Shown == Generated ? " (= generator)" : " (GENERATOR: " + Generated + ")";
 }
 
 // ---------------------------------------------------------------------------
@@ -248,6 +283,16 @@ struct TIdleSteps : TObject {
   void Detach() { Application->OnIdle = TIdleEvent(); }
 };
 
+// Resident memory of the process in MB.
+double ResidentMB() {
+  long size = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 String Money2(double Value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", Value);
@@ -281,8 +326,10 @@ void ChartProgram(benchmark::State& State, int Months) {
   for (int i = 0; i < form->Series1->Count(); ++i) sum += form->Series1->YValue(i);
   State.counters["points"] = form->Series1->Count();
   State.counters["turnover"] = sum;
-  RowOf(kChart);
-  Note(kChart, Months, Money2(sum));
+  String note = Money2(sum);
+  if (const TShopYear* y = Sums(Months))
+    note += ByHand(note, Money2(TurnoverOn(*y, Day(IncDay(Date(), -365)), Day(Date())).ToDouble()));
+  Note(kChart, Months, note);
 }
 
 void ChartFloor(benchmark::State& State, int Months) {
@@ -298,7 +345,8 @@ void ChartFloor(benchmark::State& State, int Months) {
   State.counters["turnover"] = static_cast<double>(sum) / 10000;
   const String shown = Table()[kChart].Note[Months];
   const String floor = Money2(static_cast<double>(sum) / 10000);
-  Note(kChart, Months, shown == floor ? "same sum" : "SUMS DIFFER " + shown + " / " + floor);
+  Note(kChart, Months, shown.rfind(floor, 0) == 0 ? "turnover " + shown + ", as the floor's"
+                                                  : "TURNOVER " + shown + ", FLOOR " + floor);
 }
 
 // ---------------------------------------------------------------------------
@@ -318,14 +366,19 @@ void ListProgram(benchmark::State& State, int Months, bool WholeYear) {
   form->dtBeginDate->SetDateTime(from);
   form->dtEndDate->SetDateTime(LastFullDay() + 0.99998);
   const char* item = WholeYear ? kYearList : kDayList;
+  const double before = ResidentMB();
   Timed(State, item, Months, false, [&] {
     return Seconds([&] {
       form->atOKExecute(nullptr);
       form->dgOrderInfo->Repaint();
     });
   });
+  const String rows = std::to_string(m.db->asOrderInfo->RecordCount());
   State.counters["rows"] = m.db->asOrderInfo->RecordCount();
-  Note(item, Months, std::to_string(m.db->asOrderInfo->RecordCount()));
+  State.counters["rss_growth_MB"] = ResidentMB() - before;
+  String note = rows + " rows";
+  if (const TShopYear* y = Sums(Months)) note += ByHand(rows, std::to_string(OrdersOn(*y, Day(from), Day(LastFullDay()))));
+  Note(item, Months, note);
   m.db->asOrderInfo->Close();
 }
 
@@ -344,8 +397,8 @@ void ListFloor(benchmark::State& State, int Months, bool WholeYear) {
   });
   State.counters["rows"] = static_cast<double>(rows);
   const String shown = Table()[item].Note[Months];
-  Note(item, Months, shown == std::to_string(rows) ? shown + " rows" : "ROWS DIFFER " + shown + " / " +
-                                                                           std::to_string(rows));
+  if (shown.rfind(std::to_string(rows) + " rows", 0) != 0)
+    Note(item, Months, shown + ", FLOOR " + std::to_string(rows) + " ROWS");
 }
 
 // ---------------------------------------------------------------------------
@@ -379,6 +432,8 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   const char* item = Print ? kReportAll : kReportFirst;
   TIdleSteps steps;
   int pages = 0;
+  double peak = 0;
+  const double before = ResidentMB();
   Timed(State, item, Months, false, [&] {
     Clock::time_point start = Clock::now(), shown = start;
     auto preview = [&] { return dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()); };
@@ -388,6 +443,7 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
       if (!p) return false;
       shown = Clock::now();
       pages = p->PBox->PrinterPreview()->PageCount();
+      peak = ResidentMB();
       if (Print)
         SimulateKey(VK_F5);  // the print dialog
       else
@@ -399,8 +455,10 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
         SimulateKey(VK_RETURN);  // printed
         return true;
       });
+      // Back in the preview once printed (a window of its own showing the
+      // progress, if any, waited for), which closes with F4.
       s.push_back([&] {
-        if (!preview()) return true;
+        if (!preview()) return false;
         SimulateKey(VK_F4);
         return true;
       });
@@ -414,9 +472,29 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   });
   State.counters["rows"] = form->asMonthOrderInfo->RecordCount();
   State.counters["pages"] = pages;
-  Note(item, Months, std::to_string(form->asMonthOrderInfo->RecordCount()) + " rows, " + std::to_string(pages) +
-                         " pages");
-  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) fs::remove(e.path());
+  // Memory taken while the preview showed, and what stays after it closed.
+  State.counters["rss_shown_MB"] = peak - before;
+  State.counters["rss_after_MB"] = ResidentMB() - before;
+  const String rows = std::to_string(form->asMonthOrderInfo->RecordCount());
+  String note = rows + " rows";
+  if (const TShopYear* y = Sums(Months)) {
+    char first[16], last[16];
+    std::snprintf(first, sizeof first, "%04d-%02d-01", year, month);
+    std::snprintf(last, sizeof last, "%04d-%02d-31", year, month);
+    note += ByHand(rows, std::to_string(OrdersOn(*y, first, last)));
+  }
+  note += ", " + std::to_string(pages) + " pages";
+  // What the PDF printer wrote.
+  std::uintmax_t printed = 0;
+  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) {
+    printed += fs::file_size(e.path());
+    fs::remove(e.path());
+  }
+  if (Print) {
+    State.counters["pdf_kB"] = static_cast<double>(printed) / 1024;
+    note += printed ? ", " + std::to_string(printed / 1024) + " kB of PDF" : ", NOTHING PRINTED";
+  }
+  Note(item, Months, note);
 }
 
 void ReportFloor(benchmark::State& State, int Months, bool Print) {
@@ -462,6 +540,7 @@ void HeldProgram(benchmark::State& State, int Months) {
     return s;
   });
   State.counters["rows"] = rows;
+  Note(kHeld, Months, std::to_string(rows) + " held orders");
 }
 
 void ToGoProgram(benchmark::State& State, int Months) {
@@ -486,13 +565,13 @@ void ToGoProgram(benchmark::State& State, int Months) {
     return s;
   });
   State.counters["rows"] = rows;
+  Note(kToGo, Months, std::to_string(rows) + " take-away orders of yesterday and today");
 }
 
 // The shift window opened (its sums since the last handover shown); with
 // Confirm, the handover then made with the next operator's password.
 void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
   TModules& m = Modules(Months);
-  TIdleSteps answer;
   String shown;
   Timed(State, Confirm ? kShiftConfirm : kShiftOpen, Months, false, [&] {
     std::unique_ptr<TShiftInfoForm> form;
@@ -507,19 +586,13 @@ void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
     if (Confirm) {
       form->etPassword->SetText(form->frEmpInfoList->Password());
       Settle();
-      // "交班成功,系统将重新关闭!" is answered with Enter when it shows.
-      const HWND window = form->Handle();
-      answer.Attach({[window] {
-        if (GetActiveWindow() == window) return false;
-        SimulateKey(VK_RETURN);
-        return true;
-      }});
+      // "交班成功,系统将重新关闭!" takes the Enter queued after F5.
       s = Seconds([&] {
         form->etPassword->SetFocus();
         SimulateKey(VK_F5);
+        SimulateKey(VK_RETURN);
         for (int i = 0; i < 200 && form->ModalResult() != mrOk; ++i) Application->ProcessMessages();
       });
-      answer.Detach();
       if (form->ModalResult() != mrOk) State.SkipWithError("the handover was not made");
     }
     form->Close();
@@ -527,7 +600,9 @@ void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
     form.reset();
     return s;
   });
-  Note(Confirm ? kShiftConfirm : kShiftOpen, Months, "business sum " + shown);
+  String note = "business sum " + shown;
+  if (const TShopYear* y = Sums(Months)) note += ByHand(shown, FormatCurr("0.00", y->Open.BusinessSum));
+  Note(Confirm ? kShiftConfirm : kShiftOpen, Months, note);
 }
 
 void HeldFloor(benchmark::State& State, int Months) {
@@ -555,27 +630,70 @@ void ShiftFloor(benchmark::State& State, int Months, bool Confirm) {
   TBare bare(Built(Months));
   Timed(State, Confirm ? kShiftConfirm : kShiftOpen, Months, true, [&] {
     return Seconds([&] {
-      // The last handover, the sums of the orders closed since, the card
-      // transactions not booked (and, to confirm, the same once more: the
-      // window counts again before it stores).
-      for (int round = 0; round < (Confirm ? 2 : 1); ++round) {
-        String last;
-        {
-          sqlite3_stmt* st = nullptr;
-          sqlite3_prepare_v2(bare.Db, "select ShiftTime from ShiftInfo order by AutoID desc limit 1", -1, &st, nullptr);
-          if (sqlite3_step(st) == SQLITE_ROW) last = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-          sqlite3_finalize(st);
-        }
-        bare.Rows("select sum(TotalPreferential), sum(CashIncome), sum(TokenIncome), sum(CreditCardIncome), "
-                  "sum(MemberCardInCome) from OrderInfo where OrderState = '结账' and EndDatetime > ?",
-                  {last});
-        bare.Rows("select sum(SumTotal) from OrderInfo where OrderState = '挂账' and EndDatetime > ?", {last});
-        for (const char* type : {"充值", "退款", "押金", "退押金"})
-          bare.Rows("select sum(ExchangeMoney) from MemberRec where ExchangeType = ? and IsChalkItUp = '未记'",
-                    {type});
+      if (Confirm) {
+        // What storing the handover reads: the next autonumber and the card
+        // transactions it books.
+        bare.Rows("select max(AutoID) from ShiftInfo");
+        bare.Rows("select AutoID from MemberRec where SysID = 7 and IsChalkItUp = '未记'");
+        return;
       }
+      // The last handover, the sums of the orders closed since, the card
+      // transactions not booked.
+      String last;
+      {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(bare.Db, "select ShiftTime from ShiftInfo order by AutoID desc limit 1", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) last = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+      }
+      bare.Rows("select sum(TotalPreferential), sum(CashIncome), sum(TokenIncome), sum(CreditCardIncome), "
+                "sum(MemberCardInCome) from OrderInfo where OrderState = '结账' and EndDatetime > ?",
+                {last});
+      bare.Rows("select sum(SumTotal) from OrderInfo where OrderState = '挂账' and EndDatetime > ?", {last});
+      for (const char* type : {"充值", "退款", "押金", "退押金"})
+        bare.Rows("select sum(ExchangeMoney) from MemberRec where ExchangeType = ? and IsChalkItUp = '未记'", {type});
     });
   });
+}
+
+// The program started as it starts: the data modules created, the cashier
+// window shown, which shows the login dialog first. At the dialog's first
+// idle pass AtLogin runs (and notes the time); answers the moments the
+// modules' creation began and the window was painted after the login.
+struct TStartTimes {
+  Clock::time_point Begin, AtLogin, End;
+};
+TStartTimes StartTheProgram(bool LogIn) {
+  TIdleSteps idle;
+  TStartTimes t;
+  t.Begin = Clock::now();
+  auto* sys = new THVSysDM(nullptr);
+  auto* db = new TDinDB(nullptr);
+  auto* setDM = new TSysSetDM(nullptr);
+  auto* main = new TKCGLMDMainForm(nullptr);
+  idle.Attach({[&] {
+    t.AtLogin = Clock::now();
+    if (LogIn) {
+      SimulateKey(VK_TAB);
+      SimulateText("583160");
+      SimulateKey(VK_F5);
+    } else {
+      SimulateKey(VK_F4);
+    }
+    return true;
+  }});
+  main->Show();
+  UpdateWindow(main->Handle());
+  Application->ProcessMessages();
+  t.End = Clock::now();
+  idle.Detach();
+  main->SetQuietClose(true);
+  delete main;
+  delete setDM;
+  delete db;
+  delete sys;
+  Application->ProcessMessages();
+  return t;
 }
 
 // From the password typed and F5 on the login dialog to the cashier window
@@ -583,33 +701,10 @@ void ShiftFloor(benchmark::State& State, int Months, bool Confirm) {
 void LoginProgram(benchmark::State& State, int Months) {
   DropModules();
   PrepareFolder(Months);
-  TIdleSteps idle;
   Timed(State, kLogin, Months, false, [&] {
     UseFolder(Months);
-    Clock::time_point mark, end;
-    auto* sys = new THVSysDM(nullptr);
-    auto* db = new TDinDB(nullptr);
-    auto* setDM = new TSysSetDM(nullptr);
-    auto* main = new TKCGLMDMainForm(nullptr);
-    idle.Attach({[&] {
-      mark = Clock::now();
-      SimulateKey(VK_TAB);
-      SimulateText("583160");
-      SimulateKey(VK_F5);
-      return true;
-    }});
-    main->Show();
-    UpdateWindow(main->Handle());
-    Application->ProcessMessages();
-    end = Clock::now();
-    idle.Detach();
-    main->SetQuietClose(true);
-    delete main;
-    delete setDM;
-    delete db;
-    delete sys;
-    Application->ProcessMessages();
-    return std::chrono::duration<double>(end - mark).count();
+    const TStartTimes t = StartTheProgram(true);
+    return std::chrono::duration<double>(t.End - t.AtLogin).count();
   });
 }
 
@@ -646,30 +741,11 @@ void MakeBackupDue(int Months) {
 void StartProgram(benchmark::State& State, int Months) {
   DropModules();
   PrepareFolder(Months);
-  TIdleSteps idle;
   Timed(State, kStart, Months, false, [&] {
     MakeBackupDue(Months);
     UseFolder(Months);
-    Clock::time_point start = Clock::now(), mark;
-    auto* sys = new THVSysDM(nullptr);
-    auto* db = new TDinDB(nullptr);
-    auto* setDM = new TSysSetDM(nullptr);
-    auto* main = new TKCGLMDMainForm(nullptr);
-    idle.Attach({[&] {
-      mark = Clock::now();
-      SimulateKey(VK_F4);
-      return true;
-    }});
-    main->Show();
-    Application->ProcessMessages();
-    idle.Detach();
-    main->SetQuietClose(true);
-    delete main;
-    delete setDM;
-    delete db;
-    delete sys;
-    Application->ProcessMessages();
-    return std::chrono::duration<double>(mark - start).count();
+    const TStartTimes t = StartTheProgram(false);
+    return std::chrono::duration<double>(t.AtLogin - t.Begin).count();
   });
 }
 
@@ -747,8 +823,11 @@ void PrintTable(const std::vector<int>& Sizes) {
   std::printf("\nA shop's year: milliseconds, the program beside its floor (ratio = program / floor)\n");
   std::printf("%-36s", "item");
   for (int m : Sizes) std::printf(" | %8s %8s %6s", (SizeName(m) + " prog").c_str(), "floor", "ratio");
-  std::printf(" | %8s | %s\n", "demo", "read at the largest size");
-  for (const String& item : RowOrder()) {
+  std::printf(" | %8s %6s | %s\n", "demo", "÷demo", "read at the largest size");
+  // By item number, whatever order they ran in.
+  std::vector<String> items = RowOrder();
+  std::stable_sort(items.begin(), items.end(), [](const String& a, const String& b) { return a[0] < b[0]; });
+  for (const String& item : items) {
     const TRowFigures& row = Table()[item];
     // Chinese characters take two columns on a terminal, three bytes here.
     int width = 0;
@@ -762,8 +841,13 @@ void PrintTable(const std::vector<int>& Sizes) {
       if (tv >= 0 && fv > 0) std::snprintf(ratio, sizeof ratio, "%.1f", tv / fv);
       std::printf(" | %8s %8s %6s", Ms(tv).c_str(), Ms(fv).c_str(), ratio);
     }
+    // The largest size against the demo database.
     auto demo = row.Time.find(kDemo);
-    std::printf(" | %8s", demo == row.Time.end() ? "-" : Ms(demo->second.Mean()).c_str());
+    auto largest = Sizes.empty() ? row.Time.end() : row.Time.find(Sizes.back());
+    char byDemo[16] = "-";
+    if (demo != row.Time.end() && largest != row.Time.end() && demo->second.Mean() > 0)
+      std::snprintf(byDemo, sizeof byDemo, "%.1f", largest->second.Mean() / demo->second.Mean());
+    std::printf(" | %8s %6s", demo == row.Time.end() ? "-" : Ms(demo->second.Mean()).c_str(), byDemo);
     const String note = Sizes.empty() || !row.Note.count(Sizes.back()) ? String() : row.Note.at(Sizes.back());
     std::printf(" | %s\n", note.c_str());
   }

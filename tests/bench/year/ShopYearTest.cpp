@@ -52,7 +52,7 @@ TEST_F(ShopYearTest, EveryKindOfOrderIsWrittenAndEachTotalIsItsLines) {
   EXPECT_EQ(Count("ShiftInfo"), kDays - 1);
   // Each kind, told apart by what is stored.
   const std::pair<const char*, const char*> kinds[] = {
-      {"cash", "OrderState = '结账' and IsUnionCheckout = 0 and TableName6 = '快餐收银' and IsMemberOrder = 0"},
+      {"cash", "OrderState = '结账' and IsUnionCheckout = 0 and TableName6 = '快餐收银' and MemberCode = '--------'"},
       {"cash with change", "OrderState = '结账' and OddChange > 0 and IsUnionCheckout = 0"},
       {"split", "IsUnionCheckout = 1 and CashIncome > 0 and TokenIncome > 0 and CreditCardIncome > 0"},
       {"voucher", "IsUnionCheckout = 1 and TokenIncome = PaidUpM and CashIncome = 0"},
