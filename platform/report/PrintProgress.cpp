@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <utility>
 
 #include "vcl/StdCtrls.h"
 
@@ -27,7 +28,15 @@ BOOL TWindowsDisabled::Visit(HWND Wnd, LPARAM Data) {
 
 namespace {
 std::atomic<long long> g_delayMs{500};
+TPrintProgress::TPageHandler& PageHandler() {
+  static TPrintProgress::TPageHandler handler;
+  return handler;
+}
 }  // namespace
+
+TPrintProgress::TPageHandler TPrintProgress::SetPageHandler(TPageHandler Handler) {
+  return std::exchange(PageHandler(), std::move(Handler));
+}
 
 std::chrono::milliseconds TPrintProgress::Delay() { return std::chrono::milliseconds(g_delayMs.load()); }
 void TPrintProgress::SetDelay(std::chrono::milliseconds Value) { g_delayMs = Value.count(); }
@@ -73,6 +82,7 @@ bool TPrintProgress::PageDone(int Done) {
   }
   FLabel->SetCaption("正在打印：第 " + IntToStr(Done) + " 页，共 " + IntToStr(FPages) + " 页");
   Application->ProcessMessages();
+  if (PageHandler()) PageHandler()(FWindow.get(), Done);
   return !FCancelled;
 }
 

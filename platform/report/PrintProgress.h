@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,11 @@ class TPrintProgress : public TObject {
   // How long a print runs before its progress shows (tests shorten it).
   static std::chrono::milliseconds Delay();
   static void SetDelay(std::chrono::milliseconds Value);
+  // Called with the window and the pages done each time the window has
+  // been brought up to date (tests act there as a person would); answers
+  // the one it replaced.
+  using TPageHandler = std::function<void(TForm* Window, int Done)>;
+  static TPageHandler SetPageHandler(TPageHandler Handler);
 
  private:
   void Show();

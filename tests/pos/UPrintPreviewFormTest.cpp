@@ -16,11 +16,10 @@
 #include "UTakenIncomForm.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/PrnDgDlg.h"
-#include "report/PrintProgress.h"
+#include "../platform/report/PrintCancelling.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Utf8.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/Timer.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 
@@ -418,25 +417,32 @@ TEST_F(PrintPreviewFormTest, ALongListOpensOnItsFirstPageAndAnswersWhileTheRestI
   bool busyAtFirst = false, firstPageDrawn = false, zoomedWhileBusy = false, turnedWhileBusy = false;
   int zoomBefore = 0, pagesWhenClosed = 0;
   String caption;
-  TIdleScript script({[&] {
-                        TPrintPreviewForm* shown = Shown();
-                        ASSERT_NE(shown, nullptr);
-                        busyAtFirst = shown->Busy();
-                        TPrinterPreview* recorder = shown->PBox->PrinterPreview();
-                        firstPageDrawn = shown->PBox->PageCount >= 1 && !recorder->Pages(0)->Empty();
-                        caption = shown->lPageinfo->Caption();
-                        zoomBefore = shown->PBox->ZoomPercent();
-                        shown->PBox->SetFocus();
-                        Press(VK_ADD);
-                      },
-                      [&] {
-                        TPrintPreviewForm* shown = Shown();
-                        zoomedWhileBusy = shown->Busy() && shown->PBox->ZoomPercent() > zoomBefore;
-                        shown->btNext->Click();
-                        turnedWhileBusy = shown->Busy() && shown->PBox->CurrentPage == 2;
-                        pagesWhenClosed = shown->PBox->PageCount;
-                        Press(VK_F4);
-                      }});
+  TIdleScript script;
+  // Waits until the zoom key has been answered (or the layout is done).
+  std::function<void()> zoomed = [&] {
+    TPrintPreviewForm* shown = Shown();
+    if (shown->Busy() && shown->PBox->ZoomPercent() == zoomBefore) {
+      script.Add(zoomed);
+      return;
+    }
+    zoomedWhileBusy = shown->Busy();
+    shown->btNext->Click();
+    turnedWhileBusy = shown->Busy() && shown->PBox->CurrentPage == 2;
+    pagesWhenClosed = shown->PBox->PageCount;
+    Press(VK_F4);
+  };
+  script.Set({[&] {
+                TPrintPreviewForm* shown = Shown();
+                ASSERT_NE(shown, nullptr);
+                busyAtFirst = shown->Busy();
+                TPrinterPreview* recorder = shown->PBox->PrinterPreview();
+                firstPageDrawn = shown->PBox->PageCount >= 1 && !recorder->Pages(0)->Empty();
+                caption = shown->lPageinfo->Caption();
+                zoomBefore = shown->PBox->ZoomPercent();
+                shown->PBox->SetFocus();
+                Press(VK_ADD);
+              },
+              zoomed});
   script.Attach();
   ShowGridPrintPreview(owner.get(), grid, "月营业报表", "打印:超级用户 时间:2013-11-26");
   EXPECT_TRUE(script.Done());
@@ -498,39 +504,16 @@ TEST_F(PrintPreviewFormTest, APrintCancelledHalfWayLeavesNoFileAndSaysSo) {
   Render("月营业报表");
   const int pages = form->PBox->PageCount;
   ASSERT_GE(pages, 6);
-  const auto delay = TPrintProgress::Delay();
-  TPrintProgress::SetDelay(std::chrono::milliseconds(0));
-  // Presses 取消 once the progress window says two pages are done.
-  struct Canceller : TObject {
-    String seen;
-    bool pressed = false;
-    void Tick(TObject*) {
-      for (int i = 0; i < Screen->FormCount() && !pressed; ++i) {
-        TCustomForm* f = Screen->Forms(i);
-        if (f->Caption() != "打印" || !f->Visible()) continue;
-        TButton* cancel = nullptr;
-        for (int c = 0; c < f->ComponentCount(); ++c) {
-          if (auto* l = dynamic_cast<TLabel*>(f->Components(c))) seen = l->Caption();
-          if (auto* b = dynamic_cast<TButton*>(f->Components(c)); b && b->Caption() == "取消") cancel = b;
-        }
-        if (cancel && seen.find("第 2 页") != String::npos) {
-          pressed = true;
-          cancel->Click();
-        }
-      }
-    }
-  } canceller;
-  TTimer timer(nullptr);
-  timer.SetInterval(1);
-  timer.OnTimer = TNotifyEvent(&canceller, &Canceller::Tick);
+  TCancelPrintAtPage canceller(2);
   TAnswerWhenShown answer("已取消打印", VK_RETURN);
   TIdleScript script({[] { Press(VK_F5); }, [] { Press(VK_RETURN); }, [] { Press(VK_F4); }});
   script.Attach();
   form->ShowModal();
-  TPrintProgress::SetDelay(delay);
   EXPECT_TRUE(script.Done());
-  EXPECT_TRUE(canceller.pressed);
-  EXPECT_EQ(canceller.seen, "正在打印：第 2 页，共 " + IntToStr(pages) + " 页");
+  EXPECT_TRUE(canceller.Pressed());
+  ASSERT_LT(canceller.PagesDone(), pages);  // half-way
+  EXPECT_EQ(canceller.Seen(),
+            "正在打印：第 " + IntToStr(canceller.PagesDone()) + " 页，共 " + IntToStr(pages) + " 页");
   EXPECT_EQ(answer.Answered(), 1);
   // Nothing in the printer's folder, not even half a file.
   EXPECT_TRUE(fs::is_empty(printDir)) << fs::directory_iterator(printDir)->path();

@@ -388,7 +388,6 @@ void TPrintDBGridEh::EndScratchCanvas() {
 // ===========================================================================
 // The print run
 
-
 void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
   if (!FDBGridEh || !APrinter || FRunning) return;
   HWND keep = nullptr;

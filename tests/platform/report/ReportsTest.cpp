@@ -6,6 +6,7 @@
 
 #include "../db/DbTestBase.h"
 #include "../print/PrintTestUtil.h"
+#include "PrintCancelling.h"
 #include "print/Printers.h"
 #include "report/ReportPreview.h"
 #include "rtl/SysUtils.h"
@@ -478,6 +479,40 @@ TEST_F(ReportTest, LandscapeCopiesAndCollateChosenByKeysReachTheJob) {
   EXPECT_EQ(jobs[0]["orientation-requested"], "landscape");
   EXPECT_EQ(jobs[0]["media"].rfind("na_letter", 0), 0u) << jobs[0]["media"];
   EXPECT_TRUE(Pdfs().empty());
+}
+
+// A print of many pages cancelled in its progress window half-way is
+// no print: on the PDF printer no file is left, not even half of one; on a
+// print queue no job arrives. It says so, and counts nothing as printed.
+TEST_F(ReportTest, APrintCancelledInItsProgressLeavesNothingPrinted) {
+  form->rpOrders->Prepare();
+  ASSERT_GE(form->rpOrders->PageCount(), 3);
+  for (const bool toQueue : {false, true}) {
+    SCOPED_TRACE(toQueue ? "print queue" : "PDF printer");
+    std::unique_ptr<printserver::TestPrintServer> server;
+    std::unique_ptr<TPrinter> printer(new TPrinter);
+    if (toQueue) {
+      server = std::make_unique<printserver::TestPrintServer>(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
+      ASSERT_TRUE(server->Running()) << server->LogTail();
+      ASSERT_TRUE(server->AddQueue("LASERQ", printserver::kLetterPdfPpd));
+      printer->SetPrinterIndex(printer->Printers()->IndexOf("LASERQ"));
+    }
+    TPrinter* previous = SetPrinter(printer.get());
+    form->rpOrders->Prepare();
+    printtest::TBoxCatcher boxes;
+    bool printed = true;
+    {
+      TCancelPrintAtPage canceller(2);
+      printed = form->rpOrders->Print();
+      EXPECT_TRUE(canceller.Pressed());
+      EXPECT_LT(canceller.PagesDone(), form->rpOrders->PageCount());
+    }
+    SetPrinter(previous);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"已取消打印，没有打印任何内容。"});
+    EXPECT_TRUE(printtest::fs::is_empty(printDir)) << "nothing in the printer's folder";
+    if (server) EXPECT_TRUE(server->Received("LASERQ").empty());
+  }
 }
 
 }  // namespace
