@@ -14,6 +14,7 @@
 #include "FmShiftInfoBrowse.h"
 #include "IdleScript.h"
 #include "../PrintServer.h"
+#include "print/Printers.h"
 #include "PosTestSupport.h"
 #include "report/ReportPreview.h"
 #include "UOthCheckOutForm.h"
@@ -701,6 +702,10 @@ TEST_F(ShiftHandoverTest, APrintToAQueueRemovedWhileTheDialogIsOpenGoesNowhere) 
   ASSERT_TRUE(server.AddQueue("DEFQ", printserver::kLetterPdfPpd));
   ASSERT_TRUE(server.AddQueue("FILEQ", printserver::kA4PostScriptPpd));
   ASSERT_EQ(server.Run({"lpadmin", "-d", "DEFQ"}), 0);
+  // A printer object of the test's own: the queue chosen stays chosen, and
+  // the program's printer is put back for the tests that follow.
+  std::unique_ptr<TPrinter> printer(new TPrinter);
+  TPrinter* previous = SetPrinter(printer.get());
   Open();
   Form->pgShift->SetActivePageIndex(1);
   Pump(3);
@@ -732,6 +737,7 @@ TEST_F(ShiftHandoverTest, APrintToAQueueRemovedWhileTheDialogIsOpenGoesNowhere) 
   Press(VK_F3);
   Pump(20);
   print.Detach();
+  SetPrinter(previous);
   unsetenv("QUILLA_PRINT_DIR");
   EXPECT_TRUE(print.Done());
   EXPECT_EQ(offered, "FILEQ");
