@@ -283,12 +283,26 @@ CREATE TABLE TRPriceMeasureJD (AutoID COUNTER PRIMARY KEY, MeasureName TEXT(50),
 CREATE TABLE TRPriceMeasureZY (AutoID COUNTER PRIMARY KEY, MeasureName TEXT(50), Price CURRENCY, SysID LONG);
 
 -- Indexes on the order id, by which every order operation finds its rows.
+-- The program adds to a database it opens every index of this file that
+-- the database lacks (one made before the index was): each index is one
+-- statement on one line.
 CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID);
 CREATE INDEX OrderListOrderID ON OrderList (OrderID, TableName6);
 CREATE INDEX OrderListSetOrderID ON OrderListSet (OrderID);
 CREATE INDEX OrderTableOrderID ON OrderTable (OrderID);
 CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode);
 CREATE INDEX MemberRecExchangeDateTime ON MemberRec (ExchangeDateTime);
+
+-- Indexes on the times and states by which the lists, reports and the
+-- handover find the orders of a period: a period is a range of the stored
+-- time texts, read through the index rather than by reading every order.
+-- A state with a period has an index of both, else the state alone would
+-- be taken and every order of that state read.
+CREATE INDEX OrderInfoBeginDatetime ON OrderInfo (BeginDatetime);
+CREATE INDEX OrderInfoEndDatetime ON OrderInfo (EndDatetime);
+CREATE INDEX OrderInfoStateBegin ON OrderInfo (OrderState, BeginDatetime);
+CREATE INDEX OrderInfoStateEnd ON OrderInfo (OrderState, EndDatetime);
+CREATE INDEX MemberRecChalkItUp ON MemberRec (IsChalkItUp, ExchangeType);
 
 -- The two stored views. The sold-out flag follows the category name once
 -- more under a name of its own, since a view's columns must be unique.
