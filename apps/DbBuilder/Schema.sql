@@ -293,16 +293,18 @@ CREATE INDEX OrderTableOrderID ON OrderTable (OrderID);
 CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode);
 CREATE INDEX MemberRecExchangeDateTime ON MemberRec (ExchangeDateTime);
 
--- Indexes on the times and states by which the lists, reports and the
--- handover find the orders of a period: a period is a range of the stored
--- time texts, read through the index rather than by reading every order.
--- A state with a period has an index of both, else the state alone would
--- be taken and every order of that state read.
+-- Indexes on the times by which the lists, reports, charts and the handover
+-- find the orders of a period: a period is a range of the stored time
+-- texts, read through the index rather than by reading every order. The
+-- held and the open orders, and the card transactions no handover has
+-- booked yet, are few among many: each has an index of its own rows alone.
+-- (An index of every order's state would be taken before the order id or
+-- the time, and every order of the state read.)
 CREATE INDEX OrderInfoBeginDatetime ON OrderInfo (BeginDatetime);
 CREATE INDEX OrderInfoEndDatetime ON OrderInfo (EndDatetime);
-CREATE INDEX OrderInfoStateBegin ON OrderInfo (OrderState, BeginDatetime);
-CREATE INDEX OrderInfoStateEnd ON OrderInfo (OrderState, EndDatetime);
-CREATE INDEX MemberRecChalkItUp ON MemberRec (IsChalkItUp, ExchangeType);
+CREATE INDEX OrderInfoHeld ON OrderInfo (OrderState) WHERE OrderState = '挂单';
+CREATE INDEX OrderInfoOpen ON OrderInfo (OrderState) WHERE OrderState = '消费';
+CREATE INDEX MemberRecUnbooked ON MemberRec (IsChalkItUp, ExchangeType) WHERE IsChalkItUp = '未记';
 
 -- The two stored views. The sold-out flag follows the category name once
 -- more under a name of its own, since a view's columns must be unique.

@@ -35,21 +35,25 @@ class TStatementLog : public TObject {
     return out;
   }
 
+  // The steps of the engine's plan for Sql.
+  std::vector<String> Plan(const String& Sql) const {
+    std::vector<String> out;
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(Db(), ("EXPLAIN QUERY PLAN " + Sql).c_str(), -1, &plan, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(plan) == SQLITE_ROW) out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return out;
+  }
+
   // The steps of the plans of the statements written down that read every
   // row of Table (a "SCAN", through an index or not, where a "SEARCH" finds
   // the rows asked for), each given with its statement.
   std::vector<String> Scans(const String& Table) const {
     std::vector<String> out;
-    for (const String& s : Statements) {
-      sqlite3_stmt* plan = nullptr;
-      if (sqlite3_prepare_v2(Db(), ("EXPLAIN QUERY PLAN " + s).c_str(), -1, &plan, nullptr) != SQLITE_OK) continue;
-      while (sqlite3_step(plan) == SQLITE_ROW) {
-        const String step = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    for (const String& s : Statements)
+      for (const String& step : Plan(s))
         if (SameText(step, "SCAN " + Table) || AnsiStartsText("SCAN " + Table + " ", step))
           out.push_back(step + " : " + s);
-      }
-      sqlite3_finalize(plan);
-    }
     return out;
   }
 

@@ -576,6 +576,12 @@ TEST_F(OrderStoreTest, PeriodSearchesReadOnlyTheirPeriod) {
   EXPECT_FALSE(Db->FindMemberOrdersByEndTime(from, to));
   EXPECT_EQ(log.Reading("OrderInfo").size(), 3u);
   EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
+  // An order asked for by its id and state is found by its id, not among
+  // every order of that state.
+  log.Statements.clear();
+  EXPECT_TRUE(Db->FindOrderByIDAndState(a, OrderStatePaid));
+  ASSERT_EQ(log.Statements.size(), 1u);
+  EXPECT_EQ(log.Plan(log.Statements[0]), std::vector<String>{"SEARCH OrderInfo USING INDEX OrderInfoOrderID (OrderID=?)"});
 }
 
 // A database made before the schema's indexes (an installation's own, a
