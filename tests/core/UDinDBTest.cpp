@@ -588,22 +588,25 @@ TEST_F(OrderStoreTest, PeriodSearchesReadOnlyTheirPeriod) {
 // backup restored) gets them when the program opens it, its rows as they
 // were.
 TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
-  const String indexes = "select name from sqlite_master where type = 'index' and sql is not null order by name";
-  auto names = [&](TADOConnection* c) {
+  // The declared indexes' names, or each as declared: its name, columns
+  // and the rows it holds.
+  auto indexes = [&](TADOConnection* c, const char* column) {
     TADOQuery q(nullptr);
     q.SetConnection(c);
-    q.SQL()->SetText(indexes);
+    q.SQL()->SetText(String("select ") + column +
+                     " from sqlite_master where type = 'index' and sql is not null order by name");
     q.Open();
     std::vector<String> out;
     for (q.First(); !q.Eof(); q.Next()) out.push_back(q.Fields()->Fields(0)->AsString());
     return out;
   };
-  const std::vector<String> built = names(Db->ADOMainC);
+  auto declared = [&](TADOConnection* c) { return indexes(c, "sql"); };
+  const std::vector<String> built = declared(Db->ADOMainC);
   const String rows = "select count(*) || '|' || total(SumTotal) || '|' || max(OrderID) from OrderInfo";
   const String before = Scalar(rows).AsString();
   auto dropAll = [&] {
-    for (const String& name : built) Db->ADOMainC->Execute("DROP INDEX " + name);
-    ASSERT_EQ(names(Db->ADOMainC), std::vector<String>{});
+    for (const String& name : indexes(Db->ADOMainC, "name")) Db->ADOMainC->Execute("DROP INDEX " + name);
+    ASSERT_EQ(declared(Db->ADOMainC), std::vector<String>{});
   };
   ASSERT_GE(built.size(), 2u);
 
@@ -611,7 +614,7 @@ TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
   dropAll();
   Db->ADOMainC->Close();
   Db->ADOMainC->Open();
-  EXPECT_EQ(names(Db->ADOMainC), built);
+  EXPECT_EQ(declared(Db->ADOMainC), built);
   EXPECT_EQ(Scalar(rows).AsString(), before);
 
   // A backup of it restored: the backup lacks them, the working database
@@ -625,11 +628,11 @@ TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
     plain.SetConnectionString(TDinDB::ConnectionStringFor(backup));
     plain.LoginPrompt = false;
     plain.Open();
-    EXPECT_EQ(names(&plain), std::vector<String>{});
+    EXPECT_EQ(declared(&plain), std::vector<String>{});
   }
   const TDatabaseReplacement done = ReplaceDatabaseFile(Db->ADOMainC, backup, working);
   EXPECT_EQ(done.Refusal + done.Failure, "");
-  EXPECT_EQ(names(Db->ADOMainC), built);
+  EXPECT_EQ(declared(Db->ADOMainC), built);
   EXPECT_EQ(Scalar(rows).AsString(), before);
 }
 
