@@ -1,5 +1,6 @@
 #include "FmCountPicRep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SalesQuerySupport.h"
@@ -164,7 +165,9 @@ bool TCountPicRepForm::DrawMonthChart() {
     months(yearE, 1, monE);
   }
   if (periods.empty()) return true;
-  const std::map<String, double> sums = PeriodSums(periods.front() + "-", periods.back() + "-", turnover);
+  // An end year before the begin year lists the later months first.
+  const auto [first, last] = std::minmax_element(periods.begin(), periods.end());
+  const std::map<String, double> sums = PeriodSums(*first + "-", *last + "-", turnover);
   for (const String& period : periods) Series4->Add(SumOf(sums, period + "-"), period, kPointColor);
   return true;
 }

@@ -136,21 +136,25 @@ TEST_F(SalesChartTest, EachChartIsOneIndexedStatementOverItsPeriod) {
   struct Case {
     bool months, turnover;
     std::vector<double> points;
+    const char* fromYear = "2013";
+    const char* fromMonth = "05";
   };
   const Case cases[] = {
       {false, true, {2, 0, 4}},
       {false, false, {6, 0, 3}},
       {true, true, {1, 14, 0, 16}},
       {true, false, {1, 14, 0, 6}},
+      // An end year before the begin year: 2014-11, 2014-12, then 2013-01 to 2013-08.
+      {true, true, {0, 0, 0, 0, 0, 0, 1, 14, 0, 16}, "2014", "11"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(String(c.months ? "months " : "days ") + (c.turnover ? "turnover" : "guests"));
+    SCOPED_TRACE(String(c.months ? "months " : "days ") + (c.turnover ? "turnover " : "guests ") + c.fromYear);
     TStatementLog log(Db->ADOMainC);
     TChartSeries* series = c.months ? Chart->Series4 : Chart->Series1;
     if (c.months) {
       Chart->suiPageControl1->SetActivePage(Chart->tsMonth);
       (c.turnover ? Chart->RMC2 : Chart->RMC1)->SetChecked(true);
-      MonthRange("2013", "05", "2013", "08");
+      MonthRange(c.fromYear, c.fromMonth, "2013", "08");
     } else {
       Chart->suiPageControl1->SetActivePage(Chart->tsDay);
       (c.turnover ? Chart->RDC2 : Chart->RDC1)->SetChecked(true);
