@@ -1,5 +1,6 @@
 #include "FmCountPicRep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SalesQuerySupport.h"
@@ -62,6 +63,12 @@ void SetTitle(TChart* Chart, const String& Period, const String& Name) {
 
 const char* AxisTitle(bool Turnover) { return Turnover ? "营业额(元)" : "客流量(人)"; }
 
+// The sum of Period, 0 when it had no orders.
+double SumOf(const std::map<String, double>& Sums, const String& Period) {
+  const auto it = Sums.find(Period);
+  return it == Sums.end() ? 0 : it->second;
+}
+
 }  // namespace
 
 void TCountPicRepForm::FormCreate(TObject* Sender) {
@@ -91,19 +98,30 @@ void TCountPicRepForm::atFind1Execute(TObject*) {
 
 void TCountPicRepForm::atClose1Execute(TObject*) { Close(); }
 
-double TCountPicRepForm::PeriodSum(const String& Period, bool Turnover) {
-  // Turnover is what the settled orders were due, not what was tendered
-  // for them (the change handed back is no takings).
+std::map<String, double> TCountPicRepForm::PeriodSums(const String& First, const String& Last, bool Turnover) {
+  // The texts that begin with Last are those from Last up to Last with its
+  // final character one higher: the span is a range of the stored texts,
+  // read through the index on the opening time. Turnover is what the
+  // settled orders were due, not what was tendered for them (the change
+  // handed back is no takings).
+  String pastLast = Last;
+  ++pastLast.back();
+  const String period = "Left(BeginDatetime, " + std::to_string(First.size()) + ")";
   asOrderInfo->Close();
   asOrderInfo->SQL()->SetText(
-      Turnover ? " select Sum(PaidUpM) As PayMents  from OrderInfo  where   BeginDatetime like " +
-                     SqlQuoted(Period + "%") + " and OrderState=" + SqlQuoted(OrderStatePaid)
-               : " select Sum(CustomHumans) As Humans from OrderInfo  where   BeginDatetime like " +
-                     SqlQuoted(Period + "%"));
+      " select " + period + " As Period, " + (Turnover ? "Sum(PaidUpM) As PayMents" : "Sum(CustomHumans) As Humans") +
+      " from OrderInfo  where   BeginDatetime >= " + SqlQuoted(First) + " and BeginDatetime < " +
+      SqlQuoted(pastLast) + (Turnover ? " and OrderState=" + SqlQuoted(OrderStatePaid) : String()) + " group by " +
+      period);
   asOrderInfo->Open();
-  TField* sum = asOrderInfo->Fields()->Fields(0);
-  if (sum->IsNull()) return 0;
-  return Turnover ? static_cast<double>(sum->AsCurrency()) : static_cast<double>(sum->AsInteger());
+  std::map<String, double> sums;
+  for (asOrderInfo->First(); !asOrderInfo->Eof(); asOrderInfo->Next()) {
+    TField* sum = asOrderInfo->Fields()->Fields(1);
+    if (sum->IsNull()) continue;
+    sums[asOrderInfo->Fields()->Fields(0)->AsString()] =
+        Turnover ? static_cast<double>(sum->AsCurrency()) : static_cast<double>(sum->AsInteger());
+  }
+  return sums;
 }
 
 void TCountPicRepForm::DrawDayChart() {
@@ -118,9 +136,12 @@ void TCountPicRepForm::DrawDayChart() {
            "日营业统计分析图");
   const bool turnover = RDC2->Checked();
   DaySellRep->LeftAxis()->Title()->SetCaption(AxisTitle(turnover));
+  if (n < 0) return;
+  const std::map<String, double> sums =
+      PeriodSums(FormatDateTime("yyyy-MM-dd", begin), FormatDateTime("yyyy-MM-dd", end), turnover);
   for (int d = 0; d <= n; ++d) {
     const String day = FormatDateTime("yyyy-MM-dd", begin + d);
-    Series1->Add(PeriodSum(day, turnover), day, kPointColor);
+    Series1->Add(SumOf(sums, day), day, kPointColor);
   }
 }
 
@@ -143,7 +164,11 @@ bool TCountPicRepForm::DrawMonthChart() {
     for (int year = yearB + 1; year < yearE; ++year) months(year, 1, 12);
     months(yearE, 1, monE);
   }
-  for (const String& period : periods) Series4->Add(PeriodSum(period + "-", turnover), period, kPointColor);
+  if (periods.empty()) return true;
+  // An end year before the begin year lists the later months first.
+  const auto [first, last] = std::minmax_element(periods.begin(), periods.end());
+  const std::map<String, double> sums = PeriodSums(*first + "-", *last + "-", turnover);
+  for (const String& period : periods) Series4->Add(SumOf(sums, period + "-"), period, kPointColor);
   return true;
 }
 

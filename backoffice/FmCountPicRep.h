@@ -3,6 +3,8 @@
 // saved as a bitmap file.
 #pragma once
 
+#include <map>
+
 #include "UIBaseForm.h"
 #include "chart/Chart.h"
 #include "db/ADODB.h"
@@ -69,7 +71,10 @@ class TCountPicRepForm : public TIBaseForm {
 
  private:
   // The turnover (amount due of the settled orders) or the guests of the
-  // orders opened in Period ("yyyy-MM-dd" or "yyyy-MM").
-  double PeriodSum(const String& Period, bool Turnover);
+  // orders opened in each period from First to Last, periods being the
+  // texts the stored opening times begin with ("yyyy-MM-dd" or "yyyy-MM-"),
+  // all of the same length: one statement over the whole span. A period
+  // without orders has no entry.
+  std::map<String, double> PeriodSums(const String& First, const String& Last, bool Turnover);
   void SaveChart(TChart* Chart);
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "UPublicFunc.h"
+#include "USchemaIndexes.h"
 #include "UTransaction.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
@@ -117,6 +118,7 @@ void TDinDB::DataModuleCreate(TObject*) {
   ADOMainC->ConnectOptions = coConnectUnspecified;
   ADOMainC->IsolationLevel = ilCursorStability;
   ADOMainC->Provider = "Microsoft.Jet.OLEDB.4.0";
+  ADOMainC->AfterConnect = TNotifyEvent(this, &TDinDB::ADOMainCAfterConnect);
   ADOMainC->Open();
   OrderListSQL =
       " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
@@ -131,6 +133,8 @@ void TDinDB::DataModuleCreate(TObject*) {
                                 String("7"));
   LoadSysConfigure();
 }
+
+void TDinDB::ADOMainCAfterConnect(TObject*) { AddMissingIndexes(ADOMainC); }
 
 // ---------------------------------------------------------------------------
 // Settings and printers.

@@ -107,6 +107,9 @@ class TDinDB : public TDataModule {
   TPrinterInfo CookroomPrinterInfo;
 
   void DataModuleCreate(TObject* Sender);
+  // Every opening of the connection (at start, after a restore or an
+  // initialisation) gives the database the indexes of the schema it lacks.
+  void ADOMainCAfterConnect(TObject* Sender);
 
   // The connection string the module opens its database with.
   static String ConnectionStringFor(const String& DatabaseFile);

@@ -283,12 +283,28 @@ CREATE TABLE TRPriceMeasureJD (AutoID COUNTER PRIMARY KEY, MeasureName TEXT(50),
 CREATE TABLE TRPriceMeasureZY (AutoID COUNTER PRIMARY KEY, MeasureName TEXT(50), Price CURRENCY, SysID LONG);
 
 -- Indexes on the order id, by which every order operation finds its rows.
+-- The program adds to a database it opens every index of this file that
+-- the database lacks (one made before the index was): each index is one
+-- statement on one line.
 CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID);
 CREATE INDEX OrderListOrderID ON OrderList (OrderID, TableName6);
 CREATE INDEX OrderListSetOrderID ON OrderListSet (OrderID);
 CREATE INDEX OrderTableOrderID ON OrderTable (OrderID);
 CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode);
 CREATE INDEX MemberRecExchangeDateTime ON MemberRec (ExchangeDateTime);
+
+-- Indexes on the times by which the lists, reports, charts and the handover
+-- find the orders of a period: a period is a range of the stored time
+-- texts, read through the index rather than by reading every order. The
+-- held and the open orders, and the card transactions no handover has
+-- booked yet, are few among many: each has an index of its own rows alone.
+-- (An index of every order's state would be taken before the order id or
+-- the time, and every order of the state read.)
+CREATE INDEX OrderInfoBeginDatetime ON OrderInfo (BeginDatetime);
+CREATE INDEX OrderInfoEndDatetime ON OrderInfo (EndDatetime);
+CREATE INDEX OrderInfoHeld ON OrderInfo (OrderState) WHERE OrderState = '挂单';
+CREATE INDEX OrderInfoOpen ON OrderInfo (OrderState) WHERE OrderState = '消费';
+CREATE INDEX MemberRecUnbooked ON MemberRec (IsChalkItUp, ExchangeType) WHERE IsChalkItUp = '未记';
 
 -- The two stored views. The sold-out flag follows the category name once
 -- more under a name of its own, since a view's columns must be unique.

@@ -11,6 +11,7 @@
 #include "FmCountPicRep.h"
 #include "SalesData.h"
 #include "SalesQueryTestSupport.h"
+#include "StatementPlans.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -118,6 +119,52 @@ TEST_F(SalesChartTest, TurnoverIsWhatWasPaidUp) {
     SCOPED_TRACE(month);
     EXPECT_NE(paidUp[month], due[month]) << "the generated orders tell the two apart";
     EXPECT_DOUBLE_EQ(Chart->Series4->YValue(m), paidUp[month].ToDouble());
+  }
+}
+
+// A chart is one statement over its whole period, which finds the orders of
+// the period through an index; the points keep to the edges of the days and
+// months, a period without orders at 0.
+TEST_F(SalesChartTest, EachChartIsOneIndexedStatementOverItsPeriod) {
+  Order("2013-05-31 23:59:59", "结账", "1.00", "1.00", 1);  // the day before
+  Order("2013-06-01 00:00:00", "结账", "2.00", "2.00", 2);
+  Order("2013-06-01 12:00:00", "退单", "64.00", "64.00", 4);  // guests, no takings
+  Order("2013-06-03 23:59:59", "结账", "4.00", "4.00", 3);
+  Order("2013-06-04 00:00:00", "结账", "8.00", "8.00", 5);  // the day after
+  Order("2013-08-01 00:00:00", "结账", "16.00", "16.00", 6);
+  Open();
+  struct Case {
+    bool months, turnover;
+    std::vector<double> points;
+    const char* fromYear = "2013";
+    const char* fromMonth = "05";
+  };
+  const Case cases[] = {
+      {false, true, {2, 0, 4}},
+      {false, false, {6, 0, 3}},
+      {true, true, {1, 14, 0, 16}},
+      {true, false, {1, 14, 0, 6}},
+      // An end year before the begin year: 2014-11, 2014-12, then 2013-01 to 2013-08.
+      {true, true, {0, 0, 0, 0, 0, 0, 1, 14, 0, 16}, "2014", "11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.months ? "months " : "days ") + (c.turnover ? "turnover " : "guests ") + c.fromYear);
+    TStatementLog log(Db->ADOMainC);
+    TChartSeries* series = c.months ? Chart->Series4 : Chart->Series1;
+    if (c.months) {
+      Chart->suiPageControl1->SetActivePage(Chart->tsMonth);
+      (c.turnover ? Chart->RMC2 : Chart->RMC1)->SetChecked(true);
+      MonthRange(c.fromYear, c.fromMonth, "2013", "08");
+    } else {
+      Chart->suiPageControl1->SetActivePage(Chart->tsDay);
+      (c.turnover ? Chart->RDC2 : Chart->RDC1)->SetChecked(true);
+      DayRange(2013, 6, 1, 2013, 6, 3);
+    }
+    std::vector<double> points;
+    for (int i = 0; i < series->Count(); ++i) points.push_back(series->YValue(i));
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(log.Reading("OrderInfo").size(), 1u) << testing::PrintToString(log.Reading("OrderInfo"));
+    EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
   }
 }
 

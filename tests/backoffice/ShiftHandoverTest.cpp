@@ -16,6 +16,7 @@
 #include "../PrintServer.h"
 #include "print/Printers.h"
 #include "PosTestSupport.h"
+#include "StatementPlans.h"
 #include "report/ReportPreview.h"
 #include "UOthCheckOutForm.h"
 #include "UTypedNumber.h"
@@ -224,6 +225,25 @@ TEST_F(ShiftHandoverTest, FirstHandoverCountsEveryOrderAndBooksTheMemberRecords)
   EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '已记' and ChalkItUpDateTime = ''") +
                 Count("MemberRec", "IsChalkItUp = '已记' and ChalkItUpDateTime is null"),
             Count("MemberRec"));
+}
+
+// The handover finds the orders since the previous one and the member
+// transactions not yet booked through indexes, opening and confirming,
+// without reading every order or transaction of the file.
+TEST_F(ShiftHandoverTest, TheHandoverReadsOnlyWhatItCountsAndBooks) {
+  PreviousShift("2026-12-12 12:00:00", "0");
+  Head("KC261212000000", "结账", "2026-12-12 12:00:01", "10");
+  MemberRec("充值", "200");
+  TStatementLog log(Db->ADOMainC);
+  Open();
+  EXPECT_EQ(Form->Figures().CashIncome, M("10"));
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+  EXPECT_GE(log.Reading("OrderInfo").size(), 2u);
+  EXPECT_GE(log.Reading("MemberRec").size(), 5u);
+  EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
+  EXPECT_EQ(log.Scans("MemberRec"), std::vector<String>{});
 }
 
 TEST_F(ShiftHandoverTest, OrdersAreCountedStrictlyAfterThePreviousHandover) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "CoreTestSupport.h"
+#include "StatementPlans.h"
+#include "UDatabaseFile.h"
 #include "rtl/DateUtils.h"
 
 namespace {
@@ -559,6 +561,79 @@ TEST_F(OrderStoreTest, OrderSearches) {
   EXPECT_EQ(Db->asOrderListFind->FieldByName("ARTotal")->DisplayText(), "20.00");
   EXPECT_EQ(Db->asOrderListFind->FieldByName("Price")->DisplayText(), "20.00");
   EXPECT_EQ(Db->asOrderListFind->FieldByName("MenuName")->DisplayLabel(), "商品名称");
+}
+
+// The period searches find the orders of their period through an index:
+// none reads every order of the file, whatever the period.
+TEST_F(OrderStoreTest, PeriodSearchesReadOnlyTheirPeriod) {
+  const String a = NewOrder();
+  ASSERT_TRUE(Db->OpenOrderInfo(Table, a));
+  Db->WriteCheckout(Checkout(a, OrderStatePaid, 20));
+  TStatementLog log(Db->ADOMainC);
+  const TDateTime from = IncDay(Date(), -1), to = IncDay(Date(), 1);
+  EXPECT_TRUE(Db->FindOrdersByEndTime(from, to));
+  EXPECT_TRUE(Db->FindOrdersByEndTimeAndState(OrderStatePaid, from, to));
+  EXPECT_FALSE(Db->FindMemberOrdersByEndTime(from, to));
+  EXPECT_EQ(log.Reading("OrderInfo").size(), 3u);
+  EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
+  // An order asked for by its id and state is found by its id, not among
+  // every order of that state.
+  log.Statements.clear();
+  EXPECT_TRUE(Db->FindOrderByIDAndState(a, OrderStatePaid));
+  ASSERT_EQ(log.Statements.size(), 1u);
+  EXPECT_EQ(log.Plan(log.Statements[0]), std::vector<String>{"SEARCH OrderInfo USING INDEX OrderInfoOrderID (OrderID=?)"});
+}
+
+// A database made before the schema's indexes (an installation's own, a
+// backup restored) gets them when the program opens it, its rows as they
+// were.
+TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
+  // The declared indexes' names, or each as declared: its name, columns
+  // and the rows it holds.
+  auto indexes = [&](TADOConnection* c, const char* column) {
+    TADOQuery q(nullptr);
+    q.SetConnection(c);
+    q.SQL()->SetText(String("select ") + column +
+                     " from sqlite_master where type = 'index' and sql is not null order by name");
+    q.Open();
+    std::vector<String> out;
+    for (q.First(); !q.Eof(); q.Next()) out.push_back(q.Fields()->Fields(0)->AsString());
+    return out;
+  };
+  auto declared = [&](TADOConnection* c) { return indexes(c, "sql"); };
+  const std::vector<String> built = declared(Db->ADOMainC);
+  const String rows = "select count(*) || '|' || total(SumTotal) || '|' || max(OrderID) from OrderInfo";
+  const String before = Scalar(rows).AsString();
+  auto dropAll = [&] {
+    for (const String& name : indexes(Db->ADOMainC, "name")) Db->ADOMainC->Execute("DROP INDEX " + name);
+    ASSERT_EQ(declared(Db->ADOMainC), std::vector<String>{});
+  };
+  ASSERT_GE(built.size(), 2u);
+
+  // Opened again.
+  dropAll();
+  Db->ADOMainC->Close();
+  Db->ADOMainC->Open();
+  EXPECT_EQ(declared(Db->ADOMainC), built);
+  EXPECT_EQ(Scalar(rows).AsString(), before);
+
+  // A backup of it restored: the backup lacks them, the working database
+  // has them once it is in place.
+  dropAll();
+  const String working = Folder + "DataBase/ZTHVKCDB.dat";
+  const String backup = Folder + "Backup/without_indexes.dat";
+  ASSERT_EQ(BackupDatabaseFile(Db->ADOMainC, working, backup), "");
+  {
+    TADOConnection plain(nullptr);
+    plain.SetConnectionString(TDinDB::ConnectionStringFor(backup));
+    plain.LoginPrompt = false;
+    plain.Open();
+    EXPECT_EQ(declared(&plain), std::vector<String>{});
+  }
+  const TDatabaseReplacement done = ReplaceDatabaseFile(Db->ADOMainC, backup, working);
+  EXPECT_EQ(done.Refusal + done.Failure, "");
+  EXPECT_EQ(declared(Db->ADOMainC), built);
+  EXPECT_EQ(Scalar(rows).AsString(), before);
 }
 
 }  // namespace

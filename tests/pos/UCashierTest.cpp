@@ -21,6 +21,7 @@
 #include "UKCGLMDMainForm.h"
 #include "UOrderLineDialogs.h"
 #include "UTempOrderAppendForm.h"
+#include "StatementPlans.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "skin/SUIEdit.h"
@@ -910,6 +911,26 @@ TEST_F(CashierTest, NumericPadStarOpensAnEmptyRemarkAndStoresWhatWasTyped) {
   EXPECT_EQ(focused, "etMemoInfo");
   EXPECT_EQ(Field("select MenuMemo from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"),
             "不要葱");
+}
+
+// The login finds the orders left open and the held orders, and the held
+// list narrows, through an index: none reads every order of the file.
+TEST_F(CashierTest, TheCounterFindsItsOpenAndHeldOrdersThroughAnIndex) {
+  TStatementLog log(Db->ADOMainC);
+  Start();
+  const String held = Main->OrderID();
+  Add("01001");
+  Hold();
+  Main->etQuickInputBase->SetText(held.substr(8));
+  EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), 1);
+  auto naming = [&](const char* State) {
+    int n = 0;
+    for (const String& s : log.Reading("OrderInfo")) n += AnsiContainsText(s, "OrderState") && AnsiContainsText(s, State);
+    return n;
+  };
+  EXPECT_GE(naming("消费"), 1) << "the orders left open";
+  EXPECT_GE(naming("挂单"), 2) << "the held list, whole and narrowed";
+  EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
 }
 
 TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {

@@ -23,6 +23,7 @@
 #include "UOthCheckOutForm.h"
 #include "UOtherOrderKCForm.h"
 #include "UToGoMainForm.h"
+#include "StatementPlans.h"
 #include "UOtherOrderForm.h"
 #include "IdleScript.h"
 #include "db/JetSql.h"
@@ -1532,6 +1533,21 @@ class ToGoListTest : public TakeAwayTest {
   }
   TToGoMainForm* List = nullptr;
 };
+
+// Every choice of the list finds the take-away orders of its period through
+// an index, not by reading every order of the file.
+TEST_F(ToGoListTest, EveryChoiceOfTheListReadsOnlyItsPeriod) {
+  NewCompletedOrder("");
+  TStatementLog log(Db->ADOMainC);
+  OpenList();
+  EXPECT_EQ(Db->asOthOrderInfo->RecordCount(), 1);
+  for (int i = 0; i < 5; ++i) {
+    List->cbOrderState->SetItemIndex(i);
+    List->atFindInfoExecute(List);
+  }
+  EXPECT_GE(log.Reading("OrderInfo").size(), 6u);
+  EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
+}
 
 TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
   const String member = NewCompletedOrder("13800001");
