@@ -874,6 +874,12 @@ TEST_F(MainFormTest, AFifoInTheNoteFilesPlaceHoldsNoStartUp) {
 TEST_F(MainFormTest, ASettingsFileThatIsNoPlainFileEndsTheStartWithABox) {
   SetDM.reset();
   Db.reset();
+  // The session's lock of this test alone: no other copy on the machine
+  // answers for it.
+  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+  struct TUnset {
+    ~TUnset() { unsetenv("QUILLA_RUNTIME_DIR"); }
+  } unset;
   const String file = String(std::getenv("QUILLA_CONFIG_HOME")) + "/registry.dat";
   ForceDirectories(ExtractFilePath(file));
   const String sound = Folder + "sound-registry.dat";
