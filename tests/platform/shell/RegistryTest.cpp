@@ -220,7 +220,8 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndNeverOverwritten) {
 // through, nor emptied, nor renamed over the settings file: the save makes
 // its temporary file new under a name nobody could take beforehand, and
 // leaves nothing else behind. The names planted are those a temporary
-// file beside the hive or its lock would take if it could be foretold.
+// file beside the hive or its lock (replaced when others could open it)
+// would take if it could be foretold.
 TEST_F(RegistryTest, ASaveTakesNothingPlantedBesideTheSettingsFile) {
   if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   TThrowAwayAccount other("qrtmp");
@@ -287,6 +288,10 @@ TEST_F(RegistryTest, ASaveTakesNothingPlantedBesideTheSettingsFile) {
       ASSERT_EQ(chmod(folder.c_str(), machine ? 0755 : 0700), 0);
       std::ofstream(secret) << "root's own\n";
       for (const std::string& at : names) plant.Make(at);
+      // A lock file others could open, as an older version left it: it is
+      // replaced through a temporary file of its own.
+      std::ofstream{lock};
+      ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
       Reload();
       HKEY key;
       ASSERT_EQ(RegCreateKey(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, "Saved", &key), ERROR_SUCCESS);
