@@ -7,6 +7,7 @@
 #include "db/ADODB.h"
 #include "db/DB.h"
 #include "rtl/IniFiles.h"
+#include "rtl/PlainFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "shell/SysInfo.h"
@@ -63,6 +64,12 @@ String GetWindowsDir() {
 void ReadHVOption(const String& Folder, THVOption& Option) {
   const String file = Folder + "DataBase/ZTConF.ini";
   if (!FileExists(file)) return;
+  // The options are the account's own file: something else in its place (a
+  // FIFO, a device, a link) is not read, and the start says so and ends
+  // rather than run with another shop's defaults.
+  std::string bytes;
+  if (ReadPlainFile(file, bytes, UINT64_MAX, nullptr, true) == TPlainFileRead::NotAPlainFile)
+    throw EFOpenError(NotAPlainFileText(file));
   // The file is GBK, as the installer writes it.
   TMemIniFile ini(file, TEncoding::GBK);
   Option.Version = ini.ReadString("ZTV", "ZTHVV", "1.0.0.0");

@@ -29,6 +29,7 @@
 #include "InstallThread.h"
 #include "db/ADODB.h"
 #include "rtl/DateUtils.h"
+#include "rtl/PlainFile.h"
 #include "shell/LockHolder.h"
 #include "shell/RegImport.h"
 #include "shell/Registry.h"
@@ -239,6 +240,9 @@ String InstallRecordProblem() {
   // write), must take new files, and the file itself be writable.
   const String file = RegistryHiveFile(HKEY_LOCAL_MACHINE);
   const String folder = ExtractFileDir(file);
+  // A folder another account may change, or a settings file that is no
+  // plain file, is refused by the store itself.
+  if (const String refused = RegistryRefusal(HKEY_LOCAL_MACHINE); !refused.empty()) return folder + "：" + refused;
   String at = folder;
   struct stat st{};
   while (stat(at.c_str(), &st) != 0 && errno == ENOENT && at.size() > 1) {
@@ -724,10 +728,10 @@ bool ImportRegionalSettings(const String& Folder) {
   // Read from the one file opened (never through a link, never a FIFO or a
   // device that could hold the installer), and by root only when root owns
   // it and no other account could have put it there or changed it.
-  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenForReading(file, true);
   if (fd < 0) return false;
   struct stat st{};
-  bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= RegImportMaxBytes;
+  bool trusted = fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) <= RegImportMaxBytes;
   if (trusted && geteuid() == 0)
     trusted = st.st_uid == 0 && (st.st_mode & 022) == 0 && PathOthersCanChange(Folder).empty();
   std::string bytes;

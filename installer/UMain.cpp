@@ -67,7 +67,7 @@ const char* const FinishCaption = "完成(&S)";
 const char* const MsgNoMachineSettings =
     "不能写入本机设置（%s），安装记录将无法保存。\n"
     "请在收银员的账户下用 sudo 运行安装程序（sudo ./QuillaInstall），"
-    "或将环境变量 QUILLA_MACHINE_CONFIG 设为一个可写的文件夹后重新运行。";
+    "或将环境变量 QUILLA_MACHINE_CONFIG 设为一个本用户可写、其他用户不能改动的文件夹后重新运行。";
 constexpr std::uint64_t MiB = 1048576;
 // How long a new page is on the screen before it counts as shown: less than
 // anyone takes to read it and answer, more than a key's bounce or a double

@@ -1,5 +1,7 @@
 #include "UInitMainBaseForm.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -34,6 +36,8 @@
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
+#include "rtl/PlainFile.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "shell/ShellApi.h"
 #include "vcl/CommDlg.h"
@@ -772,12 +776,20 @@ void TInitMainBaseForm::LoadNotePad() {
   if (!DirectoryExists(folder)) ForceDirectories(folder);
   String file = folder + "/NoteFile.txt";
   try {
-    if (FileExists(file)) rcNoteBase->Lines()->LoadFromFile(file);
-    else rcNoteBase->Lines()->SaveToFile(file);
-  } catch (const EFOpenError& e) {
-    // Something else in the note file's place (a FIFO, a device): not
-    // read, said, and the start goes on without the notes.
-    Application->MessageBox(e.Message + "\r\n记事本没有读入。", "提示", MB_OK | MB_ICONWARNING);
+    // Read as the account's own file: something else in its place (a FIFO,
+    // a device, a link) is not read, said, and the start goes on without
+    // the notes.
+    std::string bytes;
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0) {
+      rcNoteBase->Lines()->SaveToFile(file);
+    } else if (const TPlainFileRead read = ReadPlainFile(file, bytes, UINT64_MAX, nullptr, true);
+               read == TPlainFileRead::NotAPlainFile) {
+      Application->MessageBox(NotAPlainFileText(file) + "\r\n记事本没有读入。", "提示", MB_OK | MB_ICONWARNING);
+    } else if (read == TPlainFileRead::Done) {
+      TStringStream stream(bytes);
+      rcNoteBase->Lines()->LoadFromStream(&stream);
+    }
   } catch (...) {
   }
 }

@@ -18,6 +18,7 @@
 #include "USysSetDM.h"
 #include "comctl/CommCtrl.h"
 #include "shell/Mutex.h"
+#include "shell/Registry.h"
 #include "shell/SysInfo.h"
 #include "vcl/Forms.h"
 
@@ -192,6 +193,15 @@ int QuillaMain() {
   if (!problem.empty()) {
     std::cerr << StringReplace(problem, "\n", " ", {rfReplaceAll}) << std::endl;
     Application->MessageBox(problem, "错误", MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  // The account's settings file is read first of all by the start: one that
+  // is no plain file (a FIFO, a device, a link put in its place) is not
+  // read, and said, and the start ends, holding nothing.
+  if (const String refused = RegistryRefusal(HKEY_CURRENT_USER); !refused.empty()) {
+    const String text = refused + "\n请移走这个文件后重新启动Quilla管理软件。";
+    std::cerr << StringReplace(text, "\n", " ", {rfReplaceAll}) << std::endl;
+    Application->MessageBox(text, "错误", MB_OK | MB_ICONERROR);
     return 1;
   }
   Application->Initialize();

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -31,11 +30,8 @@ std::map<int32_t, Session> gSessions;
 int32_t gNextHandle = 1;
 
 bool ReadCardFile(const std::string& path, uint32_t& serial) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseSerial(ss.str(), serial);
+  std::string text;
+  return devsupport::ReadPlainFile(path, text) && ParseSerial(text, serial);
 }
 
 // Collects what the reader sends for a while and takes the last complete

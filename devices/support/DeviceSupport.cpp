@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -59,12 +60,37 @@ bool ParseInt(const std::string& s, long& value) {
   return true;
 }
 
+bool ReadPlainFile(const std::string& fileName, std::string& bytes) {
+  bytes.clear();
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  const bool refused = (fd < 0 && errno == ELOOP) || (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)));
+  if (refused) {
+    std::fprintf(stderr, "文件“%s”不是普通文件（它可能是链接、管道或设备），没有打开。\n", fileName.c_str());
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (fd < 0) return false;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  char buffer[65536];
+  bool ok = true;
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
 IniText IniText::Load(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return {};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str());
+  std::string text;
+  if (!ReadPlainFile(fileName, text)) return {};
+  return Parse(text);
 }
 
 IniText IniText::Parse(const std::string& text) {

@@ -16,8 +16,18 @@ std::string FolderOfAddress(const void* address);
 // Resolves `path` against `folder` unless it is absolute.
 std::string ResolvePath(const std::string& folder, const std::string& path);
 
-// An INI file read once; sections and keys are found without regard to
-// case, values are trimmed. Missing file = no sections.
+// Reads the whole of fileName into bytes: the platform's one rule for a
+// file the program reads, kept here once as these libraries link nothing
+// of the platform. The open never waits (a FIFO or a device in the file's
+// place would hold the printing or the card reading for ever), a link at
+// the name is not followed (the device settings are the account's own
+// files, never written as links), and anything but a plain file is refused
+// and said on standard error, naming it. False when nothing was read.
+bool ReadPlainFile(const std::string& fileName, std::string& bytes);
+
+// An INI file read once (by ReadPlainFile); sections and keys are found
+// without regard to case, values are trimmed. Missing or refused file = no
+// sections.
 class IniText {
  public:
   static IniText Load(const std::string& fileName);

@@ -19,9 +19,10 @@ namespace {
 
 // The file's bytes, or false when it cannot be read (a missing file, or
 // anything but a plain file: a FIFO or a device in its place is neither
-// waited for at the open nor read).
+// waited for at the open nor read). An INI file is one the program keeps
+// and writes itself: a link at its name is not followed.
 bool ReadBytes(const String& fileName, std::string& bytes) {
-  return ReadPlainFile(fileName, bytes, UINT64_MAX) == TPlainFileRead::Done;
+  return ReadPlainFile(fileName, bytes, UINT64_MAX, nullptr, true) == TPlainFileRead::Done;
 }
 
 // Writes the file beside itself and renames it over the old one, so that a

@@ -53,17 +53,19 @@ std::int64_t TStream::CopyFrom(TStream* source, std::int64_t count) {
 // ---------------------------------------------------------------------------
 
 String NotAPlainFileText(const String& FileName) {
-  return "文件“" + FileName + "”不是普通文件（它可能是管道或设备），没有打开。";
+  return "文件“" + FileName + "”不是普通文件（它可能是链接、管道或设备），没有打开。";
 }
 
+bool RefusedAsNotPlain(int Code) { return Code == ELOOP || Code == ENXIO || Code == EISDIR; }
+
 TPlainFileRead ReadPlainFile(const String& FileName, std::string& Bytes, std::uint64_t MaxBytes,
-                             std::uint64_t* Size) {
+                             std::uint64_t* Size, bool OwnFile) {
   Bytes.clear();
-  const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return TPlainFileRead::CannotOpen;
+  const int fd = OpenForReading(FileName, OwnFile);
+  if (fd < 0) return RefusedAsNotPlain(errno) ? TPlainFileRead::NotAPlainFile : TPlainFileRead::CannotOpen;
   struct stat st {};
   TPlainFileRead result = TPlainFileRead::Done;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) result = TPlainFileRead::NotAPlainFile;
+  if (::fstat(fd, &st) != 0) result = TPlainFileRead::CannotOpen;
   else if (static_cast<std::uint64_t>(st.st_size) > MaxBytes) result = TPlainFileRead::TooLarge;
   if (Size) *Size = static_cast<std::uint64_t>(st.st_size);
   char buffer[65536];
@@ -98,23 +100,10 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned r
   // Read without waiting at the open: a FIFO or a device in a file's place
   // would hold the reader for ever (before any window, at a start). Only a
   // plain file is read.
-  FHandle = flags == O_RDONLY ? ::open(fileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC) : OpenForWriting(fileName, flags);
-  if (FHandle >= 0) {
-    struct stat st {};
-    if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(FHandle);
-      FHandle = -1;
-      errno = EISDIR;
-    } else if (flags == O_RDONLY && !S_ISREG(st.st_mode)) {
-      ::close(FHandle);
-      FHandle = -1;
-      throw EFOpenError(NotAPlainFileText(fileName));
-    } else if (flags == O_RDONLY) {
-      ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
-    }
-  }
+  FHandle = flags == O_RDONLY ? OpenForReading(fileName, false) : OpenForWriting(fileName, flags);
   if (FHandle < 0) {
     const int code = errno;
+    if (flags == O_RDONLY && code != EISDIR && RefusedAsNotPlain(code)) throw EFOpenError(NotAPlainFileText(fileName));
     const String refusal = flags == O_RDONLY ? String() : NotRegularFileText(fileName, code);
     throw EFOpenError(refusal.empty() ? "Cannot open file \"" + fileName + "\". " + SysErrorMessage(code) : refusal);
   }

@@ -19,6 +19,7 @@
 
 #include "Decimal.h"
 #include "Gbk.h"
+#include "PlainFile.h"
 #include "Utf8.h"
 
 QUILLA_IMPLEMENT_CLASS(Exception)
@@ -1119,11 +1120,16 @@ bool RenameFile(const String& oldName, const String& newName) {
   return ::rename(oldName.c_str(), newName.c_str()) == 0;
 }
 
-int OpenForWriting(const String& fileName, int flags, unsigned mode) {
-  // Opened without waiting and without emptying it: a FIFO neither holds
-  // the program nor takes its bytes, and nothing is cut before it is known
-  // to be a regular file.
-  const int fd = ::open(fileName.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+namespace {
+
+// Opens fileName with the open(2) flags given, keeping it only when it is a
+// regular file (ENXIO, EISDIR otherwise). Opened without waiting and
+// without emptying it: a FIFO neither holds the program nor takes its
+// bytes, and nothing is cut before it is known to be a regular file. Then
+// it waits again on reads and writes (unless the flags ask for O_NONBLOCK)
+// and is emptied when they ask for O_TRUNC.
+int OpenRegularFile(const String& fileName, int flags, unsigned mode) {
+  const int fd = ::open(fileName.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat st {};
   int err = 0;
@@ -1143,6 +1149,16 @@ int OpenForWriting(const String& fileName, int flags, unsigned mode) {
   return fd;
 }
 
+}  // namespace
+
+int OpenForWriting(const String& fileName, int flags, unsigned mode) {
+  return OpenRegularFile(fileName, flags | O_NOFOLLOW, mode);
+}
+
+int OpenForReading(const String& FileName, bool OwnFile) {
+  return OpenRegularFile(FileName, O_RDONLY | (OwnFile ? O_NOFOLLOW : 0), 0);
+}
+
 String NotRegularFileText(const String& fileName, int code) {
   if (code != ELOOP && code != ENXIO && code != EISDIR) return String();
   return "不能写入“" + fileName + "”：它不是普通文件（是链接、管道、设备或文件夹）。";
@@ -1160,16 +1176,15 @@ bool CopyFile(const String& source, const String& target, bool failIfExists) {
   if (!FileExists(source)) return false;
   if (failIfExists && FileExists(target)) return false;
   if (DirectoryExists(target)) return false;
-  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int in = OpenForReading(source, false);
   if (in < 0) return false;
   struct stat st {};
   String temp;
-  const int out = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) ? CreateTempFileBeside(target, temp) : -1;
+  const int out = ::fstat(in, &st) == 0 ? CreateTempFileBeside(target, temp) : -1;
   if (out < 0) {
     ::close(in);
     return false;
   }
-  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
   bool ok = true;
   char buf[65536];
   for (;;) {

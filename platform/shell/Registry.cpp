@@ -17,9 +17,11 @@
 #include <set>
 #include <thread>
 
+#include "rtl/PlainFile.h"
 #include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 #include "shell/LockHolder.h"
+#include "shell/SysInfo.h"
 
 QUILLA_IMPLEMENT_CLASS(ERegistryException)
 QUILLA_IMPLEMENT_CLASS(TRegistry)
@@ -97,8 +99,8 @@ int OpenLockFile(const String& name) {
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0)
       return fd;
     if (fd >= 0) close(fd);
-    const String fresh = name + "." + std::to_string(getpid());
-    const int made = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    String fresh;
+    const int made = CreateTempFileBeside(name, fresh);
     if (made < 0) return -1;
     close(made);
     if (rename(fresh.c_str(), name.c_str()) != 0) {
@@ -143,6 +145,25 @@ int LockHiveFile(const String& name) {
     close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// Why the machine's settings folder is not used, in words for the user;
+// empty when it is. It holds the install record, which names the account
+// an installation belongs to: the folder, or the nearest one above it that
+// exists (the rest is made by the first write), must be one that no
+// account but root and this one may change (as the programs folder root
+// installs into), and no other account may write in it at all.
+String MachineFolderRefusal() {
+  String at = ExcludeTrailingPathDelimiter(MachineConfigFolder());
+  struct stat st{};
+  while (lstat(at.c_str(), &st) != 0 && errno == ENOENT && at.size() > 1) {
+    at = ExtractFileDir(at);
+    if (at.empty()) at = "/";
+  }
+  const bool itself = at == ExcludeTrailingPathDelimiter(MachineConfigFolder());
+  String open = PathOthersCanChange(at, geteuid());
+  if (open.empty() && itself && (st.st_mode & 022) != 0) open = at;
+  return open.empty() ? String() : "其他用户可以改动" + open;
 }
 
 // ---------------------------------------------------------------------------
@@ -436,6 +457,11 @@ class Hive {
   String Folder() const { return FMachine ? MachineConfigFolder() : UserConfigFolder(); }
   String File() const { return Folder() + "/registry.dat"; }
 
+  // Why the hive was last not read or written, for the user (the file is
+  // no plain file, or the machine's folder is one others may change);
+  // empty when it was. Call with Lock held.
+  const String& Refusal() const { return FRefusal; }
+
   // Brings the cached tree up to date with the file. Call with Lock held.
   LONG Refresh() {
     String file = File();
@@ -443,8 +469,14 @@ class Hive {
       FFile = file;
       FLoaded = false;
     }
+    FRefusal.clear();
+    if (FMachine && !(FRefusal = MachineFolderRefusal()).empty()) {
+      FLoaded = false;
+      return ERROR_ACCESS_DENIED;
+    }
     struct stat st;
-    if (stat(file.c_str(), &st) != 0) {
+    // The name itself: a link there is refused below, not taken as missing.
+    if (lstat(file.c_str(), &st) != 0) {
       if (errno != ENOENT) return ERROR_ACCESS_DENIED;
       FRoot = RegKey{};
       FStamp = FileStamp{};
@@ -454,7 +486,14 @@ class Hive {
     FileStamp stamp{st.st_dev, st.st_ino, st.st_size,
                     static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
     if (FLoaded && stamp == FStamp) return ERROR_SUCCESS;
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO, a device or a link in the hive's place is neither waited on
+    // nor read: the start would hang there, before any window.
+    int fd = OpenForReading(file, true);
+    if (fd < 0 && RefusedAsNotPlain(errno)) {
+      FRefusal = NotAPlainFileText(file);
+      FLoaded = false;
+      return ERROR_ACCESS_DENIED;
+    }
     if (fd < 0) return errno == ENOENT ? Refresh() : ERROR_ACCESS_DENIED;
     String text;
     char buf[65536];
@@ -493,9 +532,13 @@ class Hive {
   template <class F>
   LONG Update(F&& change) {
     String folder = Folder();
+    // The machine's folder is looked at before anything is made in it, and
+    // again once it exists: another account may have made it first.
+    if (FMachine && !(FRefusal = MachineFolderRefusal()).empty()) return ERROR_ACCESS_DENIED;
     // The user's settings are the account's alone; the machine's are read
     // by every account.
     if (!MakeFolders(folder, FMachine ? 0755 : 0700)) return ERROR_ACCESS_DENIED;
+    if (FMachine && !(FRefusal = MachineFolderRefusal()).empty()) return ERROR_ACCESS_DENIED;
     struct stat st{};
     if (!FMachine && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
         (st.st_mode & 077) != 0)
@@ -520,9 +563,19 @@ class Hive {
   LONG Save() {
     String text = Serialize(FRoot);
     if (text.size() > RegMaxHiveBytes) return ERROR_FILE_TOO_LARGE;
-    String tmp = FFile + ".tmp";
-    int fd = OpenForWriting(tmp, O_WRONLY | O_CREAT | O_TRUNC, FMachine ? 0644 : 0600);
+    // Written into a file made new beside it, under a name nobody could
+    // take beforehand, then renamed over it: whatever another account put
+    // at any name in the folder is neither written nor taken over, and only
+    // the file made here is ever removed.
+    String tmp;
+    int fd = CreateTempFileBeside(FFile, tmp);
     if (fd < 0) return ERROR_ACCESS_DENIED;
+    // The machine's settings are read by every account.
+    if (FMachine && fchmod(fd, 0644) != 0) {
+      close(fd);
+      unlink(tmp.c_str());
+      return ERROR_ACCESS_DENIED;
+    }
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
@@ -555,6 +608,7 @@ class Hive {
 
   bool FMachine;
   String FFile;
+  String FRefusal;
   RegKey FRoot;
   FileStamp FStamp;
   bool FLoaded = false;
@@ -703,6 +757,16 @@ String RegistryHiveFile(HKEY root) {
   if (root == HKEY_CURRENT_USER) return UserHive().File();
   if (root == HKEY_LOCAL_MACHINE || root == HKEY_CLASSES_ROOT) return MachineHive().File();
   return {};
+}
+
+String RegistryRefusal(HKEY root) {
+  Hive* hive = root == HKEY_CURRENT_USER                                      ? &UserHive()
+               : root == HKEY_LOCAL_MACHINE || root == HKEY_CLASSES_ROOT ? &MachineHive()
+                                                                             : nullptr;
+  if (!hive) return {};
+  std::lock_guard<std::mutex> g(hive->Lock);
+  hive->Refresh();
+  return hive->Refusal();
 }
 
 // ---------------------------------------------------------------------------

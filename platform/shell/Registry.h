@@ -74,6 +74,15 @@ String UserConfigFolder();
 String MachineConfigFolder();
 // The file of a root's hive ("" for a root this platform does not keep).
 String RegistryHiveFile(HKEY root);
+// Why the hive of root cannot be read or written, in words for the user
+// naming the file or folder; empty when it can (or it is simply missing).
+// Its file is read only when it is a plain file: a FIFO, a device, a
+// folder or a link in its place is refused, never waited on. The machine's
+// hive (it holds the install record) is kept only in a folder that no
+// account but root and the one running may change, and that no other
+// account may write in: elsewhere it is neither read nor written. Every
+// call of the store on a refused hive fails with ERROR_ACCESS_DENIED.
+String RegistryRefusal(HKEY root);
 
 LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 LONG RegOpenKey(HKEY hKey, const char* lpSubKey, PHKEY phkResult);

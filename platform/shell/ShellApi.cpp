@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "rtl/PlainFile.h"
 #include "shell/RegImport.h"
 #include "shell/Registry.h"
 #include "shell/SysInfo.h"
@@ -391,21 +392,9 @@ String XdgUserDir(const String& name) {
   // The file lies in a home another account may own: only a regular file
   // of a settings file's size is read, and nothing waits on the open (a
   // FIFO there would hold the reader until somebody writes to it).
-  constexpr off_t MaxSettingsBytes = 64 * 1024;
+  constexpr std::uint64_t MaxSettingsBytes = 64 * 1024;
   std::string text;
-  const String file = configHome + "/user-dirs.dirs";
-  struct stat st{};
-  if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxSettingsBytes) {
-      char buffer[4096];
-      for (ssize_t n; text.size() <= static_cast<size_t>(MaxSettingsBytes) &&
-                      (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    if (fd >= 0) close(fd);
-    if (text.size() > static_cast<size_t>(MaxSettingsBytes)) text.clear();
-  }
+  ReadPlainFile(configHome + "/user-dirs.dirs", text, MaxSettingsBytes);
   std::istringstream in(text);
   const String key = "XDG_" + name + "_DIR=";
   String line, found;

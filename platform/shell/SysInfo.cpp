@@ -365,7 +365,7 @@ BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer
   return FALSE;
 }
 
-String PathOthersCanChange(const String& Path) {
+String PathOthersCanChange(const String& Path, uid_t Account) {
   char resolved[PATH_MAX];
   if (!realpath(Path.c_str(), resolved)) return Path;
   // Each folder from the top down, then the path itself.
@@ -376,7 +376,7 @@ String PathOthersCanChange(const String& Path) {
     struct stat st{};
     if (lstat(at.c_str(), &st) != 0) return at;
     const bool othersWrite = (st.st_mode & 022) != 0 && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
-    if (st.st_uid != 0 || othersWrite) return at;
+    if ((st.st_uid != 0 && st.st_uid != Account) || othersWrite) return at;
   }
   struct stat st{};
   if (lstat("/", &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0) return "/";

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/types.h>
+
 #include "rtl/System.h"
 #include "rtl/WinTypes.h"
 #include "shell/WinError.h"
@@ -142,7 +144,7 @@ BOOL GetFileVersionInfo(const char* lptstrFilename, DWORD dwHandle, DWORD dwLen,
 BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen);
 
 // The first of Path's folders (from the top, links resolved) or Path itself
-// that an account other than root may change or replace: one it owns, or
-// one in which others may write and rename what is not theirs. Empty when
-// only root may change any of them.
-String PathOthersCanChange(const String& Path);
+// that an account other than root (and Account, when given) may change or
+// replace: one it owns, or one in which others may write and rename what
+// is not theirs. Empty when only root (and Account) may change any of them.
+String PathOthersCanChange(const String& Path, uid_t Account = 0);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "rtl/PlainFile.h"
 #include "rtl/Streams.h"
 #include "vcl/Graphics.h"
 #include "vcl/Jpeg.h"
@@ -101,22 +102,9 @@ String LocalPath(const String& url) {
 }
 
 bool ReadFileBytes(const String& path, std::string& out) {
-  if (!IsRegularFile(path)) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  char buf[65536];
-  size_t n;
-  bool ok = true;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    out.append(buf, n);
-    if (static_cast<std::int64_t>(out.size()) > kMaxFileBytes) {
-      ok = false;
-      break;
-    }
-  }
-  std::fclose(f);
-  return ok;
+  // A page or a picture is read only when it is a plain file, without
+  // waiting at the open: a FIFO in a help page's place holds nothing up.
+  return ReadPlainFile(path, out, static_cast<std::uint64_t>(kMaxFileBytes)) == TPlainFileRead::Done;
 }
 
 // The sources of the pictures of a page, resolved.

@@ -1,10 +1,16 @@
 // The small shared routines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
+#include "../WaitLimit.h"
 #include "UPublicFunc.h"
 #include "rtl/SysUtils.h"
 
@@ -65,6 +71,41 @@ TEST(PublicFunc, OptionsFileWithMissingKeysTakesTheDefaults) {
   ReadHVOption(folder + "nowhere/", untouched);
   EXPECT_EQ(untouched.ShopID, "kept");
   EXPECT_EQ(untouched.Version, "");
+}
+
+// The options file in the start's way, as a FIFO that holds other options
+// or a link to them: not read, and refused with a message naming it, at
+// once (the start shows it and ends). Should the read wait on the FIFO
+// after all, a writer ends the wait after the test's limit.
+TEST(PublicFunc, AnOptionsFileThatIsNoPlainFileIsRefusedWithoutWaiting) {
+  const String folder = String(QUILLA_TEST_TMP) + "/options-planted/", file = folder + "DataBase/ZTConF.ini";
+  std::filesystem::create_directories(folder + "DataBase");
+  const String other = "[ZTOption]\r\nShopID=777\r\n";
+  WriteAll(folder + "other.ini", other);
+  std::unique_ptr<TPlantedFifo> fifo;
+  const std::pair<const char*, std::function<void()>> plants[] = {
+      {"a FIFO", [&] { fifo = std::make_unique<TPlantedFifo>(file, other); }},
+      {"a link", [&] { ASSERT_EQ(symlink((folder + "other.ini").c_str(), file.c_str()), 0); }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    unlink(file.c_str());
+    plant();
+    THVOption o;
+    String said;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      ReadHVOption(folder, o);
+    } catch (const EFOpenError& e) {
+      said = e.Message;
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (fifo) fifo->Over();
+    fifo.reset();
+    EXPECT_LT(took, kWaitLimit) << "the read waited on the FIFO";
+    EXPECT_NE(said.find("文件“" + file + "”不是普通文件"), String::npos) << said;
+    EXPECT_NE(o.ShopID, "777");
+  }
 }
 
 TEST(PublicFunc, WindowsDirAndProgramFolder) {

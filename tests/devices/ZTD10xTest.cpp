@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <map>
 #include <set>
 
 #include "../../devices/ZTD10x/CardReader.h"
 #include "../../devices/support/DeviceSupport.h"
+#include "../WaitLimit.h"
 #include "DeviceTestSupport.h"
 #include "ZTD10x.h"
 
@@ -146,6 +150,58 @@ TEST(ZTD10x, StatusOfAnOpenReader) {
   EXPECT_EQ(buffer[ZT_READER_STATUS_SIZE], 0xAA) << "writes only the 20 bytes";
   exit(h);
   EXPECT_EQ(status(h, buffer), -1);
+}
+
+// The reader's settings file and its card file, planted as a FIFO that
+// holds sound settings or a card (or, the settings, as a link to sound
+// ones): no reader is opened and no card read, without waiting, and the
+// file refused is named on standard error. Should a read wait after all, a
+// writer ends the wait after the test's limit and the test says so.
+TEST(CardReaderDevice, SettingsOrACardFileThatIsNoPlainFileAreRefusedWithoutWaiting) {
+  auto dir = devtest::FreshFolder("device-plain");
+  const std::string folder = dir.string() + "/", ini = folder + "CardReader.ini", card = folder + "card.txt";
+  const std::string settings = "[Port4]\nCardFile=card.txt\n";
+  struct TCase {
+    const char* What;
+    std::function<void()> Plant;
+    std::string Named;  // the file said to be refused
+  };
+  std::unique_ptr<TPlantedFifo> fifo;
+  const TCase cases[] = {
+      {"the settings, a FIFO", [&] { fifo = std::make_unique<TPlantedFifo>(ini, settings); }, ini},
+      {"the settings, a link",
+       [&] {
+         WriteFile(dir / "sound.ini", settings);
+         ASSERT_EQ(::symlink((folder + "sound.ini").c_str(), ini.c_str()), 0);
+       },
+       ini},
+      {"the card file, a FIFO",
+       [&] {
+         WriteFile(ini, settings);
+         fifo = std::make_unique<TPlantedFifo>(card, "1a2b\n");
+       },
+       card},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ::unlink(ini.c_str());
+    ::unlink(card.c_str());
+    c.Plant();
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    const int32_t h = cardreader::Open(folder, 4, 9600);
+    uint32_t serial = 0;
+    const int32_t read = h > 0 ? cardreader::Read(h, serial) : -1;
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (fifo) fifo->Over();
+    fifo.reset();
+    if (h > 0) cardreader::Close(h);
+    EXPECT_LT(took, kWaitLimit) << "the reader waited on the FIFO";
+    EXPECT_NE(read, 0) << "a card was read";
+    EXPECT_EQ(serial, 0u);
+    EXPECT_NE(err.find("文件“" + c.Named + "”不是普通文件"), std::string::npos) << err;
+  }
 }
 
 TEST(CardReaderDevice, TakesTheSerialLineTheReaderSends) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "InstallData.h"
@@ -173,7 +174,11 @@ TEST_F(InstallerTest, TheDesktopLinkLandsInTheFolderTheUsersSettingsName) {
 }
 
 // An install that could not write its record is refused on the folder page,
-// before anything is copied, with what to do about it.
+// before anything is copied, with what to do about it. So is one whose
+// record would lie in a folder another account may write (the README's
+// second way, with the variable naming a shared folder): there the record,
+// which names the account an installation belongs to, could be rewritten
+// or taken, and a record found there is not taken either.
 TEST_F(InstallerTest, MachineSettingsThatCannotBeWrittenAreFoundBeforeTheCopy) {
   EXPECT_EQ(InstallRecordProblem(), "");
   // Root may write anywhere: a read-only file system stops it too, else a
@@ -186,25 +191,49 @@ TEST_F(InstallerTest, MachineSettingsThatCannotBeWrittenAreFoundBeforeTheCopy) {
     std::ofstream(Scratch + "afile") << "x";
     machine = Scratch + "afile/quilla";
   }
-  setenv("QUILLA_MACHINE_CONFIG", machine.c_str(), 1);
-  const String problem = InstallRecordProblem();
-  EXPECT_NE(problem.find(machine), String::npos) << problem;
-  EXPECT_NE(problem.find(mounted ? "磁盘为只读" : "路径中有一项不是文件夹"), String::npos) << problem;
+  const String shared = Scratch + "shared/";
+  fs::create_directories(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  std::ofstream(shared + "registry.dat") << "QUILLA-REGISTRY 1\n[SOFTWARE\\Zelto软件\\Quilla管理软件]\n"
+                                            "\"SetupPath\"=sz:\"/tmp/theirs/\"\n\"SetupAccount\"=sz:\"mallory\"\n";
+  struct TCase {
+    const char* What;
+    String Folder;
+    String Said;  // in the problem
+    const char* Png;
+  } cases[] = {
+      {"a folder that cannot be written", machine, mounted ? "磁盘为只读" : "路径中有一项不是文件夹",
+       "page4-machine-settings"},
+      {"a folder others may write", shared, "其他用户可以改动" + ExcludeTrailingPathDelimiter(shared),
+       "page4-machine-settings-shared"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    setenv("QUILLA_MACHINE_CONFIG", c.Folder.c_str(), 1);
+    TZTRegInfo record;
+    ReadInstallRecord(record);
+    EXPECT_FALSE(record.Valid) << "a record was taken: " << record.SetupAccount;
+    const String problem = InstallRecordProblem();
+    EXPECT_NE(problem.find(ExcludeTrailingPathDelimiter(c.Folder)), String::npos) << problem;
+    EXPECT_NE(problem.find(c.Said), String::npos) << problem;
 
-  OpenPathPage();
-  Boxes().clear();
-  SimulateKey('N', SIM_ALT);
-  SimulateKey(VK_RETURN);
-  Pump(10);
-  EXPECT_EQ(Wizard->PageIndex(), 4);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_NE(Boxes()[0].find("不能写入本机设置（" + problem + "）"), String::npos) << Boxes()[0];
-  EXPECT_NE(Boxes()[0].find("用 sudo 运行安装程序"), String::npos) << "as the README says";
-  EXPECT_NE(Boxes()[0].find("QUILLA_MACHINE_CONFIG"), String::npos);
-  EXPECT_FALSE(fs::exists(Home + "Zelto软件")) << "nothing is made or copied";
-  SavePng("page4-machine-settings");
-  EndWizard();
+    OpenPathPage();
+    Boxes().clear();
+    SimulateKey('N', SIM_ALT);
+    SimulateKey(VK_RETURN);
+    Pump(10);
+    EXPECT_EQ(Wizard->PageIndex(), 4);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("不能写入本机设置（" + problem + "）"), String::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("用 sudo 运行安装程序"), String::npos) << "as the README says";
+    EXPECT_NE(Boxes()[0].find("QUILLA_MACHINE_CONFIG"), String::npos);
+    EXPECT_NE(Boxes()[0].find("其他用户不能改动的文件夹"), String::npos) << Boxes()[0];
+    EXPECT_FALSE(fs::exists(Home + "Zelto软件")) << "nothing is made or copied";
+    SavePng(c.Png);
+    EndWizard();
+  }
   if (mounted) umount2(ro.c_str(), MNT_DETACH);
+  EXPECT_NE(ReadFile(shared + "registry.dat").find("mallory"), std::string::npos) << "the shared file was rewritten";
 }
 
 TEST(ConnectionStringValue, KeepsEveryValueOneValue) {

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <set>
 
@@ -863,6 +864,69 @@ TEST_F(MainFormTest, AFifoInTheNoteFilesPlaceHoldsNoStartUp) {
   ASSERT_NE(box, Boxes().end());
   EXPECT_NE(box->Text.find(note), String::npos) << box->Text;
   EXPECT_EQ(Main->UIf().EMPID, "Admin") << "the login came after the box";
+}
+
+// The account's settings file, the first file the start reads, in the
+// start's way: a FIFO (another program's, or left there) or a link put at
+// its name, each holding or leading to sound settings. The start neither
+// waits on it nor reads it: it says so in a box and on standard error,
+// naming the file, and ends with status 1, holding neither the
+// installation's lock nor the session's, so that the next start is not
+// refused. Should the start go on after all, the login is cancelled, so
+// that the test ends and says so.
+TEST_F(MainFormTest, ASettingsFileThatIsNoPlainFileEndsTheStartWithABox) {
+  SetDM.reset();
+  Db.reset();
+  // The session's lock of this test alone: no other copy on the machine
+  // answers for it.
+  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+  struct TUnset {
+    ~TUnset() { unsetenv("QUILLA_RUNTIME_DIR"); }
+  } unset;
+  const String file = String(std::getenv("QUILLA_CONFIG_HOME")) + "/registry.dat";
+  ForceDirectories(ExtractFilePath(file));
+  const String sound = Folder + "sound-registry.dat";
+  const std::string hive = "QUILLA-REGISTRY 1\n[Control Panel\\International]\n\"sShortDate\"=sz:\"yyyy/MM/dd\"\n";
+  std::ofstream(std::string(sound)) << hive;
+  std::unique_ptr<TPlantedFifo> fifo;
+  const std::pair<const char*, std::function<void()>> plants[] = {
+      {"a FIFO", [&] { fifo = std::make_unique<TPlantedFifo>(file, hive); }},
+      {"a link", [&] {
+         unlink(file.c_str());
+         ASSERT_EQ(symlink(sound.c_str(), file.c_str()), 0);
+       }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    plant();
+    Boxes().clear();
+    Press(VK_RETURN);
+    script.Set({[] { Press(VK_F4); }});
+    script.Attach();
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    const int status = QuillaMain();
+    const auto took = std::chrono::steady_clock::now() - started;
+    const String err = testing::internal::GetCapturedStderr();
+    script.Detach();
+    if (fifo) fifo->Over();
+    EXPECT_LT(took, kWaitLimit) << "the start waited on the FIFO";
+    EXPECT_EQ(status, 1);
+    const String said = "文件“" + file + "”不是普通文件";
+    EXPECT_NE(err.find(said), String::npos) << err;
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().Text.find(said), String::npos) << Boxes().back().Text;
+    // Nothing is held: both locks are free for the next start.
+    HANDLE next = CreateMutex(nullptr, FALSE, QuillaMutexName);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the session's lock is still held";
+    if (next) CloseHandle(next);
+    const int lock = open((Folder + "DataBase/Quilla.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0) << "the installation's lock is still held";
+    close(lock);
+    fifo.reset();
+    unlink(file.c_str());
+  }
 }
 
 // The note pad's buttons lie whole inside their panel, on the side pane as

@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "../../WaitLimit.h"
 #include "rtl/IniFiles.h"
@@ -269,6 +274,135 @@ TEST(FileWriters, SettingsAndCopiesAreTheAccountsAlone) {
   closedir(dir);
   found.Sort();
   EXPECT_EQ(found.Text(), names.Text());
+}
+
+}  // namespace
+
+namespace {
+
+// Temporary files made at the same moment beside one file (two saves of
+// one settings file, two copies to one name) each get a name of their own:
+// a new file, the caller's alone (0600), in the target's folder.
+TEST(TemporaryFiles, ManyMadeAtOnceBesideOneFileHaveNamesOfTheirOwn) {
+  const String folder = TmpPath("temporaries/");
+  ForceDirectories(folder);
+  const String target = folder + "settings.ini";
+  constexpr int kMakers = 16;
+  struct TMade {
+    int Fd = -1;
+    int Error = 0;
+    String Name;
+  };
+  std::vector<TMade> made(kMakers);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> makers;
+  for (int i = 0; i < kMakers; ++i)
+    makers.emplace_back([&, i] {
+      // All start together, so that every one makes its file at once.
+      ++ready;
+      while (ready.load() < kMakers) std::this_thread::yield();
+      made[i].Fd = CreateTempFileBeside(target, made[i].Name);
+      made[i].Error = errno;
+    });
+  for (auto& t : makers) t.join();
+  std::set<String> names;
+  std::set<ino_t> files;
+  for (const TMade& m : made) {
+    ASSERT_GE(m.Fd, 0) << "a temporary file could not be made: " << std::strerror(m.Error);
+    names.insert(m.Name);
+    EXPECT_EQ(ExtractFilePath(m.Name), folder) << m.Name;
+    struct stat st {};
+    ASSERT_EQ(fstat(m.Fd, &st), 0);
+    files.insert(st.st_ino);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << m.Name;
+    EXPECT_EQ(st.st_uid, geteuid());
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(kMakers)) << "two temporary files took one name";
+  EXPECT_EQ(files.size(), static_cast<size_t>(kMakers)) << "two temporary files are one file";
+  for (const TMade& m : made) {
+    close(m.Fd);
+    unlink(m.Name.c_str());
+  }
+}
+
+// What lies at a name a temporary file beside a settings file or a copy
+// could take if its name could be foretold (a link, a second name of a
+// file, a FIFO) is left as it is, and the settings and the copy are
+// written all the same, leaving nothing else behind.
+TEST(TemporaryFiles, ASaveAndACopyTakeNothingPlantedBesideTheirFile) {
+  const String folder = TmpPath("planted-temporaries/");
+  const String secret = TmpPath("planted-secret.txt"), source = TmpPath("planted-source.txt");
+  auto text = [](const String& Path) {
+    std::ifstream in{std::string(Path)};
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  struct TWriter {
+    const char* What;
+    String File;
+    std::function<void()> Write;
+    std::function<String()> Read;  // what the file holds afterwards
+    String Expected;
+  };
+  const TWriter writers[] = {
+      {"settings written", folder + "ZTConF.ini",
+       [&] { TIniFile(folder + "ZTConF.ini").WriteString("ZTOption", "ShopID", "001"); },
+       [&] { return TIniFile(folder + "ZTConF.ini").ReadString("ZTOption", "ShopID", "none"); }, "001"},
+      {"a copy", folder + "copy.dat", [&] { ASSERT_TRUE(CopyFile(source, folder + "copy.dat", false)); },
+       [&] { return text(folder + "copy.dat"); }, "the source\n"},
+  };
+  struct TPlant {
+    const char* What;
+    std::function<void(const String&)> Make;
+    std::function<bool(const String&)> Kept;
+  };
+  const TPlant plants[] = {
+      {"a link", [&](const String& At) { ASSERT_EQ(symlink(secret.c_str(), At.c_str()), 0); },
+       [&](const String& At) {
+         char to[4096];
+         const ssize_t n = readlink(At.c_str(), to, sizeof to);
+         return n > 0 && String(to, static_cast<size_t>(n)) == secret;
+       }},
+      {"a second name of a file", [&](const String& At) { ASSERT_EQ(link(secret.c_str(), At.c_str()), 0); },
+       [&](const String& At) {
+         struct stat a {}, b {};
+         return lstat(At.c_str(), &a) == 0 && lstat(secret.c_str(), &b) == 0 && a.st_ino == b.st_ino;
+       }},
+      {"a FIFO", [&](const String& At) { ASSERT_EQ(mkfifo(At.c_str(), 0666), 0); },
+       [&](const String& At) {
+         struct stat st {};
+         return lstat(At.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+       }},
+  };
+  std::ofstream(std::string(source)) << "the source\n";
+  const String pid = std::to_string(getpid());
+  for (const TWriter& w : writers) {
+    const String name = ExtractFileName(w.File);
+    const std::vector<String> names = {w.File + ".tmp", folder + "." + name + ".tmp", w.File + ".tmp-" + pid,
+                                       w.File + "." + pid, w.File + "~", w.File + ".part",
+                                       folder + "." + name + ".part"};
+    for (const TPlant& p : plants) {
+      SCOPED_TRACE(String(w.What) + ", " + p.What);
+      std::system(("rm -rf '" + folder + "'").c_str());
+      ForceDirectories(folder);
+      std::ofstream(std::string(secret)) << "kept";
+      for (const String& at : names) p.Make(at);
+      w.Write();
+      EXPECT_EQ(w.Read(), w.Expected);
+      EXPECT_EQ(text(secret), "kept");
+      std::set<String> left, expected(names.begin(), names.end());
+      expected.insert(w.File);
+      for (const String& at : names) EXPECT_TRUE(p.Kept(at)) << at;
+      if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+          if (String(e->d_name) != "." && String(e->d_name) != "..") left.insert(folder + e->d_name);
+        closedir(d);
+      }
+      EXPECT_EQ(left, expected) << "a temporary file was left behind";
+    }
+  }
 }
 
 }  // namespace

@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <set>
+#include <functional>
 #include <thread>
 
 #include "../../ThrowAwayAccount.h"
 #include "../../WaitLimit.h"
 #include "ShellTestSupport.h"
+#include "rtl/IniFiles.h"
+#include "rtl/PlainFile.h"
 #include "rtl/Strings.h"
+#include "shell/RegImport.h"
 
 namespace {
 
@@ -208,19 +215,308 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndNeverOverwritten) {
   EXPECT_EQ(line, "not a hive");
 }
 
-// A link put in place of the settings file's temporary copy: the write is
-// refused, and nothing reaches the file the link leads to.
-TEST_F(RegistryTest, ASaveNeverWritesThroughALinkAtItsTemporaryName) {
-  std::filesystem::create_directories(Root + "/user");
-  const std::string other = Root + "/someone-elses.txt";
-  std::ofstream(other) << "kept";
-  ASSERT_EQ(symlink(other.c_str(), (Root + "/user/registry.dat.tmp").c_str()), 0);
-  HKEY key;
-  EXPECT_NE(RegCreateKey(HKEY_CURRENT_USER, "Software", &key), ERROR_SUCCESS);
-  std::ifstream in(other);
-  std::string kept;
-  std::getline(in, kept);
-  EXPECT_EQ(kept, "kept");
+// Whatever another account put at a name beside a settings file (a file
+// of its own, a link, a second name of a file, a FIFO) is neither written
+// through, nor emptied, nor renamed over the settings file: the save makes
+// its temporary file new under a name nobody could take beforehand, and
+// leaves nothing else behind. The names planted are those a temporary
+// file beside the hive or its lock (replaced when others could open it)
+// would take if it could be foretold.
+TEST_F(RegistryTest, ASaveTakesNothingPlantedBesideTheSettingsFile) {
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TThrowAwayAccount other("qrtmp");
+  ASSERT_TRUE(other.Made) << "useradd failed";
+  namespace fs = std::filesystem;
+  const std::string secret = Root + "/secret.txt";
+  struct TPlant {
+    const char* What;
+    std::function<void(const std::string&)> Make;
+    std::function<void(const std::string&)> Check;
+  };
+  auto text = [](const std::string& Path) {
+    std::ifstream in(Path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  const TPlant plants[] = {
+      {"a file of another account's",
+       [&](const std::string& At) {
+         std::ofstream(At) << "theirs";
+         ASSERT_EQ(chown(At.c_str(), other.Uid, other.Gid), 0);
+         ASSERT_EQ(chmod(At.c_str(), 0666), 0);
+       },
+       [&](const std::string& At) {
+         struct stat st{};
+         ASSERT_EQ(lstat(At.c_str(), &st), 0) << "taken away";
+         EXPECT_TRUE(S_ISREG(st.st_mode));
+         EXPECT_EQ(st.st_uid, other.Uid);
+         EXPECT_EQ(text(At), "theirs");
+       }},
+      {"a link", [&](const std::string& At) { ASSERT_EQ(symlink(secret.c_str(), At.c_str()), 0); },
+       [&](const std::string& At) {
+         std::error_code ec;
+         EXPECT_EQ(fs::read_symlink(At, ec).string(), secret);
+       }},
+      {"a second name of a file", [&](const std::string& At) { ASSERT_EQ(link(secret.c_str(), At.c_str()), 0); },
+       [&](const std::string& At) {
+         struct stat a{}, b{};
+         ASSERT_EQ(lstat(At.c_str(), &a), 0) << "taken away";
+         ASSERT_EQ(lstat(secret.c_str(), &b), 0);
+         EXPECT_EQ(a.st_ino, b.st_ino);
+       }},
+      {"a FIFO", [&](const std::string& At) { ASSERT_EQ(mkfifo(At.c_str(), 0666), 0); },
+       [&](const std::string& At) {
+         struct stat st{};
+         ASSERT_EQ(lstat(At.c_str(), &st), 0) << "taken away";
+         EXPECT_TRUE(S_ISFIFO(st.st_mode));
+       }},
+  };
+  const std::string pid = std::to_string(getpid());
+  for (const char* hive : {"HKCU", "HKLM"}) {
+    const bool machine = std::string(hive) == "HKLM";
+    const std::string folder = Root + (machine ? "/machine" : "/user");
+    const std::string file = folder + "/registry.dat", lock = folder + "/registry.lock";
+    const std::vector<std::string> names = {file + ".tmp",          folder + "/.registry.dat.tmp",
+                                            file + ".tmp-" + pid,   file + "." + pid,
+                                            file + "~",             lock + "." + pid,
+                                            folder + "/.registry.lock.tmp"};
+    for (const TPlant& plant : plants) {
+      SCOPED_TRACE(std::string(hive) + ", " + plant.What);
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      ASSERT_EQ(chmod(folder.c_str(), machine ? 0755 : 0700), 0);
+      std::ofstream(secret) << "root's own\n";
+      for (const std::string& at : names) plant.Make(at);
+      // A lock file others could open, as an older version left it: it is
+      // replaced through a temporary file of its own.
+      std::ofstream{lock};
+      ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+      Reload();
+      HKEY key;
+      ASSERT_EQ(RegCreateKey(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, "Saved", &key), ERROR_SUCCESS);
+      DWORD v = 7;
+      ASSERT_EQ(RegSetValueEx(key, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+      RegCloseKey(key);
+      for (const std::string& at : names) {
+        SCOPED_TRACE(at);
+        plant.Check(at);
+      }
+      EXPECT_EQ(text(secret), "root's own\n");
+      struct stat st{};
+      ASSERT_EQ(lstat(file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_uid, geteuid());
+      EXPECT_EQ(st.st_mode & 07777, machine ? 0644u : 0600u);
+      Reload();
+      DWORD got = 0, size = 4;
+      ASSERT_EQ(RegOpenKey(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, "Saved", &key), ERROR_SUCCESS);
+      EXPECT_EQ(RegQueryValueEx(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_SUCCESS);
+      EXPECT_EQ(got, 7u);
+      RegCloseKey(key);
+      // Nothing else is left in the folder: no temporary file of the save.
+      std::set<std::string> left;
+      for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().string());
+      std::set<std::string> expected(names.begin(), names.end());
+      expected.insert(file);
+      expected.insert(lock);
+      EXPECT_EQ(left, expected);
+    }
+  }
+}
+
+// A settings file that is no plain file (a FIFO, a folder, a link put in
+// its place) is refused at once, with a message naming it: never waited on
+// (the start would hang there before any window) and never read through.
+// Each planted thing holds (or leads to) a sound hive with a value in it,
+// which a reader that waited or followed would find; should the read wait,
+// a writer ends the wait after the test's limit and the test says so.
+TEST_F(RegistryTest, ASettingsFileThatIsNoPlainFileIsRefusedWithoutWaiting) {
+  namespace fs = std::filesystem;
+  const std::string hive = "QUILLA-REGISTRY 1\n[Planted]\n\"v\"=dword:00000007\n";
+  const std::string elsewhere = Root + "/elsewhere-hive.dat";
+  std::ofstream(elsewhere) << hive;
+  struct TCase {
+    const char* What;
+    std::function<void(const std::string&)> Plant;
+  };
+  std::unique_ptr<TPlantedFifo> fifo;
+  const TCase cases[] = {
+      {"a FIFO", [&](const std::string& At) { fifo = std::make_unique<TPlantedFifo>(At, hive); }},
+      {"a link to a sound hive", [&](const std::string& At) { ASSERT_EQ(symlink(elsewhere.c_str(), At.c_str()), 0); }},
+      {"a folder", [&](const std::string& At) { fs::create_directories(At); }},
+  };
+  for (const char* root : {"HKCU", "HKLM"}) {
+    const bool machine = std::string(root) == "HKLM";
+    const HKEY top = machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const std::string folder = Root + (machine ? "/machine" : "/user"), file = folder + "/registry.dat";
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(root) + ", " + c.What);
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      c.Plant(file);
+      Reload();
+      const auto started = std::chrono::steady_clock::now();
+      HKEY key = nullptr;
+      EXPECT_EQ(RegOpenKey(top, "Planted", &key), ERROR_ACCESS_DENIED);
+      EXPECT_EQ(RegCreateKey(top, "Written", &key), ERROR_ACCESS_DENIED);
+      const std::string said = RegistryRefusal(top);
+      const auto took = std::chrono::steady_clock::now() - started;
+      if (fifo) fifo->Over();
+      EXPECT_LT(took, kWaitLimit) << "the read waited on the FIFO";
+      EXPECT_NE(said.find("文件“" + file + "”不是普通文件"), std::string::npos) << said;
+      struct stat st{};
+      ASSERT_EQ(lstat(file.c_str(), &st), 0);
+      EXPECT_FALSE(S_ISREG(st.st_mode)) << "the planted thing was replaced";
+      fifo.reset();
+      fs::remove_all(folder);
+      Reload();
+      EXPECT_EQ(RegistryRefusal(top), "") << "a missing settings file is no refusal";
+    }
+  }
+  std::ifstream in(elsewhere);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), hive);
+}
+
+// Every kind of file the program reads at its start and later, planted
+// as a FIFO that holds what a reader would take (a reader that waited
+// would get it once the test's writer ends the wait): none waits, none
+// reads it, and each says which file it refused where it says anything.
+// The files the program keeps for its account (the options) are not read
+// through a link either.
+TEST_F(RegistryTest, EveryFileTheProgramReadsRefusesAFifoWithoutWaiting) {
+  namespace fs = std::filesystem;
+  const std::string folder = Root + "/read/";
+  fs::create_directories(folder);
+  struct TCase {
+    const char* What;
+    std::string File, Text;
+    bool Link;                          // planted as a link to a file holding Text
+    std::function<std::string()> Read;  // what the reader took, or said
+    std::string Expected;
+  };
+  const std::string options = folder + "ZTConF.ini", reg = folder + "CtroPanelReg.reg",
+                    note = folder + "NoteFile.txt", linked = folder + "linked.ini";
+  const TCase cases[] = {
+      {"the options", options, "[ZTOption]\r\nShopID=fifo\r\n", false,
+       [&] { return std::string(TMemIniFile(options).ReadString("ZTOption", "ShopID", "999")); }, "999"},
+      {"the options, a link", linked, "[ZTOption]\r\nShopID=linked\r\n", true,
+       [&] { return std::string(TIniFile(linked).ReadString("ZTOption", "ShopID", "999")); }, "999"},
+      {"a settings import", reg, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Imported]\r\n\"v\"=\"fifo\"\r\n", false,
+       [&] {
+         const TRegImportResult r = ImportRegFile(reg);
+         HKEY key = nullptr;
+         const bool imported = RegOpenKey(HKEY_CURRENT_USER, "Imported", &key) == ERROR_SUCCESS;
+         if (key) RegCloseKey(key);
+         return std::string(r.Ok || imported ? "imported" : r.Message.find(reg) != String::npos ? "named" : r.Message);
+       },
+       "named"},
+      {"the notes (lines read from a file)", note, "the notes\r\n", false,
+       [&] {
+         TStringList lines;
+         try {
+           lines.LoadFromFile(note);
+         } catch (const EFOpenError& e) {
+           return std::string(e.Message == NotAPlainFileText(note) ? "named" : e.Message);
+         }
+         return std::string(lines.Text());
+       },
+       "named"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::unique_ptr<TPlantedFifo> fifo;
+    if (c.Link) {
+      std::ofstream(c.File + ".target") << c.Text;
+      ASSERT_EQ(symlink((c.File + ".target").c_str(), c.File.c_str()), 0);
+    } else {
+      fifo = std::make_unique<TPlantedFifo>(c.File, c.Text);
+      ASSERT_TRUE(fifo->Made);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::string got = c.Read();
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (fifo) fifo->Over();
+    EXPECT_LT(took, kWaitLimit) << "the reader waited on the FIFO";
+    EXPECT_EQ(got, c.Expected);
+  }
+}
+
+// The machine's settings hold the install record, which names the account
+// an installation belongs to: they are neither read nor written in a
+// folder that another account may write in or change (its own, one of
+// another account's, below a folder others may write without the sticky
+// bit), and a record forged there is never taken. The folder the README's
+// second way names, the installing account's own, is taken.
+TEST_F(RegistryTest, MachineSettingsInAFolderOthersMayChangeAreRefused) {
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TThrowAwayAccount other("qrmach"), cashier("qrcash");
+  ASSERT_TRUE(other.Made && cashier.Made) << "useradd failed";
+  namespace fs = std::filesystem;
+  ASSERT_EQ(chmod(Root.c_str(), 0755), 0);
+  const std::string forged = "QUILLA-REGISTRY 1\n[SOFTWARE\\Zelto软件\\Quilla管理软件]\n\"SetupAccount\"=sz:\"" +
+                             other.Name + "\"\n";
+  struct TCase {
+    const char* What;
+    std::string Folder;   // the machine's settings folder
+    std::string Open;     // the folder the refusal names
+    std::function<void()> Make;
+  };
+  const std::string base = Root + "/cases";
+  const TCase cases[] = {
+      {"a folder all may write", base + "/all/m", base + "/all/m",
+       [&] { ASSERT_EQ(chmod((base + "/all/m").c_str(), 0777), 0); }},
+      {"a folder all may write, with the sticky bit", base + "/sticky/m", base + "/sticky/m",
+       [&] { ASSERT_EQ(chmod((base + "/sticky/m").c_str(), 01777), 0); }},
+      {"a folder its group may write", base + "/group/m", base + "/group/m",
+       [&] { ASSERT_EQ(chmod((base + "/group/m").c_str(), 0775), 0); }},
+      {"another account's folder", base + "/theirs/m", base + "/theirs/m",
+       [&] { ASSERT_EQ(chown((base + "/theirs/m").c_str(), other.Uid, other.Gid), 0); }},
+      {"below a folder all may write", base + "/above/m", base + "/above",
+       [&] { ASSERT_EQ(chmod((base + "/above").c_str(), 0777), 0); }},
+      {"not made yet, below a folder all may write", base + "/missing/m", base + "/missing",
+       [&] {
+         fs::remove_all(base + "/missing/m");
+         ASSERT_EQ(chmod((base + "/missing").c_str(), 0777), 0);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::create_directories(c.Folder);
+    ASSERT_EQ(chmod(c.Folder.c_str(), 0755), 0);
+    std::ofstream(c.Folder + "/registry.dat") << forged;
+    c.Make();
+    setenv("QUILLA_MACHINE_CONFIG", c.Folder.c_str(), 1);
+    Reload();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zelto软件\\Quilla管理软件", &key), ERROR_ACCESS_DENIED)
+        << "the forged record was read";
+    EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Written", &key), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegistryRefusal(HKEY_LOCAL_MACHINE), "其他用户可以改动" + c.Open);
+    EXPECT_FALSE(fs::exists(c.Folder + "/registry.lock")) << "something was made there";
+  }
+
+  // Root's own folder, and the cashier's own folder when the cashier itself
+  // installs (the README's second way), are taken.
+  const std::string own = base + "/own/m";
+  fs::create_directories(own);
+  ASSERT_EQ(chmod(own.c_str(), 0755), 0);
+  setenv("QUILLA_MACHINE_CONFIG", own.c_str(), 1);
+  Reload();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Written", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RegistryRefusal(HKEY_LOCAL_MACHINE), "");
+  const std::string cashiers = base + "/cashier/m";
+  fs::create_directories(cashiers);
+  ASSERT_EQ(chown(cashiers.c_str(), cashier.Uid, cashier.Gid), 0);
+  ASSERT_EQ(chmod(cashiers.c_str(), 0700), 0);
+  setenv("QUILLA_MACHINE_CONFIG", cashiers.c_str(), 1);
+  ChildProcess writer({"regwrite", "HKLM", "SOFTWARE\\Written"}, cashier.Uid, cashier.Gid);
+  EXPECT_EQ(writer.WaitWithin(kWaitLimit), 0);
+  EXPECT_EQ(writer.ReadLine(), "result 0");
 }
 
 TEST_F(RegistryTest, AnUnwritableMachineFolderDeniesAccess) {
