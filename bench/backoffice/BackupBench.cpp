@@ -96,5 +96,32 @@ void BM_CpAndSync(benchmark::State& state) {
 }
 BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The check of the working database at every start (open, the schema a
+// restore asks for, the engine's quick check of the pages), against the
+// full check a restore makes of a backup, and against reading the file
+// once (its floor: every page is read).
+void BM_StartCheck(benchmark::State& state) {
+  Database();
+  for (auto _ : state)
+    if (!CheckDatabaseAtStart(WorkingFile()).Problem.empty()) state.SkipWithError("the database did not pass");
+  state.counters["MB"] = static_cast<double>(fs::file_size(WorkingFile())) / 1e6;
+}
+BENCHMARK(BM_StartCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RestoreCheck(benchmark::State& state) {
+  Database();
+  for (auto _ : state)
+    if (!CheckDatabaseFile(WorkingFile()).empty()) state.SkipWithError("the database did not pass");
+}
+BENCHMARK(BM_RestoreCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadTheFileOnce(benchmark::State& state) {
+  Database();
+  const std::string cmd = "cat '" + WorkingFile() + "' > /dev/null";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("cat failed");
+}
+BENCHMARK(BM_ReadTheFileOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
