@@ -101,17 +101,23 @@ BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 // full check a restore makes of a backup, and against reading the file
 // once (its floor: every page is read).
 void BM_StartCheck(benchmark::State& state) {
-  Database();
+  // Checked as at the start, with the program not yet holding it.
+  TDinDB& db = Database();
+  db.ADOMainC->Close();
   for (auto _ : state)
-    if (!CheckDatabaseAtStart(WorkingFile()).Problem.empty()) state.SkipWithError("the database did not pass");
+    if (const String problem = CheckDatabaseAtStart(WorkingFile()).Problem; !problem.empty())
+      state.SkipWithError(problem.c_str());
   state.counters["MB"] = static_cast<double>(fs::file_size(WorkingFile())) / 1e6;
+  db.ADOMainC->Open();
 }
 BENCHMARK(BM_StartCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RestoreCheck(benchmark::State& state) {
-  Database();
+  TDinDB& db = Database();
+  db.ADOMainC->Close();
   for (auto _ : state)
-    if (!CheckDatabaseFile(WorkingFile()).empty()) state.SkipWithError("the database did not pass");
+    if (const String problem = CheckDatabaseFile(WorkingFile()); !problem.empty()) state.SkipWithError(problem.c_str());
+  db.ADOMainC->Open();
 }
 BENCHMARK(BM_RestoreCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
