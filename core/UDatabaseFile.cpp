@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "classes/Resources.h"
 #include "db/ADODB.h"
 #include "db/SqliteEngine.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "shell/LockHolder.h"
 #include "shell/ShellApi.h"
@@ -330,7 +332,12 @@ int RemoveStaleCopies(const String& Folder) {
   return removed;
 }
 
-String CheckDatabaseFile(const String& File) {
+namespace {
+
+// CheckDatabaseFile with the engine's check Check ("PRAGMA integrity_check"
+// or the quicker "PRAGMA quick_check", which leaves out only the indexes'
+// agreement with their tables).
+String CheckFile(const String& File, const String& Check) {
   if (!FileExists(File)) return "文件不存在：" + File;
   // A pipe or a device would hold the opening (and the window) until
   // something writes to it: only a regular file is opened.
@@ -361,7 +368,7 @@ String CheckDatabaseFile(const String& File) {
     return ok;
   };
   String result;
-  if (!scalar("PRAGMA integrity_check", result)) return "不是有效的数据库文件：" + result;
+  if (!scalar(Check, result)) return "不是有效的数据库文件：" + result;
   if (result != "ok") return "数据库文件已损坏：" + result;
   // Every table and view the program uses, each table with every column.
   const std::vector<TProgramTable>& tables = ProgramTables();
@@ -382,18 +389,35 @@ String CheckDatabaseFile(const String& File) {
   return String();
 }
 
-String DatabaseStartProblem(const String& File) {
+}  // namespace
+
+String CheckDatabaseFile(const String& File) { return CheckFile(File, "PRAGMA integrity_check"); }
+
+String QuickCheckDatabaseFile(const String& File) { return CheckFile(File, "PRAGMA quick_check"); }
+
+TDatabaseStart CheckDatabaseAtStart(const String& File) {
   const String reinstall = "\n请重新运行安装程序 QuillaInstall 安装本软件。";
-  if (!FileExists(File)) return "找不到数据库文件：\n" + File + "\n软件没有安装完整。" + reinstall;
-  if (!IsRegularFile(File)) return "数据库文件无法打开：\n" + File + "\n（它不是普通文件）" + reinstall;
+  TDatabaseStart start;
+  if (!FileExists(File)) {
+    start.Problem = "找不到数据库文件：\n" + File + "\n软件没有安装完整。" + reinstall;
+    return start;
+  }
+  if (!IsRegularFile(File)) {
+    start.Problem = "数据库文件无法打开：\n" + File + "\n（它不是普通文件）" + reinstall;
+    return start;
+  }
   sqlite3* db = nullptr;
   String reason;
   bool busy = false;
+  // Opened for writing: a journal a power cut left beside it is rolled back
+  // here, as the program's own opening would, before the file is judged.
   if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
       sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
     reason = db ? EngineErrorText(db) : String("无法打开文件");
     const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_CANTOPEN;
     busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    // What is there is no sound database: a backup may take its place.
+    start.Unsound = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
   }
   // The program holds its database for itself alone: another process that
   // only reads it (a transaction left open) stops the start as well. A
@@ -414,22 +438,170 @@ String DatabaseStartProblem(const String& File) {
     const std::vector<pid_t> holders = ::stat(File.c_str(), &st) == 0 ? FileLockHolders(st.st_dev, st.st_ino)
                                                                        : std::vector<pid_t>{};
     if (holders.empty() || std::any_of(holders.begin(), holders.end(), RunsThisProgram))
-      return "数据库文件正在被另一个运行中的Quilla管理软件使用：\n" + File + "\n请先退出正在运行的软件，再启动本软件。";
-    return "数据库文件正在被另一个程序使用：\n" + File + "\n（" + LockHolderText(File) + "）\n请先结束该程序，再启动本软件。";
+      start.Problem = "数据库文件正在被另一个运行中的Quilla管理软件使用：\n" + File + "\n请先退出正在运行的软件，再启动本软件。";
+    else
+      start.Problem = "数据库文件正在被另一个程序使用：\n" + File + "\n（" + LockHolderText(File) + "）\n请先结束该程序，再启动本软件。";
+    start.Unsound = false;
+    return start;
   }
-  if (!reason.empty()) return "数据库文件无法打开：\n" + File + "\n（" + reason + "）" + reinstall;
+  // A file that opens is checked as a restore checks a file (with the
+  // engine's quicker check of the pages, so that a large database starts
+  // at once): damaged pages, and a database of another program.
+  if (reason.empty()) {
+    const String unsound = QuickCheckDatabaseFile(File);
+    if (!unsound.empty()) {
+      start.Unsound = true;
+      reason = unsound.find("不是本系统的数据库文件") == 0 ? unsound : String("数据库文件已损坏");
+    }
+  }
+  if (!reason.empty()) {
+    // A reinstall keeps a damaged database: what helps is a backup, which
+    // the start offers.
+    start.Problem = "数据库文件无法打开：\n" + File + "\n（" + reason + "）" + (start.Unsound ? String() : reinstall);
+    return start;
+  }
   // A write also makes a journal file beside the database.
   const String folder = ExtractFileDir(File);
-  if (::access(File.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0) return String();
+  if (::access(File.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0) return start;
   const passwd* pw = ::getpwuid(::geteuid());
   const String user = pw ? String(pw->pw_name) : IntToStr(static_cast<int>(::geteuid()));
+  struct stat st{}, dir{};
+  const bool known = ::stat(File.c_str(), &st) == 0;
+  // The account's own file or folder without its write right (copied back
+  // from a read-only medium, or marked read-only): said as such, with how
+  // to make it writable again.
+  if (known && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0) {
+    start.Problem = "数据库文件是只读的：\n" + File + "\n收银和其他操作都将无法保存。\n请用命令 chmod 600 \"" + File +
+                    "\"（或在文件属性中取消只读）使它可以写入，再运行本软件。";
+    return start;
+  }
+  if (::stat(folder.c_str(), &dir) == 0 && dir.st_uid == ::geteuid() && (dir.st_mode & S_IWUSR) == 0) {
+    start.Problem = "数据库所在的文件夹是只读的：\n" + folder + "\n收银和其他操作都将无法保存。\n请用命令 chmod 700 \"" + folder +
+                    "\"（或在文件夹属性中取消只读）使它可以写入，再运行本软件。";
+    return start;
+  }
   // A reinstall keeps the data with the account it belongs to: the one to
   // start the program as is named.
-  struct stat st{};
-  const passwd* owner = ::stat(File.c_str(), &st) == 0 ? ::getpwuid(st.st_uid) : nullptr;
+  const passwd* owner = known ? ::getpwuid(st.st_uid) : nullptr;
   const String ownerName = owner ? String(owner->pw_name) : String();
-  return "当前用户（" + user + "）不能写入数据库文件：\n" + File + "\n收银和其他操作都将无法保存。\n请用安装时指定的用户运行本软件" +
-         (ownerName.empty() ? String() : "（数据库属于用户" + ownerName + "）") + "。";
+  start.Problem = "当前用户（" + user + "）不能写入数据库文件：\n" + File +
+                  "\n收银和其他操作都将无法保存。\n请用安装时指定的用户运行本软件" +
+                  (ownerName.empty() ? String() : "（数据库属于用户" + ownerName + "）") + "。";
+  return start;
+}
+
+String DatabaseStartProblem(const String& File) { return CheckDatabaseAtStart(File).Problem; }
+
+namespace {
+
+// The time a backup was made: the one in its name when it is an automatic
+// or a manual backup (<database><yyyyMMddhhmm>.dat), otherwise its file's.
+TDateTime BackupTime(const String& Name, const String& DatabaseName, const String& Path) {
+  const String stem = Name.substr(0, Name.size() - 4);
+  if (stem.size() == DatabaseName.size() + 12 && SameText(stem.substr(0, DatabaseName.size()), DatabaseName)) {
+    const String digits = stem.substr(DatabaseName.size());
+    TDateTime made;
+    if (digits.find_first_not_of("0123456789") == String::npos &&
+        TryEncodeDateTime(std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)), std::stoi(digits.substr(6, 2)),
+                          std::stoi(digits.substr(8, 2)), std::stoi(digits.substr(10, 2)), 0, 0, made))
+      return made;
+  }
+  TDateTime age;
+  return FileAge(Path, age) ? age : TDateTime(0);
+}
+
+// The time of the newest order in the database File ("" when it holds none).
+String LastOrderTime(const String& File) {
+  sqlite3* db = nullptr;
+  std::vector<String> times;
+  String error;
+  if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    Texts(db, "select max(BeginDatetime) from OrderInfo", times, error);
+  sqlite3_close(db);
+  return times.empty() ? String() : times.front();
+}
+
+}  // namespace
+
+TRestorableBackup NewestRestorableBackup(const String& Folder, const String& DatabaseName) {
+  struct TCandidate {
+    String Path;
+    TDateTime Time;
+    bool Initial;
+  };
+  std::vector<TCandidate> candidates;
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const String name = e->d_name;
+      if (name.size() <= 4 || !SameText(name.substr(name.size() - 4), ".dat") || !IsRegularFile(folder + name))
+        continue;
+      const bool initial = SameText(name, "InitDB.dat");
+      candidates.push_back({folder + name, initial ? TDateTime(0) : BackupTime(name, DatabaseName, folder + name),
+                            initial});
+    }
+    ::closedir(dir);
+  }
+  // The newest first; the initial database, which holds none of the shop's
+  // orders, only when no backup passes.
+  std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+    if (a.Initial != b.Initial) return b.Initial;
+    return double(a.Time) > double(b.Time);
+  });
+  TRestorableBackup found;
+  for (const TCandidate& c : candidates) {
+    // The check a restore makes of the file it is given.
+    if (!CheckDatabaseFile(c.Path).empty()) continue;
+    found.File = c.Path;
+    found.Initial = c.Initial;
+    found.Time = c.Initial ? BackupTime(ExtractFileName(c.Path), DatabaseName, c.Path) : c.Time;
+    found.Size = FileSizeOf(c.Path);
+    found.LastOrder = LastOrderTime(c.Path);
+    break;
+  }
+  return found;
+}
+
+TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Target, String& KeptAs) {
+  TDatabaseReplacement result;
+  // The damaged file gets a second name beside it first (never one that is
+  // taken): whatever happens next, its contents stay there.
+  const String stamp = FormatDateTime("yyyymmddhhnnss", Now());
+  bool linked = false, moved = false;
+  int code = 0;
+  for (int n = 0; n < 100 && !linked && !moved; ++n) {
+    KeptAs = Target + ".损坏-" + stamp + (n > 0 ? "-" + std::to_string(n) : std::string());
+    if (::link(Target.c_str(), KeptAs.c_str()) == 0) {
+      linked = true;
+    } else if (errno == EEXIST) {
+      continue;
+    } else if (errno == ENOENT) {
+      code = errno;
+      break;
+    } else {
+      // Where a file cannot have a second name, it moves to the new one.
+      if (::renameat2(AT_FDCWD, Target.c_str(), AT_FDCWD, KeptAs.c_str(), RENAME_NOREPLACE) == 0) moved = true;
+      else if (errno != EEXIST) {
+        code = errno;
+        break;
+      }
+    }
+  }
+  if (!linked && !moved) {
+    KeptAs.clear();
+    result.Failure = "无法保留损坏的数据库 " + Target + "：" + ErrnoText(code ? code : EEXIST);
+    return result;
+  }
+  // The one checked copy-then-rename that a restore makes.
+  result = ReplaceDatabaseFile(nullptr, Backup, Target);
+  if (!result.Refusal.empty() || !result.Failure.empty()) {
+    // The working name is left as it was: the damaged file, under both names
+    // or moved back.
+    if (linked) ::unlink(KeptAs.c_str());
+    else ::renameat2(AT_FDCWD, KeptAs.c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE);
+    KeptAs.clear();
+  }
+  return result;
 }
 
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,

@@ -5,11 +5,13 @@
 // the target's name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "db/ADODB.h"
+#include "rtl/DateUtils.h"
 #include "rtl/System.h"
 
 // Answers why the copy in File may not take its target's name, or empty.
@@ -34,11 +36,42 @@ int RemoveStaleCopies(const String& Folder);
 // Otherwise the reason, in words for the user.
 String CheckDatabaseFile(const String& File);
 
-// Empty when the program can start on the working database File: it is
-// there, opens as a database, and this user may write it and the journal
-// beside it. Otherwise what is wrong and what to do, in Chinese, naming the
-// file, for the message at start (rather than a refusal at the first sale).
+// CheckDatabaseFile with the engine's quicker check of the pages ("PRAGMA
+// quick_check", which leaves out only whether the indexes agree with their
+// tables), quick enough for every start on a large database.
+String QuickCheckDatabaseFile(const String& File);
+
+// What the start finds wrong with the working database.
+struct TDatabaseStart {
+  // Empty when the program can start on the file: it is there, opens as a
+  // database of this program (QuickCheckDatabaseFile), and this user may
+  // write it and the journal beside it. Otherwise what is wrong and what to
+  // do, in Chinese, naming the file, for the message at start (rather than
+  // a refusal at the first sale).
+  String Problem;
+  // The file is there but damaged or no database of this program: a reinstall
+  // keeps it, a backup may take its place.
+  bool Unsound = false;
+};
+TDatabaseStart CheckDatabaseAtStart(const String& File);
+
+// CheckDatabaseAtStart(File).Problem.
 String DatabaseStartProblem(const String& File);
+
+// A backup that may take the place of a damaged working database.
+struct TRestorableBackup {
+  String File;  // empty: no backup passes
+  TDateTime Time = 0;  // when it was made
+  std::int64_t Size = 0;  // bytes
+  String LastOrder;  // the start of the newest order it holds, empty for none
+  bool Initial = false;  // the initial database InitDB.dat: none of the shop's data
+};
+
+// The newest backup in Folder (the automatic and manual backups
+// <DatabaseName><yyyyMMddhhmm>.dat and any other .dat file put there; the
+// initial database InitDB.dat last) that passes CheckDatabaseFile, the
+// check a restore makes of the file it is given.
+TRestorableBackup NewestRestorableBackup(const String& Folder, const String& DatabaseName);
 
 // Closes Connection (and with it every dataset on it), copies Source over
 // Target with SafeCopyFile, and opens Connection again whatever happened,
@@ -143,3 +176,10 @@ extern std::function<bool(const String& Folder, unsigned long long& Free)> FreeS
 // Empty while the disk of the database File has FreeSpaceMargin free or
 // more; otherwise the warning for the manager, in Chinese, with the figures.
 String LowDiskWarning(const String& File);
+
+// Restores the backup Backup over the damaged working database Target, open
+// on no connection: the damaged file is given a new name beside Target
+// (<name>.损坏-<yyyyMMddhhmmss>, never one that is taken), given back in
+// KeptAs, and the backup put in place with ReplaceDatabaseFile. When that
+// refuses or fails, Target is left the damaged file it was and KeptAs empty.
+TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Target, String& KeptAs);

@@ -872,8 +872,9 @@ bool TakeFolder(int Fd) {
 
 // Makes the open data folder Fd its account's alone: the folder 0700 and
 // every plain file in it 0600, as a reinstall keeps the database, the logs
-// and the backups an older install left readable to every account. Only a
-// plain file with no further name is changed, never through a link.
+// and the backups an older install left readable to every account, or
+// read-only to the account itself (copied back from a read-only medium).
+// Only a plain file with no further name is changed, never through a link.
 void MakeDataPrivate(int Fd) {
   (void)!fchmod(Fd, 0700);
   const int listFd = dup(Fd);
@@ -883,11 +884,13 @@ void MakeDataPrivate(int Fd) {
     return;
   }
   while (const dirent* e = readdir(dir)) {
-    const int fd = openat(Fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Opened as a name only: a file its account may not even read is
+    // changed as well.
+    const int fd = OpenForOwner(Fd, e->d_name);
     if (fd < 0) continue;
     struct stat st{};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & 07177) != 0)
-      (void)!fchmod(fd, 0600);
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & 07777) != 0600)
+      (void)!chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), 0600);
     close(fd);
   }
   closedir(dir);

@@ -1,11 +1,14 @@
 #include "InstallThread.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "InstallData.h"
 #include "InstallSystem.h"
@@ -155,6 +158,79 @@ bool HoldsNoFile(int Folder, const String& Name) {
          (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
+// The names of the tables and views of the open database Db, lower case;
+// false when they cannot be read.
+bool TableNames(sqlite3* Db, std::vector<String>& Names) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(Db, "select lower(name) from sqlite_master where type in ('table', 'view')", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return false;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    Names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE;
+}
+
+// Why the database Name in Folder that a reinstall keeps would not start
+// the program, as the program's start judges it: the engine finds it no
+// database or damaged ("PRAGMA quick_check"), or a table or view of the
+// installation's own database (Fresh, Size bytes) is missing, when it is
+// the database of another program. Empty when it passes, and when it
+// cannot be judged here (a journal a power cut left, which the program's
+// start rolls back first).
+String KeptDatabaseFault(int Folder, const String& Name, const void* Fresh, std::size_t Size) {
+  std::vector<String> wanted, present;
+  sqlite3* fresh = nullptr;
+  if (sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(Size));
+    if (copy) {
+      std::memcpy(copy, Fresh, Size);
+      if (sqlite3_deserialize(fresh, "main", copy, static_cast<sqlite3_int64>(Size), static_cast<sqlite3_int64>(Size),
+                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK)
+        TableNames(fresh, wanted);
+    }
+  }
+  sqlite3_close(fresh);
+  // Read through the folder opened, and only a file itself, never what a
+  // link put at the name leads to.
+  struct stat st{};
+  if (fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return String();
+  const String path = "/proc/self/fd/" + IntToStr(Folder) + "/" + Name;
+  sqlite3* db = nullptr;
+  String problem;
+  auto judged = [&](int Code) {
+    switch (Code & 0xFF) {
+      case SQLITE_NOTADB: return String("文件不是数据库");
+      case SQLITE_CORRUPT: return String("数据库文件已损坏");
+      default: return String();
+    }
+  };
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+      problem = judged(sqlite3_errcode(db));
+    } else {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        if (!text || String(reinterpret_cast<const char*>(text)) != "ok") problem = "数据库文件已损坏";
+      } else {
+        problem = judged(sqlite3_errcode(db));
+      }
+      sqlite3_finalize(st);
+      if (problem.empty() && TableNames(db, present))
+        for (const String& table : wanted)
+          if (std::find(present.begin(), present.end(), table) == present.end()) {
+            problem = "不是本系统的数据库文件（缺少数据表 " + table + "）";
+            break;
+          }
+    }
+  }
+  sqlite3_close(db);
+  return problem;
+}
+
 }  // namespace
 
 void InstallThread::CopyPayload() {
@@ -194,8 +270,18 @@ void InstallThread::CopyPayload() {
     }
     const bool noFile = HoldsNoFile(folder, f.FileName);
     if (f.KeepExisting && !noFile && Exists(folder, f.FileName)) {
+      // A kept working database that the program would refuse is named on
+      // the end page: a reinstall does not mend it, a backup does.
+      if (f.FileName == "ZTHVKCDB.dat") {
+        const String problem =
+            KeptDatabaseFault(folder, f.FileName, LockResource(LoadResource(HInstance, res)), SizeofResource(HInstance, res));
+        if (!problem.empty())
+          FKeptDatabaseProblem = "保留的数据库文件无法使用：" + target + "（" + problem +
+                                 "）。启动本软件时，它会提示用备份文件夹中最新的完好备份恢复数据库。";
+      }
       close(folder);
       Send(WM_INSTALL_REPORT, "保留原有文件：" + target);
+      if (!FKeptDatabaseProblem.empty() && f.FileName == "ZTHVKCDB.dat") Send(WM_INSTALL_REPORT, FKeptDatabaseProblem);
       continue;
     }
     if (f.KeepExisting && noFile) Send(WM_INSTALL_REPORT, "原有的不是普通文件，已替换：" + target);

@@ -35,6 +35,7 @@ class TInstallControl {
   std::condition_variable FChanged;
   bool FPaused = false;
   bool FCancelled = false;
+  String FKeptDatabaseProblem;
 };
 
 // Writes Size bytes to Path through a temporary file in the same folder
@@ -65,6 +66,9 @@ class InstallThread : public TThread {
   int Failures() const { return FFailures; }
   // True when the copy was stopped by Control before its end.
   bool Cancelled() const { return FCancelled; }
+  // What is wrong with the working database the copy kept (damaged, or of
+  // another program), naming it; empty when it passes or none was kept.
+  const String& KeptDatabaseProblem() const { return FKeptDatabaseProblem; }
 
  protected:
   void Execute() override;
@@ -80,4 +84,5 @@ class InstallThread : public TThread {
   String FWindowsFolder;
   int FFailures = 0;
   bool FCancelled = false;
+  String FKeptDatabaseProblem;
 };

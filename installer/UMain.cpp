@@ -43,6 +43,7 @@ QUILLA_PUBLISHED(TFormMain,
   Field("gCopyProgress", &Self::gCopyProgress),
   Field("gTotalProgress", &Self::gTotalProgress),
   Field("mInstallReport", &Self::mInstallReport),
+  Field("lbFinished", &Self::lbFinished),
   Field("cbRunProgram", &Self::cbRunProgram),
   Field("mInstallFinishReport", &Self::mInstallFinishReport),
   Field("mErrorInstallReport", &Self::mErrorInstallReport),
@@ -474,6 +475,14 @@ void TFormMain::InstallFinished(TObject* Sender) {
   }
   ShowPage(6);
   CopyReport(mInstallFinishReport);
+  // A kept database the program would refuse is said on the end page itself,
+  // with the file.
+  const String& kept = thread->KeptDatabaseProblem();
+  if (!kept.empty()) {
+    lbFinished->SetCaption("软件已经安装，但保留的数据库文件无法使用：");
+    mInstallFinishReport->Lines()->Insert(0, kept);
+    mInstallFinishReport->SetVisible(true);
+  }
   FDone = true;
 }
 

@@ -56,6 +56,7 @@ class TFormMain : public TForm {
   TGauge* gTotalProgress = nullptr;
   TMemo* mInstallReport = nullptr;
   // Page 6.
+  TLabel* lbFinished = nullptr;
   TCheckBox* cbRunProgram = nullptr;
   TMemo* mInstallFinishReport = nullptr;
   // Page 7.

@@ -39,6 +39,40 @@ void ShowInformation(const String& Text, const String& Caption) {
   if (Application) Application->MessageBox(Text, Caption, MB_OK | MB_ICONINFORMATION);
 }
 
+enum class TBackupAnswer { NoBackup, Declined, Failed, Restored };
+
+// Offers the newest backup that passes a restore's check in place of the
+// unsound working database Database (what is wrong with it in Problem):
+// its time, size and last order are said, and 是 restores it, the damaged
+// file kept beside under a new name. With no such backup, or when the
+// restore fails, Problem is given what was found for the start's message.
+TBackupAnswer OfferBackup(const String& Database, String& Problem) {
+  const String folder = ProgramFolder() + "Backup/";
+  const TRestorableBackup backup = NewestRestorableBackup(folder, "ZTHVKCDB");
+  if (backup.File.empty()) {
+    Problem += "\n备份文件夹中没有可以恢复的备份：\n" + folder +
+               "\n请把完好的备份文件放入这个文件夹后再启动本软件，或与供应商联系。";
+    return TBackupAnswer::NoBackup;
+  }
+  const String offer =
+      Problem + "\n\n找到可以恢复的备份：\n" + backup.File + "\n备份时间：" + FormatDateTime("yyyy-mm-dd hh:nn", backup.Time) +
+      "\n文件大小：" + FormatFloat("0.0", backup.Size / 1048576.0L) + " MB（" + IntToStr(backup.Size) + " 字节）" +
+      "\n最后一笔订单：" + (backup.LastOrder.empty() ? String("没有订单") : backup.LastOrder) +
+      (backup.Initial ? String("\n这是安装时的初始数据库，没有任何营业数据。") : String()) +
+      "\n\n要用这个备份恢复数据库吗？\n备份之后的营业数据不在其中。损坏的数据库文件不会删除，将改名保存在原文件旁边。";
+  if (Application->MessageBox(offer, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return TBackupAnswer::Declined;
+  String kept;
+  const TDatabaseReplacement done = RestoreOverDamaged(backup.File, Database, kept);
+  const String why = !done.Refusal.empty() ? done.Refusal : done.Failure;
+  if (!why.empty()) {
+    Problem += "\n用备份恢复失败，数据库文件未被改动：\n" + backup.File + "\n" + why;
+    return TBackupAnswer::Failed;
+  }
+  Application->MessageBox("数据库已用备份恢复：\n" + backup.File + "\n损坏的数据库文件保存为：\n" + kept, "提示",
+                          MB_OK | MB_ICONINFORMATION);
+  return TBackupAnswer::Restored;
+}
+
 // Looks through the open folder Fd (named Path) and everything below it
 // without following a link or opening a file: notes in Changer the first
 // name another account owns, or one that others may write (that account,
@@ -189,7 +223,19 @@ int QuillaMain() {
   // A database that is missing (an install stopped half-way), does not open
   // or cannot be written is told now, with what to do, and not by the
   // first sale that cannot be saved.
-  const String problem = DatabaseStartProblem(ProgramFolder() + "DataBase/ZTHVKCDB.dat");
+  const String database = ProgramFolder() + "DataBase/ZTHVKCDB.dat";
+  TDatabaseStart start = CheckDatabaseAtStart(database);
+  // A damaged database, or one of another program, is kept by a reinstall:
+  // the newest sound backup is offered in its place.
+  if (start.Unsound) {
+    const TBackupAnswer answer = OfferBackup(database, start.Problem);
+    if (answer == TBackupAnswer::Restored) start = CheckDatabaseAtStart(database);
+    if (answer == TBackupAnswer::Declined) {
+      std::cerr << StringReplace(start.Problem, "\n", " ", {rfReplaceAll}) << std::endl;
+      return 1;
+    }
+  }
+  const String problem = start.Problem;
   if (!problem.empty()) {
     std::cerr << StringReplace(problem, "\n", " ", {rfReplaceAll}) << std::endl;
     Application->MessageBox(problem, "错误", MB_OK | MB_ICONERROR);

@@ -96,5 +96,38 @@ void BM_CpAndSync(benchmark::State& state) {
 }
 BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The check of the working database at every start (open, the schema a
+// restore asks for, the engine's quick check of the pages), against the
+// full check a restore makes of a backup, and against reading the file
+// once (its floor: every page is read).
+void BM_StartCheck(benchmark::State& state) {
+  // Checked as at the start, with the program not yet holding it.
+  TDinDB& db = Database();
+  db.ADOMainC->Close();
+  for (auto _ : state)
+    if (const String problem = CheckDatabaseAtStart(WorkingFile()).Problem; !problem.empty())
+      state.SkipWithError(problem.c_str());
+  state.counters["MB"] = static_cast<double>(fs::file_size(WorkingFile())) / 1e6;
+  db.ADOMainC->Open();
+}
+BENCHMARK(BM_StartCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RestoreCheck(benchmark::State& state) {
+  TDinDB& db = Database();
+  db.ADOMainC->Close();
+  for (auto _ : state)
+    if (const String problem = CheckDatabaseFile(WorkingFile()); !problem.empty()) state.SkipWithError(problem.c_str());
+  db.ADOMainC->Open();
+}
+BENCHMARK(BM_RestoreCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadTheFileOnce(benchmark::State& state) {
+  Database();
+  const std::string cmd = "cat '" + WorkingFile() + "' > /dev/null";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("cat failed");
+}
+BENCHMARK(BM_ReadTheFileOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 

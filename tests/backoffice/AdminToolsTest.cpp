@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,17 @@ class AdminToolsTest : public PosTest {
     q->Close();
     conn->Close();
     return n;
+  }
+
+  // Makes a backup through the window, then an order the backup does not
+  // hold; answers the backup's path.
+  String BackUpThenTakeAnOrder() {
+    OpenBackup();
+    RunBackup();
+    EXPECT_EQ(BackupFiles().size(), 1u);
+    const String backup = BackupFiles().empty() ? String() : Folder + "Backup/" + BackupFiles()[0];
+    NewOneLineOrder(TableCashier, Currency(31), Now() - 0.05);
+    return backup;
   }
 
   // The cashier window, shown and logged in as Admin.
@@ -323,11 +336,8 @@ TEST_F(AdminToolsTest, BackupOntoAFullDiskFailsAndTheDatabaseGoesOn) {
 
 TEST_F(AdminToolsTest, RestoreOntoAFullDiskLeavesTheWorkingDatabase) {
   NewOneLineOrder(TableCashier, Currency(30), Now() - 0.1);
-  OpenBackup();
-  RunBackup();
-  ASSERT_EQ(BackupFiles().size(), 1u);
-  const String backup = Folder + "Backup/" + BackupFiles()[0];
-  NewOneLineOrder(TableCashier, Currency(31), Now() - 0.05);
+  const String backup = BackUpThenTakeAnOrder();
+  ASSERT_FALSE(backup.empty());
   const int orders = Count("OrderInfo");
   // The working database's folder on a disk with room for the database
   // and its journal, not for a second copy.
@@ -497,6 +507,132 @@ TEST_F(AdminToolsTest, RestoreReplacesTheDatabaseOnlyWithACheckedCopy) {
     }
   }
   ExpectTakesOrders();
+}
+
+// Makes the file Path whole again (Whole) the moment the first reader that
+// opened it after this was made closes it: a restore file still being
+// written to a USB stick, cut short while the copy reads it and whole by
+// the time anything looks at it again. Every opening of the file waits for
+// the watcher (a permission event), so a later reader sees the whole file
+// for certain. Needs the right to watch files (root).
+class TWholeAfterTheCopy {
+ public:
+  TWholeAfterTheCopy(const String& Path, std::string Whole) : FWhole(std::move(Whole)) {
+    FWriter = ::open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+    FNotify = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+    if (FWriter < 0 || FNotify < 0 || ::pipe2(FStop, O_CLOEXEC) != 0 ||
+        fanotify_mark(FNotify, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_CLOSE_NOWRITE, AT_FDCWD, Path.c_str()) != 0)
+      return;
+    FThread = std::thread([this] { Listen(); });
+  }
+  ~TWholeAfterTheCopy() {
+    if (FThread.joinable()) {
+      (void)!::write(FStop[1], "x", 1);
+      FThread.join();
+    }
+    for (int fd : {FWriter, FNotify, FStop[0], FStop[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  bool Watching() const { return FThread.joinable(); }
+  bool MadeWhole() const { return FMadeWhole; }
+
+ private:
+  void Listen() {
+    alignas(fanotify_event_metadata) char buffer[4096];
+    for (;;) {
+      pollfd fds[2] = {{FNotify, POLLIN, 0}, {FStop[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+      if (fds[1].revents) return;
+      if (!(fds[0].revents & POLLIN)) continue;
+      const ssize_t n = ::read(FNotify, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer);
+      for (ssize_t left = n; FAN_EVENT_OK(e, left); e = FAN_EVENT_NEXT(e, left)) {
+        if ((e->mask & FAN_CLOSE_NOWRITE) && !FMadeWhole) {
+          FMadeWhole = ::pwrite(FWriter, FWhole.data(), FWhole.size(), 0) == static_cast<ssize_t>(FWhole.size());
+        }
+        if (e->mask & FAN_OPEN_PERM) {
+          fanotify_response allow{e->fd, FAN_ALLOW};
+          (void)!::write(FNotify, &allow, sizeof allow);
+        }
+        if (e->fd >= 0) ::close(e->fd);
+      }
+    }
+  }
+  std::string FWhole;
+  int FWriter = -1, FNotify = -1;
+  int FStop[2] = {-1, -1};
+  std::atomic<bool> FMadeWhole{false};
+  std::thread FThread;
+};
+
+// The restore file is cut short at the question (still being written to a
+// stick), and whole again as soon as the copy has read it: what is checked
+// is the copy that would take the working database's place, so the restore
+// is refused and the working database stays the very file it was.
+TEST_F(AdminToolsTest, RestoreChecksItsCopyNotTheFileThatChangedAfterIt) {
+  const String backup = BackUpThenTakeAnOrder();
+  ASSERT_FALSE(backup.empty());
+  const int orders = Count("OrderInfo");
+  fs::create_directories(Folder + "stick");
+  const String source = Folder + "stick/ZTHVKCDB.dat";
+  fs::copy_file(backup, source);
+  const std::string whole = FileBytes(source);
+  const ino_t working = Inode(WorkingFile());
+  OpenBackup();
+  std::unique_ptr<TWholeAfterTheCopy> watch;
+  {
+    TAnswerWhenShown result("恢复", VK_RETURN);
+    TAnswerWhenShown question("真的要恢复吗", 'Y');
+    TAtFirstBox change([&] {
+      ASSERT_EQ(::truncate(source.c_str(), static_cast<off_t>(whole.size() / 2)), 0);
+      watch = std::make_unique<TWholeAfterTheCopy>(source, whole);
+    });
+    RunRestore(source, {});
+    ASSERT_TRUE(change.Ran()) << "no question was asked";
+  }
+  if (!watch->Watching()) GTEST_SKIP() << "files cannot be watched here (fanotify)";
+  EXPECT_TRUE(watch->MadeWhole()) << "the copy did not read the file";
+  watch.reset();
+  EXPECT_EQ(FileBytes(source), whole);
+  ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxTexts()[1].rfind("警告|恢复文件不是本系统的有效数据库，不能恢复！", 0), 0u) << BoxTexts()[1];
+  EXPECT_EQ(Inode(WorkingFile()), working) << "the working database was replaced";
+  ASSERT_TRUE(Db->ADOMainC->Connected());
+  EXPECT_EQ(Count("OrderInfo"), orders);
+}
+
+// A file, or a second name of another file, lies at the name of the
+// restore's copy (<database>.tmp-<this process>) before the restore: it is
+// neither written into nor taken for the copy. The restore puts the
+// backup's orders in place, and the other file keeps what it held.
+TEST_F(AdminToolsTest, RestoreWritesThroughNothingPlantedAtItsCopysName) {
+  const String backup = BackUpThenTakeAnOrder();
+  ASSERT_FALSE(backup.empty());
+  const int backedUp = OrdersIn(backup);
+  const String copyName = WorkingFile() + ".tmp-" + std::to_string(::getpid());
+  const String elsewhere = Folder + "elsewhere.txt";
+  // Longer than the backup: a copy written into it would keep its tail.
+  const std::string kept = "not the copy\n" + std::string(static_cast<size_t>(fs::file_size(backup)), 'k');
+  for (const char* plant : {"a file", "a second name"}) {
+    SCOPED_TRACE(plant);
+    if (Count("OrderInfo") == backedUp) NewOneLineOrder(TableCashier, Currency(31), Now() - 0.05);
+    ASSERT_GT(Count("OrderInfo"), backedUp);
+    std::ofstream(std::string(elsewhere), std::ios::binary | std::ios::trunc) << kept;
+    ::unlink(copyName.c_str());
+    if (std::string(plant) == "a file")
+      std::ofstream(std::string(copyName), std::ios::binary) << kept;
+    else
+      ASSERT_EQ(::link(elsewhere.c_str(), copyName.c_str()), 0);
+    OpenBackup();
+    RunRestore(backup);
+    ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(BoxTexts()[1], "提示|恢复完成,请重新启动系统！");
+    EXPECT_EQ(FileBytes(elsewhere), kept) << "written through the planted name";
+    ASSERT_TRUE(Db->ADOMainC->Connected());
+    EXPECT_EQ(Count("OrderInfo"), backedUp);
+    EXPECT_FALSE(fs::exists(std::string(copyName)));
+  }
 }
 
 // Watches a fifo while the code under test runs: the moment anything opens

@@ -5,7 +5,6 @@
 // fail to save).
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../ThrowAwayAccount.h"
 #include "UDatabaseFile.h"
@@ -20,6 +20,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program's database as the build makes it.
+const fs::path kBuiltDatabase = fs::path(CORE_STAGE_DIR) / "DataBase/ZTHVKCDB.dat";
 
 // DatabaseStartProblem(File) as the account: run in a child process that
 // has become it.
@@ -60,10 +63,7 @@ TEST(DatabaseStartTest, AnotherAccountNeedsTheFileAndItsFolderWritable) {
   fs::create_directories(folder);
   ::chmod(base, 0755);
   const std::string file = (folder / "ZTHVKCDB.dat").string();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "create table T (A int)", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  fs::copy_file(kBuiltDatabase, file);
   struct Case {
     mode_t File, Folder;
     bool Problem;
@@ -84,5 +84,46 @@ TEST(DatabaseStartTest, AnotherAccountNeedsTheFileAndItsFolderWritable) {
   }
   // As root, every case passes: what the account sees is the check's own.
   EXPECT_EQ(DatabaseStartProblem(file), "");
+  fs::remove_all(base);
+}
+
+// The account's own database without its write right (copied back from a
+// read-only medium), or its own database folder made read-only: the start
+// says that the file or the folder is read-only and how to make it
+// writable, not to start as another user. A file of another account is
+// still told as that account's.
+TEST(DatabaseStartTest, TheAccountsOwnReadOnlyDatabaseIsToldAsReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a throw-away account";
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TThrowAwayAccount user("qdbro");
+  ASSERT_TRUE(user.Made) << "useradd failed";
+  char base[] = "/tmp/quilla-dbro-XXXXXX";
+  ASSERT_NE(::mkdtemp(base), nullptr);
+  ::chmod(base, 0755);
+  const fs::path folder = fs::path(base) / "DataBase";
+  fs::create_directories(folder);
+  const std::string file = (folder / "ZTHVKCDB.dat").string();
+  fs::copy_file(kBuiltDatabase, file);
+  ASSERT_EQ(::chown(folder.c_str(), user.Uid, user.Gid), 0);
+  struct Case {
+    const char* What;
+    mode_t File, Folder;
+    bool Accounts;  // the file is the account's
+    std::vector<std::string> Says;
+  } cases[] = {
+      {"its file read-only", 0400, 0700, true, {"数据库文件是只读的", file, "chmod 600 \"" + file + "\""}},
+      {"its folder read-only", 0600, 0500, true,
+       {"数据库所在的文件夹是只读的", folder.string(), "chmod 700 \"" + folder.string() + "\""}},
+      {"root's file", 0644, 0777, false, {"不能写入数据库文件", "（数据库属于用户root）"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_EQ(::chown(file.c_str(), c.Accounts ? user.Uid : 0, c.Accounts ? user.Gid : 0), 0);
+    ::chmod(file.c_str(), c.File);
+    ::chmod(folder.c_str(), c.Folder);
+    const std::string problem = StartProblemAs(user, file);
+    for (const std::string& part : c.Says) EXPECT_NE(problem.find(part), std::string::npos) << part << "\n" << problem;
+    if (c.Accounts) EXPECT_EQ(problem.find("请用安装时指定的用户运行本软件"), std::string::npos) << problem;
+  }
   fs::remove_all(base);
 }

@@ -4,6 +4,7 @@
 // installer that runs as the account and is stopped by it is waited for a
 // few seconds only.
 #include <grp.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include "InstallData.h"
 #include "InstallSystem.h"
 #include "InstallerTestSupport.h"
+#include "UDatabaseFile.h"
 
 namespace fs = std::filesystem;
 
@@ -162,4 +164,73 @@ TEST_F(InstallerTest, AReinstallReplacesAFifoInADataFilesPlace) {
   EXPECT_TRUE(S_ISREG(st.st_mode)) << "the FIFO was kept";
   EXPECT_NE(report.find("原有的不是普通文件，已替换：" + note), String::npos) << report;
   EXPECT_EQ(ReadFile(product + "DataBase/ZTHVKCDB.dat"), database) << "the database is kept";
+}
+
+// A reinstall keeps the database whatever it holds. One the program would
+// refuse (cut short by a power cut, another program's) is named on the end
+// page with what is wrong, as the program's start finds it; a sound one
+// made read-only, or readable to all, is its account's alone again (0600)
+// and the end page says only that the install is complete.
+TEST_F(InstallerTest, AReinstallNamesAKeptDatabaseTheProgramWouldRefuse) {
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  const String finished = Wizard->lbFinished->Caption();
+  Finish();
+  const String product = Product(Home), database = product + "DataBase/ZTHVKCDB.dat";
+  const std::string sound = ReadFile(database);
+  ASSERT_GT(sound.size(), 300000u);
+  struct TCase {
+    const char* What;
+    std::function<void()> Make;
+    String Named;  // what the end page says of the database, empty: nothing
+  };
+  const TCase cases[] = {
+      {"cut short", [&] { ASSERT_EQ(truncate(database.c_str(), 300000), 0); }, "（数据库文件已损坏）"},
+      {"another program's",
+       [&] {
+         unlink(database.c_str());
+         sqlite3* db = nullptr;
+         sqlite3_open(database.c_str(), &db);
+         sqlite3_exec(db, "create table Notes (Id integer primary key, Body text)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       "（不是本系统的数据库文件（缺少数据表 "},
+      {"read-only", [&] { ASSERT_EQ(chmod(database.c_str(), 0400), 0); }, ""},
+      {"readable to all", [&] { ASSERT_EQ(chmod(database.c_str(), 0644), 0); }, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      std::ofstream out(std::string(database), std::ios::binary | std::ios::trunc);
+      out << sound;
+    }
+    chmod(database.c_str(), 0600);
+    c.Make();
+    const std::string kept = ReadFile(database);
+    StartWizard();
+    ASSERT_TRUE(Wizard->Reuse());
+    RunWizardToEnd();
+    ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+    const String caption = Wizard->lbFinished->Caption();
+    const bool shown = Wizard->mInstallFinishReport->Visible();
+    const std::vector<String> lines = Lines(Wizard->mInstallFinishReport);
+    Finish();
+    EXPECT_EQ(ReadFile(database), kept) << "the database was not kept";
+    struct stat st{};
+    ASSERT_EQ(stat(database.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (c.Named.empty()) {
+      EXPECT_EQ(caption, finished);
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(DatabaseStartProblem(database), "") << "the start and the installer disagree";
+      continue;
+    }
+    EXPECT_NE(caption, finished);
+    EXPECT_TRUE(shown) << "the end page does not show what is wrong";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("保留的数据库文件无法使用：" + database + c.Named, 0), 0u) << lines[0];
+    EXPECT_NE(DatabaseStartProblem(database).find(c.Named.substr(3)), String::npos)
+        << "the start and the installer disagree: " << DatabaseStartProblem(database);
+  }
 }

@@ -440,9 +440,11 @@ std::vector<std::pair<std::string, std::pair<double, double>>> PosTest::PdfWordB
 }
 
 String PosTest::WindowText(HWND Wnd) {
-  char text[512] = {};
-  GetWindowText(Wnd, text, sizeof(text));
-  return text;
+  // Whole: a message naming a file and a backup runs past a few hundred
+  // bytes.
+  std::vector<char> text(static_cast<size_t>(std::max(GetWindowTextLength(Wnd), 0)) + 1, '\0');
+  GetWindowText(Wnd, text.data(), static_cast<int>(text.size()));
+  return text.data();
 }
 
 String PosTest::SaveWindowPng(TCustomForm* Form, const String& Name) {

@@ -3,6 +3,9 @@
 // ("login": the login dialog is up; "order": logged in with a dish on an
 // open order; "checkout": that order's checkout dialog is up). There it
 // writes "ready <order id>" on its output and waits for the signal.
+// "boxes" is as "login", but first writes each message box of the start
+// as "box <its text, lines joined by |>" and answers it: 是 where it has
+// that button, otherwise its only button.
 // "start N" stops its start-up at a point of its own: 0 just before the main
 // routine, N the making of the Nth top-level window. There it writes
 // "ready" and goes on only once the signal has come; when the login dialog
@@ -14,10 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "UKCGLMDMainForm.h"
 #include "UQuillaMain.h"
 #include "UPublicFunc.h"
+#include "rtl/SysUtils.h"
 #include "vcl/AppEvnts.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
@@ -57,6 +63,35 @@ LRESULT StartUpHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+BOOL CollectBox(HWND Wnd, LPARAM Param) {
+  char cls[32] = {};
+  GetClassName(Wnd, cls, sizeof(cls));
+  std::vector<char> text(static_cast<size_t>(std::max(GetWindowTextLength(Wnd), 0)) + 1, '\0');
+  GetWindowText(Wnd, text.data(), static_cast<int>(text.size()));
+  auto* box = reinterpret_cast<std::pair<std::string, bool>*>(Param);
+  if (SameText(cls, "Static") && text[0]) box->first += std::string(box->first.empty() ? "" : "|") + text.data();
+  if (SameText(cls, "Button") && std::string(text.data()).find("是") != std::string::npos) box->second = true;
+  return TRUE;
+}
+
+// Writes down and answers each message box once it waits for input.
+LRESULT AnswerBoxes(int Code, WPARAM W, LPARAM L) {
+  static HWND last = nullptr;
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
+  if (Code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MESSAGEBOX &&
+      reinterpret_cast<HWND>(call->lParam) != last) {
+    last = reinterpret_cast<HWND>(call->lParam);
+    std::pair<std::string, bool> box;
+    EnumChildWindows(last, CollectBox, reinterpret_cast<LPARAM>(&box));
+    for (char& c : box.first)
+      if (c == '\n') c = '|';
+    std::printf("box %s\n", box.first.c_str());
+    std::fflush(stdout);
+    SimulateKey(box.second ? 'Y' : VK_RETURN);
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
 class TDriver : public TObject {
  public:
   explicit TDriver(String Stage) : FStage(std::move(Stage)) {}
@@ -75,7 +110,7 @@ class TDriver : public TObject {
           FPhase = 99;
           break;
         }
-        if (FStage == "login") {
+        if (FStage == "login" || FStage == "boxes") {
           Ready("");
           break;
         }
@@ -141,6 +176,7 @@ int main(int argc, char** argv) {
     SetWindowsHookEx(WH_CBT, StartUpHook, nullptr, GetCurrentThreadId());
     if (gStartPoint == 0) HoldForSignal();
   }
+  if (stage == "boxes") SetWindowsHookEx(WH_CALLWNDPROC, AnswerBoxes, nullptr, GetCurrentThreadId());
   InitApplication();
   TDriver driver(stage);
   auto* events = new TApplicationEvents(Application);

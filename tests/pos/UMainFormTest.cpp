@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sqlite3.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <set>
 
+#include "CrashTestSupport.h"
 #include "FmShiftInfo.h"
 #include "../ThrowAwayAccount.h"
 #include "../WaitLimit.h"
@@ -511,6 +514,14 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
     void Now() { umount2(Folder.c_str(), MNT_DETACH); }
     ~TUnmount() { Now(); }
   } unmount{dbFolder};
+  // No backup to offer: a file that is no database is told with where the
+  // backups are looked for.
+  const String initial = Folder + "Backup/InitDB.dat";
+  ASSERT_EQ(rename(initial.c_str(), (initial + ".kept").c_str()), 0);
+  struct TBack {
+    String File;
+    ~TBack() { rename((File + ".kept").c_str(), File.c_str()); }
+  } back{initial};
   const TCase cases[] = {
       {"missing", [] { return true; }, "找不到数据库文件：", "请重新运行安装程序 QuillaInstall"},
       {"not a database",
@@ -518,7 +529,7 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
          std::ofstream(file) << std::string(4096, 'x');
          return true;
        },
-       "数据库文件无法打开：", "请重新运行安装程序 QuillaInstall"},
+       "数据库文件无法打开：", "备份文件夹中没有可以恢复的备份"},
       {"not writable",
        [&] {
          fs::remove(file);
@@ -552,6 +563,173 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
   unmount.Now();
   fs::remove(file);
   ASSERT_EQ(rename((file + ".kept").c_str(), file.c_str()), 0);
+}
+
+namespace {
+
+// The session's lock of this test alone (below the program folder), for as
+// long as it lives: no other copy on the machine answers for it.
+struct TOwnSessionLock {
+  explicit TOwnSessionLock(const String& Folder) {
+    if (const char* was = std::getenv("QUILLA_RUNTIME_DIR")) Before = was;
+    setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+  }
+  ~TOwnSessionLock() {
+    if (Before.empty()) unsetenv("QUILLA_RUNTIME_DIR");
+    else setenv("QUILLA_RUNTIME_DIR", Before.c_str(), 1);
+  }
+  std::string Before;
+};
+
+std::string Bytes(const String& Path) {
+  std::ifstream in(std::string(Path), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The files in Folder whose names begin with Prefix.
+std::vector<String> NamesBeginning(const String& Folder, const String& Prefix) {
+  std::vector<String> out;
+  for (const auto& e : fs::directory_iterator(std::string(Folder)))
+    if (e.path().filename().string().rfind(Prefix, 0) == 0) out.push_back(e.path().filename().string());
+  return out;
+}
+
+}  // namespace
+
+// The working database cut to its first 300,000 bytes, as a power cut
+// leaves it; in Backup/ the morning's sound backup (its last order at
+// 08:12:40) and a later one damaged as well. The start says what is wrong
+// and offers the newest backup that passes a restore's check, with its
+// time, size and last order. 否 ends the start and changes nothing; 是
+// restores it, keeps the damaged file beside it under a new name, and the
+// start goes on to the login.
+TEST_F(MainFormTest, ADamagedDatabaseOffersTheNewestSoundBackupAtTheStart) {
+  const TOwnSessionLock session(Folder);
+  const String file = Folder + "DataBase/ZTHVKCDB.dat", backups = Folder + "Backup/";
+  const String order = NewOneLineOrder(TableCashier, Currency(12), EncodeDateTime(2031, 3, 5, 8, 12, 40, 0));
+  SetDM.reset();
+  Db.reset();
+  const String sound = backups + "ZTHVKCDB203103050830.dat", later = backups + "ZTHVKCDB203103051800.dat";
+  fs::copy_file(std::string(file), std::string(sound));
+  fs::copy_file(std::string(file), std::string(later));
+  ASSERT_EQ(truncate(later.c_str(), 300000), 0);
+  ASSERT_EQ(truncate(file.c_str(), 300000), 0);
+  const std::string cut = Bytes(file);
+  const String offered[] = {"数据库文件无法打开：", file, "数据库文件已损坏", sound, "备份时间：2031-03-05 08:30",
+                            IntToStr(static_cast<std::int64_t>(fs::file_size(std::string(sound)))) + " 字节",
+                            "最后一笔订单：2031-03-05 08:12:40"};
+  {
+    SCOPED_TRACE("否");
+    TAnswerWhenShown no("要用这个备份恢复数据库吗", 'N');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QuillaMain(), 1);
+    const String err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Boxes().size(), 1u);
+    for (const String& part : offered) EXPECT_NE(Boxes()[0].Text.find(part), String::npos) << part << "\n" << Boxes()[0].Text;
+    EXPECT_EQ(Boxes()[0].Text.find(later), String::npos) << "a damaged backup was offered";
+    EXPECT_NE(err.find("数据库文件已损坏"), String::npos) << err;
+    EXPECT_EQ(Bytes(file), cut);
+    EXPECT_TRUE(NamesBeginning(Folder + "DataBase", "ZTHVKCDB.dat.").empty());
+  }
+  SCOPED_TRACE("是");
+  // The whole start, in a program of its own: it answers 是 and OK and
+  // writes down the boxes, and says when its login dialog is up.
+  int output = -1;
+  const pid_t pid = StartChild(SESSION_END_CHILD, {Folder, "boxes"}, output);
+  ASSERT_GT(pid, 0);
+  std::vector<std::string> boxes;
+  std::string line;
+  bool login = false;
+  for (;;) {
+    line.clear();
+    char c = 0;
+    pollfd p{output, POLLIN, 0};
+    while (poll(&p, 1, kWaitLimitMs) > 0 && read(output, &c, 1) == 1 && c != '\n') line += c;
+    if (c != '\n') break;
+    if (line.rfind("box ", 0) == 0) boxes.push_back(line.substr(4));
+    if (line.rfind("ready", 0) == 0) {
+      login = true;
+      break;
+    }
+  }
+  close(output);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(login) << "the start did not reach the login";
+  const std::vector<String> kept = NamesBeginning(Folder + "DataBase", "ZTHVKCDB.dat.");
+  ASSERT_EQ(kept.size(), 1u) << testing::PrintToString(kept);
+  EXPECT_EQ(kept[0].rfind("ZTHVKCDB.dat.损坏-", 0), 0u) << kept[0];
+  EXPECT_EQ(Bytes(Folder + "DataBase/" + kept[0]), cut) << "the damaged file is kept as it was";
+  ASSERT_EQ(boxes.size(), 2u) << testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find(sound), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find(Folder + "DataBase/" + kept[0]), std::string::npos) << boxes[1];
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, ("select BeginDatetime from OrderInfo where OrderID = '" + order + "'").c_str(), -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << "the backup's order is not in the database";
+  EXPECT_EQ(String(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), "2031-03-05 08:12:40");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// What the start tells when no backup can take the place of an unsound
+// database, or when the one at its place is another program's: the
+// reason a restore gives, the file, and where the backups are looked for
+// (the initial database offered last, said to hold no orders).
+TEST_F(MainFormTest, AnUnsoundDatabaseIsToldWithWhatTheBackupsOffer) {
+  const TOwnSessionLock session(Folder);
+  const String file = Folder + "DataBase/ZTHVKCDB.dat", backups = Folder + "Backup/";
+  SetDM.reset();
+  Db.reset();
+  struct TCase {
+    const char* What;
+    std::function<void()> Make;
+    BYTE Answer;
+    std::vector<String> Says;
+  };
+  const TCase cases[] = {
+      {"another program's database",
+       [&] {
+         fs::remove(std::string(file));
+         sqlite3* db = nullptr;
+         sqlite3_open(file.c_str(), &db);
+         sqlite3_exec(db, "create table Notes (Id integer primary key, Body text); insert into Notes (Body) values ('x')",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       'N',
+       {"不是本系统的数据库文件（缺少数据表 ", file, backups + "InitDB.dat", "初始数据库", "最后一笔订单："}},
+      {"no backup passes",
+       [&] {
+         fs::copy_file(std::string(backups + "InitDB.dat"), std::string(file), fs::copy_options::overwrite_existing);
+         ASSERT_EQ(truncate(file.c_str(), 300000), 0);
+         fs::remove(std::string(backups + "InitDB.dat"));
+         std::ofstream(std::string(backups + "ZTHVKCDB203103051800.dat")) << std::string(4096, 'x');
+       },
+       VK_RETURN, {"数据库文件已损坏", file, "备份文件夹中没有可以恢复的备份", backups}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Make();
+    Boxes().clear();
+    const std::string before = Bytes(file);
+    TAnswerWhenShown answer(file, c.Answer);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QuillaMain(), 1);
+    const String err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Boxes().size(), 1u);
+    for (const String& part : c.Says)
+      EXPECT_NE(Boxes()[0].Text.find(part), String::npos) << part << "\n" << Boxes()[0].Text;
+    EXPECT_NE(err.find(c.Says[0]), String::npos) << err;
+    EXPECT_EQ(Boxes()[0].Text.find("no such table"), String::npos) << Boxes()[0].Text;
+    EXPECT_EQ(Bytes(file), before);
+  }
 }
 
 // On a database folder mounted read-only, the lock file an earlier start
