@@ -631,7 +631,9 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   if (!due && FDiskWarning.empty()) return;
   if (!FAutoBackupTimer) {
     FAutoBackupTimer = new TTimer(this);
-    FAutoBackupTimer->SetInterval(1);
+    // A slice of the copy every 10 ms: the windows' own messages (keys,
+    // painting) and idle passes come between the slices.
+    FAutoBackupTimer->SetInterval(10);
     FAutoBackupTimer->SetOnTimer(TNotifyEvent(this, &TInitMainBaseForm::AutoBackupTimerTick));
   }
   FAutoBackupTimer->SetEnabled(true);
