@@ -643,7 +643,9 @@ bool TInitMainBaseForm::AutoBackupRunning() const { return FAutoBackup != nullpt
 
 void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
   try {
-    if (FAutoBackup && FAutoBackup->Step() && FinishAutoBackup()) FAutoBackup.reset();
+    // Keys waiting go first.
+    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step() && FinishAutoBackup())
+      FAutoBackup.reset();
     ShowDiskWarningWhenDue();
   } catch (...) {
     // The backup never stops the program; the next start tries again.
