@@ -631,9 +631,9 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   if (!due && FDiskWarning.empty()) return;
   if (!FAutoBackupTimer) {
     FAutoBackupTimer = new TTimer(this);
-    // A slice of the copy every 10 ms: the windows' own messages (keys,
-    // painting) and idle passes come between the slices.
-    FAutoBackupTimer->SetInterval(10);
+    // A slice of the copy of 8 ms every 20 ms: the windows' own messages
+    // (keys, painting) and idle passes come between the slices.
+    FAutoBackupTimer->SetInterval(20);
     FAutoBackupTimer->SetOnTimer(TNotifyEvent(this, &TInitMainBaseForm::AutoBackupTimerTick));
   }
   FAutoBackupTimer->SetEnabled(true);
@@ -644,7 +644,7 @@ bool TInitMainBaseForm::AutoBackupRunning() const { return FAutoBackup != nullpt
 void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
   try {
     // Keys waiting go first.
-    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step() && FinishAutoBackup())
+    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step(8) && FinishAutoBackup())
       FAutoBackup.reset();
     ShowDiskWarningWhenDue();
   } catch (...) {
