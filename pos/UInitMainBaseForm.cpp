@@ -635,7 +635,9 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   if (!due && FDiskWarning.empty()) return;
   if (!FAutoBackupTimer) {
     FAutoBackupTimer = new TTimer(this);
-    FAutoBackupTimer->SetInterval(1);
+    // A slice of the copy of 8 ms every 20 ms: the windows' own messages
+    // (keys, painting) and idle passes come between the slices.
+    FAutoBackupTimer->SetInterval(20);
     FAutoBackupTimer->SetOnTimer(TNotifyEvent(this, &TInitMainBaseForm::AutoBackupTimerTick));
   }
   FAutoBackupTimer->SetEnabled(true);
@@ -645,7 +647,9 @@ bool TInitMainBaseForm::AutoBackupRunning() const { return FAutoBackup != nullpt
 
 void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
   try {
-    if (FAutoBackup && FAutoBackup->Step() && FinishAutoBackup()) FAutoBackup.reset();
+    // Keys waiting go first.
+    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step(8) && FinishAutoBackup())
+      FAutoBackup.reset();
     ShowDiskWarningWhenDue();
   } catch (...) {
     // The backup never stops the program; the next start tries again.

@@ -674,6 +674,9 @@ TEST_F(RestrictedOperatorTest, TheSettingsRightAloneOpensTheSettingsAndNothingEl
   script.Detach();
   ASSERT_TRUE(main->Visible());
   ASSERT_EQ(main->UIf().EMPID, "E21");
+  // The day's backup (due on the demo database) books its time before the
+  // rows are compared.
+  ASSERT_TRUE(PumpUntil([&] { return !main->AutoBackupRunning(); }));
 
   // The rights in use, by their tags; 退出系统 is everyone's.
   std::map<int, String> rights;
