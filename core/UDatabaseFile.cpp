@@ -734,9 +734,11 @@ struct TBackgroundBackup::TState {
 
 namespace {
 
+// Never freed: a window freed after the program's statics (at its exit)
+// still takes its backup off the list.
 std::vector<TBackgroundBackup*>& RunningBackups() {
-  static std::vector<TBackgroundBackup*> running;
-  return running;
+  static auto* running = new std::vector<TBackgroundBackup*>;
+  return *running;
 }
 
 // The backup folder, made when missing: made afresh, it is the account's
@@ -809,6 +811,14 @@ void TBackgroundBackup::Abandon(const String& Why) {
   }
   F->Failure = Why;
   F->Done = true;
+}
+
+void TBackgroundBackup::GiveUp() {
+  if (!Finished()) Abandon("程序关闭，备份未完成");
+}
+
+void StopRunningBackups() {
+  for (TBackgroundBackup* backup : std::vector<TBackgroundBackup*>(RunningBackups())) backup->GiveUp();
 }
 
 void TBackgroundBackup::AbandonCopyFrom(TADOConnection* Connection) {

@@ -137,6 +137,9 @@ class TBackgroundBackup {
   // Empty once the backup was made, otherwise why not.
   String Failure() const;
   const String& Target() const { return FTarget; }
+  // Gives the backup up, copying or being checked, unless it is finished:
+  // no file is left under the backup's name.
+  void GiveUp();
   // Gives the backup up when it still copies from Connection (about to be
   // closed).
   void AbandonCopyFrom(TADOConnection* Connection);
@@ -152,6 +155,10 @@ class TBackgroundBackup {
   std::unique_ptr<TState> F;
   String FTarget;
 };
+
+// Gives up every automatic backup not yet finished, and waits for its
+// checking thread: called as the program ends, before its statics go.
+void StopRunningBackups();
 
 // The backups in Folder that the automatic backup no longer keeps, by
 // name: of the files named <DBName><yyyyMMddhhmm>.dat (the name the

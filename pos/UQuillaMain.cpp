@@ -265,5 +265,9 @@ int QuillaMain() {
     return 1;
   }
   Application->Run();
+  // A backup still being copied or checked in the background is given up
+  // (the next start makes it) before the program's statics are freed
+  // under its checking thread.
+  StopRunningBackups();
   return 0;
 }
