@@ -444,13 +444,20 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
       shown = Clock::now();
       pages = p->PBox->PrinterPreview()->PageCount();
       peak = ResidentMB();
-      if (Print)
-        SimulateKey(VK_F5);  // the print dialog
-      else
-        SimulateKey(VK_F4);
+      if (!Print) SimulateKey(VK_F4);
       return true;
     });
     if (Print) {
+      // The rest of the pages are laid out while the preview answers; it
+      // prints once they all are (its print action enabled again).
+      s.push_back([&] {
+        TPrintPreviewForm* p = preview();
+        if (!p || !p->atPrint->Enabled()) return false;
+        pages = p->PBox->PrinterPreview()->PageCount();
+        peak = std::max(peak, ResidentMB());
+        SimulateKey(VK_F5);  // the print dialog
+        return true;
+      });
       s.push_back([] {
         SimulateKey(VK_RETURN);  // printed
         return true;
