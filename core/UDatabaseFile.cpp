@@ -754,7 +754,9 @@ void MakeBackupFolder(const String& Target) {
 TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& Target)
     : F(std::make_unique<TState>()), FTarget(Target) {
   F->Connection = Connection;
-  F->Temp = CopyName(Target);
+  // A name of its own: 数据库备份 in the same minute copies to the same
+  // target through <target>.tmp-<pid>, and gives this backup up meanwhile.
+  F->Temp = CopyName(Target, ".auto.tmp-");
   RunningBackups().push_back(this);
   TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
   F->Source = engine ? engine->Handle() : nullptr;

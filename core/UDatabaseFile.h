@@ -117,7 +117,7 @@ String BackupDatabaseFile(TADOConnection* Connection, const String& Source, cons
 // Step a few milliseconds, so the windows keep answering keys), the database
 // as it stands at each slice; a write the program makes meanwhile is copied
 // too, so the copy is the database as it stands when the last slice is done.
-// The copy goes to <Target>.tmp-<pid> (made new, never through a link),
+// The copy goes to <Target>.auto.tmp-<pid> (made new, never through a link),
 // then on a thread of its own it is synced, checked with CheckDatabaseFile,
 // and only a copy that passes takes Target's name. A copy that fails is
 // removed and leaves Target (an earlier backup of that name) as it was;

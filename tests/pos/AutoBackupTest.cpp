@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "../WaitLimit.h"
 #include "IdleScript.h"
@@ -392,7 +395,7 @@ TEST_F(AutoBackupTest, NothingIsWrittenThroughAFilePutAtTheTemporaryName) {
       SCOPED_TRACE(std::string(automatic ? "automatic " : "manual ") + std::to_string(kind));
       std::ofstream(std::string(victim), std::ios::trunc) << content;
       const String target = BackupFolder() + "ZTHVKCDB20990101000" + std::to_string(kind) + ".dat";
-      const String temp = target + ".tmp-" + std::to_string(::getpid());
+      const String temp = target + (automatic ? ".auto.tmp-" : ".tmp-") + std::to_string(::getpid());
       if (kind == HardLink) ASSERT_EQ(::link(victim.c_str(), temp.c_str()), 0);
       if (kind == SymLink) ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0);
       if (kind == OwnFile) {
@@ -421,6 +424,32 @@ TEST_F(AutoBackupTest, NothingIsWrittenThroughAFilePutAtTheTemporaryName) {
   }
 }
 
+// 数据库备份 in the same minute as an automatic backup names the same
+// backup file. Made while the automatic copy is checked (held there until
+// the hand's backup is done), each goes through a temporary file of its
+// own: the automatic one then takes the backup's name with its own copy,
+// not failing for want of one the hand's took away, and no temporary file
+// of either is left.
+TEST_F(AutoBackupTest, ABackupByHandWhileTheAutomaticOneIsCheckedIsMade) {
+  const String target = BackupFolder() + "ZTHVKCDB209901011200.dat";
+  const std::set<String> before = Names();
+  std::atomic<bool> handDone{false};
+  TBackgroundBackup::StageHook = [&](const String& Stage) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Stage == "checked" && !handDone && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  TBackgroundBackup automatic(Db->ADOMainC, target);
+  // The whole small database in one step: its check then begins.
+  ASSERT_FALSE(automatic.Step(10000));
+  EXPECT_EQ(BackupDatabaseFile(Db->ADOMainC, Folder + "DataBase/ZTHVKCDB.dat", target), "");
+  handDone = true;
+  ASSERT_TRUE(PumpUntil([&] { return automatic.Step(); }));
+  EXPECT_EQ(automatic.Failure(), "");
+  EXPECT_EQ(CheckDatabaseFile(target), "");
+  EXPECT_EQ(NewNames(before), std::vector<String>{ExtractFileName(target)});
+}
+
 // Killed between the checked copy and its rename, the program leaves only
 // the temporary copy, under no backup's name; the next start removes it and
 // makes a sound backup.
@@ -444,7 +473,7 @@ TEST_F(AutoBackupTest, KilledBeforeTheRenameTheNextStartMakesTheBackup) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   const std::vector<String> left = NewNames(before);
   ASSERT_EQ(left.size(), 1u) << testing::PrintToString(left);
-  EXPECT_EQ(left[0], ExtractFileName(target) + ".tmp-" + std::to_string(child));
+  EXPECT_EQ(left[0], ExtractFileName(target) + ".auto.tmp-" + std::to_string(child));
 
   // The next start: the program's main routine removes copies of processes
   // gone, then the main window makes the day's backup.
