@@ -1129,6 +1129,15 @@ namespace {
 // it waits again on reads and writes (unless the flags ask for O_NONBLOCK)
 // and is emptied when they ask for O_TRUNC.
 int OpenRegularFile(const String& fileName, int flags, unsigned mode) {
+  // What is known beforehand not to be a regular file is not opened at all:
+  // even an opening that does not wait lets a writer waiting on a FIFO go
+  // on. The check after the opening still catches one put there meanwhile.
+  struct stat before {};
+  if (((flags & O_NOFOLLOW) ? ::lstat(fileName.c_str(), &before) : ::stat(fileName.c_str(), &before)) == 0 &&
+      !S_ISREG(before.st_mode)) {
+    errno = S_ISLNK(before.st_mode) ? ELOOP : S_ISDIR(before.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
   const int fd = ::open(fileName.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat st {};
