@@ -494,18 +494,27 @@ String DatabaseStartProblem(const String& File) { return CheckDatabaseAtStart(Fi
 
 namespace {
 
+}  // namespace
+
+String BackupStamp(const String& Name, const String& DBName) {
+  if (Name.size() != DBName.size() + 12 + 4 || Name.compare(0, DBName.size(), DBName) != 0 ||
+      Name.compare(Name.size() - 4, 4, ".dat") != 0)
+    return String();
+  const String stamp = Name.substr(DBName.size(), 12);
+  return stamp.find_first_not_of("0123456789") == String::npos ? stamp : String();
+}
+
+namespace {
+
 // The time a backup was made: the one in its name when it is an automatic
 // or a manual backup (<database><yyyyMMddhhmm>.dat), otherwise its file's.
 TDateTime BackupTime(const String& Name, const String& DatabaseName, const String& Path) {
-  const String stem = Name.substr(0, Name.size() - 4);
-  if (stem.size() == DatabaseName.size() + 12 && SameText(stem.substr(0, DatabaseName.size()), DatabaseName)) {
-    const String digits = stem.substr(DatabaseName.size());
-    TDateTime made;
-    if (digits.find_first_not_of("0123456789") == String::npos &&
-        TryEncodeDateTime(std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)), std::stoi(digits.substr(6, 2)),
-                          std::stoi(digits.substr(8, 2)), std::stoi(digits.substr(10, 2)), 0, 0, made))
-      return made;
-  }
+  const String digits = BackupStamp(Name, DatabaseName);
+  TDateTime made;
+  if (!digits.empty() &&
+      TryEncodeDateTime(std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)), std::stoi(digits.substr(6, 2)),
+                        std::stoi(digits.substr(8, 2)), std::stoi(digits.substr(10, 2)), 0, 0, made))
+    return made;
   TDateTime age;
   return FileAge(Path, age) ? age : TDateTime(0);
 }
@@ -705,12 +714,20 @@ TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const Strin
   return result;
 }
 
-String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
+namespace {
+
+// The backup folder, made when missing: made afresh, it is the account's
+// alone, as the installer makes it.
+void MakeBackupFolder(const String& Target) {
   const String folder = ExtractFilePath(Target);
-  // A backup folder made afresh is the account's alone, as the installer
-  // makes it.
   if (!folder.empty() && !DirectoryExists(folder) && ForceDirectories(folder))
     ::chmod(ExcludeTrailingPathDelimiter(folder).c_str(), 0700);
+}
+
+}  // namespace
+
+String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
+  MakeBackupFolder(Target);
   return CopyWithConnectionClosed(Connection, Source, Target, CheckDatabaseFile);
 }
 
@@ -741,21 +758,13 @@ std::vector<TBackgroundBackup*>& RunningBackups() {
   return *running;
 }
 
-// The backup folder, made when missing: made afresh, it is the account's
-// alone, as the installer makes it.
-void MakeBackupFolder(const String& Target) {
-  const String folder = ExtractFilePath(Target);
-  if (!folder.empty() && !DirectoryExists(folder) && ForceDirectories(folder))
-    ::chmod(ExcludeTrailingPathDelimiter(folder).c_str(), 0700);
-}
-
 }  // namespace
 
 TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& Target)
     : F(std::make_unique<TState>()), FTarget(Target) {
   F->Connection = Connection;
   // A name of its own: 数据库备份 in the same minute copies to the same
-  // target through <target>.tmp-<pid>, and gives this backup up meanwhile.
+  // target through <target>.tmp-<pid>, maybe while this copy is checked.
   F->Temp = CopyName(Target, ".auto.tmp-");
   RunningBackups().push_back(this);
   TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
@@ -913,14 +922,8 @@ std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const 
   // The stamp yyyyMMddhhmm of every file with the backups' name, newest
   // first; the digits sort as the moments do.
   std::vector<std::pair<String, String>> backups;  // stamp, name
-  for (const String& name : Names) {
-    if (name.size() != DBName.size() + 12 + 4 || name.compare(0, DBName.size(), DBName) != 0 ||
-        name.compare(name.size() - 4, 4, ".dat") != 0)
-      continue;
-    const String stamp = name.substr(DBName.size(), 12);
-    if (stamp.find_first_not_of("0123456789") != String::npos) continue;
-    backups.emplace_back(stamp, name);
-  }
+  for (const String& name : Names)
+    if (const String stamp = BackupStamp(name, DBName); !stamp.empty()) backups.emplace_back(stamp, name);
   std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a > b; });
   std::vector<String> days, months, removed;
   for (const auto& [stamp, name] : backups) {

@@ -160,6 +160,10 @@ class TBackgroundBackup {
 // checking thread: called as the program ends, before its statics go.
 void StopRunningBackups();
 
+// The stamp yyyyMMddhhmm of a backup's file name <DBName><stamp>.dat (the
+// name the automatic backup and 数据库备份 give), or empty for any other name.
+String BackupStamp(const String& Name, const String& DBName);
+
 // The backups in Folder that the automatic backup no longer keeps, by
 // name: of the files named <DBName><yyyyMMddhhmm>.dat (the name the
 // automatic backup and 数据库备份 give), the newest of each of the seven
