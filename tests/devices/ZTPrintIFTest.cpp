@@ -570,6 +570,11 @@ TEST(ZTPrintIF, ALongReceiptOnASlowSerialLineIsNotTakenAsLost) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(closed != 0, c.printed);
     if (c.unplugAfter > 0) {
+      // The far end reads at the line's pace on a thread of its own, which a
+      // loaded machine may hold back a little behind the library's end.
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+           !printer.Unplugged() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       EXPECT_TRUE(printer.Unplugged());
       EXPECT_LT(took, std::chrono::milliseconds(c.unplugAfter * 1000 / kBytesPerSecond + 2000));
       continue;
