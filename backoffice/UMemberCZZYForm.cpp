@@ -37,7 +37,6 @@ QUILLA_PUBLISHED(TMemberCZZYForm,
 
 namespace {
 
-const char* const kUnknownCard = "会员编号不存在或者停用，不能充值！";
 const char* const kTopUpNotPositive = "充值金额不能小于等于0,充值操作失败！";
 const char* const kRefundNotPositive = "退款金额不能小于等于0,退款操作失败！";
 const char* const kRefundOverBalance = "退款金额不能大于可用金额,退款操作失败！";
@@ -144,7 +143,7 @@ void TMemberCZZYForm::atReadCardExecute(TObject*) {
     return;
   }
   FMemberCode.clear();
-  Tell(kUnknownCard);
+  Tell(UnknownCardText);
   atOK->SetEnabled(false);
   suiCurStoreMoney->SetValue(0);
   etMemberName->SetText(WalkInMemberName);

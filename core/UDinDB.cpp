@@ -849,17 +849,49 @@ bool TDinDB::FindMembers(const String& Text) {
   return OpenMembersNamed(Text, true, {"MemberCode", "MemberName", "MobilePhone"});
 }
 
-bool TDinDB::FindMember(const String& Text, bool ByPart, bool* Several) {
-  if (Several) *Several = false;
-  const bool found = ByPart ? OpenMembersNamed(Text, false, {"MemberCode", "MemberName"})
-                            : OpenMembersNamed(Text, false, {});
+bool TDinDB::FindMember(const String& Text, bool ByPart, TSeveralMembers* Several) {
+  if (Several) *Several = TSeveralMembers();
+  const String text = Trim(Text);
+  bool found = OpenMembersNamed(text, false, {});
+  if (!found && ByPart && !text.empty()) {
+    // A whole name is its member's before it is part of another's (张伟
+    // inside 张伟明): otherwise a name inside a longer one names no one.
+    Reopen(asMemberInfo, "select * from MemberInfo where  MemberName = " + SqlQuoted(text));
+    found = !asMemberInfo->IsEmpty() || OpenMembersNamed(text, false, {"MemberCode", "MemberName"});
+  }
   if (!found) return false;
   if (asMemberInfo->RecordCount() == 1) return true;
-  // Part of several members' codes or names: taking the first would give
-  // the discount and the points to a member the cashier may not mean.
+  // Several members (of one name, or holding the text in their codes or
+  // names): taking the first would give the discount and the points to a
+  // member the cashier may not mean. They are listed for the cashier to
+  // choose the code from.
+  if (Several) {
+    std::vector<TMemberBaseInfo> all;
+    for (asMemberInfo->First(); !asMemberInfo->Eof(); asMemberInfo->Next()) {
+      TMemberBaseInfo m;
+      m.MemberCode = asMemberInfo->FieldByName("MemberCode")->AsString();
+      m.MemberName = asMemberInfo->FieldByName("MemberName")->AsString();
+      m.MemTypeID = asMemberInfo->FieldByName("MemTypeID")->AsString();
+      m.MemTypeName = asMemberInfo->FieldByName("MemTypeName")->AsString();
+      all.push_back(m);
+    }
+    std::sort(all.begin(), all.end(),
+              [](const TMemberBaseInfo& a, const TMemberBaseInfo& b) { return a.MemberCode < b.MemberCode; });
+    Several->Count = static_cast<int>(all.size());
+    if (Several->Count > SeveralMembersListed) all.resize(SeveralMembersListed);
+    Several->First = std::move(all);
+  }
   asMemberInfo->Close();
-  if (Several) *Several = true;
   return false;
+}
+
+String TDinDB::SeveralMembersText(const String& Text, const TSeveralMembers& Several) {
+  String text = "有多个会员与[" + Text + "]相符，请输入完整的会员编号！";
+  for (const TMemberBaseInfo& m : Several.First)
+    text += "\n" + m.MemberCode + "  " + m.MemberName + "[" + m.MemTypeName + "]";
+  const int more = Several.Count - static_cast<int>(Several.First.size());
+  if (more > 0) text += "\n……另有" + IntToStr(more) + "个会员";
+  return text;
 }
 
 bool TDinDB::FindCardMember(const String& Serial, String& MemberCode) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "USharedRecords.h"
 #include "classes/DataModule.h"
@@ -179,13 +180,25 @@ class TDinDB : public TDataModule {
   // is left open on the result. A text that is a member's code names that
   // member alone, also when it is stopped or expired (then none is found).
   bool FindMembers(const String& Text);
+  // The members one text names when it names more than one: the first
+  // few of them by code, and how many there are.
+  struct TSeveralMembers {
+    std::vector<TMemberBaseInfo> First;
+    int Count = 0;
+  };
+  // How many of several members the message lists.
+  static constexpr int SeveralMembersListed = 5;
   // The one member a text typed at the counter names, whatever its state:
   // the member whose code is the text; with ByPart, when no member has that
-  // code, the member whose code, else name, contains it. asMemberInfo is
-  // left open on it. A text that names more than one member names none:
-  // false, asMemberInfo closed, and Several (when given) set, so that the
-  // cashier types the whole member number.
-  bool FindMember(const String& Text, bool ByPart, bool* Several = nullptr);
+  // code, the member whose whole name is the text, else the member whose
+  // code, else name, contains it. asMemberInfo is left open on it. A text
+  // that names more than one member (two of one name as well) names none:
+  // false, asMemberInfo closed, and Several (when given) holds them, so that
+  // the cashier can type the member number.
+  bool FindMember(const String& Text, bool ByPart, TSeveralMembers* Several = nullptr);
+  // The message telling the cashier that a text names several members,
+  // listing them (code, name and level) and how many more there are.
+  static String SeveralMembersText(const String& Text, const TSeveralMembers& Several);
   // The member a card names: the member in use and still valid whose code
   // is the serial, and no other. Its code goes into MemberCode; false, and
   // MemberCode empty, when there is none.

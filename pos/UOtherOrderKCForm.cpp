@@ -83,8 +83,12 @@ const char* const kWalkIn = "--------";
 const char* const kWalkInName = "普通宾客";
 // The words for a member not in use or past the valid date, taken for a sale.
 const char* const kMemberNotInUse = "会员已停用或已过期，不能用于本单！";
+// The widths of the customer and contact columns, in characters.
+constexpr int kCustomInfoWidth = 48;
+constexpr int kCustomMobWidth = 20;
 
 void Warn(const String& text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
+void Tell(const String& text) { Application->MessageBox(text, "提示", MB_OK | MB_ICONINFORMATION); }
 bool Ask(const String& text) { return Application->MessageBox(text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
 
 // Characters of a UTF-8 text (a column's width counts characters).
@@ -244,14 +248,13 @@ void TOtherOrderKCForm::atFindMemberInfoExecute(TObject*) {
 
 void TOtherOrderKCForm::TakeMember(const String& Text, bool ByPart) {
   TADOQuery* m = DinDB->asMemberInfo;
-  bool several = false;
+  TDinDB::TSeveralMembers several;
   if (Text.empty() || Text == kWalkIn || !DinDB->FindMember(Text, ByPart, &several)) {
     FindWalkIn();
-    if (several) {
-      // Part of several members' codes or names names none of them.
+    if (several.Count > 0) {
+      // A text naming several members names none of them.
       ShowMember();
-      Application->MessageBox("有多个会员与[" + Text + "]相符，请输入完整的会员编号！", "提示",
-                              MB_OK | MB_ICONINFORMATION);
+      Tell(TDinDB::SeveralMembersText(Text, several));
       return;
     }
   } else if (!MemberInUse(m->FieldByName("MemberCode")->AsString())) {
@@ -259,7 +262,7 @@ void TOtherOrderKCForm::TakeMember(const String& Text, bool ByPart) {
     // refused as the card check refuses such a card.
     FindWalkIn();
     ShowMember();
-    Application->MessageBox(kMemberNotInUse, "提示", MB_OK | MB_ICONINFORMATION);
+    Tell(kMemberNotInUse);
     return;
   } else {
     etMemberCode->SetText(m->FieldByName("MemberCode")->AsString());
@@ -289,11 +292,16 @@ void TOtherOrderKCForm::MemberTexts(TDataSet* Member, String& CustomInfo, String
   const String name = Member->FieldByName("MemberName")->AsString();
   const String code = Member->FieldByName("MemberCode")->AsString();
   if (name.empty() || name == kWalkInName || code.empty() || code == kWalkIn) return;
-  CustomInfo = name + "[" + Member->FieldByName("MemTypeName")->AsString() + "]";
+  // What is filled from the member's row fits its field, so that a
+  // member's own data never blocks the order: the name with its level is
+  // cut at the field, and the mobile number goes alone when the two
+  // numbers do not fit together.
+  CustomInfo = LeftStr(name + "[" + Member->FieldByName("MemTypeName")->AsString() + "]", kCustomInfoWidth);
   const String mobile = Member->FieldByName("MobilePhone")->AsString();
   const String tel = Member->FieldByName("MemberTel")->AsString();
   if (mobile.empty() && tel.empty()) return;
   CustomMob = tel.empty() ? mobile : mobile + "\\" + tel;
+  if (Length(CustomMob) > kCustomMobWidth) CustomMob = LeftStr(mobile.empty() ? tel : mobile, kCustomMobWidth);
 }
 
 void TOtherOrderKCForm::FollowMember() {
@@ -324,15 +332,26 @@ void TOtherOrderKCForm::etMemberCodeExit(TObject* Sender) { atFindMemberInfoExec
 void TOtherOrderKCForm::btReadCardClick(TObject*) {
   const int port = DinDB->SysConfigure.ReaderIF;
   if (port < 0) return;
-  try {
-    String serial;
-    ReadCardSerial(port, DinDB->SysConfigure.ReaderType, serial);
-    etMemberCode->SetText(serial);
-    // A card is its member's by the code alone, or nobody's.
-    TakeMember(Trim(serial), false);
-  } catch (const Exception&) {
-    // A reader that fails leaves the member as it was.
+  String serial;
+  ReadCardSerial(port, DinDB->SysConfigure.ReaderType, serial);
+  serial = Trim(serial);
+  // No card on the reader, or one it could not read: the member and the
+  // customer stay as they were, and the cashier is told.
+  if (serial.empty() || serial == NoCardSerial) {
+    Tell(NoCardReadText);
+    return;
   }
+  etMemberCode->SetText(serial);
+  // A card is its member's by the code alone, or nobody's: a card of no
+  // member is said so, as the top-up says it, and the order is the walk-in
+  // guest's.
+  if (!DinDB->FindMember(serial, false)) {
+    FindWalkIn();
+    ShowMember();
+    Tell(UnknownCardText);
+    return;
+  }
+  TakeMember(serial, false);
 }
 
 Currency TOtherOrderKCForm::MemberDiscount() const {
@@ -518,8 +537,8 @@ bool TOtherOrderKCForm::TextsFit() {
   };
   // The delivery employee is typed freely as well as chosen: its text is
   // stored as the head's employee name.
-  for (const Check& c : {Check{etCustomInfo, etCustomInfo->Text(), 48, "客户信息"},
-                         Check{etCustomMob, etCustomMob->Text(), 20, "联系方式"},
+  for (const Check& c : {Check{etCustomInfo, etCustomInfo->Text(), kCustomInfoWidth, "客户信息"},
+                         Check{etCustomMob, etCustomMob->Text(), kCustomMobWidth, "联系方式"},
                          Check{cbEmpList, cbEmpList->Text(), 20, "送餐员工"},
                          Check{etMemoInfo, etMemoInfo->Text(), 50, "送餐地址"}}) {
     if (CharCount(c.Text) > c.Width) {

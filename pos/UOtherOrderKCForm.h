@@ -159,11 +159,12 @@ class TOtherOrderKCForm : public TDLLBaseForm {
  private:
   void ShowMember();
   void FindWalkIn();
-  // Takes the member Text names (its code, else with ByPart part of a code
-  // or a name), refuses one not in use, else the walk-in guest; shows it.
+  // Takes the member Text names (its code, else with ByPart its whole name,
+  // else part of a code or a name), refuses one not in use, else the
+  // walk-in guest (listing the members when Text names several); shows it.
   void TakeMember(const String& Text, bool ByPart);
   // The customer and contact texts the member of the dataset's current row
-  // fills; none for the walk-in guest.
+  // fills, each fitting its column; none for the walk-in guest.
   static void MemberTexts(TDataSet* Member, String& CustomInfo, String& CustomMob);
   // The customer texts follow the member now in the member dataset when it
   // is another than the one shown.

@@ -1,6 +1,7 @@
 // Member searches, stored value and member-card transactions.
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "CoreTestSupport.h"
 #include "db/JetSql.h"
@@ -124,12 +125,76 @@ TEST_F(MemberTest, AWholeCodeNamesItsMemberAlone) {
   // one member, or no member's text, says nothing of several.
   const std::pair<const char*, bool> parts[] = {{"王", true}, {"8000", true}, {"一", false}, {"nobody", false}};
   for (const auto& [text, several] : parts) {
-    bool said = !several;
+    TDinDB::TSeveralMembers said;
+    said.Count = several ? 0 : 1;
     Db->FindMember(text, true, &said);
-    EXPECT_EQ(said, several) << text;
+    EXPECT_EQ(said.Count > 0, several) << text;
     if (several) {
       EXPECT_FALSE(Db->asMemberInfo->Active()) << text;
     }
+  }
+}
+
+// A text typed at the counter: the member whose code it is; else the one
+// member whose whole name it is, though the name lies inside another's;
+// else the one member whose code or name holds it. A text naming several
+// (two of one name too) names none, and the message lists them by code,
+// the first five and how many more.
+TEST_F(MemberTest, AWholeNameNamesItsMemberAndSeveralAreListed) {
+  struct Row {
+    const char *code, *name, *level, *state;
+  };
+  const Row rows[] = {
+      {"31001", "司马青", "金卡会员", "使用"},    {"39009", "司马青衫", "银卡会员", "使用"},
+      {"31002", "端木蓉", "普通会员", "使用"},    {"31003", "端木蓉", "老主顾", "停用"},
+      {"77005", "七五", "普通会员", "使用"},    {"77001", "七一", "普通会员", "使用"},
+      {"77003", "七三", "普通会员", "使用"},    {"77007", "七七", "普通会员", "使用"},
+      {"77002", "七二", "普通会员", "使用"},    {"77006", "七六", "普通会员", "使用"},
+      {"77004", "七四", "普通会员", "使用"},
+  };
+  std::map<String, String> listed;  // code -> its line in the message
+  for (const Row& r : rows) {
+    Db->ADOMainC->Execute(String("insert into MemberInfo (MemberCode, MemberName, MemTypeName, UserState, ValidDate) "
+                                 "values (") +
+                          SqlQuoted(r.code) + ", " + SqlQuoted(r.name) + ", " + SqlQuoted(r.level) + ", " +
+                          SqlQuoted(r.state) + ", '2099-12-31')");
+    listed[r.code] = String(r.code) + "  " + r.name + "[" + r.level + "]";
+  }
+  const String head = "]相符，请输入完整的会员编号！";
+  struct Case {
+    const char* text;
+    bool byPart;
+    const char* member;                // the member found; null: none
+    std::vector<const char*> several;  // listed, in the message's order
+    int more = 0;                      // how many more the message counts
+  };
+  const Case cases[] = {
+      {"司马青", true, "31001", {}},                    // a whole name inside 司马青衫
+      {" 司马青 ", true, "31001", {}},
+      {"司马青", false, nullptr, {}},                   // a code alone was asked for
+      {"司马青衫", true, "39009", {}},
+      {"青衫", true, "39009", {}},                    // part of one name
+      {"青", true, nullptr, {"31001", "39009"}},      // part of two names
+      {"端木蓉", true, nullptr, {"31002", "31003"}},    // two of one name, one stopped
+      {"7700", true, nullptr, {"77001", "77002", "77003", "77004", "77005"}, 2},
+      {"77003", true, "77003", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TDinDB::TSeveralMembers several;
+    const bool found = Db->FindMember(c.text, c.byPart, &several);
+    EXPECT_EQ(found, c.member != nullptr);
+    if (found) {
+      EXPECT_EQ(Found(), std::vector<String>{c.member});
+    }
+    String message;
+    if (!c.several.empty()) {
+      message = "有多个会员与[" + Trim(c.text) + head;
+      for (const char* code : c.several) message += "\n" + listed[code];
+      if (c.more) message += "\n……另有" + IntToStr(c.more) + "个会员";
+    }
+    EXPECT_EQ(several.Count, static_cast<int>(c.several.size()) + c.more);
+    EXPECT_EQ(several.Count ? TDinDB::SeveralMembersText(Trim(c.text), several) : String(), message);
   }
 }
 

@@ -39,6 +39,9 @@ namespace {
 
 const char kTakeAway[] = "快餐外卖";
 const char kWalkIn[] = "--------";
+// What 读卡 tells when no card was read, and for a card of no member.
+const char kNoCardRead[] = "没有读到会员卡，请把卡放好后重新读卡！";
+const char kUnknownCard[] = "会员编号不存在或者停用，不能充值！";
 
 Currency M(const char* text) { return StrToCurr(text); }
 
@@ -144,13 +147,21 @@ class TakeAwayTest : public PosTest {
     delete Form;
     Form = nullptr;
   }
-  // Adds a member in use of the level and phone given, valid to 2030.
+  // Adds a member in use of the level and phones given, valid to 2030.
   void AddMember(const String& Code, const String& Name, const String& Level, const String& Mobile,
-                 const char* Discount) {
+                 const char* Discount, const String& Tel = String()) {
     Exec("insert into MemberInfo (MemberCode, MemberName, MobilePhone, MemberTel, UserState, ValidDate, ConsumeSum, "
          "CurPaySum, StoreMoney, MemDiscount, MemTypeID, MemTypeName) values (" +
-         SqlQuoted(Code) + ", " + SqlQuoted(Name) + ", " + SqlQuoted(Mobile) + ", '', '使用', '2030-12-31', 0, 0, 0, " +
-         Discount + ", '100', " + SqlQuoted(Level) + ")");
+         SqlQuoted(Code) + ", " + SqlQuoted(Name) + ", " + SqlQuoted(Mobile) + ", " + SqlQuoted(Tel) +
+         ", '使用', '2030-12-31', 0, 0, 0, " + Discount + ", '100', " + SqlQuoted(Level) + ")");
+  }
+  // Puts a card on the reader (its text as the reader reads it; empty: no
+  // card at all) and clicks 读卡.
+  void ReadCard(const String& Card) {
+    fs::remove(Folder + "CardOnReader.txt");
+    if (!Card.empty()) std::ofstream(Folder + "CardOnReader.txt") << Card << "\n";
+    SimulateClick(Form->btReadCard->Handle(), Form->btReadCard->Width() / 2, Form->btReadCard->Height() / 2);
+    Pump(10);
   }
   // What a member fills into 客户信息 and 联系方式, from its row: the name
   // with its level in brackets, and its mobile number.
@@ -203,6 +214,20 @@ class TakeAwayTest : public PosTest {
     Press(VK_RETURN);
     Pump(10);
     ASSERT_EQ(Checkout->ModalResult(), mrOk);
+  }
+  // The order is the walk-in guest's, undiscounted: settled, it is paid
+  // in full, and the member `Code` keeps its `Points` and earns nothing.
+  void ExpectSettledAsWalkIn(const String& Code, int Points) {
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), kWalkIn);
+    EXPECT_FALSE(h->FieldByName("IsMemberOrder")->AsBoolean());
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("1"));
+    EXPECT_EQ(h->FieldByName("Discount")->AsCurrency(), M("1"));
+    Settle();
+    EXPECT_EQ(Head()->FieldByName("PaidUpM")->AsCurrency(), DishPrice);
+    auto m = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = " + SqlQuoted(Code));
+    EXPECT_EQ(m->FieldByName("CurPaySum")->AsInteger(), Points);
+    EXPECT_EQ(m->FieldByName("ConsumeSum")->AsCurrency(), Currency());
   }
   std::string PrinterBytes() {
     std::ifstream in(Folder + "PrinterUSB.bin", std::ios::binary);
@@ -346,15 +371,7 @@ TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
     Boxes().clear();
     ASSERT_TRUE(CompleteWithADish());
     EXPECT_TRUE(Boxes().empty());
-    auto h = Head();
-    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), kWalkIn);
-    EXPECT_FALSE(h->FieldByName("IsMemberOrder")->AsBoolean());
-    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("1"));
-    Settle();
-    EXPECT_EQ(Head()->FieldByName("PaidUpM")->AsCurrency(), DishPrice);
-    auto m = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = '13800002'");
-    EXPECT_EQ(m->FieldByName("CurPaySum")->AsInteger(), 7);
-    EXPECT_EQ(m->FieldByName("ConsumeSum")->AsCurrency(), Currency());
+    ExpectSettledAsWalkIn("13800002", 7);
     delete Checkout;
     Checkout = nullptr;
     Form->Hide();
@@ -371,8 +388,8 @@ TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
 
 // A member read from the card fills the customer and the contact. When the
 // member then falls back to the walk-in guest (a stopped member, or one
-// past its valid date, typed or read from the card, a read without a card)
-// or another member takes its place, what the first one filled goes with
+// past its valid date, typed or read from the card) or another member
+// takes its place, what the first one filled goes with
 // it; a customer or a phone typed by hand stays. The order is stored with
 // what the window shows, at the discount of the member taken (none for the
 // walk-in guest). A refusal says the member cannot be used for this order.
@@ -412,13 +429,14 @@ TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
     const char* member;
     const char* customer;
     const char* phone;
+    const char* told = nullptr;  // the message instead of the refusal
   };
   const Case cases[] = {
       {"stopped member typed", "", "", [&] { TypeMember("13800003"); }, true, kWalkIn, "", ""},
       {"stopped card read", "", "", [&] { readCard("13800003"); }, true, kWalkIn, "", ""},
       {"expired member typed", "", "", [&] { TypeMember("30000001"); }, true, kWalkIn, "", ""},
       {"expired card read", "", "", [&] { readCard("30000001"); }, true, kWalkIn, "", ""},
-      {"no card", "", "", [&] { readCard(""); }, false, kWalkIn, "", ""},
+      {"no card", "", "", [&] { readCard(""); }, false, "13800002", "王芳[银卡会员]", "13923456789", kNoCardRead},
       {"phone typed before", "13000000000", "", [&] { TypeMember("李娜"); }, true, kWalkIn, "", "13000000000"},
       {"customer typed after", "", "李先生", [&] { TypeMember("13800003"); }, true, kWalkIn, "李先生", ""},
       {"another member", "", "", [&] { TypeMember("13800001"); }, false, "13800001", "张伟[金卡会员]",
@@ -437,12 +455,14 @@ TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
     if (*c.customerAfter) retype(Form->etCustomInfo, c.customerAfter);
     Boxes().clear();
     {
-      TAnswerWhenShown answer(refusal, VK_RETURN);
+      TAnswerWhenShown answer(c.told ? String(c.told) : refusal, VK_RETURN);
       c.then();
     }
     std::vector<String> shown;
     for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
-    EXPECT_EQ(shown, c.refused ? std::vector<String>{"提示|" + refusal} : std::vector<String>{});
+    EXPECT_EQ(shown, c.refused ? std::vector<String>{"提示|" + refusal}
+                     : c.told  ? std::vector<String>{"提示|" + String(c.told)}
+                               : std::vector<String>{});
     EXPECT_EQ(Form->etMemberCode->Text(), c.member);
     EXPECT_EQ(Form->etCustomInfo->Text(), c.customer);
     EXPECT_EQ(Form->etCustomMob->Text(), c.phone);
@@ -594,19 +614,23 @@ TEST_F(TakeAwayTest, MemberReadFromTheCard) {
   Pump(10);
   EXPECT_EQ(Form->etMemberCode->Text(), "13800002");
   EXPECT_EQ(Form->etMemberName->Text(), "王芳");
-  // No card: the walk-in guest, no error.
+  // No card: the member stays, and the cashier is told.
   fs::remove(Folder + "CardOnReader.txt");
-  Form->btReadCard->Click();
-  Pump(10);
-  EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
-  EXPECT_TRUE(Boxes().empty());
+  {
+    TAnswerWhenShown answer(kNoCardRead, VK_RETURN);
+    Form->btReadCard->Click();
+    Pump(10);
+  }
+  EXPECT_EQ(Form->etMemberCode->Text(), "13800002");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, kNoCardRead);
 }
 
 // The member typed is the member taken: a code that is a member's whole
 // takes that member, though it is part of another's code (800001 in
 // 13800001); only a text that is no member's code is looked up as part of a
 // code or a name. A card read takes the member whose code it is or nobody: a
-// serial that is part of another member's code takes no one.
+// serial that is part of another member's code takes no one, and says so.
 TEST_F(TakeAwayTest, TheMemberTypedOrReadIsTheMemberTaken) {
   AddMember("800001", "赵六", "普通会员", "13700000001", "0.99");
   AddMember("X23456789", "卡号会员", "金卡会员", "13700000002", "0.5");
@@ -619,17 +643,25 @@ TEST_F(TakeAwayTest, TheMemberTypedOrReadIsTheMemberTaken) {
     const char* name;
     std::function<void()> take;
     const char* member;
+    const char* told = nullptr;
   };
   const Case cases[] = {
       {"code typed whole", [&] { TypeMember("800001"); }, "800001"},
       {"part of a code typed", [&] { TypeMember("00002"); }, "13800002"},
       {"card of a member", [&] { readCard("13800002"); }, "13800002"},
-      {"card that is part of a code", [&] { readCard("23456789"); }, kWalkIn},
+      {"card that is part of a code", [&] { readCard("23456789"); }, kWalkIn, kUnknownCard},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OpenNew();
-    c.take();
+    {
+      TAnswerWhenShown answer(kUnknownCard, VK_RETURN);
+      c.take();
+    }
+    std::vector<String> shown;
+    for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+    EXPECT_EQ(shown, c.told ? std::vector<String>{"提示|" + String(c.told)} : std::vector<String>{});
+    Boxes().clear();
     EXPECT_EQ(Form->etMemberCode->Text(), c.member);
     const auto discount = Query("select * from MemberInfo where MemberCode = " + SqlQuoted(c.member));
     EXPECT_EQ(Form->etMemberName->Text(), discount->FieldByName("MemberName")->AsString());
@@ -645,23 +677,28 @@ TEST_F(TakeAwayTest, TheMemberTypedOrReadIsTheMemberTaken) {
 
 // A text that is no member's code and part of several members' codes, or
 // of several names, takes none of them: the cashier is asked for the whole
-// member number, the member shown before goes with what it filled, and the
-// order is the walk-in guest's at its price. A part of one member's code
-// alone still takes that member.
+// member number, shown the members it names (code, name and level), the
+// member shown before goes with what it filled, and the order is the
+// walk-in guest's at its price. A part of one member's code alone still
+// takes that member.
 TEST_F(TakeAwayTest, APartOfSeveralMembersTakesNone) {
   AddMember("20001", "王芳", "金卡会员", "13700020001", "0.88");
-  const auto several = [](const String& typed) {
-    return "提示|有多个会员与[" + typed + "]相符，请输入完整的会员编号！";
-  };
   struct Case {
     const char* typed;
-    bool refused;
+    std::vector<const char*> named;  // the members it names, by code
     const char* member;
+    bool refused = !named.empty();
+  };
+  const auto several = [this](const Case& c) {
+    String text = "提示|有多个会员与[" + String(c.typed) + "]相符，请输入完整的会员编号！";
+    for (const char* code : c.named) text += "\n" + String(code) + "  " + Fills(code).first;
+    return text;
   };
   const Case cases[] = {
-      {"1380000", true, kWalkIn},  // part of the five codes 13800001 .. 13800005
-      {"王芳", true, kWalkIn},     // the name of 13800002 and of 20001
-      {"00003", false, "13800003"},  // part of one code alone
+      // part of the five codes 13800001 .. 13800005
+      {"1380000", {"13800001", "13800002", "13800003", "13800004", "13800005"}, kWalkIn},
+      {"王芳", {"13800002", "20001"}, kWalkIn},  // the name of 13800002 and of 20001
+      {"00003", {}, "13800003"},                  // part of one code alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -678,7 +715,7 @@ TEST_F(TakeAwayTest, APartOfSeveralMembersTakesNone) {
     }
     std::vector<String> shown;
     for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
-    EXPECT_EQ(shown, c.refused ? std::vector<String>{several(c.typed)} : std::vector<String>{});
+    EXPECT_EQ(shown, c.refused ? std::vector<String>{several(c)} : std::vector<String>{});
     const auto member = Query("select * from MemberInfo where MemberCode = " + SqlQuoted(c.member));
     const auto [info, mob] = c.refused ? std::pair<String, String>() : Fills(c.member);
     EXPECT_EQ(Form->etMemberCode->Text(), c.member);
@@ -1990,4 +2027,207 @@ TEST_F(TakeAwayTest, RefusedQuantitiesAddNothing) {
                    "MenuNum <> 2")
                 .AsInteger(),
             0);
+}
+
+// 读卡 with no card on the reader, or with a card it cannot read, on a new
+// order and on 修改 of a stored one: the member, its discount and the
+// customer's name and phone stay, and the cashier is told no card was read.
+// A card that is no member's is told as the top-up tells it, and the order
+// is the walk-in guest's at full price without the member's texts.
+TEST_F(TakeAwayTest, ACardNotReadChangesNothingAndACardOfNobodyIsSaid) {
+  AddMember("50001", "李娜", "普通会员", "13634567890", "0.99");
+  const String customer = "李娜[普通会员]";
+  const String phone = "13634567890";
+  struct Case {
+    const char* name;
+    bool stored;       // on 修改 of the order stored with the member
+    const char* card;  // what lies on the reader; empty: nothing
+    const char* told;
+    bool kept;         // the member stays
+  };
+  const Case cases[] = {
+      {"no card, new order", false, "", kNoCardRead, true},
+      {"unreadable card, new order", false, "not a card", kNoCardRead, true},
+      {"card of nobody, new order", false, "ABCD1234", kUnknownCard, false},
+      {"no card, stored order", true, "", kNoCardRead, true},
+      {"unreadable card, stored order", true, "12345678Z", kNoCardRead, true},
+      {"card of nobody, stored order", true, "0000FFFF", kUnknownCard, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenNew();
+    TypeMember("50001");
+    ASSERT_EQ(Form->etCustomMob->Text(), phone);
+    if (c.stored) {
+      ASSERT_TRUE(CompleteWithADish());
+      const String id = Form->OrderID();
+      CloseForm();
+      OpenStored(id);
+      ASSERT_EQ(Form->etMemberCode->Text(), "50001");
+    }
+    Boxes().clear();
+    {
+      TAnswerWhenShown answer(c.told, VK_RETURN);
+      ReadCard(c.card);
+    }
+    std::vector<String> shown;
+    for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+    EXPECT_EQ(shown, std::vector<String>{"提示|" + String(c.told)});
+    const String member = c.kept ? "50001" : kWalkIn;
+    const Currency discount = c.kept ? M("0.99") : M("1");
+    EXPECT_EQ(Form->etMemberCode->Text(), member);
+    EXPECT_EQ(Form->etMemberName->Text(), c.kept ? "李娜" : "普通宾客");
+    EXPECT_EQ(Form->etCustomInfo->Text(), c.kept ? customer : String());
+    EXPECT_EQ(Form->etCustomMob->Text(), c.kept ? phone : String());
+    Boxes().clear();
+    if (c.stored) {
+      Form->cbFinishPrinter->SetChecked(false);
+      Press(VK_F5);
+      Pump(10);
+      ASSERT_TRUE(Form->Done());
+    } else {
+      ASSERT_TRUE(CompleteWithADish());
+    }
+    EXPECT_TRUE(Boxes().empty());
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), member);
+    EXPECT_EQ(h->FieldByName("IsMemberOrder")->AsBoolean(), c.kept);
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), discount);
+    EXPECT_EQ(h->FieldByName("Discount")->AsCurrency(), discount);
+    EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), c.kept ? customer : String());
+    EXPECT_EQ(h->FieldByName("CustomMob")->AsString(), c.kept ? phone : String());
+    CloseForm();
+  }
+}
+
+// A member's own data never blocks its order: the member's code typed,
+// Tab, a dish code and Enter add the dish, and F5 stores the order and
+// prints the slip. Its phone goes as mobile\telephone when the two fit the
+// 20 characters of 联系方式, else the mobile alone; its name with the level
+// in brackets is cut at the 48 characters of 客户信息, by characters.
+TEST_F(TakeAwayTest, AMembersOwnDataFitsTheCustomerFields) {
+  String name46, name47;
+  for (int i = 0; i < 46; ++i) name46 += "长";
+  name47 = name46 + "名";
+  struct Case {
+    const char* code;
+    String name;
+    const char* level;
+    const char* mobile;
+    const char* tel;
+    String customer;  // 客户信息 as filled
+    const char* phone;  // 联系方式 as filled
+  };
+  const Case cases[] = {
+      {"30001", "赵磊", "金卡会员", "13712345678", "010-88886666", "赵磊[金卡会员]", "13712345678"},
+      {"30002", "钱多", "普通会员", "13712345678", "6688", "钱多[普通会员]", "13712345678\\6688"},
+      {"30003", "孙立", "银卡会员", "13712345678", "010-8888", "孙立[银卡会员]", "13712345678\\010-8888"},
+      {"30004", name46, "金卡会员", "13712345678", "", name46 + "[金", "13712345678"},
+      {"30005", name47, "普通会员", "", "", name47 + "[", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    AddMember(c.code, c.name, c.level, c.mobile, "0.9", c.tel);
+    OpenNew();
+    Boxes().clear();
+    Form->etMemberCode->SetFocus();
+    Form->etMemberCode->SetText("");
+    Pump();
+    Type(c.code);
+    Press(VK_TAB);
+    Pump(10);
+    EXPECT_EQ(Form->etCustomInfo->Text(), c.customer);
+    EXPECT_EQ(Form->etCustomMob->Text(), c.phone);
+    Form->etMenuID->SetFocus();
+    Pump();
+    Type(DishID);
+    Press(VK_RETURN);
+    Pump(10);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(Count("OrderList"), 1);
+    fs::remove(Folder + "PrinterUSB.bin");
+    Press(VK_F5);
+    Pump(10);
+    ASSERT_TRUE(Form->Done());
+    EXPECT_TRUE(Boxes().empty());
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.code);
+    EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), c.customer);
+    EXPECT_EQ(h->FieldByName("CustomMob")->AsString(), c.phone);
+    const auto slip = DecodeEscPos(PrinterBytes());
+    EXPECT_TRUE(HasLine(slip, "联系方式:" + String(c.phone)));
+    CloseForm();
+  }
+}
+
+// A member's whole name takes that member, though the name lies inside
+// another's; a part of one member's name takes it too. A text naming
+// several members (two of one name, or part of several names) takes none:
+// the message lists them by code with name and level, and the order is the
+// walk-in guest's.
+TEST_F(TakeAwayTest, AWholeNameTakesItsMember) {
+  AddMember("31001", "欧阳锋", "金卡会员", "13700031001", "0.88");
+  AddMember("39009", "欧阳锋华", "银卡会员", "13700039009", "0.9");
+  AddMember("41001", "慕容复", "普通会员", "13700041001", "0.95");
+  AddMember("41002", "慕容复", "老主顾", "13700041002", "0.8");
+  struct Case {
+    const char* typed;
+    const char* member;  // the member taken
+    const char* listed;  // the members listed, as the message lists them
+  };
+  const Case cases[] = {
+      {"欧阳锋", "31001", ""},
+      {"欧阳锋华", "39009", ""},
+      {"锋华", "39009", ""},
+      {"慕容复", kWalkIn, "\n41001  慕容复[普通会员]\n41002  慕容复[老主顾]"},
+      {"欧阳", kWalkIn, "\n31001  欧阳锋[金卡会员]\n39009  欧阳锋华[银卡会员]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OpenNew();
+    Boxes().clear();
+    {
+      TAnswerWhenShown answer("请输入完整的会员编号", VK_RETURN);
+      TypeMember(c.typed);
+    }
+    std::vector<String> shown;
+    for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+    EXPECT_EQ(shown, *c.listed ? std::vector<String>{"提示|有多个会员与[" + String(c.typed) +
+                                                      "]相符，请输入完整的会员编号！" + c.listed}
+                               : std::vector<String>{});
+    EXPECT_EQ(Form->etMemberCode->Text(), c.member);
+    Boxes().clear();
+    ASSERT_TRUE(CompleteWithADish());
+    const auto member = Query("select MemDiscount from MemberInfo where MemberCode = " + SqlQuoted(c.member));
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), member->FieldByName("MemDiscount")->AsCurrency());
+    CloseForm();
+  }
+}
+
+// A stored order's member deleted before 修改, whose code lies inside
+// another member's: the order does not go to the other member. It is the
+// walk-in guest's, at full price, and the other member earns nothing at
+// the settlement.
+TEST_F(TakeAwayTest, AStoredOrdersMemberDeletedSinceIsNoOtherWhoseCodeHoldsIt) {
+  AddMember("660001", "孙七", "普通会员", "13700066001", "0.95");
+  AddMember("19660001", "周八", "金卡会员", "13700066002", "0.8");
+  Exec("update MemberInfo set CurPaySum = 5 where MemberCode = '19660001'");
+  OpenNew();
+  TypeMember("660001");
+  ASSERT_EQ(Form->etMemberCode->Text(), "660001");
+  ASSERT_TRUE(CompleteWithADish());
+  const String id = Form->OrderID();
+  CloseForm();
+  Exec("delete from MemberInfo where MemberCode = '660001'");
+
+  OpenStored(id);
+  EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
+  Form->cbFinishPrinter->SetChecked(false);
+  Press(VK_F5);
+  Pump(10);
+  ASSERT_TRUE(Form->Done());
+  EXPECT_TRUE(Boxes().empty());
+  ExpectSettledAsWalkIn("19660001", 5);
 }
