@@ -245,16 +245,28 @@ void BM_LonePanels10000(benchmark::State& state) {
 BENCHMARK(BM_LonePanels10000)->Unit(benchmark::kMillisecond);
 
 // A shown bar of 10,000 or 40,000 panels worked on as a whole: adding them
-// one by one (bare, or each given its text as it comes), taking half of them one by one from the front and from the
+// one by one (bare, each given its text as it comes, each given a width and
+// then its text, or each put in front of the others and given its text),
+// taking half of them one by one from the front and from the
 // back, resizing the form (and the bar with it) back and forth, and
 // deleting the bar. Each piece of work on four times the panels should
 // cost about four times as much.
-enum PanelWork { kPanelsAdd, kPanelsAddWithText, kPanelsRemoveFront, kPanelsRemoveBack, kPanelsResize, kPanelsDestroy };
+enum PanelWork {
+  kPanelsAdd,
+  kPanelsAddWithText,
+  kPanelsRemoveFront,
+  kPanelsRemoveBack,
+  kPanelsResize,
+  kPanelsDestroy,
+  kPanelsAddWidthThenText,
+  kPanelsInsertFrontWithText
+};
 
 void BM_FcStatusPanelsWork(benchmark::State& state) {
   const auto work = static_cast<PanelWork>(state.range(0));
   const int count = static_cast<int>(state.range(1));
-  const char* names[] = {"add", "add with text", "remove from the front", "remove from the back", "resize", "destroy"};
+  const char* names[] = {"add",    "add with text", "remove from the front", "remove from the back",
+                         "resize", "destroy",       "add, width, text",      "insert in front, text"};
   state.SetLabel(names[work]);
   TForm* form = MakeForm();
   // One bar made, shown and freed untimed: the first painting readies what
@@ -274,7 +286,7 @@ void BM_FcStatusPanelsWork(benchmark::State& state) {
     bar->SetParent(form);
     bar->SetAlign(alBottom);
     bar->HandleNeeded();
-    if (work != kPanelsAdd && work != kPanelsAddWithText)
+    if (work == kPanelsRemoveFront || work == kPanelsRemoveBack || work == kPanelsResize || work == kPanelsDestroy)
       for (int i = 0; i < count; ++i) bar->Panels()->Add();
     Application->ProcessMessages();
     state.ResumeTiming();
@@ -284,6 +296,17 @@ void BM_FcStatusPanelsWork(benchmark::State& state) {
         break;
       case kPanelsAddWithText:
         for (int i = 0; i < count; ++i) bar->Panels()->Add()->SetText("面板" + std::to_string(i));
+        break;
+      case kPanelsAddWidthThenText:
+        for (int i = 0; i < count; ++i) {
+          TfcStatusPanel* panel = bar->Panels()->Add();
+          panel->SetWidth(std::to_string(40 + i % 3 * 10));
+          panel->SetText("面板" + std::to_string(i));
+        }
+        break;
+      case kPanelsInsertFrontWithText:
+        for (int i = 0; i < count; ++i)
+          static_cast<TfcStatusPanel*>(bar->Panels()->Insert(0))->SetText("面板" + std::to_string(i));
         break;
       case kPanelsRemoveFront:
         for (int i = 0; i < count / 2; ++i) bar->Panels()->Delete(0);
@@ -317,5 +340,11 @@ BENCHMARK(BM_FcStatusPanelsWork)
     ->Unit(benchmark::kMillisecond);
 // Panels with their text at four times the panels again.
 BENCHMARK(BM_FcStatusPanelsWork)->Args({kPanelsAddWithText, 160000})->Iterations(2)->Unit(benchmark::kMillisecond);
+// Panels given a width then a text, and panels put in front then given a
+// text, at 10,000, 40,000 and 160,000.
+BENCHMARK(BM_FcStatusPanelsWork)
+    ->ArgsProduct({{kPanelsAddWidthThenText, kPanelsInsertFrontWithText}, {10000, 40000, 160000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

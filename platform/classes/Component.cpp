@@ -332,9 +332,17 @@ void TCollectionItem::SetIndex(int Value) {
   if (cur < 0 || cur == Value) return;
   auto& items = FCollection->FItems;
   if (Value < 0 || Value >= static_cast<int>(items.size())) IndexError(Value);
-  items.erase(items.begin() + cur);
-  items.insert(items.begin() + Value, this);
-  FCollection->FPositioned = false;
+  if (Value == 0 && cur + 1 == static_cast<int>(items.size())) {
+    // The last item put in front (as Insert(0) does): the others keep
+    // their positions, this one takes the one before the first.
+    items.pop_back();
+    items.push_front(this);
+    FPos = --FCollection->FBase;
+  } else {
+    items.erase(items.begin() + cur);
+    items.insert(items.begin() + Value, this);
+    FCollection->FPositioned = false;
+  }
   Changed(true);
 }
 

@@ -118,8 +118,7 @@ void TsuiFileTheme::SetThemeFile(const String& Value) {
   }
   if (found.empty()) return;
   FThemeFile = found;
-  FShared.clear();  // the controls keep what they show until they ask again
-  FSharedBytes = 0;
+  // The controls keep what they show until they ask again.
   FReady = FMgr->Load(found, FPassword);
   if (!FReady) return;
   auto* form = dynamic_cast<TCustomForm*>(Owner());
@@ -158,6 +157,11 @@ bool TsuiFileTheme::GetBool(int Index) const {
   return FMgr->GetBool(Skin2BoolKey(Index));
 }
 
+std::uint64_t TsuiFileTheme::SharedBytes() const {
+  TsuiSkinFile* file = FMgr->File();
+  return file ? file->MadeBytes : 0;
+}
+
 TBitmap* TsuiFileTheme::GetBitmap(int Index) const {
   if (!FReady) return nullptr;
   return FMgr->GetBitmap(Skin2BitmapKey(Index));
@@ -192,10 +196,11 @@ std::shared_ptr<TBitmap> TsuiFileTheme::SharedPicture(int Index, int FrameIndex,
                                                       TTurn Before, TTurn After) const {
   TBitmap* picture = GetBitmap(Index);
   if (!picture) return nullptr;
+  TsuiSkinFile& file = *FMgr->File();
   const bool whole = FrameCount == 0 || FrameIndex == 0;
   auto key = std::make_tuple(Index, whole ? 0 : FrameIndex, whole ? 0 : FrameCount, static_cast<int>(Format),
                              static_cast<int>(Before), static_cast<int>(After));
-  if (auto it = FShared.find(key); it != FShared.end()) return it->second;
+  if (auto it = file.Made.find(key); it != file.Made.end()) return it->second;
   std::shared_ptr<TBitmap> shared;
   if (whole && Format == pfDevice && Before == TTurn::None && After == TTurn::None) {
     // The reader's own picture, kept alive with its reader.
@@ -208,7 +213,7 @@ std::shared_ptr<TBitmap> TsuiFileTheme::SharedPicture(int Index, int FrameIndex,
     const std::uint64_t cut = (Before == TTurn::Left || Before == TTurn::Right ? h : w);
     const std::uint64_t other = (Before == TTurn::Left || Before == TTurn::Right ? w : h);
     const std::uint64_t bytes = (whole ? cut : cut / static_cast<std::uint64_t>(std::max(FrameCount, 1))) * other * 4;
-    if (bytes > kMaxSharedBytes - FSharedBytes) return nullptr;
+    if (bytes > kMaxSharedBytes - file.MadeBytes) return nullptr;
     shared = std::make_shared<TBitmap>();
     TBitmap turned;
     TBitmap* source = picture;
@@ -221,9 +226,9 @@ std::shared_ptr<TBitmap> TsuiFileTheme::SharedPicture(int Index, int FrameIndex,
     else GetBitmapFrame(source, shared.get(), FrameCount, FrameIndex);
     if (Format != pfDevice) shared->SetPixelFormat(Format);
     Turn(shared.get(), After);
-    FSharedBytes += bytes;
+    file.MadeBytes += bytes;
   }
-  FShared[key] = shared;
+  file.Made[key] = shared;
   return shared;
 }
 
@@ -231,16 +236,17 @@ std::shared_ptr<TBitmap> TsuiFileTheme::SharedFinished(int Index, int Recipe,
                                                        const std::function<void(TBitmap*)>& Finish) const {
   TBitmap* picture = GetBitmap(Index);
   if (!picture) return nullptr;
+  TsuiSkinFile& file = *FMgr->File();
   // Told apart from the cut pictures by a format no cut picture has.
   auto key = std::make_tuple(Index, 0, 0, -1, Recipe, 0);
-  if (auto it = FShared.find(key); it != FShared.end()) return it->second;
+  if (auto it = file.Made.find(key); it != file.Made.end()) return it->second;
   const std::uint64_t bytes =
       static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()) * 4;
-  if (bytes > kMaxSharedBytes - FSharedBytes) return nullptr;
+  if (bytes > kMaxSharedBytes - file.MadeBytes) return nullptr;
   auto made = std::make_shared<TBitmap>();
   made->Assign(picture);
   Finish(made.get());
-  FSharedBytes += bytes;
-  FShared[key] = made;
+  file.MadeBytes += bytes;
+  file.Made[key] = made;
   return made;
 }

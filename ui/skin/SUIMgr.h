@@ -77,10 +77,11 @@ class TsuiFileTheme : public TComponent {
   // How a picture is turned: a quarter to the left or the right, or half round.
   enum class TTurn { None, Left, Right, Half };
   // As above, the picture turned by Before before it is cut, the part
-  // turned by After after. The pictures made for the controls (all but a
-  // whole picture as read) together take at most kMaxSharedBytes at 4 bytes
-  // a pixel: past that a picture is not made, and nullptr answers as for a
-  // picture the skin lacks.
+  // turned by After after. The pictures are made once for every theme of
+  // the same skin file (and password): those made for the controls (all
+  // but a whole picture as read) of all of them together take at most
+  // kMaxSharedBytes at 4 bytes a pixel: past that a picture is not made,
+  // and nullptr answers as for a picture the skin lacks.
   std::shared_ptr<TBitmap> SharedPicture(int Index, int FrameIndex, int FrameCount, TPixelFormat Format, TTurn Before,
                                          TTurn After) const;
   // The whole picture Index changed by Finish (given a copy to change), made
@@ -89,16 +90,16 @@ class TsuiFileTheme : public TComponent {
   // with the others.
   std::shared_ptr<TBitmap> SharedFinished(int Index, int Recipe, const std::function<void(TBitmap*)>& Finish) const;
   static constexpr std::uint64_t kMaxSharedBytes = std::uint64_t(128) << 20;
-  // What the pictures made for the controls take (see kMaxSharedBytes).
-  std::uint64_t SharedBytes() const { return FSharedBytes; }
+  // What the pictures made for the controls of the file's themes take (see
+  // kMaxSharedBytes).
+  std::uint64_t SharedBytes() const;
 
  private:
   String FThemeFile;
   String FPassword;
   bool FReady = false;
+  // The reader and, shared with every theme of the file, the pictures
+  // handed out, by index, frame, frame count, format and the turns before
+  // and after cutting.
   std::unique_ptr<TsuiFileThemeMgr> FMgr;
-  // The pictures handed out, by index, frame, frame count, format and the
-  // turns before and after cutting.
-  mutable std::map<std::tuple<int, int, int, int, int, int>, std::shared_ptr<TBitmap>> FShared;
-  mutable std::uint64_t FSharedBytes = 0;
 };

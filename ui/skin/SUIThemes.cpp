@@ -190,9 +190,10 @@ TsuiFileThemeMgr::~TsuiFileThemeMgr() = default;
 
 namespace {
 
-// The readers of the skin files loaded and still in use, one per file (as
-// it is on disk now) and password: every theme of one file shares its
-// pictures, and the bound on what a reader holds is one per file.
+// The skin files loaded and still in use, one per file (as it is on disk
+// now) and password: every theme of one file shares its reader and the
+// pictures made from it, and the bounds on what they hold are one per
+// file.
 struct SkinFileKey {
   String Path, Password;
   std::uintmax_t Size;
@@ -202,9 +203,9 @@ struct SkinFileKey {
   }
 };
 
-std::map<SkinFileKey, std::weak_ptr<Tsk2SkinFileReader>>& SharedSkinReaders() {
-  static std::map<SkinFileKey, std::weak_ptr<Tsk2SkinFileReader>> readers;
-  return readers;
+std::map<SkinFileKey, std::weak_ptr<TsuiSkinFile>>& SharedSkinFiles() {
+  static std::map<SkinFileKey, std::weak_ptr<TsuiSkinFile>> files;
+  return files;
 }
 
 // The key of the file as it is now; false when it cannot be told.
@@ -228,15 +229,15 @@ bool TsuiFileThemeMgr::Load(const String& FileName, const String& Password) {
     FLastError = "Skin file not found: " + FileName;
     return false;
   }
-  FReader.reset();
+  FFile.reset();
   FLastError.clear();
   SkinFileKey key;
   const bool keyed = KeyOfSkinFile(FileName, Password, key);
-  auto& shared = SharedSkinReaders();
+  auto& shared = SharedSkinFiles();
   if (keyed) {
     auto found = shared.find(key);
     if (found != shared.end()) {
-      if ((FReader = found->second.lock())) return true;
+      if ((FFile = found->second.lock())) return true;
       shared.erase(found);
     }
   }
@@ -244,11 +245,12 @@ bool TsuiFileThemeMgr::Load(const String& FileName, const String& Password) {
     auto reader = std::make_shared<Tsk2SkinFileReader>();
     reader->LoadFromFile(FileName, Password);
     if (reader->Loaded()) {
-      FReader = std::move(reader);
+      FFile = std::make_shared<TsuiSkinFile>();
+      FFile->Reader = std::move(reader);
       if (keyed) {
-        // Readers of files no one uses any more are forgotten as they go.
+        // Files no one uses any more are forgotten as they go.
         for (auto it = shared.begin(); it != shared.end();) it = it->second.expired() ? shared.erase(it) : std::next(it);
-        shared[key] = FReader;
+        shared[key] = FFile;
       }
       return true;
     }
@@ -259,6 +261,8 @@ bool TsuiFileThemeMgr::Load(const String& FileName, const String& Password) {
   return false;
 }
 
-int TsuiFileThemeMgr::GetInt(const String& Key) const { return FReader ? FReader->GetInteger(Key) : 0; }
-bool TsuiFileThemeMgr::GetBool(const String& Key) const { return FReader ? FReader->GetBool(Key) : false; }
-TBitmap* TsuiFileThemeMgr::GetBitmap(const String& Key) const { return FReader ? FReader->GetBitmap(Key) : nullptr; }
+int TsuiFileThemeMgr::GetInt(const String& Key) const { return FFile ? FFile->Reader->GetInteger(Key) : 0; }
+bool TsuiFileThemeMgr::GetBool(const String& Key) const { return FFile ? FFile->Reader->GetBool(Key) : false; }
+TBitmap* TsuiFileThemeMgr::GetBitmap(const String& Key) const {
+  return FFile ? FFile->Reader->GetBitmap(Key) : nullptr;
+}

@@ -4,7 +4,10 @@
 // and the manager that holds the reader of a loaded skin file.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "classes/TypInfo.h"
 #include "vcl/Graphics.h"
@@ -94,18 +97,31 @@ inline TsuiUIStyle EffectiveUIStyle(TsuiFileTheme* FileTheme, TsuiUIStyle UIStyl
   return s;
 }
 
+// What every theme of one skin file shares: the file's reader, and the
+// pictures made from its pictures for the controls (cut, turned or
+// finished) by what was asked for, with what they take together.
+struct TsuiSkinFile {
+  std::shared_ptr<Tsk2SkinFileReader> Reader;
+  std::map<std::tuple<int, int, int, int, int, int>, std::shared_ptr<TBitmap>> Made;
+  std::uint64_t MadeBytes = 0;
+};
+
 // Holds at most one skin-file reader for a TsuiFileTheme.
 class TsuiFileThemeMgr {
  public:
   TsuiFileThemeMgr();
   ~TsuiFileThemeMgr();
-  // Loads the file with a new reader. A missing file answers False and keeps
-  // the previous reader; a file that fails to load leaves no reader.
+  // Loads the file with a new reader, or takes the one (and the pictures
+  // made) of the file as it is now and with the same password that another
+  // theme holds. A missing file answers False and keeps the previous
+  // reader; a file that fails to load leaves no reader.
   bool Load(const String& FileName, const String& Password);
   // The reader of the last successful load, or nullptr. Shared: a picture
   // handed out keeps its reader while anyone shows it.
-  Tsk2SkinFileReader* Reader() const { return FReader.get(); }
-  std::shared_ptr<Tsk2SkinFileReader> SharedReader() const { return FReader; }
+  Tsk2SkinFileReader* Reader() const { return FFile ? FFile->Reader.get() : nullptr; }
+  std::shared_ptr<Tsk2SkinFileReader> SharedReader() const { return FFile ? FFile->Reader : nullptr; }
+  // The file shared with the other themes of it, or nullptr with no reader.
+  TsuiSkinFile* File() const { return FFile.get(); }
   // The error text of the last failed load ("" after a success).
   const String& LastError() const { return FLastError; }
 
@@ -114,6 +130,6 @@ class TsuiFileThemeMgr {
   TBitmap* GetBitmap(const String& Key) const;
 
  private:
-  std::shared_ptr<Tsk2SkinFileReader> FReader;
+  std::shared_ptr<TsuiSkinFile> FFile;
   String FLastError;
 };

@@ -258,8 +258,12 @@ void TfcStatusPanel::SetWidth(const String& Value) {
     throw EInvalidOperation("Width must be a valid, positive integer, or must be an integer followed by a \"%\" sign.");
   FWidth = Value;
   FPixelWidth = percent ? 0 : n;
-  if (TfcCustomStatusBar* bar = GetStatusBar()) bar->Resize();
-  Changed(true);
+  if (TfcCustomStatusBar* bar = GetStatusBar()) bar->LayoutChanged();
+}
+
+int TfcStatusPanel::PixelWidth() const {
+  if (TfcCustomStatusBar* bar = GetStatusBar()) bar->LayOutIfPending();
+  return FPixelWidth;
 }
 
 void TfcStatusPanel::SetComponent(TComponent* Value) {
@@ -581,6 +585,8 @@ void TfcStatusPanel::PaintRichEditStatus() {
 void TfcStatusPanel::Repaint() {
   TfcCustomStatusBar* bar = GetStatusBar();
   if (!bar || bar->ComponentState().Contains(csLoading) || !bar->HandleAllocated()) return;
+  // The whole bar is laid out and painted soon: this panel with it.
+  if (bar->LayoutPending()) return;
   TRect part = GetPanelRect();
   if (FStyle == psDate && !bar->Sizing() && std::floor(Now()) == FLastDate) return;
   // The face inside the part's border, as the owner drawing gets it.
@@ -692,7 +698,7 @@ void TfcStatusPanels::Update(TCollectionItem* Item) {
     // in the last one.
     FStatusBar->InvalidateWholeBar();
   } else {
-    FStatusBar->UpdatePanels();
+    FStatusBar->LayoutChanged();
   }
 }
 
@@ -831,14 +837,11 @@ void TfcCustomStatusBar::Invalidate() {
   TWinControl::Invalidate();
 }
 
-void TfcCustomStatusBar::Resize() {
-  TWinControl::Resize();
-  if (!FPanels || ComponentState().Contains(csLoading) || Width() == 0) return;
+bool TfcCustomStatusBar::PixelWidths() {
+  if (!FPanels || ComponentState().Contains(csLoading) || Width() == 0) return false;
   int barWidth = Width();
   int used = 0;
   bool percent = false;
-  std::vector<int> before;
-  for (int i = 0; i < FPanels->Count(); ++i) before.push_back(FPanels->GetItem(i)->FPixelWidth);
   for (int i = 0; i < FPanels->Count(); ++i) {
     TfcStatusPanel* p = FPanels->GetItem(i);
     int n = 0;
@@ -853,6 +856,16 @@ void TfcCustomStatusBar::Resize() {
     int n = 0;
     if (IsInteger(p->FWidth.substr(0, p->FWidth.size() - 1), n)) p->FPixelWidth = n * (barWidth - used) / 100;
   }
+  return percent;
+}
+
+void TfcCustomStatusBar::Resize() {
+  TWinControl::Resize();
+  if (!FPanels || ComponentState().Contains(csLoading) || Width() == 0) return;
+  int barWidth = Width();
+  std::vector<int> before;
+  for (int i = 0; i < FPanels->Count(); ++i) before.push_back(FPanels->GetItem(i)->FPixelWidth);
+  const bool percent = PixelWidths();
   if ((FLastWidth == 0 && FLastHeight == 0) || FLastHeight != Height()) {
     FPanels->Update(nullptr);
   } else if (HandleAllocated()) {
@@ -870,7 +883,21 @@ void TfcCustomStatusBar::Resize() {
   if (percent || moved) UpdatePanels();
 }
 
+void TfcCustomStatusBar::LayoutChanged() {
+  FLayoutPending = true;
+  FSharedStartsKnown = false;
+  InvalidateWholeBar();
+}
+
+void TfcCustomStatusBar::LayOutIfPending() {
+  if (FLayoutPending) UpdatePanels();
+}
+
 void TfcCustomStatusBar::UpdatePanels() {
+  if (FLayoutPending) {
+    FLayoutPending = false;
+    PixelWidths();
+  }
   if (!HandleAllocated() || !FPanels) return;
   int count = SmallerInt(FPanels->Count(), kMaxParts);
   if (count == 0) {
@@ -901,6 +928,7 @@ void TfcCustomStatusBar::UpdatePanels() {
 // share the last part, each with its own width there, the last panel
 // reaching the part's right end.
 bool TfcCustomStatusBar::PanelRect(int Index, RECT& Rect, const RECT* LastPart) {
+  LayOutIfPending();
   int count = SmallerInt(FPanels->Count(), kMaxParts);
   if (Index < count - 1 || FPanels->Count() <= kMaxParts)
     return SendMessage(FHandle, SB_GETRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Rect)) != 0;
@@ -941,6 +969,8 @@ void TfcCustomStatusBar::PanelsChanged(TCollectionItem* Item, TCollectionNotific
 
 void TfcCustomStatusBar::UpdatePanel(int Index, bool Invalidate) {
   if (!HandleAllocated() || !FPanels || Index < 0 || Index >= FPanels->Count()) return;
+  // Every part is set and the whole bar painted once laid out.
+  if (FLayoutPending) return;
   if (Index >= kMaxParts) {
     // Drawn with the last part.
     RECT r{};
@@ -967,8 +997,8 @@ void TfcCustomStatusBar::UpdatePanel(int Index, bool Invalidate) {
 
 void TfcCustomStatusBar::CNDrawItem(TMessage& Message) {
   auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
-  // Painting only paints: the parts are laid out whenever the panels
-  // change, and a bar with more panels than parts draws the rest in the
+  // Painting only paints: the parts were laid out as the bar's painting
+  // began, and a bar with more panels than parts draws the rest in the
   // last part.
   int parts = static_cast<int>(SendMessage(FHandle, SB_GETPARTS, 0, 0));
   int index = static_cast<int>(dis->itemID);
@@ -1109,6 +1139,9 @@ void TfcCustomStatusBar::Notification(TComponent* AComponent, TOperation Operati
 }
 
 void TfcCustomStatusBar::WndProc(TMessage& Message) {
+  // A layout put off is done before the bar is painted or its parts are
+  // read.
+  if (Message.Msg == WM_PAINT || Message.Msg == SB_GETPARTS || Message.Msg == SB_GETRECT) LayOutIfPending();
   if (Message.Msg == WM_PAINT) FWholeBarInvalid = false;
   TWinControl::WndProc(Message);
 }

@@ -4,7 +4,8 @@
 // by its panel: its own text, a hosted control, a lock key, the date or
 // time, the hint, a rich-text caret position, an image with text, or the
 // user's or computer's name. A changed panel text repaints that panel at
-// once through an off-screen bitmap.
+// once through an off-screen bitmap. A changed width, or panels moved, lay
+// the bar out once, when it is next painted or its parts are asked for.
 #pragma once
 
 #include <memory>
@@ -93,8 +94,8 @@ class TfcStatusPanel : public TfcCollectionItem {
   void SetTextOptions(TfcCaptionText* Value) { FTextOptions->Assign(Value); }
   const String& Width() const { return FWidth; }
   void SetWidth(const String& Value);
-  // The width in pixels the bar gave the panel at its last layout.
-  int PixelWidth() const { return FPixelWidth; }
+  // The width in pixels the bar gives the panel (laid out first when due).
+  int PixelWidth() const;
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -233,6 +234,12 @@ class TfcCustomStatusBar : public TWinControl {
   // (LastPart: that part's rectangle when known).
   bool PanelRect(int Index, RECT& Rect, const RECT* LastPart = nullptr);
   void ReleaseComponent(TComponent* AComponent, TfcStatusPanel* Panel, bool ThisBarOnly);
+  // The panels' widths or places changed: the bar is laid out once, when
+  // it is next painted or its parts or panels' places are asked for.
+  void LayoutChanged();
+  bool LayoutPending() const { return FLayoutPending; }
+  // Lays the bar out now if a change asked for it.
+  void LayOutIfPending();
   void Invalidate() override;
   void Resize() override;
   // Starts or stops the timer a panel style needs.
@@ -270,6 +277,10 @@ class TfcCustomStatusBar : public TWinControl {
     FSentParts.clear();
   }
   bool FWholeBarInvalid = false;  // asked to repaint whole, not yet painted
+  bool FLayoutPending = false;    // see LayoutChanged
+  // Gives each panel its width in pixels from its Width and the bar's;
+  // true when a percentage panel was met.
+  bool PixelWidths();
   // Where each panel drawn in the last part starts, from that part's left
   // edge: worked out once after the panels or their widths change, so that
   // finding every panel's place (as a resize does) stays linear.

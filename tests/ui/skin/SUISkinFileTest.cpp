@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <tuple>
 
+#include "SkinFileWriter.h"
 #include "skin/SUI2Define.h"
 #include "skin/SUI2SkinReader.h"
 #include "skin/SUIButton.h"
@@ -35,143 +38,7 @@ extern char** environ;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
-}
-void Set32(Bytes& b, std::size_t pos, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[pos + i] = (v >> (8 * i)) & 0xFF;
-}
-
-std::uint32_t Crc32(const Bytes& data) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : data) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-// DEFLATE writers: stored blocks, and fixed-Huffman blocks with literals and
-// runs of one repeated byte (length 3..10 at distance 1).
-class TBitWriter {
- public:
-  void Bits(unsigned value, int count) {
-    for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
-  }
-  // Huffman codes go out from their first (most significant) bit.
-  void Code(unsigned code, int length) {
-    for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
-  }
-  Bytes Finish() {
-    if (FCount) FOut.push_back(FCurrent);
-    return FOut;
-  }
-
- private:
-  void Bit(unsigned b) {
-    FCurrent |= b << FCount;
-    if (++FCount == 8) {
-      FOut.push_back(FCurrent);
-      FCurrent = 0;
-      FCount = 0;
-    }
-  }
-  Bytes FOut;
-  std::uint8_t FCurrent = 0;
-  int FCount = 0;
-};
-
-void FixedLiteral(TBitWriter& w, unsigned sym) {
-  if (sym < 144) w.Code(0x30 + sym, 8);
-  else if (sym < 256) w.Code(0x190 + sym - 144, 9);
-  else if (sym < 280) w.Code(sym - 256, 7);
-  else w.Code(0xC0 + sym - 280, 8);
-}
-
-Bytes DeflateFixed(const Bytes& data) {
-  TBitWriter w;
-  w.Bits(1, 1);
-  w.Bits(1, 2);
-  std::size_t i = 0;
-  while (i < data.size()) {
-    std::size_t run = 0;
-    while (i > 0 && i + run < data.size() && run < 258 && data[i + run] == data[i - 1]) ++run;
-    if (run == 258) {
-      FixedLiteral(w, 285);  // length 258, no extra bits
-      w.Code(0, 5);          // distance 1
-      i += run;
-    } else if (run >= 3) {
-      run = std::min<std::size_t>(run, 10);
-      FixedLiteral(w, 257 + static_cast<unsigned>(run) - 3);  // lengths 3..10 have no extra bits
-      w.Code(0, 5);                                            // distance 1
-      i += run;
-    } else {
-      FixedLiteral(w, data[i++]);
-    }
-  }
-  FixedLiteral(w, 256);
-  return w.Finish();
-}
-
-Bytes DeflateStored(const Bytes& data) {
-  Bytes out;
-  std::size_t pos = 0;
-  do {
-    std::size_t n = std::min<std::size_t>(65535, data.size() - pos);
-    out.push_back(pos + n == data.size() ? 1 : 0);
-    Put16(out, static_cast<unsigned>(n));
-    Put16(out, static_cast<unsigned>(n ^ 0xFFFF));
-    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
-               data.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  } while (pos < data.size());
-  return out;
-}
-
-// The traditional ZIP encryption, encrypting side.
-class TZipEncrypt {
- public:
-  explicit TZipEncrypt(const String& password) {
-    for (unsigned char c : password) Update(c);
-  }
-  std::uint8_t Encrypt(std::uint8_t plain) {
-    std::uint32_t t = (FKeys[2] | 2) & 0xFFFFu;
-    std::uint8_t c = plain ^ static_cast<std::uint8_t>((t * (t ^ 1u)) >> 8);
-    Update(plain);
-    return c;
-  }
-
- private:
-  static std::uint32_t Crc(std::uint32_t crc, std::uint8_t b) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    return crc;
-  }
-  void Update(std::uint8_t c) {
-    FKeys[0] = Crc(FKeys[0], c);
-    FKeys[1] = (FKeys[1] + (FKeys[0] & 0xFF)) * 134775813u + 1;
-    FKeys[2] = Crc(FKeys[2], static_cast<std::uint8_t>(FKeys[1] >> 24));
-  }
-  std::uint32_t FKeys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-};
-
-struct TEntry {
-  String Key;
-  int Kind;  // 0 picture, 1 integer, 2 switch, 3 text
-  Bytes Data;
-};
+using namespace skin_file_writer;
 
 Bytes IntData(std::int32_t v) {
   Bytes b;
@@ -195,101 +62,6 @@ Bytes BitmapData(int w, int h, TColor color) {
   bmp.Canvas()->Brush()->SetColor(color);
   bmp.Canvas()->FillRect(Rect(0, 0, w, h));
   return SavedBitmap(bmp);
-}
-
-// The member's content: a 24-byte header, then each entry's record and data.
-Bytes SkinData(const std::vector<TEntry>& entries) {
-  Bytes d(24, 0);
-  Set32(d, 12, 24);
-  Set32(d, 20, entries.empty() ? 0 : 24);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const TEntry& e = entries[i];
-    std::size_t rec = d.size();
-    d.resize(rec + 77, 0);
-    std::copy(e.Key.begin(), e.Key.end(), d.begin() + static_cast<std::ptrdiff_t>(rec));
-    d[rec + 64] = static_cast<std::uint8_t>(e.Kind);
-    Set32(d, rec + 65, static_cast<std::uint32_t>(rec + 77));
-    Set32(d, rec + 69, static_cast<std::uint32_t>(e.Data.size()));
-    d.insert(d.end(), e.Data.begin(), e.Data.end());
-    Set32(d, rec + 73, i + 1 < entries.size() ? static_cast<std::uint32_t>(d.size()) : 0);
-  }
-  return d;
-}
-
-struct TArchiveOptions {
-  String MemberName = "SKINDATA.SK2";
-  String Password;
-  bool Stored = false;
-  char First = 'S';
-};
-
-// Offsets inside the archive the damaged cases change.
-struct TArchive {
-  Bytes Data;
-  std::size_t CentralEntry = 0;
-  std::size_t MemberData = 0;
-};
-
-TArchive Archive(const Bytes& content, const TArchiveOptions& o = {}) {
-  TArchive a;
-  Bytes packed = o.Stored ? DeflateStored(content) : DeflateFixed(content);
-  std::uint32_t crc = Crc32(content);
-  unsigned flags = 0;
-  if (!o.Password.empty()) {
-    flags = 1;
-    TZipEncrypt enc(o.Password);
-    Bytes sealed;
-    for (int i = 0; i < 11; ++i) sealed.push_back(enc.Encrypt(static_cast<std::uint8_t>(17 * i + 3)));
-    sealed.push_back(enc.Encrypt(static_cast<std::uint8_t>(crc >> 24)));
-    for (std::uint8_t b : packed) sealed.push_back(enc.Encrypt(b));
-    packed.swap(sealed);
-  }
-  Bytes& z = a.Data;
-  z = {static_cast<std::uint8_t>(o.First), 'K', 3, 4};
-  Put16(z, 20);
-  Put16(z, flags);
-  Put16(z, 8);
-  Put16(z, 0x6000);
-  Put16(z, 0x5A21);
-  Put32(z, crc);
-  Put32(z, static_cast<std::uint32_t>(packed.size()));
-  Put32(z, static_cast<std::uint32_t>(content.size()));
-  Put16(z, static_cast<unsigned>(o.MemberName.size()));
-  Put16(z, 0);
-  z.insert(z.end(), o.MemberName.begin(), o.MemberName.end());
-  a.MemberData = z.size();
-  z.insert(z.end(), packed.begin(), packed.end());
-  std::size_t cd = z.size();
-  a.CentralEntry = cd;
-  Bytes central = {'P', 'K', 1, 2};
-  Put16(central, 20);
-  Put16(central, 20);
-  Put16(central, flags);
-  Put16(central, 8);
-  Put16(central, 0x6000);
-  Put16(central, 0x5A21);
-  Put32(central, crc);
-  Put32(central, static_cast<std::uint32_t>(packed.size()));
-  Put32(central, static_cast<std::uint32_t>(content.size()));
-  Put16(central, static_cast<unsigned>(o.MemberName.size()));
-  Put16(central, 0);
-  Put16(central, 0);
-  Put16(central, 0);
-  Put16(central, 0);
-  Put32(central, 0);
-  Put32(central, 0);
-  central.insert(central.end(), o.MemberName.begin(), o.MemberName.end());
-  z.insert(z.end(), central.begin(), central.end());
-  Bytes end = {'P', 'K', 5, 6};
-  Put16(end, 0);
-  Put16(end, 0);
-  Put16(end, 1);
-  Put16(end, 1);
-  Put32(end, static_cast<std::uint32_t>(central.size()));
-  Put32(end, static_cast<std::uint32_t>(cd));
-  Put16(end, 0);
-  z.insert(z.end(), end.begin(), end.end());
-  return a;
 }
 
 std::vector<TEntry> GoodEntries() {
@@ -507,50 +279,6 @@ TEST_F(SkinFileTest, DamagedFilesRaiseAClearErrorAndKeepTheBuiltInStyle) {
   delete form;
 }
 
-// A bitmap file of W x H pixels in a few bytes: run-length coded, its data
-// ending at once (the pixels are the first palette colour).
-Bytes LargePicture(int w, int h) {
-  Bytes b = {'B', 'M'};
-  Put32(b, 14 + 40 + 8 + 2);
-  Put32(b, 0);
-  Put32(b, 14 + 40 + 8);
-  Put32(b, 40);
-  Put32(b, static_cast<std::uint32_t>(w));
-  Put32(b, static_cast<std::uint32_t>(h));
-  Put16(b, 1);
-  Put16(b, 8);
-  Put32(b, 1);  // BI_RLE8
-  Put32(b, 2);
-  Put32(b, 0);
-  Put32(b, 0);
-  Put32(b, 2);  // colours used
-  Put32(b, 0);
-  Put32(b, 0x00336699);
-  Put32(b, 0x00FFFFFF);
-  b.push_back(0);
-  b.push_back(1);  // end of the picture
-  return b;
-}
-
-// Skin data whose entries, one per key name, all point at one picture.
-Bytes SharedPictureData(const std::vector<String>& keys, const Bytes& picture) {
-  Bytes d(24, 0);
-  Set32(d, 12, 24);
-  const std::size_t data = d.size();
-  d.insert(d.end(), picture.begin(), picture.end());
-  Set32(d, 20, keys.empty() ? 0 : static_cast<std::uint32_t>(d.size()));
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::size_t rec = d.size();
-    d.resize(rec + 77, 0);
-    std::copy(keys[i].begin(), keys[i].end(), d.begin() + static_cast<std::ptrdiff_t>(rec));
-    d[rec + 64] = 0;
-    Set32(d, rec + 65, static_cast<std::uint32_t>(data));
-    Set32(d, rec + 69, static_cast<std::uint32_t>(picture.size()));
-    Set32(d, rec + 73, i + 1 < keys.size() ? static_cast<std::uint32_t>(d.size()) : 0);
-  }
-  return d;
-}
-
 // The pictures of a skin file (4 bytes a pixel once decoded) and its texts
 // take at most 64 MB together; a small file that asks for more is refused
 // with the usual message before the picture that passes the bound is
@@ -688,7 +416,8 @@ TEST_F(SkinFileTest, MeasuredChild) {
   if (mode == "frames" || mode == "themes") {
     // "frames:<count>:<file>": that many shown forms, each framed in the
     // file's skin of one theme (the built-in style without one);
-    // "themes:<count>:<file>": that many file themes of the file.
+    // "themes:<count>:<file>": that many file themes of the file, each
+    // shown by a button of its own.
     const int many = std::atoi(path.substr(0, path.find(':')).c_str());
     const String file = path.substr(path.find(':') + 1);
     auto* owner = new TForm(nullptr);
@@ -699,7 +428,14 @@ TEST_F(SkinFileTest, MeasuredChild) {
         if (!file.empty()) theme->SetThemeFile(file);
         if (!file.empty() && !theme->Ready()) EndChild(3);
       }
-      if (mode == "themes") continue;
+      if (mode == "themes") {
+        auto* button = new TsuiButton(owner);
+        button->SetParent(owner);
+        button->SetBounds(10 + i % 8 * 95, 10 + i / 8 * 40, 90, 30);
+        button->SetFileTheme(file.empty() ? nullptr : theme);
+        button->SetUIStyle(file.empty() ? DeepBlue : FromThemeFile);
+        continue;
+      }
       auto* form = new TForm(owner);
       // Tall enough for the bottom border, so that a skinned form's window
       // is no larger than a plain one's.
@@ -709,6 +445,7 @@ TEST_F(SkinFileTest, MeasuredChild) {
       frame->SetUIStyle(file.empty() ? DeepBlue : FromThemeFile);
       form->Show();
     }
+    if (mode == "themes") owner->Show();
     Application->ProcessMessages();
     EndChild(0);
   }
@@ -872,8 +609,8 @@ void OneAndTwelveTakeAlike(const String& Mode, const std::vector<String>& Keys, 
 }
 
 // Twelve forms framed in one small skin file with 1500 x 1500 border
-// pictures, and twelve file themes of a
-// small file with a 3000 x 3000 picture take about what one takes: a frame
+// pictures, and twelve file themes of a small file with a 3000 x 3000
+// picture, each shown by a button, take about what one takes: a frame
 // keeps no picture of its own, and the themes of one file share its
 // pictures (and the bound on them). (Peak resident memory of child runs,
 // against twelve built-in ones.)
@@ -890,6 +627,69 @@ TEST_F(SkinFileTest, TwelveFramesAndThemesOfOneFileTakeWhatOneTakes) {
     SCOPED_TRACE(c.Mode);
     OneAndTwelveTakeAlike(c.Mode, c.Keys, c.Side);
   }
+}
+
+// The themes of one skin file share the pictures made from its pictures:
+// a part one theme cut is the very bitmap another theme of the file gets,
+// every theme of the file counts what all of them made, and that counts
+// against one bound of kMaxSharedBytes: past it a part is refused whichever
+// theme asks. Another file has pictures and a count of its own.
+TEST_F(SkinFileTest, ThemesOfOneFileShareThePicturesMadeAndTheirBound) {
+  constexpr int kSide = 4096;  // 64 MB at 4 bytes a pixel: two made copies fill the bound
+  const String path =
+      WriteFile("shared-made.skn", Archive(SharedPictureData({"SKIN2_BUTTON"}, LargePicture(kSide, kSide))).Data);
+  const String otherPath =
+      WriteFile("other-made.skn", Archive(SharedPictureData({"SKIN2_BUTTON"}, LargePicture(64, 64))).Data);
+  auto* form = new TForm(nullptr);
+  std::vector<TsuiFileTheme*> themes;
+  for (int i = 0; i < 3; ++i) {
+    themes.push_back(new TsuiFileTheme(form));
+    themes.back()->SetThemeFile(path);
+    ASSERT_TRUE(themes.back()->Ready()) << themes.back()->LastError();
+  }
+  struct Ask {
+    int Theme;
+    int Frame, Count;  // 0, 0: the whole picture
+    TPixelFormat Format;
+  } asks[] = {
+      {0, 0, 0, pf24bit},   // 64 MB
+      {1, 0, 0, pf24bit},   // the same as theme 0's
+      {1, 0, 0, pf32bit},   // 64 MB more: the bound reached
+      {2, 1, 2, pfDevice},  // 32 MB past the bound
+      {0, 2, 2, pfDevice},  // past it too
+      {2, 0, 0, pf32bit},   // made already: still handed out
+  };
+  const std::uint64_t bound = TsuiFileTheme::kMaxSharedBytes;
+  std::map<std::tuple<int, int, int>, TBitmap*> made;
+  std::uint64_t taken = 0;
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(testing::Message() << "theme " << a.Theme << ", frame " << a.Frame << " of " << a.Count
+                                    << ", format " << static_cast<int>(a.Format));
+    const auto key = std::make_tuple(a.Frame, a.Count, static_cast<int>(a.Format));
+    const std::uint64_t width = a.Count ? kSide / a.Count : kSide;
+    const std::uint64_t bytes = width * kSide * 4;
+    std::shared_ptr<TBitmap> part = themes[static_cast<size_t>(a.Theme)]->SharedPicture(
+        SKIN2_BUTTON, a.Frame, a.Count, a.Format, false);
+    if (auto it = made.find(key); it != made.end()) {
+      EXPECT_EQ(part.get(), it->second) << "not the bitmap the file's other theme made";
+    } else if (taken + bytes <= bound) {
+      ASSERT_NE(part, nullptr) << "refused within the bound";
+      EXPECT_EQ(part->Width(), static_cast<int>(width));
+      made[key] = part.get();
+      taken += bytes;
+    } else {
+      EXPECT_EQ(part, nullptr) << "made past the file's bound";
+    }
+    for (TsuiFileTheme* theme : themes) EXPECT_EQ(theme->SharedBytes(), taken);
+  }
+  auto* other = new TsuiFileTheme(form);
+  other->SetThemeFile(otherPath);
+  ASSERT_TRUE(other->Ready()) << other->LastError();
+  EXPECT_EQ(other->SharedBytes(), 0u);
+  EXPECT_NE(other->SharedPicture(SKIN2_BUTTON, 1, 2, pfDevice, false), nullptr);
+  EXPECT_EQ(other->SharedBytes(), 32u * 64 * 4);
+  EXPECT_EQ(themes[0]->SharedBytes(), taken);
+  delete form;
 }
 
 // Twelve controls of each skinned kind showing one small skin file with

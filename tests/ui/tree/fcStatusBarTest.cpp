@@ -542,6 +542,79 @@ TEST_F(StatusBarTest, PanelsAddedWithTheirTextTakeTimeInProportion) {
   EXPECT_LT(texts, 5 * bare) << bare << " s for bare panels, " << texts << " s with their texts";
 }
 
+// Panels given a width and then a text, or each put in front of the others
+// and then given a text, leave the laying out of the bar to its next
+// painting: no change by itself tells the window its parts or what each
+// part shows, the painting tells it once, and the bar then shows, pixel for
+// pixel, what a bar given the same panels in one update shows.
+TEST_F(StatusBarTest, PanelChangesLayTheBarOutOnceWhenItIsPainted) {
+  struct Watch : TObject {
+    TWndMethod Old;
+    int Parts = 0, PartTexts = 0;
+    void Proc(TMessage& M) {
+      if (M.Msg == SB_SETPARTS) ++Parts;
+      if (M.Msg == SB_SETTEXTA) ++PartTexts;
+      Old(M);
+    }
+  };
+  constexpr int kPanels = 300;  // past the window's 128 parts
+  // Panel i's width: wide enough together to pass the bar's width, one of
+  // them a share of what the others leave.
+  auto widthOf = [](int i) { return i == 3 ? String("10%") : IntToStr(4 + i % 7); };
+  struct Case {
+    const char* Name;
+    bool Front;
+  } cases[] = {{"added, given a width, then a text", false}, {"put in front, then given a text", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bar->Panels()->Clear();
+    Pump();
+    Watch watch;
+    watch.Old = bar->WindowProc;
+    bar->WindowProc = TWndMethod(&watch, &Watch::Proc);
+    // Panel i ends at index i either way.
+    for (int n = 0; n < kPanels; ++n) {
+      const int i = c.Front ? kPanels - 1 - n : n;
+      TfcStatusPanel* panel = c.Front ? static_cast<TfcStatusPanel*>(bar->Panels()->Insert(0)) : bar->Panels()->Add();
+      panel->SetWidth(widthOf(i));
+      panel->SetText("面板" + IntToStr(i));
+    }
+    EXPECT_EQ(watch.Parts, 0) << "the parts were set before painting";
+    EXPECT_EQ(watch.PartTexts, 0) << "the parts' panels were set before painting";
+    UpdateWindow(bar->Handle());
+    EXPECT_EQ(watch.Parts, 1);
+    EXPECT_EQ(watch.PartTexts, 128);
+    bar->WindowProc = watch.Old;
+
+    auto* reference = new TfcStatusBar(form);
+    reference->SetParent(form);
+    reference->SetAlign(alTop);
+    reference->Panels()->BeginUpdate();
+    for (int i = 0; i < kPanels; ++i) {
+      TfcStatusPanel* panel = reference->Panels()->Add();
+      panel->SetWidth(widthOf(i));
+      panel->SetText("面板" + IntToStr(i));
+    }
+    reference->Panels()->EndUpdate();
+    Pump();
+    ASSERT_EQ(reference->Width(), bar->Width());
+    for (int i = 0; i < kPanels; ++i) {
+      ASSERT_EQ(bar->Panels()->Items(i)->Text(), "面板" + IntToStr(i));
+      ASSERT_EQ(bar->Panels()->Items(i)->PixelWidth(), reference->Panels()->Items(i)->PixelWidth()) << i;
+    }
+    HDC shown = GetDC(bar->Handle());
+    HDC expected = GetDC(reference->Handle());
+    int differ = 0;
+    for (int y = 0; y < bar->Height(); ++y)
+      for (int x = 0; x < bar->Width(); ++x) differ += GetPixel(shown, x, y) != GetPixel(expected, x, y);
+    ReleaseDC(reference->Handle(), expected);
+    ReleaseDC(bar->Handle(), shown);
+    EXPECT_EQ(differ, 0) << "pixels differ from the bar given its panels at once";
+    delete reference;
+  }
+  EXPECT_TRUE(SaveWindowPng(bar->Handle(), String(QUILLA_TEST_TMP) + "/statusbar_front_panels.png"));
+}
+
 // A panel drawn in the last part is redrawn when it changes, and answers
 // its own share of that part as its rectangle.
 TEST_F(StatusBarTest, APanelPastTheLastPartIsRedrawnWhenItChanges) {
