@@ -1,7 +1,10 @@
 #include "classes/TypInfo.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+
+#include "classes/ClassRegistry.h"
 
 QUILLA_IMPLEMENT_CLASS(EFilerError)
 QUILLA_IMPLEMENT_CLASS(EClassNotFound)
@@ -364,6 +367,18 @@ TClass GetClass(const String& name) {
   std::lock_guard guard(r.lock);
   auto it = r.classes.find(Upper(name));
   return it == r.classes.end() ? nullptr : it->second;
+}
+
+std::vector<TClass> RegisteredClasses() {
+  std::vector<TClass> all;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard guard(r.lock);
+    all.reserve(r.classes.size());
+    for (const auto& [name, cls] : r.classes) all.push_back(cls);
+  }
+  std::sort(all.begin(), all.end(), [](TClass a, TClass b) { return String(a->Name) < String(b->Name); });
+  return all;
 }
 
 TClass FindClass(const String& name) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "DbText.h"
+#include "classes/ComponentRefProperty.h"
 #include "JetSql.h"
 #include "SqliteEngine.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "DB.h"
+#include "classes/ComponentRef.h"
 
 class TSqliteDatabase;
 class TSqliteStatement;
@@ -256,7 +257,8 @@ class TADOQuery : public TCustomADODataSet {
   void SetSQL(TStrings* Value);
   bool ParamCheck = true;
   bool Prepared = false;
-  TDataSource* DataSource = nullptr;
+  // May sit on another form: freed, it leaves the query.
+  TComponentRef<TDataSource> DataSource;
   // Runs the SQL as a command; answers the rows it changed.
   int ExecSQL();
   int RowsAffected() const { return FRowsAffected; }

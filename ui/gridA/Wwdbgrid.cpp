@@ -9,6 +9,7 @@
 #include "wwdbedit.h"
 #include "Wwmemo.h"
 #include "Wwstr.h"
+#include "classes/ComponentRefProperty.h"
 #include "rtl/IniFiles.h"
 #include "shell/Registry.h"
 #include "vcl/Dialogs.h"

@@ -441,8 +441,6 @@ void TwwCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
   TCustomGrid::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
-  if (AComponent == ImageList) ImageList = nullptr;
-  if (AComponent == TitleImageList) TitleImageList = nullptr;
   if (AComponent == FCellControl) FCellControl = nullptr;
   if (AComponent == FIndicatorButton) {
     FIndicatorButton = nullptr;

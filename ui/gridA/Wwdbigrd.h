@@ -16,6 +16,7 @@
 #include "WwRowPictures.h"
 #include "Wwcommon.h"
 #include "Wwtypes.h"
+#include "classes/ComponentRef.h"
 #include "db/DB.h"
 #include "vcl/Grids.h"
 #include "vcl/ActnList.h"
@@ -327,8 +328,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   void SetIndicatorColor(TIndicatorColorType Value);
   TColor IndicatorIconColor() const { return FIndicatorIconColor; }
   void SetIndicatorIconColor(TColor Value);
-  TCustomImageList* ImageList = nullptr;
-  TCustomImageList* TitleImageList = nullptr;
+  // Either list may sit on another form: freed, it leaves the grid.
+  TComponentRef<TCustomImageList> ImageList{[this] { Invalidate(); }};
+  TComponentRef<TCustomImageList> TitleImageList{[this] { Invalidate(); }};
   TColor FooterColor() const { return FFooterColor; }
   void SetFooterColor(TColor Value);
   TColor FooterCellColor() const { return FFooterCellColor; }

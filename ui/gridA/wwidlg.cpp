@@ -5,6 +5,7 @@
 
 #include "Wwcommon.h"
 #include "Wwintl.h"
+#include "classes/ComponentRefProperty.h"
 #include "classes/TypInfo.h"
 #include "vcl/Dialogs.h"
 #include "wwdblook.h"
@@ -476,13 +477,6 @@ TDataSet* TwwCustomLookupDialog::GetPrimaryDataSet() {
 
 void TwwCustomLookupDialog::SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDataSet) {
   if (OnSyncDataSets) OnSyncDataSets(this, MoveDataSet, BaseDataSet);
-}
-
-void TwwCustomLookupDialog::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == ShadowSearchTable) ShadowSearchTable = nullptr;
-  if (AComponent == SearchTable) SearchTable = nullptr;
 }
 
 TwwSearchDialogSettings TwwCustomLookupDialog::Settings(TDataSet* Table) {

@@ -8,6 +8,7 @@
 #include "Wwdbgrid.h"
 #include "Wwkeycb.h"
 #include "Wwtypes.h"
+#include "classes/ComponentRef.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -170,7 +171,6 @@ class TwwCustomLookupDialog : public TwwCustomDialog {
   bool Execute() override;
   TDataSet* GetPrimaryDataSet() override;
   virtual void SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDataSet);
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TwwUserButtonEvent OnUserButton1Click, OnUserButton2Click;
   TwwOnInitDialogEvent OnInitDialog, OnCloseDialog;
@@ -191,8 +191,9 @@ class TwwCustomLookupDialog : public TwwCustomDialog {
   TAlignment GridTitleAlignment = taLeftJustify;
   TStrings* Selected() const { return FSelected.get(); }
   void SetSelected(TStrings* Value) { FSelected->Assign(Value); }
-  TDataSet* ShadowSearchTable = nullptr;
-  TDataSet* SearchTable = nullptr;
+  // Either table may sit on another form: freed, it leaves the dialog.
+  TComponentRef<TDataSet> ShadowSearchTable;
+  TComponentRef<TDataSet> SearchTable;
   TwwDBLookupDlgOptions Options{opShowOKCancel, opShowSearchBy};
   TwwDBGridOptions GridOptions;
   TColor GridColor = clWhite;

@@ -214,11 +214,6 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     for (int i = 0; i < FColumns->Count(); ++i)
       if (static_cast<TComponent*>(FColumns->Items(i)->ImageList()) == AComponent)
         FColumns->Items(i)->DropImageList();
-  // A popup menu being freed leaves every column that uses it.
-  if (Operation == opRemove && AComponent != nullptr && FColumns)
-    for (int i = 0; i < FColumns->Count(); ++i)
-      if (static_cast<TComponent*>(FColumns->Items(i)->PopupMenu()) == AComponent)
-        FColumns->Items(i)->SetPopupMenu(nullptr);
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
   if (AComponent == DataSource()) SetDataSource(nullptr);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "classes/ComponentRef.h"
 #include "db/DB.h"
 #include "gridB/DBGridEhSumList.h"
 #include "gridB/DBGridEhTitleTree.h"
@@ -741,7 +742,8 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FEndEllipsisSet = false;
   bool FToolTips = false;
   bool FToolTipsSet = false;
-  TPopupMenu* FPopupMenu = nullptr;
+  // Cleared when the menu goes, wherever it sits.
+  TComponentRef<TPopupMenu> FPopupMenu;
   bool FDblClickNextVal = false;
   bool FDblClickNextValSet = false;
   bool FAlwaysShowEditButton = false;

@@ -985,11 +985,7 @@ bool TColumnEh::DropDownShowTitlesStored() const {
   return FDropDownShowTitlesSet && FDropDownShowTitles != (Defaults() && Defaults()->DropDownShowTitles);
 }
 
-void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
-  FPopupMenu = Value;
-  // The grid hears when the menu goes and drops it from its columns.
-  if (Value && Grid()) Value->FreeNotification(Grid());
-}
+void TColumnEh::SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
 
 void TColumnEh::SetToolTips(bool Value) { StoreExplicit(FToolTips, FToolTipsSet, Value); }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "classes/ComponentRef.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/ExtraValueRowEh.h"
 
@@ -47,7 +48,9 @@ class TColumnDropDownBoxEh : public TPersistent {
   IDropDownBoxOwnerEh* OwnerInterface() const { return dynamic_cast<IDropDownBoxOwnerEh*>(FOwner); }
   TCustomDBGridEh* DataList() const;
   TPersistent* FOwner;
-  TDataSource* FListSource = nullptr;
+  // Cleared when the source goes; the column then lists its field's lookup
+  // data set.
+  TComponentRef<TDataSource> FListSource;
   std::unique_ptr<TSpecRowEh> FSpecRow;
 };
 

@@ -61,6 +61,8 @@ void TsuiPageControl::ShowPage(TsuiTabSheet* Page) {
 }
 
 void TsuiPageControl::ActivatePage(TsuiTabSheet* Page) {
+  // Only a page of this control can be its active page.
+  if (Page && Page->FPageControl != this) return;
   if (FActivePage && FActivePage != Page) HidePage(FActivePage);
   FActivePage = Page;
   if (!Page) return;

@@ -5,7 +5,9 @@
 // on a copy of the staged database's orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -626,17 +628,51 @@ struct CellTint : TObject {
 };
 }  // namespace
 
+// A grid column whose memory, once the column is freed, is kept and filled
+// with a poison instead of being given back: anything the grid still reads
+// of a freed column reads the poison (a call through it stops the program)
+// rather than whatever the allocator left there. The columns freed are
+// remembered outside their own memory.
+namespace {
+std::vector<const void*> poisonedColumns;
+std::vector<void*> quarantine;
+
+class TPoisonedColumnEh : public TDBGridColumnEh {
+ public:
+  explicit TPoisonedColumnEh(TCollection* Collection) : TDBGridColumnEh(Collection) {}
+  ~TPoisonedColumnEh() override { poisonedColumns.push_back(this); }
+  static void operator delete(void* Memory, std::size_t Size) {
+    std::memset(Memory, 0xA5, Size);
+    quarantine.push_back(Memory);
+  }
+  // Gives the kept memory back once nothing can read it any more.
+  static void FreeQuarantine() {
+    for (void* m : quarantine) ::operator delete(m);
+    quarantine.clear();
+    poisonedColumns.clear();
+  }
+};
+}  // namespace
+
 // The grid's cell-parameter handler that takes the columns out while a
-// cell is painted: the column it was given is not asked again (its own
-// handler does not run for it), and the grid paints on.
+// cell is painted: no freed column is read after (their memory is
+// poisoned), no column handler runs for a freed column, and the grid
+// paints on and still edits.
 TEST_F(DBGridEhEditStylesTest, ColumnsTakenOutByTheGridsCellHandlerAreLeftAlone) {
-  auto* g = EditGrid();
+  auto* g = Make<TDBGridEh>(10, 10, 660, 300);
+  for (const char* field : {"OrderID", "TableName6", "SumTotal"})
+    (new TPoisonedColumnEh(g->Columns()))->SetFieldName(field);
+  g->SetDataSource(source);
+  g->SetFocus();
+  PumpVcl();
   struct Clearing : TObject {
     TDBGridEh* grid = nullptr;
     bool clear = false;
-    int cleared = 0, columnCalls = 0;
-    void ColumnParams(TObject*, bool, TColCellParamsEh*) {
-      if (cleared) ++columnCalls;
+    int cleared = 0;
+    std::vector<const TObject*> freedCalled;
+    void ColumnParams(TObject* Sender, bool, TColCellParamsEh*) {
+      if (std::find(poisonedColumns.begin(), poisonedColumns.end(), Sender) != poisonedColumns.end())
+        freedCalled.push_back(Sender);
     }
     void GridParams(TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {
       if (!clear) return;
@@ -652,9 +688,17 @@ TEST_F(DBGridEhEditStylesTest, ColumnsTakenOutByTheGridsCellHandlerAreLeftAlone)
   log.clear = true;
   Paint(g);
   EXPECT_EQ(log.cleared, 1);
-  EXPECT_EQ(log.columnCalls, 0);
+  EXPECT_EQ(poisonedColumns.size(), 3u);
   Paint(g);
-  EXPECT_EQ(log.columnCalls, 0);
+  EXPECT_TRUE(log.freedCalled.empty());
+  // The grid, without columns of its own, shows and edits the fields.
+  Press(VK_F2);
+  ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+  EXPECT_EQ(Editor(g)->Text(), "KC01");
+  Press(VK_ESCAPE);
+  delete g;
+  PumpVcl();
+  TPoisonedColumnEh::FreeQuarantine();
 }
 
 TEST_F(DBGridEhEditStylesTest, TheEditorTakesTheColumnsFontAndColour) {

@@ -358,6 +358,34 @@ TEST_F(DBGridEhLookupTest, ALookupWithoutAListNeverDropsDown) {
   EXPECT_EQ(c->GetLookupListDataSet(), areasQuery);
 }
 
+// A list source on another form, once freed, leaves the column: F2 and
+// Alt+Down list the field's own lookup data set again.
+TEST_F(DBGridEhLookupTest, AFreedListSourceOnAnotherFormGivesWayToTheFieldsLookupList) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  auto other = std::make_unique<TForm>(nullptr);
+  auto* rooms = new TADOQuery(other.get());
+  rooms->SetConnection(conn);
+  rooms->SQL()->SetText("select AreaID, AreaName from AreaInfoCL where AreaID = 2");
+  rooms->Open();
+  auto* listSource = new TDataSource(other.get());
+  listSource->SetDataSet(rooms);
+  c->DropDownBox()->SetListSource(listSource);
+  TDBGridInplaceEdit* e = DropFirstAreaList(g);
+  ASSERT_TRUE(e && e->ListVisible());
+  EXPECT_EQ(Items(e), (std::vector<String>{"包间"}));
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  delete listSource;
+  ASSERT_EQ(c->DropDownBox()->ListSource(), nullptr);
+  EXPECT_EQ(c->GetLookupListDataSet(), areasQuery);
+  e = DropFirstAreaList(g);
+  ASSERT_TRUE(e && e->ListVisible());
+  EXPECT_EQ(Items(e), (std::vector<String>{"大厅", "包间", "雅座"}));
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+}
+
 // The list writes the key field: while that field cannot take a value the
 // lookup column has no button and drops nothing down.
 TEST_F(DBGridEhLookupTest, ALookupWhoseKeyFieldIsReadOnlyDropsNothingDown) {

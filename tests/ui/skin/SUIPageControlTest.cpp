@@ -86,6 +86,34 @@ TEST_F(SuiPageControlTest, ClickOnATabSwitchesThePage) {
   EXPECT_EQ(page->Width(), 500 - 6);
 }
 
+// Only a page of the control becomes its active page: a sheet of another
+// page control on another form, or one on no page control, is refused and
+// the active page stays shown. Once the refused sheets are freed the control
+// still switches pages and paints.
+TEST_F(SuiPageControlTest, ASheetThatIsNotOneOfItsPagesIsRefused) {
+  auto* pc = MakePages(2);
+  auto other = std::make_unique<TForm>(nullptr);
+  auto* otherPages = new TsuiPageControl(other.get());
+  otherPages->SetParent(other.get());
+  auto* foreign = new TsuiTabSheet(other.get());
+  foreign->SetParent(otherPages);
+  auto* loose = new TsuiTabSheet(form);
+  for (TsuiTabSheet* sheet : {foreign, loose}) {
+    pc->SetActivePage(sheet);
+    EXPECT_EQ(pc->ActivePage(), pc->Pages(1));
+    EXPECT_TRUE(pc->Pages(1)->Visible());
+    EXPECT_TRUE(events.Log.empty());
+  }
+  delete foreign;
+  delete loose;
+  pc->SetActivePageIndex(0);
+  EXPECT_EQ(pc->ActivePage(), pc->Pages(0));
+  EXPECT_TRUE(pc->Pages(0)->Visible());
+  EXPECT_FALSE(pc->Pages(1)->Visible());
+  pc->Repaint();
+  Pump();
+}
+
 TEST_F(SuiPageControlTest, EventsOfSwitchingByCode) {
   auto* pc = MakePages(3);
   pc->SetActivePageIndex(0);
