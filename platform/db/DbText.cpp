@@ -38,8 +38,10 @@ String MapChars(std::string_view s, Map map) {
     }
     long cp = -1;
     const std::size_t n = Utf8Decode(s, i, cp);
-    if (cp < 0) r.append(s.substr(i, n));
-    else r += Utf8Encode(map(static_cast<char32_t>(cp)));
+    // A character the map keeps (every Chinese one) is copied as it is.
+    const char32_t mapped = cp < 0 ? 0 : map(static_cast<char32_t>(cp));
+    if (cp < 0 || mapped == static_cast<char32_t>(cp)) r.append(s.substr(i, n));
+    else r += Utf8Encode(mapped);
     i += n;
   }
   return r;

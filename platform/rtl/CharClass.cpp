@@ -36,6 +36,10 @@ locale_t UnicodeLocale() {
   return loc;
 }
 
+// The unified ideographs have no case: a Chinese text's characters are
+// mapped without asking the C library.
+bool IsIdeograph(char32_t Ch) { return Ch >= 0x3400 && Ch <= 0x9FFF; }
+
 }  // namespace
 
 bool IsDecimalDigitChar(char32_t Ch) {
@@ -55,12 +59,14 @@ bool IsLetterChar(char32_t Ch) {
 
 char32_t UpperChar(char32_t Ch) {
   if (Ch < 0x80) return Ch >= 'a' && Ch <= 'z' ? Ch - 'a' + 'A' : Ch;
+  if (IsIdeograph(Ch)) return Ch;
   if (locale_t loc = UnicodeLocale()) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(Ch), loc));
   return Ch;
 }
 
 char32_t LowerChar(char32_t Ch) {
   if (Ch < 0x80) return Ch >= 'A' && Ch <= 'Z' ? Ch - 'A' + 'a' : Ch;
+  if (IsIdeograph(Ch)) return Ch;
   if (locale_t loc = UnicodeLocale()) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(Ch), loc));
   return Ch;
 }
@@ -79,6 +85,7 @@ char32_t FoldChar(char32_t Ch) {
 }
 
 char32_t FoldedUpperChar(char32_t Ch) {
+  if (Ch < 0x80 || IsIdeograph(Ch)) return UpperChar(Ch);
   const char32_t folded = FoldChar(Ch);
   const char32_t upper = UpperChar(folded);
   return FoldChar(upper) == folded ? upper : folded;

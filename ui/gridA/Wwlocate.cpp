@@ -4,6 +4,7 @@
 #include "Wwintl.h"
 #include "Wwscan.h"
 #include "Wwstr.h"
+#include "db/DbText.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Buttons.h"
 #include "vcl/Dialogs.h"
@@ -53,9 +54,23 @@ namespace {
 
 bool IsFloatType(TFieldType Type) { return Type == ftFloat || Type == ftCurrency || Type == ftBCD || Type == ftFMTBcd; }
 
+bool IsWholeType(TFieldType Type) {
+  return Type == ftSmallint || Type == ftInteger || Type == ftWord || Type == ftAutoInc || Type == ftLargeint;
+}
+
+bool IsMomentType(TFieldType Type) { return Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftTimeStamp; }
+
+// Kinds whose shown text (a money format, the words of a boolean) may
+// differ from the text being edited.
+bool IsShownOtherwise(TFieldType Type) {
+  return IsWholeType(Type) || IsFloatType(Type) || IsMomentType(Type) || Type == ftBoolean;
+}
+
 bool IsMemo(TField* Field) { return Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo || Field->DataType() == ftWideMemo; }
 
-String CaseOf(const String& Text, bool CaseSensitive) { return CaseSensitive ? Text : AnsiUpperCase(Text); }
+// Case folded with the locale's rule for every script, full-width letters
+// included: the filter's folding, so that both searches agree.
+String CaseOf(const String& Text, bool CaseSensitive) { return CaseSensitive ? Text : dbtext::Upper(Text); }
 
 // Value is already in the case the search asks for.
 bool MatchText(const String& Text, const String& Value, TwwLocateMatchType MatchType, bool CaseSensitive) {
@@ -79,26 +94,101 @@ bool MatchMemoText(TField* Field, const String& Value, TwwLocateMatchType MatchT
   return false;
 }
 
-// An exact numeric comparison: the field's value against the typed number.
-// Record texts are never converted, so no record can raise.
-bool SameNumber(TField* Field, const String& Value) {
-  double wanted;
-  if (!IsFloatText(Value) || !TryStrToFloat(Value, wanted) || Field->IsNull()) return false;
-  return Field->AsFloat() == wanted;
+// How an exact search compares a record: by the value the typed text stands
+// for when the field holds numbers, dates or times and the text reads as
+// one, else by the shown text.
+enum class TExactBy { Text, Whole, Number, Day, Moment, TimeOfDay };
+
+// The typed value, read once for the whole search.
+struct TSearchKey {
+  String Text;  // in the case the search asks for
+  TwwLocateMatchType MatchType = mtExactMatch;
+  bool CaseSensitive = false;
+  bool Memo = false;
+  TExactBy ExactBy = TExactBy::Text;
+  std::int64_t Whole = 0;
+  double Number = 0;
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+
+// A date, or a date and time, or a time, typed in the regional form or in
+// the stored form ("yyyy-MM-dd HH:mm:ss"). HasTime tells whether a time was
+// typed.
+bool ReadMoment(const String& Text, double& Value, bool& HasTime) {
+  HasTime = Text.find(FormatSettings.TimeSeparator) != String::npos || Text.find(':') != String::npos;
+  if (IsDateText(Text)) return Value = DateFromText(Text).Val, true;
+  if (IsDateTimeText(Text)) return Value = DateTimeFromText(Text).Val, true;
+  if (IsTimeText(Text)) return Value = TimeFromText(Text).Val, true;
+  return dbtext::ParseDateTime(Text, Value);
 }
 
-bool RecordMatches(TField* Field, const String& Value, TwwLocateMatchType MatchType, bool CaseSensitive,
-                   bool Memo) {
-  if (Memo) return MatchMemoText(Field, Value, MatchType, CaseSensitive);
-  if (MatchType == mtExactMatch && IsFloatType(Field->DataType()) && !Value.empty())
-    return SameNumber(Field, Value);
-  return MatchText(Field->Text(), Value, MatchType, CaseSensitive);
+void SplitMoment(double Value, int& Year, int& Month, int& Day, int& Hour, int& Minute, int& Second) {
+  int ms;
+  dbtext::DecodeDateTime(Value, Year, Month, Day, Hour, Minute, Second, ms);
+}
+
+TSearchKey MakeKey(TField* Field, const String& SearchValue, TwwLocateMatchType MatchType, bool CaseSensitive) {
+  TSearchKey key;
+  key.Text = CaseOf(SearchValue, CaseSensitive);
+  key.MatchType = MatchType;
+  key.CaseSensitive = CaseSensitive;
+  key.Memo = IsMemo(Field);
+  const String typed = Trim(SearchValue);
+  if (MatchType != mtExactMatch || typed.empty() || key.Memo) return key;
+  const TFieldType type = Field->DataType();
+  if (IsWholeType(type) && TryStrToInt64(typed, key.Whole)) {
+    key.ExactBy = TExactBy::Whole;
+  } else if ((IsWholeType(type) || IsFloatType(type)) && IsFloatText(typed) && TryStrToFloat(typed, key.Number)) {
+    key.ExactBy = TExactBy::Number;
+  } else if (IsMomentType(type)) {
+    double moment;
+    bool hasTime;
+    if (!ReadMoment(typed, moment, hasTime)) return key;
+    SplitMoment(moment, key.Year, key.Month, key.Day, key.Hour, key.Minute, key.Second);
+    if (type == ftTime) key.ExactBy = hasTime ? TExactBy::TimeOfDay : TExactBy::Text;
+    else key.ExactBy = hasTime && type != ftDate ? TExactBy::Moment : TExactBy::Day;
+  }
+  return key;
+}
+
+// The record's value when it holds a number or a moment: an empty field, or
+// a text another program stored where a date belongs, matches no typed value.
+bool RecordValue(TField* Field, Variant& Value) {
+  Value = Field->AsVariant();
+  return !Value.IsNull() && !Value.IsEmpty() && !Value.IsString();
+}
+
+// One comparison for every record, whichever button started the search and
+// whatever the match type.
+bool RecordMatches(TField* Field, const TSearchKey& Key) {
+  if (Key.Memo) return MatchMemoText(Field, Key.Text, Key.MatchType, Key.CaseSensitive);
+  Variant value;
+  switch (Key.ExactBy) {
+    case TExactBy::Text: break;
+    case TExactBy::Whole: return RecordValue(Field, value) && value.AsInt64() == Key.Whole;
+    case TExactBy::Number: return RecordValue(Field, value) && value.AsDouble() == Key.Number;
+    case TExactBy::Day:
+    case TExactBy::Moment:
+    case TExactBy::TimeOfDay: {
+      if (!RecordValue(Field, value)) return false;
+      int y, m, d, hh, nn, ss;
+      SplitMoment(value.AsDouble(), y, m, d, hh, nn, ss);
+      const bool sameTime = hh == Key.Hour && nn == Key.Minute && ss == Key.Second;
+      if (Key.ExactBy == TExactBy::TimeOfDay) return sameTime;
+      const bool sameDay = y == Key.Year && m == Key.Month && d == Key.Day;
+      return Key.ExactBy == TExactBy::Day ? sameDay : sameDay && sameTime;
+    }
+  }
+  // Texts: as edited, and as the grid shows them ("5.00" for a money 5).
+  if (MatchText(Field->Text(), Key.Text, Key.MatchType, Key.CaseSensitive)) return true;
+  return IsShownOtherwise(Field->DataType()) &&
+         MatchText(Field->DisplayText(), Key.Text, Key.MatchType, Key.CaseSensitive);
 }
 
 }  // namespace
 
 bool LocateFieldValue(bool FromStart, TDataSet* DataSet, const String& FieldName, const String& SearchValue,
-                      TwwLocateMatchType MatchType, bool CaseSensitive, bool UseLocateMethod) {
+                      TwwLocateMatchType MatchType, bool CaseSensitive, bool /*UseLocateMethod*/) {
   if (!DataSet || !DataSet->Active()) return false;
   DataSet->CheckBrowseMode();
   TField* field = DataSet->FindField(FieldName);
@@ -106,53 +196,34 @@ bool LocateFieldValue(bool FromStart, TDataSet* DataSet, const String& FieldName
     MessageDlg("Field " + FieldName + " not found.", mtWarning, TMsgDlgButtons{mbOK}, 0);
     return false;
   }
-  const String value = CaseOf(SearchValue, CaseSensitive);
-  const bool memo = IsMemo(field);
+  const TSearchKey key = MakeKey(field, SearchValue, MatchType, CaseSensitive);
   const TBookmark bookmark = DataSet->GetBookmark();
   const TCursor savedCursor = Screen ? Screen->Cursor() : crDefault;
   if (Screen) Screen->SetCursor(crHourGlass);
   bool found = false;
-  bool controlsDisabled = false;
+  DataSet->DisableControls();
   try {
-    if (FromStart) DataSet->First();
-    if (FromStart && !DataSet->IsEmpty()) found = RecordMatches(field, value, MatchType, CaseSensitive, memo);
-    if (!found) {
-      DataSet->DisableControls();
-      controlsDisabled = true;
-      const bool viaLocate =
-          !memo && FromStart && MatchType != mtPartialMatchAny && !IsCalcOrLookupField(field) && !value.empty() &&
-          (UseLocateMethod || ((!GlobalIntl || GlobalIntl->ADO()->UseLocateWhenFindingValue) &&
-                               ClassNameInherits(DataSet->ClassType(), "TCustomADODataSet")));
-      if (viaLocate) {
-        // The dataset's own search takes the value as typed; a value the
-        // field cannot hold finds nothing.
-        if (IsValidTextForField(field, SearchValue)) {
-          TLocateOptions options;
-          if (!CaseSensitive) options += TLocateOptions{loCaseInsensitive};
-          if (MatchType == mtPartialMatchStart) options += TLocateOptions{loPartialKey};
-          try {
-            found = DataSet->Locate(FieldName, Variant(SearchValue), options);
-          } catch (const EConvertError&) {
-            found = false;
-          }
-        }
-      } else {
-        while (!found) {
-          if (DataSet->Eof()) break;
-          DataSet->Next();
-          if (DataSet->Eof()) break;
-          found = RecordMatches(field, value, MatchType, CaseSensitive, memo);
-        }
-      }
+    // First tests the first record itself; Next starts after the current one.
+    bool more = !DataSet->Eof();
+    if (FromStart) {
+      DataSet->First();
+      more = !DataSet->Eof();
+    } else if (more) {
+      DataSet->Next();
+      more = !DataSet->Eof();
+    }
+    while (more && !(found = RecordMatches(field, key))) {
+      DataSet->Next();
+      more = !DataSet->Eof();
     }
   } catch (...) {
-    if (controlsDisabled) DataSet->EnableControls();
+    DataSet->EnableControls();
     if (Screen) Screen->SetCursor(savedCursor);
     DataSet->GotoBookmark(bookmark);
     throw;
   }
   if (!found) DataSet->GotoBookmark(bookmark);
-  if (controlsDisabled) DataSet->EnableControls();
+  DataSet->EnableControls();
   if (Screen) Screen->SetCursor(crDefault);
   return found;
 }

@@ -24,6 +24,13 @@ using TwwLocateSelectFieldEvent = TClosure<void(TwwLocateDlg* Dialog, String Sea
 // record whose field matches the value and makes it current. Without a match
 // the dataset stays on the record it was on. A value that cannot be a value
 // of the field (letters for a number) finds nothing; it never raises.
+// Both starts and every match type test each record by one rule: texts
+// compare with case folded in every script (unless CaseSensitive); an exact
+// number compares by value ("05" finds 5, "5.00" finds 5), an exact date
+// finds every time of that day, a date and time that second. So Next finds
+// every further record First would have found, whatever the rows' order;
+// the dataset's own locate, which compares otherwise, is not used
+// (UseLocateMethod changes nothing).
 bool LocateFieldValue(bool FromStart, TDataSet* DataSet, const String& FieldName, const String& SearchValue,
                       TwwLocateMatchType MatchType, bool CaseSensitive, bool UseLocateMethod);
 

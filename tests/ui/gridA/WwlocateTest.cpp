@@ -4,6 +4,7 @@
 // without an open dataset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -302,6 +303,122 @@ TEST_F(LocateDialogTest, NoMessageWhenMessagesAreOff) {
     SimulateKey(VK_ESCAPE);
   });
   EXPECT_FALSE(Search->Execute());
+  EXPECT_TRUE(BoxTexts.empty());
+}
+
+// The member, shift and log windows' way of searching, on rows of every
+// field kind: messages off, exact match and case-sensitive as stored, the
+// dialog closing on each match. The person types the value, clicks the match
+// type and the case box, clicks First, then reopens the dialog and clicks
+// Next until a click finds nothing more; every matching row must be reached
+// once, in the rows' order, whichever way the rows are sorted.
+class LocateEveryMatchTest : public LocateDialogTest {
+ protected:
+  void SetUp() override {
+    LocateDialogTest::SetUp();
+    Conn->Execute("CREATE TABLE Shelf (Id LONG, Name TEXT(20), Qty LONG, Sold DATETIME, Price CURRENCY)");
+    const char* rows[] = {
+        "1, 'Birne', 12, '2024-03-04 23:59:59', 15",   "2, 'äpfel', 5, '2024-03-05 08:00:00', 5",
+        "3, 'ωmega', 50, '2024-03-06 00:00:00', 50",   "4, 'ÄPFEL', 5, '2024-03-05 00:00:00', 4.5",
+        "5, 'привет', 15, '2024-03-05 12:30:15', 5",   "6, 'Ωmega', 105, '2025-03-05 09:00:00', 0.5",
+        "7, 'ｃｏｌａ', 5, '2024-03-05 23:59:59', 25",  "8, 'ПРИВЕТ', 55, '2023-03-05 10:00:00', 5.00",
+        "9, 'Ｃｏｌａ', 5, '2024-03-05 17:45:00', 5.05", "10, 'Äpfelsaft', 0, '2024-03-07 08:00:00', 500"};
+    for (const char* row : rows) Conn->Execute(String("INSERT INTO Shelf VALUES (") + row + ")");
+    // Money shown as the program shows it.
+    SavedMoneyFormat = FieldDisplayDefaults().MoneyFormat;
+    FieldDisplayDefaults().MoneyFormat = "0.00";
+    Search->SearchField = "";
+    Search->MatchType = mtExactMatch;
+    Search->CaseSensitive = true;
+    Search->DefaultButton = dbFindNext;
+    Search->ShowMessages = false;
+    Search->Options = TwwLocateDlgOptions{ldoCloseOnMatch, ldoPreserveSearchText};
+  }
+  void TearDown() override {
+    FieldDisplayDefaults().MoneyFormat = SavedMoneyFormat;
+    LocateDialogTest::TearDown();
+  }
+  void OpenShelf(bool Descending) {
+    Shelf = new TADOQuery(Owner.get());
+    Shelf->SetConnection(Conn);
+    Shelf->SQL()->SetText(String("select * from Shelf order by Id") + (Descending ? " desc" : ""));
+    Shelf->Open();
+    auto* source = new TDataSource(Owner.get());
+    source->SetDataSet(Shelf);
+    Search->SetDataSource(source);
+  }
+  static void Click(TWinControl* Control) { SimulateClick(Control->Handle(), 6, Control->Height() / 2); }
+  // One opening of the dialog: the first step, then Esc when the dialog is
+  // still open (nothing found). True when a match closed it.
+  bool Open(std::function<void(TwwLocateDlg*)> Step) {
+    Script.Steps = {std::move(Step), [](TwwLocateDlg*) { SimulateKey(VK_ESCAPE); }};
+    Script.Next = 0;
+    return Search->Execute();
+  }
+  // The Ids reached by First and then Next after Next.
+  std::vector<int> Reached(const String& Field, const String& Value, TwwLocateMatchType Match, bool CaseSensitive) {
+    std::vector<int> ids;
+    Search->SearchField = Field;
+    Search->LastSearchValue = "";
+    Shelf->Last();
+    bool found = Open([&](TwwLocateDlg* dlg) {
+      SimulateText(Value);
+      Click(Match == mtExactMatch ? dlg->ExactMatchBtn
+            : Match == mtPartialMatchStart ? dlg->PartialMatchStartBtn : dlg->PartialMatchAnyBtn);
+      if (dlg->CaseSensitiveCheckBox->Checked() != CaseSensitive) Click(dlg->CaseSensitiveCheckBox);
+      Click(dlg->FirstButton);
+    });
+    while (found && ids.size() <= 10) {
+      ids.push_back(Shelf->FieldByName("Id")->AsInteger());
+      found = Open([&](TwwLocateDlg* dlg) { Click(dlg->NextButton); });
+    }
+    // Nothing more found: the last row reached stays current.
+    if (!ids.empty()) {
+      EXPECT_EQ(Shelf->FieldByName("Id")->AsInteger(), ids.back()) << Value;
+    }
+    return ids;
+  }
+  TADOQuery* Shelf = nullptr;
+  String SavedMoneyFormat;
+};
+
+TEST_F(LocateEveryMatchTest, FirstThenNextReachEveryMatchInEitherOrder) {
+  const struct {
+    const char* Field;
+    const char* Value;
+    TwwLocateMatchType Match;
+    bool CaseSensitive;
+    std::vector<int> Ids;  // the matching rows, by Id
+  } cases[] = {
+      {"Name", "äpfel", mtExactMatch, false, {2, 4}},
+      {"Name", "ÄPFEL", mtPartialMatchStart, false, {2, 4, 10}},
+      {"Name", "ÄPFEL", mtExactMatch, true, {4}},
+      {"Name", "ωmega", mtExactMatch, false, {3, 6}},
+      {"Name", "Ωme", mtPartialMatchStart, false, {3, 6}},
+      {"Name", "привет", mtExactMatch, false, {5, 8}},
+      {"Name", "РИВ", mtPartialMatchAny, false, {5, 8}},
+      {"Name", "ＯＬ", mtPartialMatchAny, false, {7, 9}},
+      {"Name", "ｃｏｌａ", mtExactMatch, false, {7, 9}},
+      // A number typed with a leading zero is the number.
+      {"Qty", "05", mtExactMatch, true, {2, 4, 7, 9}},
+      // A day finds every time of that day, a day and time that second.
+      {"Sold", "2024-03-05", mtExactMatch, true, {2, 4, 5, 7, 9}},
+      {"Sold", "2024-03-05 12:30:15", mtExactMatch, true, {5}},
+      {"Sold", "2024-03-05", mtPartialMatchStart, true, {2, 4, 5, 7, 9}},
+      // Money as the grid shows it.
+      {"Price", "5.00", mtExactMatch, true, {2, 5, 8}},
+      {"Price", "5.00", mtPartialMatchStart, true, {2, 5, 8}},
+  };
+  for (bool descending : {false, true}) {
+    OpenShelf(descending);
+    for (const auto& c : cases) {
+      std::vector<int> expected = c.Ids;
+      if (descending) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(Reached(c.Field, c.Value, c.Match, c.CaseSensitive), expected)
+          << c.Field << " " << c.Value << (descending ? " descending" : " ascending");
+    }
+  }
+  // The windows' messages are off: a search that ends shows nothing.
   EXPECT_TRUE(BoxTexts.empty());
 }
 
