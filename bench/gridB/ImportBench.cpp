@@ -58,7 +58,7 @@ struct World {
     conn->SetConnectionString(ConnectionStringFor(path));
     conn->LoginPrompt = false;
     conn->Open();
-    conn->Execute("create table Imported (ID COUNTER, OrderID TEXT(16), TableName TEXT(10), Guests LONG, "
+    conn->Execute("create table Imported (ID COUNTER PRIMARY KEY, OrderID TEXT(16), TableName TEXT(10), Guests LONG, "
                   "Amount CURRENCY, Memo TEXT(40))");
     {
       auto st = conn->Engine()->Prepare("select sql from sqlite_master where name = 'Imported'");
@@ -168,8 +168,9 @@ void BM_ImportBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportBinary)->Arg(2500)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The floor: the same rows with SQLite's own calls into a table made by the
-// same definition, with the program's journal and syncing.
+// The floor: the same rows, their numbers given, with SQLite's own calls
+// into a table made by the same definition, with the program's journal and
+// syncing.
 void BM_RawSqliteInsert(benchmark::State& state) {
   World& w = TheWorld();
   std::remove(w.rawPath.c_str());
@@ -181,19 +182,22 @@ void BM_RawSqliteInsert(benchmark::State& state) {
   std::vector<Row> rows;
   for (int i = 0; i < state.range(0); ++i) rows.push_back(MakeRow(i));
   sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db, "insert into Imported (OrderID, TableName, Guests, Amount, Memo) values (?, ?, ?, ?, ?)", -1,
-                     &ins, nullptr);
+  sqlite3_prepare_v2(db,
+                     "insert into Imported (ID, OrderID, TableName, Guests, Amount, Memo) values (?, ?, ?, ?, ?, ?)",
+                     -1, &ins, nullptr);
   for (auto _ : state) {
     state.PauseTiming();
     sqlite3_exec(db, "delete from Imported", nullptr, nullptr, nullptr);
     state.ResumeTiming();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    int id = 0;
     for (const Row& r : rows) {
-      sqlite3_bind_text(ins, 1, r.order.c_str(), static_cast<int>(r.order.size()), SQLITE_STATIC);
-      sqlite3_bind_text(ins, 2, r.table.c_str(), static_cast<int>(r.table.size()), SQLITE_STATIC);
-      sqlite3_bind_int(ins, 3, r.guests);
-      sqlite3_bind_double(ins, 4, static_cast<double>(r.cents) / 100);
-      sqlite3_bind_text(ins, 5, r.memo.c_str(), static_cast<int>(r.memo.size()), SQLITE_STATIC);
+      sqlite3_bind_int(ins, 1, ++id);
+      sqlite3_bind_text(ins, 2, r.order.c_str(), static_cast<int>(r.order.size()), SQLITE_STATIC);
+      sqlite3_bind_text(ins, 3, r.table.c_str(), static_cast<int>(r.table.size()), SQLITE_STATIC);
+      sqlite3_bind_int(ins, 4, r.guests);
+      sqlite3_bind_double(ins, 5, static_cast<double>(r.cents) / 100);
+      sqlite3_bind_text(ins, 6, r.memo.c_str(), static_cast<int>(r.memo.size()), SQLITE_STATIC);
       if (sqlite3_step(ins) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
       sqlite3_reset(ins);
     }
