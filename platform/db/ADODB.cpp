@@ -695,6 +695,26 @@ void TCustomADODataSet::Requery() {
   Open();
 }
 
+bool TCustomADODataSet::BeginWrites() {
+  if (!Active() || !FUpdatable) return false;
+  // Within a transaction the program began this is a savepoint in it.
+  ActiveConnection()->BeginTrans();
+  return true;
+}
+
+void TCustomADODataSet::EndWrites(bool Keep) {
+  TADOConnection* conn = ActiveConnection();
+  if (Keep) {
+    conn->CommitTrans();
+    return;
+  }
+  // The records held are those written: an edit not posted goes, and the
+  // rows are read again once the table is back as it was.
+  Cancel();
+  conn->RollbackTrans();
+  Refresh();
+}
+
 TSqliteStatement& TCustomADODataSet::Cached(const String& sql) {
   // The writes of a table are the same few texts whichever dataset makes
   // them, and the same after the dataset is closed and opened again: the

@@ -181,6 +181,8 @@ class TCustomADODataSet : public TDataSet {
   // The table the dataset writes to ("" when it cannot write).
   const String& UpdateTable() const { return FBaseTable; }
   void Requery();
+  bool BeginWrites() override;
+  void EndWrites(bool Keep) override;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

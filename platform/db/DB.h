@@ -848,6 +848,15 @@ class TDataSet : public TComponent {
   void Cancel();
   void Delete();
   void UpdateRecord();
+  // A run of many writes (an import): the posts and deletes until EndWrites
+  // go to the database together, in one transaction of the dataset's
+  // connection, instead of each waiting for the disk on its own.
+  // EndWrites(true) keeps them; EndWrites(false) undoes them all, drops an
+  // edit not posted and reads the rows again, as they were before. Answers
+  // false (and EndWrites must not follow) when the dataset has no such
+  // unit: its writes stand as each is made.
+  virtual bool BeginWrites() { return false; }
+  virtual void EndWrites(bool /*Keep*/) {}
   void ClearFields();
   void InsertRecord(std::initializer_list<Variant> Values);
   void AppendRecord(std::initializer_list<Variant> Values);

@@ -1,4 +1,5 @@
-// The progress window of a print and the windows disabled meanwhile.
+// The progress window of a long task (a print) and the windows disabled
+// meanwhile.
 #include "report/PrintProgress.h"
 
 #include <malloc.h>
@@ -28,38 +29,44 @@ BOOL TWindowsDisabled::Visit(HWND Wnd, LPARAM Data) {
 
 namespace {
 std::atomic<long long> g_delayMs{500};
-TPrintProgress::TPageHandler& PageHandler() {
-  static TPrintProgress::TPageHandler handler;
+TTaskProgress::TPageHandler& PageHandler() {
+  static TTaskProgress::TPageHandler handler;
   return handler;
 }
 }  // namespace
 
-TPrintProgress::TPageHandler TPrintProgress::SetPageHandler(TPageHandler Handler) {
+TTaskProgress::TPageHandler TTaskProgress::SetPageHandler(TPageHandler Handler) {
   return std::exchange(PageHandler(), std::move(Handler));
 }
 
-std::chrono::milliseconds TPrintProgress::Delay() { return std::chrono::milliseconds(g_delayMs.load()); }
-void TPrintProgress::SetDelay(std::chrono::milliseconds Value) { g_delayMs = Value.count(); }
+std::chrono::milliseconds TTaskProgress::Delay() { return std::chrono::milliseconds(g_delayMs.load()); }
+void TTaskProgress::SetDelay(std::chrono::milliseconds Value) { g_delayMs = Value.count(); }
 
-TPrintProgress::TPrintProgress(int Pages) : FPages(Pages), FStarted(std::chrono::steady_clock::now()) {}
+TTaskProgress::TTaskProgress(const String& Caption, std::function<String(int Done)> Text, int Total)
+    : FCaption(Caption), FText(std::move(Text)), FTotal(Total), FStarted(std::chrono::steady_clock::now()) {}
 
-TPrintProgress::~TPrintProgress() {
+TTaskProgress::~TTaskProgress() {
   // The other windows come back before this one goes, so that the one
-  // active before the print is active again.
+  // active before the task is active again.
   FDisabled.reset();
   if (FWindow) FWindow->Hide();
 }
 
-void TPrintProgress::Show() {
+TPrintProgress::TPrintProgress(int Pages)
+    : TTaskProgress(
+          "打印", [Pages](int Done) { return "正在打印：第 " + IntToStr(Done) + " 页，共 " + IntToStr(Pages) + " 页"; },
+          Pages) {}
+
+void TTaskProgress::Show() {
   FWindow = std::make_unique<TForm>(nullptr);
   TForm* w = FWindow.get();
-  w->SetCaption("打印");
+  w->SetCaption(FCaption);
   w->SetBorderStyle(bsDialog);
   w->SetBounds(0, 0, 300, 118);
   w->SetPosition(poScreenCenter);
   w->Font()->SetName("宋体");
   w->Font()->SetSize(9);
-  w->OnCloseQuery = TCloseQueryEvent(this, &TPrintProgress::CloseQuery);
+  w->OnCloseQuery = TCloseQueryEvent(this, &TTaskProgress::CloseQuery);
   FLabel = new TLabel(w);
   FLabel->SetParent(w);
   FLabel->SetBounds(20, 20, 260, 16);
@@ -68,28 +75,32 @@ void TPrintProgress::Show() {
   cancel->SetCaption("取消");
   cancel->SetBounds(110, 50, 75, 25);
   cancel->SetCancel(true);
-  cancel->OnClick = TNotifyEvent(this, &TPrintProgress::CancelClick);
+  cancel->OnClick = TNotifyEvent(this, &TTaskProgress::CancelClick);
   w->Show();
   FDisabled = std::make_unique<TWindowsDisabled>(w->Handle());
   if (cancel->CanFocus()) cancel->SetFocus();
 }
 
-bool TPrintProgress::PageDone(int Done) {
+bool TTaskProgress::StepDone(int Done) {
   if (FCancelled) return false;
+  const auto now = std::chrono::steady_clock::now();
   if (!FWindow) {
-    if (Done >= FPages || std::chrono::steady_clock::now() - FStarted < Delay()) return true;
+    if ((FTotal >= 0 && Done >= FTotal) || now - FStarted < Delay()) return true;
     Show();
+  } else if (now - FShown < FGap) {
+    return true;
   }
-  FLabel->SetCaption("正在打印：第 " + IntToStr(Done) + " 页，共 " + IntToStr(FPages) + " 页");
+  FShown = now;
+  FLabel->SetCaption(FText(Done));
   Application->ProcessMessages();
   if (PageHandler()) PageHandler()(FWindow.get(), Done);
   return !FCancelled;
 }
 
-void TPrintProgress::CancelClick(TObject*) { FCancelled = true; }
+void TTaskProgress::CancelClick(TObject*) { FCancelled = true; }
 
-// Closing the window cancels the print; the window goes with the print.
-void TPrintProgress::CloseQuery(TObject*, bool& CanClose) {
+// Closing the window cancels the task; the window goes with the task.
+void TTaskProgress::CloseQuery(TObject*, bool& CanClose) {
   FCancelled = true;
   CanClose = false;
 }

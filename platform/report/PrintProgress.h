@@ -1,10 +1,11 @@
-// The progress of a print of many pages, shared by every way of printing
-// pages already laid out (grid printouts, banded reports): once the print
-// has run for a moment a small window shows the pages done of all and a
-// "取消" button, the program's other windows disabled meanwhile. The
-// printing loop reports each page done and, when told the print is
-// cancelled, aborts the job (a PDF being written is removed, nothing
-// reaches a print queue) and tells so with ShowPrintCancelled.
+// The progress of a long task, and that of a print of many pages, shared by
+// every way of printing pages already laid out (grid printouts, banded
+// reports): once the print has run for a moment a small window shows the
+// pages done of all and a "取消" button, the program's other windows
+// disabled meanwhile. The printing loop reports each page done and, when
+// told the print is cancelled, aborts the job (a PDF being written is
+// removed, nothing reaches a print queue) and tells so with
+// ShowPrintCancelled. A grid's import shows its rows the same way.
 #pragma once
 
 #include <chrono>
@@ -31,24 +32,35 @@ class TWindowsDisabled {
 
 class TLabel;
 
-class TPrintProgress : public TObject {
+// The progress of a long task: once it has run for a moment a small window
+// shows its line of progress and a "取消" button, the program's other
+// windows disabled meanwhile. The task reports each step done and stops
+// when told it is cancelled.
+class TTaskProgress : public TObject {
  public:
-  explicit TPrintProgress(int Pages);
-  ~TPrintProgress() override;
-  TPrintProgress(const TPrintProgress&) = delete;
-  TPrintProgress& operator=(const TPrintProgress&) = delete;
+  // Text gives the window's line for the steps done; Total is the steps of
+  // the whole task (-1 when not known beforehand): the window never shows
+  // for the last one.
+  TTaskProgress(const String& Caption, std::function<String(int Done)> Text, int Total = -1);
+  ~TTaskProgress() override;
+  TTaskProgress(const TTaskProgress&) = delete;
+  TTaskProgress& operator=(const TTaskProgress&) = delete;
 
-  // After each page printed: the window shown once the print has taken a
-  // moment, brought up to date and let answer; false once cancelled.
-  bool PageDone(int Done);
+  // After each step: the window shown once the task has taken a moment,
+  // brought up to date and let answer (no oftener than the gap set); false
+  // once cancelled.
+  bool StepDone(int Done);
   bool Cancelled() const { return FCancelled; }
   // The window, once shown (nullptr before).
   TForm* Window() const { return FWindow.get(); }
+  // Steps come quicker than a window can be redrawn: once shown it is
+  // brought up to date at most once a Gap (none by default).
+  void SetUpdateGap(std::chrono::milliseconds Gap) { FGap = Gap; }
 
-  // How long a print runs before its progress shows (tests shorten it).
+  // How long a task runs before its progress shows (tests shorten it).
   static std::chrono::milliseconds Delay();
   static void SetDelay(std::chrono::milliseconds Value);
-  // Called with the window and the pages done each time the window has
+  // Called with the window and the steps done each time the window has
   // been brought up to date (tests act there as a person would); answers
   // the one it replaced.
   using TPageHandler = std::function<void(TForm* Window, int Done)>;
@@ -58,12 +70,23 @@ class TPrintProgress : public TObject {
   void Show();
   void CancelClick(TObject* Sender);
   void CloseQuery(TObject* Sender, bool& CanClose);
-  int FPages;
+  String FCaption;
+  std::function<String(int Done)> FText;
+  int FTotal;
   bool FCancelled = false;
-  std::chrono::steady_clock::time_point FStarted;
+  std::chrono::steady_clock::time_point FStarted, FShown;
+  std::chrono::milliseconds FGap{0};
   std::unique_ptr<TForm> FWindow;
   TLabel* FLabel = nullptr;
   std::unique_ptr<TWindowsDisabled> FDisabled;
+};
+
+// The progress of a print: the pages done of all.
+class TPrintProgress : public TTaskProgress {
+ public:
+  explicit TPrintProgress(int Pages);
+  // After each page printed (see StepDone).
+  bool PageDone(int Done) { return StepDone(Done); }
 };
 
 // "已取消打印，没有打印任何内容。" in a message box.

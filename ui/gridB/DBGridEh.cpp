@@ -507,7 +507,12 @@ void TCustomDBGridEh::FooterFontChanged(TObject*) {
   if (FFooterRowCount > 0) RequestLayout();
 }
 
-void TCustomDBGridEh::SumListChanged(TObject*) { InvalidateFooterRows(); }
+void TCustomDBGridEh::SumListChanged(TObject*) {
+  // While the dataset's controls are off (an import posting thousands of
+  // records) the whole grid is repainted once they are back on.
+  if (TDataSet* ds = DataSet(); ds && ds->ControlsDisabled()) return;
+  InvalidateFooterRows();
+}
 void TCustomDBGridEh::SumListRecalcAll(TObject*) {
   if (OnSumListRecalcAll) OnSumListRecalcAll(FSumList.get());
 }

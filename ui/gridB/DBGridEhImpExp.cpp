@@ -15,6 +15,7 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
+#include "report/PrintProgress.h"
 #include "rtl/Utf8.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
@@ -314,7 +315,7 @@ void TDBGridEhExportAsText::EmitTitleRow(TColumnsEhList& Columns) {
 
 String TDBGridEhExportAsText::CellText(const String& Text) const {
   if (Text.empty()) return FLastCell ? "\"\"" : String();
-  if (Text.find_first_of("\t\r\n\"") == String::npos) return Text;
+  if (Text.find_first_of("\t\r\n\"") == String::npos && Text[0] != FooterRowMark) return Text;
   return QuotedCell(Text);
 }
 
@@ -475,6 +476,7 @@ void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) 
 
 void TDBGridEhExportAsText::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
   SeparateRow();
+  Write(String(1, FooterRowMark));
   FFirstCell = true;
   TDBGridEhExport::EmitFooterRow(Columns, FooterNo);
   EndRow();
@@ -928,13 +930,57 @@ void TDBGridEhImport::WriteCell(TColumnEh* Column, F Write) {
   }
 }
 
+int TDBGridEhImport::PercentRead() const {
+  const long long size = FStream ? FStream->Size() : 0;
+  return size > 0 ? static_cast<int>(FStream->Position() * 100 / size) : 100;
+}
+
+void TDBGridEhImport::RowDone() {
+  if (FProgress && !FProgress->StepDone(++FRowsDone)) Abort();
+}
+
 void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
   FStream = Stream;
+  TDataSet* ds = DBGrid->DataSet();
+  if (!ds || !ds->Active()) return;
+  // The rows go to the database together: one wait for the disk instead of
+  // one a row, and a cancelled import is undone whole.
+  const bool unit = ds->BeginWrites();
+  auto progress = std::make_unique<TTaskProgress>("导入", [this](int Done) {
+    return "正在导入：第 " + IntToStr(Done) + " 行（" + IntToStr(PercentRead()) + "%）";
+  });
+  progress->SetUpdateGap(std::chrono::milliseconds(50));
+  FProgress = progress.get();
+  FRowsDone = 0;
+  try {
+    ImportRows(IsImportAll);
+  } catch (...) {
+    FProgress = nullptr;
+    const bool cancelled = progress->Cancelled();
+    if (unit) {
+      // Cancelled, the table goes back as it was; else the rows written
+      // before the error stay, as they would without the unit.
+      try {
+        ds->EndWrites(!cancelled);
+      } catch (Exception&) {
+        if (cancelled) throw;
+      }
+    }
+    if (!cancelled) throw;
+    progress.reset();
+    Application->MessageBox(unit ? "已取消导入，数据没有改变。" : "已取消导入，已导入的行保留。", "提示",
+                            MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  FProgress = nullptr;
+  if (unit) ds->EndWrites(true);
+}
+
+void TDBGridEhImport::ImportRows(bool IsImportAll) {
   FEndOfData = false;
   FIgnoreAll = false;
   TCustomDBGridEh* g = DBGrid;
   TDataSet* ds = g->DataSet();
-  if (!ds || !ds->Active()) return;
   if (IsImportAll) {
     g->Selection()->Clear();
     ds->First();
@@ -961,6 +1007,7 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
       LoadRow(columns);
       ds->Post();
       if (!appending) ds->Next();
+      RowDone();
     }
   };
   const TDBGridEhSelectionType kind = IsImportAll ? gstNon : g->Selection()->SelectionType();
@@ -976,6 +1023,7 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
       while (!ds->Eof() && !FEndOfData) {
         LoadRow(columns);
         ds->Next();
+        RowDone();
       }
       if (!FEndOfData && g->AllowedOperations.Contains(alopAppendEh)) {
         // The rows left over become new records at the end.
@@ -996,6 +1044,7 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
       for (const TBookmark& b : marks) {
         ds->GotoBookmark(b);
         LoadRow(columns);
+        RowDone();
       }
       break;
     }
@@ -1003,13 +1052,19 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
       ColumnsOfKind(g, kind, columns);
       ReadPrefix();
       if (inserting) insertLoop();
-      else WalkRectangle(g, [&] { LoadRow(columns); });
+      else WalkRectangle(g, [&] {
+        LoadRow(columns);
+        RowDone();
+      });
       break;
     default:
       ColumnsOfKind(g, kind, columns);
       ReadPrefix();
       if (inserting) insertLoop();
-      else WalkAll(ds, [&] { LoadRow(columns); });
+      else WalkAll(ds, [&] {
+        LoadRow(columns);
+        RowDone();
+      });
       break;
   }
   if (added) hold.Forget();
@@ -1049,9 +1104,16 @@ void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
 }
 
 void TDBGridEhImportAsText::CheckLineEnds() const {
-  bool cellStart = true;
+  bool cellStart = true, lineStart = true;
   for (size_t at = FAt; at < FData.size();) {
     const char c = FData[at];
+    // A footer row's mark comes before its first cell.
+    if (lineStart && c == FooterRowMark) {
+      lineStart = false;
+      ++at;
+      continue;
+    }
+    lineStart = false;
     if (cellStart && c == '"') {
       // A quoted cell (as ReadQuotedCellText reads it) holds line breaks of
       // any kind; without a closing quote it is plain text.
@@ -1067,6 +1129,7 @@ void TDBGridEhImportAsText::CheckLineEnds() const {
     if (c == '\r' && (at + 1 >= FData.size() || FData[at + 1] != '\n'))
       throw Exception(String("TDBGridEhImportAsText.CheckState: ") + "Invalid text format");
     cellStart = c == '\t' || c == '\n' || c == '\r';
+    lineStart = c == '\n' || c == '\r';
     at += c == '\r' ? 2 : 1;
   }
 }
@@ -1171,38 +1234,30 @@ void TDBGridEhImportAsText::GoBack(const Place& P) {
 
 void TDBGridEhImportAsText::ReadPrefix() {
   CheckState();
-  FFooters.Start(DBGrid, FColumns ? FColumns->Count() : 0);
-  if (!FColumns || !DBGrid->Options().Contains(dgTitles) || FEndOfData) return;
-  const Place start = Here();
-  const std::vector<Cell> cells = ReadRowCells();
-  bool titles = static_cast<int>(cells.size()) == FColumns->Count();
-  for (size_t i = 0; titles && i < cells.size(); ++i)
-    titles = cells[i].Text == FColumns->Items(static_cast<int>(i))->Title()->Caption();
-  if (titles) return;
-  GoBack(start);
+  if (FColumns && DBGrid->Options().Contains(dgTitles) && !FEndOfData) {
+    const Place start = Here();
+    const std::vector<Cell> cells = ReadRowCells();
+    bool titles = static_cast<int>(cells.size()) == FColumns->Count();
+    for (size_t i = 0; titles && i < cells.size(); ++i)
+      titles = cells[i].Text == FColumns->Items(static_cast<int>(i))->Title()->Caption();
+    if (!titles) GoBack(start);
+  }
+  // An export of no records holds its footer rows alone.
+  PassFooterRows();
 }
 
-bool TDBGridEhImportAsText::PassFooterRows(TColumnsEhList& Columns) {
-  const int rows = DBGrid->FooterRowCount();
-  if (rows <= 0 || FLastState == 3) return false;
-  const Place start = Here();
-  bool footers = true;
-  for (int r = 0; r < rows && footers; ++r) {
-    const std::vector<Cell> cells = ReadRowCells();
-    footers = static_cast<int>(cells.size()) == Columns.Count() && (r + 1 < rows) == (FLastState != 3);
-    for (int i = 0; footers && i < Columns.Count(); ++i) {
-      TFont font;
-      TColor background;
-      TAlignment alignment;
-      footers = cells[static_cast<size_t>(i)].Text == FFooters.Cell(Columns, r, i, font, background, alignment);
-    }
+void TDBGridEhImportAsText::PassFooterRows() {
+  // Only the mark at the very start of a row makes it a footer row; the
+  // cells after it are read as any row's, so that a quoted footer text
+  // with line breaks is passed whole.
+  while (FLastState == 0 && FLastChar == FooterRowMark) {
+    CheckState();
+    ReadRowCells();
   }
-  if (footers) return true;
-  GoBack(start);
-  return false;
 }
 
 void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
+  PassFooterRows();
   if (FLastState == 3) return;
   const std::vector<Cell> cells = ReadRowCells();
   for (size_t i = 0; i < cells.size() && static_cast<int>(i) < Columns.Count(); ++i) {
@@ -1210,10 +1265,8 @@ void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
     FCellQuoted = cells[i].Quoted;
     LoadCell(Columns.Items(static_cast<int>(i)));
   }
-  if (DBGrid->FooterRowCount() > 0) {
-    FFooters.Count(Columns);
-    if (PassFooterRows(Columns)) FEndOfData = true;
-  }
+  // Footer rows after the last row leave no row to read: the data ends.
+  PassFooterRows();
 }
 
 void TDBGridEhImportAsText::LoadCell(TColumnEh* Column) {

@@ -10,6 +10,8 @@
 #include "gridB/DBGridEh.h"
 #include "rtl/Streams.h"
 
+class TTaskProgress;
+
 // The identifiers of the registered "Csv", "VCLDBIF" and "Rich Text Format"
 // clipboard formats.
 extern UINT ClipFormatCsv;
@@ -17,6 +19,13 @@ extern UINT ClipFormatVcldbif;
 extern UINT ClipFormatRtf;
 // The CSV export's cell separator.
 extern char ExportCsvSeparator;
+// What the text and CSV exports write at the start of each footer row (the
+// record separator control character), and what alone makes the text
+// import pass a row over: a data cell that begins with it is written
+// between double quotes, so that no row of data is ever taken for a footer
+// row, and text without it (another program's, a hand-made file) is data
+// throughout.
+constexpr char FooterRowMark = '\x1E';
 
 // The footer rows of the records written (or read) so far: their sums,
 // counts and averages, other footers as the grid shows them, each as the
@@ -202,13 +211,22 @@ class TDBGridEhImport : public TObject {
   // The common write rule of the formats: Write gets the field to set.
   template <class F>
   void WriteCell(TColumnEh* Column, F Write);
+  // How much of the data is read, in percent (for the progress shown).
+  virtual int PercentRead() const;
   TStream* FStream = nullptr;
   bool FEndOfData = false;
   // The columns being imported (during ImportStream).
   TColumnsEhList* FColumns = nullptr;
 
  private:
+  // The import itself, within the unit of writes of ImportStream.
+  void ImportRows(bool IsImportAll);
+  // After each row: the progress brought up to date; a cancel ends the
+  // import (Abort).
+  void RowDone();
   bool FIgnoreAll = false;
+  TTaskProgress* FProgress = nullptr;
+  int FRowsDone = 0;
 };
 
 // Tab-separated cells, CR LF (or LF alone) between rows; a cell between
@@ -224,10 +242,13 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   // Passes over a title row as the export writes it (the grid shows
   // titles and the first row holds the columns' captions).
   void ReadPrefix() override;
-  // After the row, the data ends where only the footer rows the export
-  // writes are left (those of the grid, for the rows read).
+  // Footer rows (those that begin with FooterRowMark) are passed over
+  // before and after the row: when only they are left the data ends.
   void LoadRow(TColumnsEhList& Columns) override;
   void LoadCell(TColumnEh* Column) override;
+  int PercentRead() const override {
+    return FData.empty() ? 100 : static_cast<int>(static_cast<long long>(FAt) * 100 / static_cast<long long>(FData.size()));
+  }
 
  private:
   struct Cell {
@@ -237,10 +258,8 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   // The cells of the row that begins at the last state; the state is then
   // at the first character of the next row.
   std::vector<Cell> ReadRowCells();
-  // Reads the rows left when they are the footer rows of the rows read so
-  // far; else leaves the reading where it was.
-  bool PassFooterRows(TColumnsEhList& Columns);
-  TGridFootersEh FFooters;
+  // Reads over the rows that begin with FooterRowMark from here on.
+  void PassFooterRows();
   // Where reading is, to come back to after looking ahead.
   struct Place {
     size_t At;

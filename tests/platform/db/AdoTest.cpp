@@ -396,6 +396,71 @@ TEST_F(AdoTest, TransactionsGroupStatements) {
   EXPECT_THROW(Conn->CommitTrans(), EDatabaseError);
 }
 
+// A dataset's unit of writes: edits, inserts and deletes made in it are
+// kept together or undone together; undone, the dataset drops its edit in
+// progress and shows the rows as they were. Inside the program's own
+// transaction it is a part of that one. A dataset that cannot write has
+// no unit.
+TEST_F(AdoTest, AUnitOfWritesIsKeptOrUndoneWhole) {
+  std::unique_ptr<TADOQuery> q(Query("select * from AreaInfoCL order by AreaID"));
+  auto names = [&] {
+    String seen, stored;
+    for (q->First(); !q->Eof(); q->Next()) seen += q->FieldByName("AreaName")->AsString() + " ";
+    std::unique_ptr<TADOQuery> fresh(Query("select * from AreaInfoCL order by AreaID"));
+    for (; !fresh->Eof(); fresh->Next()) stored += fresh->FieldByName("AreaName")->AsString() + " ";
+    EXPECT_EQ(seen, stored) << "the dataset shows the rows of the table";
+    return stored;
+  };
+  const String before = names();
+  auto write = [&] {
+    q->First();
+    q->Edit();
+    q->FieldByName("AreaName")->SetAsString("改名");
+    q->Post();
+    q->Append();
+    q->FieldByName("AreaID")->SetAsInteger(9);
+    q->FieldByName("AreaName")->SetAsString("A9");
+    q->Post();
+    q->First();
+    q->Next();
+    q->Delete();
+    q->Last();
+    q->Edit();
+    q->FieldByName("AreaName")->SetAsString("未写");
+  };
+  ASSERT_TRUE(q->BeginWrites());
+  EXPECT_TRUE(Conn->InTransaction());
+  write();
+  q->EndWrites(false);
+  EXPECT_FALSE(Conn->InTransaction());
+  EXPECT_EQ(q->State(), dsBrowse);
+  EXPECT_EQ(names(), before);
+
+  // Kept: all of it stays (the edit in progress is the caller's to post).
+  ASSERT_TRUE(q->BeginWrites());
+  write();
+  q->EndWrites(true);
+  EXPECT_FALSE(Conn->InTransaction());
+  q->Post();
+  EXPECT_EQ(names(), "改名 A2 未写 ");
+
+  // Within the program's transaction: the unit kept goes with it.
+  Conn->BeginTrans();
+  ASSERT_TRUE(q->BeginWrites());
+  q->Append();
+  q->FieldByName("AreaID")->SetAsInteger(10);
+  q->Post();
+  q->EndWrites(true);
+  EXPECT_TRUE(Conn->InTransaction());
+  Conn->RollbackTrans();
+  q->Refresh();
+  EXPECT_EQ(names(), "改名 A2 未写 ");
+
+  std::unique_ptr<TADOQuery> joined(Query("select * from VMenuFindList"));
+  EXPECT_FALSE(joined->BeginWrites());
+  EXPECT_FALSE(Conn->InTransaction());
+}
+
 // When the engine itself rolls the whole transaction back (an interrupted
 // write, a full disk), the rest of the unit of work must not be committed
 // statement by statement: it fails until the program ends the transaction.

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 
+#include "../../platform/report/PrintCancelling.h"
 #include "../../platform/vcl/LaterTestUtil.h"
 #include "StagedDbUtil.h"
 #include "GridTestUtil.h"
@@ -2150,7 +2151,172 @@ TEST_F(DBGridEhEditTest, ExportedAverageFooterIsThatOfTheExportedRows) {
   TMemoryStream text;
   ExportGridToStream<TDBGridEhExportAsText>(g, &text, false);
   // Humans 3 and 5 of the whole 1..5: the export's average is 4, not 3.
-  EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())), "A3\t3\r\nA5\t5\r\n2\t4");
+  EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())),
+            String("A3\t3\r\nA5\t5\r\n") + FooterRowMark + "2\t4");
+}
+
+// A table of its own under a grid with a sum footer, for what text brings
+// into it.
+class FooterRowsTest : public DBGridEhEditTest {
+ protected:
+  void SetUp() override {
+    DBGridEhEditTest::SetUp();
+    conn->Execute("create table Tally (ID COUNTER PRIMARY KEY, Label TEXT(20), Qty LONG)");
+    tally = new TADOQuery(owner.get());
+    tally->SetConnection(conn);
+    tally->SQL()->SetText("select * from Tally order by ID");
+    tally->Open();
+    tallySource = new TDataSource(owner.get());
+    tallySource->SetDataSet(tally);
+  }
+  // The grid over the columns, with a sum footer on Qty and "合计" under
+  // Label.
+  TDBGridEh* TallyGrid(std::initializer_list<const char*> Fields) {
+    auto* g = Make<TDBGridEh>(10, 10, 400, 250);
+    for (const char* f : Fields) {
+      TColumnEh* c = g->Columns()->Add();
+      c->SetFieldName(f);
+      if (String(f) == "Qty") c->Footer()->SetValueType(fvtSum);
+      if (String(f) == "Label") {
+        c->Footer()->SetValueType(fvtStaticText);
+        c->Footer()->SetValue("合计");
+      }
+    }
+    g->SetFooterRowCount(1);
+    g->EditActions = TDBGridEhEditActions{geaCopyEh, geaPasteEh};
+    g->SetDataSource(tallySource);
+    g->SetFocus();
+    PumpVcl();
+    return g;
+  }
+  void Fill(const std::vector<std::pair<String, int>>& Rows) {
+    conn->Execute("delete from Tally");
+    for (const auto& [label, qty] : Rows)
+      conn->Execute("insert into Tally (Label, Qty) values (" + (label.empty() ? String("NULL") : "'" + label + "'") +
+                    ", " + IntToStr(qty) + ")");
+    tally->Close();
+    tally->Open();
+  }
+  std::vector<std::pair<String, int>> Rows() {
+    if (tally->State() != dsBrowse) tally->Post();
+    std::vector<std::pair<String, int>> rows;
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText("select Label, Qty from Tally order by ID");
+    q->Open();
+    for (; !q->Eof(); q->Next()) rows.emplace_back(q->Fields()->Fields(0)->AsString(), q->Fields()->Fields(1)->AsInteger());
+    return rows;
+  }
+  TADOQuery* tally = nullptr;
+  TDataSource* tallySource = nullptr;
+};
+
+// Text pasted or imported is data throughout: a row equal to the sum of
+// the rows before it, or a total typed by hand, is stored as any other.
+TEST_F(FooterRowsTest, UnmarkedRowsAreDataUnderASumFooter) {
+  auto* g = TallyGrid({"Qty"});
+  struct Case {
+    const char* name;
+    std::vector<int> before;
+    bool paste;  // else imported as a file is
+    const char* text;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {"pasted into Qty from the first of three 9s", {9, 9, 9}, true, "2\r\n2", {2, 2, 9}},
+      {"imported into the empty grid", {}, false, "1\r\n2\r\n3", {1, 2, 3}},
+      {"a total typed by hand after the rows", {}, false, "4\r\n5\r\n9\r\n", {4, 5, 9}},
+      {"pasted past the last record", {9}, true, "7\r\n7", {7, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<String, int>> before, after;
+    for (int q : c.before) before.emplace_back(String(), q);
+    for (int q : c.after) after.emplace_back(String(), q);
+    Fill(before);
+    tally->First();
+    g->SetSelectedIndex(0);
+    if (c.paste) {
+      Clipboard()->SetAsText(c.text);
+      Press('V', SIM_CONTROL);
+    } else {
+      TMemoryStream in;
+      Load(in, c.text);
+      ImportGridFromStream<TDBGridEhImportAsText>(g, &in, true);
+    }
+    EXPECT_EQ(Rows(), after);
+  }
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+}
+
+// The text export marks its footer rows and the import passes over them
+// alone: rows written and read back are the rows, whatever their cells
+// hold (the footer's own words, the mark itself), with one footer row,
+// with two, and from a grid without footers into one with them.
+TEST_F(FooterRowsTest, ExportedRowsComeBackWithoutTheirFooters) {
+  auto* g = TallyGrid({"Label", "Qty"});
+  const std::vector<std::pair<String, int>> rows = {
+      {"a", 2}, {String(1, FooterRowMark) + "b", 3}, {"", 5}, {"合计", 10}};
+  struct Route {
+    const char* name;
+    int exported, imported;  // footer rows
+  };
+  const Route routes[] = {{"one footer row", 1, 1}, {"two footer rows", 2, 2}, {"exported without footers", 0, 1}};
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.name);
+    Fill(rows);
+    g->SetFooterRowCount(r.exported);
+    TMemoryStream data;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &data, true);
+    const String text(static_cast<char*>(data.Memory()), static_cast<size_t>(data.Size()));
+    int marked = 0;
+    for (size_t at = text.find("\r\n"); at != String::npos; at = text.find("\r\n", at + 2))
+      marked += at + 2 < text.size() && text[at + 2] == FooterRowMark;
+    EXPECT_EQ(marked, r.exported) << text;
+    Fill({});
+    g->SetFooterRowCount(r.imported);
+    data.SetPosition(0);
+    ImportGridFromStream<TDBGridEhImportAsText>(g, &data, true);
+    EXPECT_EQ(Rows(), rows);
+  }
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+}
+
+// An import that runs for more than a moment shows its rows in a window
+// with 取消; cancelled, it leaves the table as it was, the rows written
+// over and those added alike, and says so.
+TEST_F(FooterRowsTest, ACancelledImportLeavesTheTableAsItWas) {
+  auto* g = TallyGrid({"Label", "Qty"});
+  String text;
+  for (int i = 1; i <= 3000; ++i) text += "r" + IntToStr(i) + "\t" + IntToStr(i) + "\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<String, int>> before;
+  };
+  const Case cases[] = {{"over the records and past them", {{"x", 1}, {"y", 2}}}, {"into the empty table", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxTexts.clear();
+    Fill(c.before);
+    tally->First();
+    g->SetSelectedIndex(0);
+    TMemoryStream in;
+    Load(in, text);
+    {
+      // 取消 pressed as soon as the window shows.
+      TCancelPrintAtPage canceller(1);
+      ImportGridFromStream<TDBGridEhImportAsText>(g, &in, true);
+      ASSERT_TRUE(canceller.Pressed());
+      EXPECT_EQ(canceller.Seen().find("正在导入：第 " + IntToStr(canceller.PagesDone()) + " 行"), 0u)
+          << canceller.Seen();
+    }
+    EXPECT_EQ(tally->State(), dsBrowse);
+    EXPECT_EQ(tally->RecordCount(), static_cast<int>(c.before.size()));
+    EXPECT_EQ(Rows(), c.before);
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    EXPECT_NE(BoxTexts[0].find("已取消导入，数据没有改变。"), String::npos) << BoxTexts[0];
+    EXPECT_FALSE(conn->InTransaction());
+  }
 }
 
 // A column refuses typing when it is read-only: by its own setting, else by
