@@ -171,3 +171,21 @@ TEST_F(UntouchedEditTest, AValueTheUserLeftAsShownIsWrittenBackAsStored) {
     Pump();
   }
 }
+
+// A level discount chosen with its button is the one chosen, also when the
+// field showed that number already for a stored one with more decimals.
+TEST_F(UntouchedEditTest, ADiscountChosenByItsButtonIsStoredAsChosen) {
+  Exec("update MemInfoType set MemDiscount = 0.875 where MemTypeID = '101'");
+  auto* w = OpenWindow<TMemberMainForm>();
+  ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("101")), TLocateOptions{}));
+  String shown;
+  InDialog(w->atEditType, [&] {
+    auto* dialog = dynamic_cast<TMemberTypeForm*>(Screen->ActiveForm());
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->neMemDiscount->Text();
+    dialog->lb88->Click();
+    Press(VK_F5);
+  });
+  EXPECT_EQ(shown, "0.88");
+  EXPECT_EQ(Scalar("select MemDiscount from MemInfoType where MemTypeID = '101'").AsCurrency(), StrToCurr("0.88"));
+}
