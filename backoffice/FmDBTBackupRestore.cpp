@@ -1,5 +1,7 @@
 #include "FmDBTBackupRestore.h"
 
+#include <algorithm>
+
 #include "UDatabaseFile.h"
 #include "UDinDB.h"
 #include "UPublicFunc.h"
@@ -31,6 +33,10 @@ namespace {
 void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION); }
 void Warn(const String& Text) { Application->MessageBox(Text, "警告", MB_OK | MB_ICONWARNING); }
 
+const char* const kInitialDatabaseText =
+    "InitDB.dat是安装时的初始数据库，其中没有任何数据：没有菜品、会员和营业数据。\n"
+    "用它恢复，现有的全部数据都将被清空！\n\n";
+
 }  // namespace
 
 String TDBTBackupRestoreForm::WorkingFile() { return ProgramFolder() + "DataBase/" + DinDB->DBFileName + ".dat"; }
@@ -51,6 +57,16 @@ void TDBTBackupRestoreForm::FormShow(TObject* Sender) {
 }
 
 void TDBTBackupRestoreForm::btBrownClick(TObject*) {
+  // The backups newest first, the newest chosen; the initial database,
+  // which holds no data, last and never chosen beforehand.
+  const String folder = ProgramFolder() + "Backup/";
+  const std::vector<String> order = BackupsNewestFirst(folder, DinDB->DBFileName);
+  odRestoreFiles->FileOrder = [order](const String& A, const String& B) {
+    auto rank = [&order](const String& Name) { return std::find(order.begin(), order.end(), Name) - order.begin(); };
+    return rank(A) < rank(B);
+  };
+  odRestoreFiles->SetFileName(order.empty() || IsInitialDatabaseName(order.front()) ? folder
+                                                                                     : folder + order.front());
   if (odRestoreFiles->Execute()) etRestoreFile->SetText(odRestoreFiles->FileName());
 }
 
@@ -68,7 +84,8 @@ void TDBTBackupRestoreForm::atBackupDBFileExecute(TObject*) {
     return;
   }
   ggBackupTime->SetProgress(100);
-  Tell("备份完成！");
+  // The file named, for the technician to copy it off the machine.
+  Tell("备份完成！\n备份文件：" + target);
   SetModalResult(mrOk);
 }
 
@@ -93,8 +110,10 @@ void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
     Warn("恢复文件不是本系统的有效数据库，不能恢复！\n" + unsound);
     return;
   }
-  if (Application->MessageBox("执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示", MB_YESNO | MB_ICONQUESTION) !=
-      IDYES) {
+  // The initial database empties the shop: said before the question.
+  const String empty = IsInitialDatabaseName(ExtractFileName(file)) ? String(kInitialDatabaseText) : String();
+  if (Application->MessageBox(empty + "执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示",
+                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
     ggRestoreTime->SetProgress(0);
     return;
   }

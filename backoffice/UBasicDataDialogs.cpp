@@ -206,6 +206,11 @@ bool TMenuInfoEasyForm::CheckAdd() {
 }
 
 bool TMenuInfoEasyForm::CheckPrice(bool AllowZero) {
+  // An edited dish's price left as shown is written back as stored.
+  if (FStoredPrice.Untouched()) {
+    FPrice = FStoredPrice.Stored();
+    return true;
+  }
   // Prices are money with two decimals: a third one would be sold rounded
   // and stored unrounded.
   Currency price;

@@ -38,7 +38,10 @@ class TMenuInfoEasyForm : public TDBEditBaseForm {
   void SetProposedMenuID(int Value) { FProposedMenuID = Value; }
   void SetOldMenuName30(const String& Value) { FOldMenuName30 = Value; }
   void SetOldMenuName10(const String& Value) { FOldMenuName10 = Value; }
-  // The price as typed, exactly, once OK has accepted it.
+  // Shows the edited dish's stored price.
+  void ShowStoredPrice(const Currency& Value) { FStoredPrice.Show(etPrice1, Value); }
+  // The price as typed, exactly, once OK has accepted it; the stored one
+  // when the price was not changed.
   const Currency& Price() const { return FPrice; }
   // The dish number as typed and shown, leading zeros kept ("01001" is no
   // "1001").
@@ -58,6 +61,7 @@ class TMenuInfoEasyForm : public TDBEditBaseForm {
   // The price check of both modes; a price of 0 is refused when adding.
   bool CheckPrice(bool AllowZero);
   int FProposedMenuID = 1;
+  TStoredNumber FStoredPrice;
   Currency FPrice;
   String FOldMenuName30;
   String FOldMenuName10;

@@ -97,6 +97,15 @@ int ShowStoredEntry(TCustomComboBox* Combo, int Listed, const String& Text) {
   return shown;
 }
 
+void TStoredNumber::Show(TsuiNumberEdit* Edit, const Currency& Stored) {
+  Edit->SetValue(Stored.ToDouble());
+  FEdit = Edit;
+  FStored = Stored;
+  FShown = Edit->Text();
+}
+
+bool TStoredNumber::Untouched() const { return FEdit && FEdit->Text() == FShown; }
+
 bool StoredEntrySelected(TCustomComboBox* Combo, int Listed) { return Combo->ItemIndex() >= Listed; }
 
 int ShowStoredNumber(TCustomComboBox* Combo, int Listed, int Offset, int Stored, const String& ComSuffix) {

@@ -6,6 +6,7 @@
 
 #include "db/ADODB.h"
 #include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
 #include "vcl/Forms.h"
 
 // What the two frames share: the stored connection, the fill and the
@@ -88,6 +89,27 @@ class TClientInfoListFrame : public TNumberedListFrame {
 // that writes what it shows writes the stored value back unchanged.
 // Returns the position shown (-1 for none).
 int ShowStoredEntry(TCustomComboBox* Combo, int Listed, const String& Text);
+// A number edit of an edit dialog showing a stored number with the edit's
+// decimals. As long as the edit shows what it was shown, the stored number
+// is what the dialog writes back: one stored with more decimals than the
+// edit shows (by an older version, an import) is not rounded by a save
+// that did not touch it. Once the user changed the text, the typed number
+// counts, held to the dialog's decimals by its checks.
+class TStoredNumber {
+ public:
+  void Show(TsuiNumberEdit* Edit, const Currency& Stored);
+  // Whether Show was called and the edit still shows what it put there.
+  bool Untouched() const;
+  const Currency& Stored() const { return FStored; }
+  // A value the program put into the edit on the user's choice (a button
+  // that fills it in) counts as changed, whatever the edit shows.
+  void Forget() { FEdit = nullptr; }
+
+ private:
+  TsuiNumberEdit* FEdit = nullptr;
+  Currency FStored;
+  String FShown;
+};
 // Whether the entry selected is the stored value's own entry.
 bool StoredEntrySelected(TCustomComboBox* Combo, int Listed);
 // The same for a list whose position k stands for the number k - Offset

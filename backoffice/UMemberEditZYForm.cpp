@@ -27,6 +27,7 @@ void TMemberEditZYForm::FormShow(TObject* Sender) {
   frMemTypeList->LoadLevels();
   // The member's level as stored, also one the list no longer offers.
   if (FEditMode == 1) frMemTypeList->SelectStoredLevel(FMemTypeID, Member()->FieldByName("MemTypeName")->AsString());
+  FStoredDiscount = Member()->FieldByName("MemDiscount")->AsCurrency();
 }
 
 void TMemberEditZYForm::frMemTypeListcbMemTypeChange(TObject* Sender) {
@@ -55,6 +56,8 @@ bool TMemberEditZYForm::CheckNumbers() {
   // The discount in the row (the level's, or stored before) is stored too:
   // a factor with the two decimals it is shown with.
   factor = Member()->FieldByName("MemDiscount")->AsCurrency();
+  // An edited member's discount left as it was is written back as stored.
+  if (FEditMode == 1 && factor == FStoredDiscount) return true;
   if (!IsDiscountFactor(factor)) return refuse(DiscountRefusalText);
   if (factor.Val % 100 != 0) return refuse(DiscountDecimalsText);
   return true;

@@ -28,4 +28,6 @@ class TMemberEditZYForm : public TMemberEditForm {
 
  private:
   String FMemTypeID;
+  // The discount the edited member had when the dialog showed.
+  Currency FStoredDiscount;
 };

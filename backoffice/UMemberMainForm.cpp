@@ -364,7 +364,7 @@ void TMemberMainForm::atAddTypeExecute(TObject*) {
   levels->FieldByName("MemTypeID")->SetAsString(Trim(dialog->etMemTypeID->Text()));
   levels->FieldByName("MemTypeName")->SetAsString(Trim(dialog->etMemTypeName->Text()));
   levels->FieldByName("InitCurPaySum")->SetAsInteger(dialog->spInitCurPaySum->Value());
-  levels->FieldByName("MemDiscount")->SetAsCurrency(Currency(dialog->neMemDiscount->Value()));
+  levels->FieldByName("MemDiscount")->SetAsCurrency(dialog->Discount());
   levels->Post();
 }
 
@@ -379,7 +379,7 @@ void TMemberMainForm::atEditTypeExecute(TObject*) {
   dialog->etMemTypeID->SetText(FieldText(levels, "MemTypeID"));
   dialog->etMemTypeName->SetText(FieldText(levels, "MemTypeName"));
   dialog->spInitCurPaySum->SetValue(levels->FieldByName("InitCurPaySum")->AsInteger());
-  dialog->neMemDiscount->SetValue(levels->FieldByName("MemDiscount")->AsCurrency().ToDouble());
+  dialog->ShowStoredDiscount(levels->FieldByName("MemDiscount")->AsCurrency());
   dialog->etMemTypeID->SetEnabled(false);
   levels->Edit();
   if (dialog->ShowModal() != mrOk) {
@@ -388,7 +388,7 @@ void TMemberMainForm::atEditTypeExecute(TObject*) {
   }
   levels->FieldByName("MemTypeName")->SetAsString(Trim(dialog->etMemTypeName->Text()));
   levels->FieldByName("InitCurPaySum")->SetAsInteger(dialog->spInitCurPaySum->Value());
-  levels->FieldByName("MemDiscount")->SetAsCurrency(Currency(dialog->neMemDiscount->Value()));
+  levels->FieldByName("MemDiscount")->SetAsCurrency(dialog->Discount());
   levels->Post();
 }
 

@@ -60,9 +60,14 @@ void TMemberTypeForm::spInitCurPaySumChange(TObject*) {
   FTypedPoints.reset();
 }
 
-void TMemberTypeForm::lb88Click(TObject*) { neMemDiscount->SetValue(0.88); }
-void TMemberTypeForm::lb99Click(TObject*) { neMemDiscount->SetValue(0.99); }
-void TMemberTypeForm::lb90Click(TObject*) { neMemDiscount->SetValue(0.9); }
+void TMemberTypeForm::ChooseDiscount(double Value) {
+  FStoredDiscount.Forget();
+  neMemDiscount->SetValue(Value);
+}
+
+void TMemberTypeForm::lb88Click(TObject*) { ChooseDiscount(0.88); }
+void TMemberTypeForm::lb99Click(TObject*) { ChooseDiscount(0.99); }
+void TMemberTypeForm::lb90Click(TObject*) { ChooseDiscount(0.9); }
 void TMemberTypeForm::neMemDiscountDblClick(TObject*) { neMemDiscount->SelectAll(); }
 
 void TMemberTypeForm::atOKExecute(TObject*) {
@@ -99,12 +104,14 @@ void TMemberTypeForm::atOKExecute(TObject*) {
     spInitCurPaySum->SelectAll();
     return;
   }
-  Currency factor;
-  const String discount = DiscountRefusal(neMemDiscount->Text(), factor);
+  // An edited level's discount left as shown is written back as stored.
+  Currency factor = FStoredDiscount.Stored();
+  const String discount = FStoredDiscount.Untouched() ? String() : DiscountRefusal(neMemDiscount->Text(), factor);
   if (!discount.empty()) {
     Refuse(discount, neMemDiscount);
     neMemDiscount->SelectAll();
     return;
   }
+  FDiscount = factor;
   SetModalResult(mrOk);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "UDBEditBaseForm.h"
+#include "UListFrames.h"
 #include "skin/SUIEdit.h"
 #include "vcl/StdCtrls.h"
 
@@ -31,6 +32,12 @@ class TMemberTypeForm : public TDBEditBaseForm {
   void neMemDiscountDblClick(TObject* Sender);
   void atOKExecute(TObject* Sender);
 
+  // Shows the edited level's stored discount.
+  void ShowStoredDiscount(const Currency& Value) { FStoredDiscount.Show(neMemDiscount, Value); }
+  // The discount as typed, exactly, once OK has accepted it; the stored
+  // one when it was not changed.
+  const Currency& Discount() const { return FDiscount; }
+
  protected:
   TMemberTypeForm(TComponent* AOwner, TFormLayer) : TDBEditBaseForm(AOwner, FormLayer) {}
   // Keeps what was typed into the initial points when leaving them puts a
@@ -44,4 +51,7 @@ class TMemberTypeForm : public TDBEditBaseForm {
   // in their place; none once anything else changes them.
   std::optional<String> FTypedPoints;
   bool FPointsClamping = false;
+  void ChooseDiscount(double Value);
+  TStoredNumber FStoredDiscount;
+  Currency FDiscount;
 };

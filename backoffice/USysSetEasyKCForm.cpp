@@ -491,7 +491,7 @@ void TSysSetEasyKCForm::atEditMenuInfoExecute(TObject*) {
   // The quick code follows the name: the stored code is shown, not the one
   // the name would give.
   dialog->etMenuName30->SetText(dishes->FieldByName("MenuName30")->AsString());
-  dialog->etPrice1->SetValue(static_cast<double>(dishes->FieldByName("Price1")->AsCurrency()));
+  dialog->ShowStoredPrice(dishes->FieldByName("Price1")->AsCurrency());
   dialog->etUnit1->SetText(dishes->FieldByName("Unit1")->AsString());
   dialog->etMenuName10->SetText(dishes->FieldByName("MenuName10")->AsString());
   dialog->cbAllowPriceChangeFlag->SetChecked(dishes->FieldByName("AllowPriceChangeFlag")->AsBoolean());

@@ -532,9 +532,11 @@ String LastOrderTime(const String& File) {
 
 }  // namespace
 
-TRestorableBackup NewestRestorableBackup(const String& Folder, const String& DatabaseName) {
+bool IsInitialDatabaseName(const String& Name) { return SameText(Name, "InitDB.dat"); }
+
+std::vector<String> BackupsNewestFirst(const String& Folder, const String& DatabaseName) {
   struct TCandidate {
-    String Path;
+    String Name;
     TDateTime Time;
     bool Initial;
   };
@@ -545,27 +547,35 @@ TRestorableBackup NewestRestorableBackup(const String& Folder, const String& Dat
       const String name = e->d_name;
       if (name.size() <= 4 || !SameText(name.substr(name.size() - 4), ".dat") || !IsRegularFile(folder + name))
         continue;
-      const bool initial = SameText(name, "InitDB.dat");
-      candidates.push_back({folder + name, initial ? TDateTime(0) : BackupTime(name, DatabaseName, folder + name),
-                            initial});
+      const bool initial = IsInitialDatabaseName(name);
+      candidates.push_back({name, initial ? TDateTime(0) : BackupTime(name, DatabaseName, folder + name), initial});
     }
     ::closedir(dir);
   }
-  // The newest first; the initial database, which holds none of the shop's
-  // orders, only when no backup passes.
   std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
     if (a.Initial != b.Initial) return b.Initial;
-    return double(a.Time) > double(b.Time);
+    if (double(a.Time) != double(b.Time)) return double(a.Time) > double(b.Time);
+    return a.Name < b.Name;
   });
+  std::vector<String> names;
+  for (const TCandidate& c : candidates) names.push_back(c.Name);
+  return names;
+}
+
+TRestorableBackup NewestRestorableBackup(const String& Folder, const String& DatabaseName) {
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  // The newest first; the initial database, which holds none of the shop's
+  // orders, only when no backup passes.
   TRestorableBackup found;
-  for (const TCandidate& c : candidates) {
+  for (const String& name : BackupsNewestFirst(folder, DatabaseName)) {
+    const String path = folder + name;
     // The check a restore makes of the file it is given.
-    if (!CheckDatabaseFile(c.Path).empty()) continue;
-    found.File = c.Path;
-    found.Initial = c.Initial;
-    found.Time = c.Initial ? BackupTime(ExtractFileName(c.Path), DatabaseName, c.Path) : c.Time;
-    found.Size = FileSizeOf(c.Path);
-    found.LastOrder = LastOrderTime(c.Path);
+    if (!CheckDatabaseFile(path).empty()) continue;
+    found.File = path;
+    found.Initial = IsInitialDatabaseName(name);
+    found.Time = BackupTime(name, DatabaseName, path);
+    found.Size = FileSizeOf(path);
+    found.LastOrder = LastOrderTime(path);
     break;
   }
   return found;

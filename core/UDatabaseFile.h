@@ -67,6 +67,14 @@ struct TRestorableBackup {
   bool Initial = false;  // the initial database InitDB.dat: none of the shop's data
 };
 
+// The .dat files in Folder by name, in the order a choice of backups lists
+// them: the newest first (the time in a backup's name
+// <DatabaseName><yyyyMMddhhmm>.dat, else the file's), the initial database
+// InitDB.dat, which holds none of the shop's data, last.
+std::vector<String> BackupsNewestFirst(const String& Folder, const String& DatabaseName);
+// Whether Name is the initial database's, InitDB.dat.
+bool IsInitialDatabaseName(const String& Name);
+
 // The newest backup in Folder (the automatic and manual backups
 // <DatabaseName><yyyyMMddhhmm>.dat and any other .dat file put there; the
 // initial database InitDB.dat last) that passes CheckDatabaseFile, the

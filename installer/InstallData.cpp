@@ -58,7 +58,10 @@ const std::vector<String>& AccountFiles() {
   static const std::vector<String> files = {
       "LibaryDir/ZTPrintIF.ini", "LibaryDir/CardReader.ini", "PrinterUSB.bin",  "PrinterTCP.bin",
       "PrinterCOM1.bin",         "PrinterCOM2.bin",          "PrinterCOM3.bin", "PrinterCOM4.bin",
-      "PrinterCOM5.bin",         "PrinterCOM6.bin"};
+      "PrinterCOM5.bin",         "PrinterCOM6.bin",
+      // The card the installed reader settings take as the one on the
+      // reader, until a reader is set up: empty, no card.
+      "DataBase/CardOnReader.txt"};
   return files;
 }
 

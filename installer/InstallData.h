@@ -49,10 +49,11 @@ const std::vector<String>& ProductFolders();
 // trailing separator: the installation's account owns them. Every other
 // folder of the tree holds what root lays down and stays root's.
 const std::vector<String>& DataFolders();
-// The files below the product folder, outside those folders, that the
-// program writes while it runs and the installation's account owns: its
-// device settings, and the files the shipped printer settings print into
-// beside the program. None of them is ever run or loaded as code.
+// The files below the product folder that the program writes while it runs
+// and the installation's account owns, made when missing: its device
+// settings, the files the shipped printer settings print into beside the
+// program, and the card file the shipped reader settings read in its
+// database folder. None of them is ever run or loaded as code.
 const std::vector<String>& AccountFiles();
 
 // The shortcut targets (in the product folder) and their link names.

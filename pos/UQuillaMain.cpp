@@ -134,7 +134,16 @@ String RootStartRefusal(const String& Folder) {
   if (changer < 0) return Format(OpenToOthersText, {found});
   const passwd* pw = ::getpwuid(static_cast<uid_t>(changer));
   const String account = pw ? String(pw->pw_name) : std::to_string(changer);
-  return Format(AnotherAccountsText, {account, found, account});
+  // An install for the account gives it the data folders: those are named
+  // as what it can change, not whichever of its files the look through the
+  // folders met first (a printer file, say).
+  String named;
+  for (const char* data : {"DataBase/", "Backup/", "EventLog/"}) {
+    struct stat st{};
+    if (::lstat((Folder + data).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == static_cast<uid_t>(changer))
+      named += (named.empty() ? String() : String("、")) + Folder + data;
+  }
+  return Format(AnotherAccountsText, {account, named.empty() ? found : named, account});
 }
 
 TInstallationLock::TInstallationLock(const String& Folder) {

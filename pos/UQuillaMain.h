@@ -34,6 +34,7 @@ class TInstallationLock {
 // others. Such an installation is that account's (its data folders are
 // given to it on install), and root running it would read and write what
 // the account can change. Empty when it may run (always, for anyone else).
+// The name found is the account's data folders when it owns them.
 extern const char* const AnotherAccountsText;  // account, name found, account
 extern const char* const OpenToOthersText;     // name found
 String RootStartRefusal(const String& Folder);

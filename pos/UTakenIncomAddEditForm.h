@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UDBEditBaseForm.h"
+#include "UListFrames.h"
 #include "skin/SUICheckBox.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIEdit.h"
@@ -21,6 +22,13 @@ class TTakenIncomAddEditForm : public TDBEditBaseForm {
   TsuiComboBox* cbTokenIncomeState = nullptr;
   TsuiEdit* etRemarks = nullptr;
 
+  // Shows the edited voucher's stored face value.
+  void ShowStoredFace(const Currency& Value) { FStoredFace.Show(etTokenIncome, Value); }
+  // The face value typed; the stored one while the field shows it unchanged.
+  Currency FaceValue() const {
+    return FStoredFace.Untouched() ? FStoredFace.Stored() : Currency(etTokenIncome->Value());
+  }
+
   void SetNextTokenID(int Value) { FNextTokenID = Value; }
   int NextTokenID() const { return FNextTokenID; }
 
@@ -33,4 +41,5 @@ class TTakenIncomAddEditForm : public TDBEditBaseForm {
 
  private:
   int FNextTokenID = 1;
+  TStoredNumber FStoredFace;
 };

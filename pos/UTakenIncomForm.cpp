@@ -54,12 +54,9 @@ bool Ask(const String& text) { return Application->MessageBox(text, "提示", MB
 
 bool HasRows(TDataSet* Set) { return Set->Active() && !Set->IsEmpty(); }
 
-// The voucher's face value as money from the dialog's number edit.
-Currency FaceValue(TTakenIncomAddEditForm* Dialog) { return Currency(Dialog->etTokenIncome->Value()); }
-
 // Writes the dialog's values (all but the number) into the row being edited.
 void WriteVoucher(TDataSet* Set, TTakenIncomAddEditForm* Dialog) {
-  Set->FieldByName("TokenIncome")->SetAsCurrency(FaceValue(Dialog));
+  Set->FieldByName("TokenIncome")->SetAsCurrency(Dialog->FaceValue());
   Set->FieldByName("RelDateTime")->SetAsString(DateToStr(Dialog->dtRelDateTime->Date()));
   Set->FieldByName("TokenIncomeState")->SetAsString(Dialog->cbTokenIncomeState->Text());
   Set->FieldByName("Remarks")->SetAsString(Dialog->etRemarks->Text());
@@ -165,7 +162,7 @@ void TTakenIncomForm::atEditExecute(TObject*) {
   dialog->SetEditMode(1);
   dialog->suBaseForm->SetCaption("代金劵信息[" + atEdit->Caption() + "]");
   dialog->etTokenIncomeID->SetText(vouchers->FieldByName("TokenIncomeID")->AsString());
-  dialog->etTokenIncome->SetValue(static_cast<double>(vouchers->FieldByName("TokenIncome")->AsCurrency()));
+  dialog->ShowStoredFace(vouchers->FieldByName("TokenIncome")->AsCurrency());
   TDateTime issued;
   if (TryStrToDate(vouchers->FieldByName("RelDateTime")->AsString(), issued)) dialog->dtRelDateTime->SetDate(issued);
   dialog->cbTokenIncomeState->SetItemIndex(vouchers->FieldByName("TokenIncomeState")->AsString() == "有效" ? 0 : 1);

@@ -3,7 +3,10 @@
 //   Backup/InitDB.dat       the initial database (seed rows only)
 //   DataBase/ZTConF.ini     the options file (GBK)
 //   Helps/CtroPanelReg.reg  the regional settings the program imports (GBK)
-// Usage: DbBuilder <program folder> <schema file>
+// Usage: DbBuilder [--demo] <program folder> <schema file>
+// With --demo (the demo installation the build lays out) the working
+// database holds the demo members too; without it, it is a shop's (the one
+// the installer carries), with no member and no stored money.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,18 +87,21 @@ const char* const RegionalText =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: DbBuilder <program folder> <schema file>\n");
+  const bool demo = argc == 4 && String(argv[1]) == "--demo";
+  if (argc != 3 && !demo) {
+    std::fprintf(stderr, "usage: DbBuilder [--demo] <program folder> <schema file>\n");
     return 2;
   }
+  argv += demo ? 1 : 0;
   try {
     namespace fs = std::filesystem;
     const fs::path root = argv[1];
     for (const char* sub : {"DataBase", "Backup", "Helps", "EventLog", "LibaryDir"})
       fs::create_directories(root / sub);
     const String schema = ReadFileText(argv[2]);
-    BuildDatabase((root / "DataBase" / "ZTHVKCDB.dat").string(), schema, true);
-    BuildDatabase((root / "Backup" / "InitDB.dat").string(), schema, false);
+    BuildDatabase((root / "DataBase" / "ZTHVKCDB.dat").string(), schema,
+                  demo ? TSampleData::Demo : TSampleData::Shop);
+    BuildDatabase((root / "Backup" / "InitDB.dat").string(), schema, TSampleData::None);
     WriteGbkFile((root / "DataBase" / "ZTConF.ini").string(), OptionsText);
     WriteGbkFile((root / "Helps" / "CtroPanelReg.reg").string(), RegionalText);
   } catch (const Exception& e) {

@@ -1,8 +1,10 @@
 // The sample data of the working database: 27 dish categories with 922
-// dishes of a Chinese fast-food shop, a few set menus and members, three held
-// orders and some operation-log rows.
+// dishes of a Chinese fast-food shop, a few set menus, three held orders and
+// some operation-log rows; the demo installation adds a few members, each
+// with the card top-up its stored money comes from.
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -157,7 +159,7 @@ struct TSampleLine {
 
 }  // namespace
 
-void WriteSampleRows(TADOConnection* conn) {
+void WriteSampleRows(TADOConnection* conn, bool withDemoMembers) {
   // Categories and dishes.
   std::vector<std::vector<TSampleLine>> byType(28);
   int sort = 1;
@@ -232,7 +234,9 @@ void WriteSampleRows(TADOConnection* conn) {
     }
   }
 
-  // Members.
+  // Demo members. Each holds the 100 yuan of one top-up at the counter,
+  // booked by the first handover (which leaves its booking time empty), so
+  // that its card records explain its stored money as a shop's do.
   struct TMember {
     const char* Code;
     const char* Name;
@@ -250,7 +254,7 @@ void WriteSampleRows(TADOConnection* conn) {
       {"13800004", "刘洋", "15845678901", "男", "1995-01-18", "105", "学生卡", 0.88},
       {"13800005", "陈静", "18756789012", "女", "1979-09-30", "106", "老主顾", 0.99},
   };
-  for (const TMember& m : members) {
+  for (const TMember& m : std::span<const TMember>(members).first(withDemoMembers ? std::size(members) : 0)) {
     const String bd = m.Birthday;
     Exec(conn, "INSERT INTO MemberInfo (MemberCode, MemberName, MobilePhone, MemberSex, MemBirthday, "
                "MemBirthdayMon, MemBirthdayDay, MemBirthdayMD, MemDiscount, ConsumeSum, CurPaySum, UserState, "
@@ -261,6 +265,10 @@ void WriteSampleRows(TADOConnection* conn) {
                    SqlQuoted(bd.substr(5, 2) + bd.substr(8, 2)) + ", " + std::to_string(m.Discount) +
                    ", 0, 0, '使用', '2013-10-01 10:00:00', '2030-12-31', '', '', " + SqlQuoted(m.Level) + ", " +
                    SqlQuoted(m.LevelName) + ", 100)");
+    Exec(conn, "INSERT INTO MemberRec (MemberCode, MemberName, ExchangeDateTime, ChalkItUpDateTime, IsChalkItUp, "
+               "ExchangeType, ExchangeMoney, OrderID, COEMPID, COEMPName, SysID) VALUES (" +
+                   SqlQuoted(m.Code) + ", " + SqlQuoted(m.Name) + ", '2013-11-25 10:00:00', '', "
+                   "'已记', '充值', 100, 'CZ131125100000', 'Admin', '超级用户', 7)");
   }
 
   // Three held orders with their lines and table links.

@@ -286,7 +286,7 @@ String WithNocaseTexts(const String& schemaText) {
   return std::regex_replace(schemaText, textColumn, "$1 COLLATE NOCASE");
 }
 
-void BuildDatabase(const String& path, const String& schemaText, bool withSamples) {
+void BuildDatabase(const String& path, const String& schemaText, TSampleData samples) {
   std::remove(path.c_str());
   std::remove((path + "-journal").c_str());
   // The connection opens only an existing file.
@@ -300,7 +300,7 @@ void BuildDatabase(const String& path, const String& schemaText, bool withSample
   conn.BeginTrans();
   try {
     WriteSeedRows(&conn);
-    if (withSamples) WriteSampleRows(&conn);
+    if (samples != TSampleData::None) WriteSampleRows(&conn, samples == TSampleData::Demo);
     conn.CommitTrans();
   } catch (...) {
     conn.RollbackTrans();

@@ -339,7 +339,11 @@ class TFileDialogForm : public TDialogForm {
     }
     auto byName = [](const TEntry& a, const TEntry& b) { return LessNoCase(a.Name, b.Name); };
     std::sort(dirs.begin(), dirs.end(), byName);
-    std::sort(files.begin(), files.end(), byName);
+    if (FDialog->FileOrder)
+      std::stable_sort(files.begin(), files.end(),
+                       [this](const TEntry& a, const TEntry& b) { return FDialog->FileOrder(a.Name, b.Name); });
+    else
+      std::sort(files.begin(), files.end(), byName);
     FEntries = std::move(dirs);
     FEntries.insert(FEntries.end(), files.begin(), files.end());
     FList->Items()->BeginUpdate();

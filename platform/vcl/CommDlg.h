@@ -6,6 +6,7 @@
 // Captions are Chinese unless MsgDlgLanguage asks for English.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,6 +96,10 @@ class TOpenDialog : public TCommonDialog {
   TNotifyEvent OnTypeChange;
   TNotifyEvent OnFolderChange;
   TNotifyEvent OnSelectionChange;
+  // The order of the files listed (folders come first, by name): whether
+  // the file named first comes before the other. By name, letter case
+  // aside, when not set. The first file listed is the one selected.
+  std::function<bool(const String&, const String&)> FileOrder;
 
   virtual bool IsSaveDialog() const { return false; }
 

@@ -35,6 +35,7 @@
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
+#include "vcl/StdCtrls.h"
 
 namespace fs = std::filesystem;
 
@@ -203,11 +204,12 @@ TEST_F(AdminToolsTest, BackupOfADayRestoresEveryOrder) {
   OpenBackup();
   SaveWindowPng(Backup, "backup_window");
   RunBackup();
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！"});
   EXPECT_EQ(Backup->ModalResult(), mrOk);
   EXPECT_EQ(Backup->Restart(), 0);
   ASSERT_EQ(BackupFiles().size(), 1u);
   const String file = Folder + "Backup/" + BackupFiles()[0];
+  // The message names the file, to be copied off the machine.
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！\n备份文件：" + file});
   EXPECT_EQ(BackupFiles()[0].size(), String("ZTHVKCDB202612121530.dat").size());
   EXPECT_EQ(CheckDatabaseFile(file), "");
   EXPECT_EQ(OrdersIn(file), orders);
@@ -224,6 +226,56 @@ TEST_F(AdminToolsTest, BackupOfADayRestoresEveryOrder) {
   EXPECT_EQ(Backup->Restart(), 1);
   EXPECT_EQ(Count("OrderInfo"), orders);
   ExpectTakesOrders();
+}
+
+// The restore's file dialog lists the backups newest first and has the
+// newest chosen, the initial database last; the initial database chosen
+// is told to hold no data before the question.
+TEST_F(AdminToolsTest, RestoreOffersTheNewestBackupAndTellsTheEmptyInitialDatabase) {
+  fs::create_directories(Folder + "Backup");
+  fs::copy_file(CORE_STAGE_DIR "/Backup/InitDB.dat", Folder + "Backup/InitDB.dat", fs::copy_options::overwrite_existing);
+  // Made in this order of the minutes in their names, not of their names'
+  // letters or of their files' times.
+  const char* const made[] = {"ZTHVKCDB202612031200.dat", "ZTHVKCDB202611301800.dat", "ZTHVKCDB202612011030.dat"};
+  for (const char* name : made) fs::copy_file(WorkingFile(), Folder + "Backup/" + name);
+  OpenBackup();
+  Backup->PageControl1->SetActivePageIndex(1);
+  Pump(5);
+  std::vector<String> listed;
+  String selected, named;
+  script.Set({[&] {
+    TCustomForm* files = Screen->ActiveForm();
+    ASSERT_NE(files, Backup);
+    for (int i = 0; i < files->ComponentCount(); ++i) {
+      if (auto* list = dynamic_cast<TListBox*>(files->Components(i))) {
+        for (int j = 0; j < list->Items()->Count(); ++j) listed.push_back(list->Items()->Strings(j));
+        if (list->ItemIndex() >= 0) selected = list->Items()->Strings(list->ItemIndex());
+      }
+      if (auto* edit = dynamic_cast<TEdit*>(files->Components(i))) named = edit->Text();
+    }
+    Press(VK_RETURN);
+  }});
+  script.Attach();
+  Backup->btBrown->Click();
+  Pump(5);
+  script.Detach();
+  EXPECT_EQ(listed, (std::vector<String>{made[0], made[2], made[1], "InitDB.dat"}));
+  EXPECT_EQ(selected, made[0]);
+  EXPECT_EQ(named, made[0]);
+  EXPECT_EQ(Backup->etRestoreFile->Text(), Folder + "Backup/" + made[0]);
+
+  // The initial database: said to hold no data, in the question itself;
+  // 否 leaves everything.
+  const int orders = Count("OrderInfo");
+  RunRestore(Folder + "Backup/InitDB.dat", {'N'});
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text.find("InitDB.dat是安装时的初始数据库，其中没有任何数据"), 0u) << Boxes()[0].Text;
+  EXPECT_NE(Boxes()[0].Text.find("真的要恢复吗"), String::npos);
+  EXPECT_EQ(Count("OrderInfo"), orders);
+  // A backup's question stays the plain one.
+  Boxes().clear();
+  RunRestore(Folder + "Backup/" + made[0], {'N'});
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|执行恢复后，现数据将会被覆盖，真的要恢复吗！"});
 }
 
 TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
@@ -301,8 +353,8 @@ TEST_F(AdminToolsTest, BackupIntoAFolderMadeAfreshIsTheAccountsAlone) {
   OpenBackup();
   RunBackup();
   ::umask(mask);
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！"});
   ASSERT_EQ(BackupFiles().size(), 1u);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！\n备份文件：" + Folder + "Backup/" + BackupFiles()[0]});
   EXPECT_EQ(mode(Folder + "Backup"), 0700);
   EXPECT_EQ(mode(Folder + "Backup/" + BackupFiles()[0]), 0600);
 }
@@ -949,7 +1001,8 @@ TEST_F(AdminToolsTest, TheCashierWindowKeepsItsListsAfterABackup) {
   Main->atDBBackupRetoreBase->Execute();
   Pump(10);
   script.Detach();
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！"});
+  ASSERT_EQ(BackupFiles().size(), 1u);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！\n备份文件：" + Folder + "Backup/" + BackupFiles()[0]});
   ASSERT_TRUE(Main->Visible());
   for (const auto& [set, count] : lists) {
     EXPECT_TRUE(set->Active()) << set->Name();

@@ -37,6 +37,9 @@ class MemberCardTest : public MemberTest {
  protected:
   void SetUp() override {
     MemberTest::SetUp();
+    // The card transactions counted below are this fixture's alone: the
+    // demo members' top-ups go.
+    Exec("delete from MemberRec");
     AddMember(kCard, "王五", "35.5");
     PutCard(kCard);
   }

@@ -189,6 +189,64 @@ TEST_F(InstallerTest, WizardInstallsIntoTheChosenFolderAndRecordsIt) {
   Finish();
 }
 
+// The working database the installer carries holds the shop's sample data
+// and no member but the walk-in guest: no stored money that no card record
+// explains. The demo installation's members hold what their card records
+// add up to.
+TEST_F(InstallerTest, NoMemberHoldsMoneyThatItsCardRecordsDoNotExplain) {
+  const String carried = Scratch + "carried.dat";
+  std::ofstream(carried, std::ios::binary) << Resource("A108");
+  struct Case {
+    const char* What;
+    String File;
+    int Members;  // besides the walk-in guest
+  };
+  const Case cases[] = {{"carried", carried, 0}, {"demo", CORE_STAGE_DIR "/DataBase/ZTHVKCDB.dat", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(c.File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto count = [db](const char* Sql) {
+      sqlite3_stmt* st = nullptr;
+      int n = -1;
+      if (sqlite3_prepare_v2(db, Sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+      return n;
+    };
+    EXPECT_EQ(count("select count(*) from MemberInfo where MemberCode <> '--------'"), c.Members);
+    EXPECT_EQ(count("select count(*) from MemberInfo m where abs(coalesce(StoreMoney, 0) - (select "
+                    "coalesce(sum(ExchangeMoney), 0) from MemberRec r where r.MemberCode = m.MemberCode)) > 0.00001"),
+              0);
+    EXPECT_EQ(count("select count(*) from MemberInfo where MemberCode = '--------'"), 1);
+    // The sample data it ships with: dishes and the held orders.
+    EXPECT_GE(count("select count(*) from Menu"), 922);
+    EXPECT_EQ(count("select count(*) from OrderInfo where OrderState = '挂单'"), 3);
+    sqlite3_close(db);
+  }
+  // The card file of every port of the installed reader settings lies in a
+  // folder the installation's account owns (the product folder is root's).
+  std::istringstream ini(Resource("A136"));
+  int ports = 0;
+  for (std::string line; std::getline(ini, line);) {
+    if (line.rfind("CardFile=", 0) != 0) continue;
+    ++ports;
+    const String resolved = fs::path(ProductFolder + "LibaryDir/" + line.substr(9)).lexically_normal().string();
+    EXPECT_TRUE(std::any_of(DataFolders().begin(), DataFolders().end(),
+                            [&](const String& f) { return resolved.rfind(ProductFolder + f, 0) == 0; }))
+        << line;
+  }
+  EXPECT_GT(ports, 0);
+}
+
+// The help file every installation carries is the guide of the cashier
+// and the manager, in Chinese.
+TEST_F(InstallerTest, TheCarriedHelpFileIsTheGuideOfTheCashierAndTheManager) {
+  const std::string guide = Resource("A115");
+  for (const char* part : {"一、收银员", "二、经理", "F6  收银结算", "数据库备份/恢复"})
+    EXPECT_NE(guide.find(part), std::string::npos) << part;
+}
+
 TEST_F(InstallerTest, ReinstallKeepsTheShopsDataAndSkipsThePathPage) {
   StartWizard();
   RunWizardToEnd();
@@ -792,6 +850,9 @@ TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) 
   // The files it prints into beside the program are that account's, and
   // they and its device settings are that account's alone.
   EXPECT_EQ(OwnerOf(product + "PrinterUSB.bin"), uid);
+  // So is the card file the installed reader reads, an empty one: no card.
+  EXPECT_EQ(OwnerOf(product + "DataBase/CardOnReader.txt"), uid);
+  EXPECT_EQ(ReadFile(product + "DataBase/CardOnReader.txt"), "");
   for (const String& file : AccountFiles()) {
     struct stat st{};
     ASSERT_EQ(lstat((product + file).c_str(), &st), 0) << file;

@@ -304,7 +304,9 @@ TEST_F(MainFormTest, RootRunsNoInstallationAnotherAccountCanChange) {
          unlink(log.c_str());
          for (const char* f : {"DataBase", "Backup", "EventLog"}) own(Folder + f, 0);
        },
-       {accounts, startAs}},
+       // What the account can change is named as its data folders, not as
+       // the first of its files the look met.
+       {accounts, startAs, "（" + Folder + "DataBase/、" + Folder + "Backup/、" + Folder + "EventLog/）"}},
       {"the program folder in the account's home", [&] { own(Folder, cash.Uid); }, [&] { own(Folder, 0); },
        {accounts, startAs}},
       // Below the first level: a file of the account's in a folder of root's.
@@ -833,6 +835,19 @@ TEST_F(MainFormTest, BirthdaysCountAcrossTheYearEnd) {
   Pump();
   EXPECT_EQ(prompt.TimerClose->Interval(), 10000);
   PosTest::SaveWindowPng(&prompt, "birthday_window");
+}
+
+// Without the compiled help, 系统帮助 names the guide of the cashier and
+// the manager that every installation carries.
+TEST_F(MainFormTest, HelpWithoutTheCompiledHelpNamesTheGuide) {
+  Start();
+  Boxes().clear();
+  Press(VK_RETURN);
+  Main->atZTHVHelp->Execute();
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text.find("没有发现帮助文件！"), 0u);
+  EXPECT_NE(Boxes()[0].Text.find(Folder + "Helps/帮助说明.txt"), String::npos) << Boxes()[0].Text;
 }
 
 TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {

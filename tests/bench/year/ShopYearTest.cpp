@@ -27,6 +27,8 @@ class ShopYearTest : public PosTest {
     PosTest::SetUp();
     demoOrders = Count("OrderInfo");
     demoMembers = Count("MemberInfo");
+    demoCards = Count("MemberRec");
+    demoCardTop = Scalar("select coalesce(max(AutoID), 0) from MemberRec").AsInteger();
     // The program holds its file alone: the generator writes while the
     // connection is closed.
     Db->ADOMainC->Close();
@@ -40,7 +42,8 @@ class ShopYearTest : public PosTest {
     TField* f = Set->FieldByName(Field);
     return f->IsNull() ? Currency() : f->AsCurrency();
   }
-  int demoOrders = 0, demoMembers = 0;
+  int demoOrders = 0, demoMembers = 0, demoCards = 0;
+  int demoCardTop = 0;  // the demo members' top-ups, booked before the year
   TShopYear year;
 };
 
@@ -48,7 +51,7 @@ TEST_F(ShopYearTest, EveryKindOfOrderIsWrittenAndEachTotalIsItsLines) {
   EXPECT_EQ(Count("OrderInfo"), demoOrders + 450 * kDays);
   EXPECT_EQ(year.Orders, 450 * kDays);
   EXPECT_EQ(Count("MemberInfo"), demoMembers + 3000);
-  EXPECT_EQ(Count("MemberRec"), 100 * kDays);
+  EXPECT_EQ(Count("MemberRec"), demoCards + 100 * kDays);
   EXPECT_EQ(Count("ShiftInfo"), kDays - 1);
   // Each kind, told apart by what is stored.
   const std::pair<const char*, const char*> kinds[] = {
@@ -143,7 +146,7 @@ TEST_F(ShopYearTest, EachHandoverCountsTheOrdersAndCardTransactionsOfItsSpan) {
       if (state == "挂账") onCredit += MoneyOf(o.get(), "SumTotal");
     }
     auto c = Query("select * from MemberRec where ExchangeDateTime > '" + since + "' and ExchangeDateTime <= '" + at +
-                   "'");
+                   "' and AutoID > " + IntToStr(demoCardTop));
     for (c->First(); !c->Eof(); c->Next()) {
       EXPECT_EQ(c->FieldByName("IsChalkItUp")->AsString(), "已记");
       EXPECT_EQ(c->FieldByName("ChalkItUpDateTime")->AsString(), since);
