@@ -577,15 +577,29 @@ class FieldKindsTest : public FilterTest {
     Unfiltered(Kinds);
     return got;
   }
+  // A line and the names of the rows it finds.
+  struct Case {
+    Line L;
+    const char* Names;
+  };
+  // Each line finds its rows every way, without a box.
+  template <std::size_t N>
+  void EachWayFinds(const Case (&Cases)[N]) {
+    for (const Case& c : Cases)
+      for (FilterType type : kFilterTypes) {
+        SCOPED_TRACE(String(FilterTypeName(type)) + ": " + c.L.Field + " " + IntToStr(c.L.Match) + " '" + c.L.Value +
+                     "'" + (c.L.CaseSensitive ? " case-sensitive" : "") + (c.L.NonMatching ? " not" : ""));
+        std::vector<String> boxes;
+        EXPECT_EQ(Apply(c.L, type, boxes), c.Names) << Kinds->Filter;
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+      }
+  }
   TListedQuery* Kinds = nullptr;
   TwwFilterDialog* KindsDialog = nullptr;
 };
 
 TEST_F(FieldKindsTest, EveryFieldKindFindsOneSetOfRowsEveryWay) {
-  struct Case {
-    Line L;
-    const char* Names;
-  } cases[] = {
+  const Case cases[] = {
       // Vip: a, c and g true, d empty.
       {{"Vip", mtExact, "true"}, "acg"},
       {{"Vip", mtExact, "yes"}, "acg"},
@@ -630,14 +644,7 @@ TEST_F(FieldKindsTest, EveryFieldKindFindsOneSetOfRowsEveryWay) {
       {{"Word", mtEnd, "果", true}, "i"},
       {{"Word", mtEnd, "苹", true}, ""},
   };
-  for (const Case& c : cases)
-    for (FilterType type : kFilterTypes) {
-      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + c.L.Field + " " + IntToStr(c.L.Match) + " '" + c.L.Value +
-                   "'" + (c.L.CaseSensitive ? " case-sensitive" : "") + (c.L.NonMatching ? " not" : ""));
-      std::vector<String> boxes;
-      EXPECT_EQ(Apply(c.L, type, boxes), c.Names) << Kinds->Filter;
-      EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
-    }
+  EachWayFinds(cases);
 }
 
 // A value means what it says, whichever way the line runs: in double quotes
@@ -665,10 +672,7 @@ class ValueMeaningTest : public FieldKindsTest {
 };
 
 TEST_F(ValueMeaningTest, AValueMeansWhatItSaysEveryWay) {
-  struct Case {
-    Line L;
-    const char* Names;
-  } cases[] = {
+  const Case cases[] = {
       // Quotes are not part of the value, alone or in a list.
       {{"Word", mtExact, "\"cola\""}, "a"},
       {{"Word", mtExact, "\"奶茶\""}, "b"},
@@ -706,14 +710,7 @@ TEST_F(ValueMeaningTest, AValueMeansWhatItSaysEveryWay) {
       {{"Short", mtAnywhere, ""}, "abcef"},
       {{"Short", mtExact, ""}, "e"},
   };
-  for (const Case& c : cases)
-    for (FilterType type : kFilterTypes) {
-      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + c.L.Field + " " + IntToStr(c.L.Match) + " '" + c.L.Value +
-                   "'" + (c.L.NonMatching ? " not" : ""));
-      std::vector<String> boxes;
-      EXPECT_EQ(Apply(c.L, type, boxes), c.Names) << Kinds->Filter;
-      EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
-    }
+  EachWayFinds(cases);
 }
 
 // A value its field cannot hold is refused with a box by every way, before
