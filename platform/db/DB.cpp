@@ -850,8 +850,9 @@ void TCurrencyField::SetAsStringValue(const String& Value) {
   ::Currency c;
   if (!TryStrToCurr(t, c))
     DatabaseError("'" + Value + "' is not a valid floating point value for field '" + DisplayName() + "'", DataSet());
-  double d = 0;
-  if (dbtext::ParseNumber(t, d) && d != 0) RefuseLostAmount("'" + Value + "'", c);
+  // A digit other than 0 before the exponent: the amount typed is not 0.
+  if (t.substr(0, t.find_first_of("eE")).find_first_of("123456789") != String::npos)
+    RefuseLostAmount("'" + Value + "'", c);
   SetAsCurrencyValue(c);
 }
 
