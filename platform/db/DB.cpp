@@ -827,20 +827,16 @@ void TCurrencyField::SetAsCurrencyValue(const ::Currency& Value) {
 // A nonzero amount below a ten-thousandth is refused rather than made 0.
 void TCurrencyField::RefuseLostAmount(const String& Text, const ::Currency& Value) {
   if (Value.Val == 0)
-    DatabaseError(Text + " is not a valid value for field '" + DisplayName() +
-                      "'. The smallest amount is 0.0001",
+    DatabaseError(Text + " is not a valid value for field '" + DisplayName() + "'. The smallest amount is 0.0001",
                   DataSet());
 }
 
-// The double read through its shortest decimal text, as that text typed
-// would be: an amount is taken or refused alike whichever way it comes.
+// A computed amount is rounded to the ten-thousandth (what is typed comes as
+// text, which SetAsStringValue reads).
 void TCurrencyField::SetAsFloatValue(double Value) {
-  String text = dbtext::FloatText(Value);
-  std::replace(text.begin(), text.end(), '.', FormatSettings.DecimalSeparator);
   ::Currency c;
-  if (!TryStrToCurr(text, c))
+  if (!dbtext::MoneyFromStored(Value, c))
     DatabaseError(FloatToStr(Value) + " is not a valid value for field '" + DisplayName() + "'", DataSet());
-  if (Value != 0) RefuseLostAmount(FloatToStr(Value), c);
   SetAsCurrencyValue(c);
 }
 

@@ -518,8 +518,8 @@ class TFloatField : public TNumericField {
 
 // Money columns: the value is kept exactly, in ten-thousandths. A value the
 // database cannot hold exactly (dbtext::MoneyStoredExactly), or a nonzero
-// amount below a ten-thousandth that would become 0, is refused with a
-// database error. A stored number past the money range (another program
+// amount typed below a ten-thousandth that would become 0, is refused with
+// a database error; a double is rounded to the ten-thousandth. A stored number past the money range (another program
 // wrote it) reads as a text: the field shows it marked with
 // OutOfRangeMoneyMark in front and raises when it is asked for as a number,
 // while the record's other fields read as usual.

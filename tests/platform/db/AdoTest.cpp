@@ -312,8 +312,9 @@ TEST_F(AdoTest, CurrencyArithmeticReadsBackExact) {
 // Money goes into the database only when it comes back as it went in: the
 // database keeps a whole amount of yuan as an integer and an amount with a
 // fraction as a double, exact at four decimals only below 2^39 yuan
-// (549755813888). A nonzero amount below a ten-thousandth is refused, not
-// made 0. What a field takes reads back, reopened, as the amount typed.
+// (549755813888). A nonzero amount typed below a ten-thousandth is refused,
+// not made 0 (a double is rounded). What a field takes reads back,
+// reopened, as the amount typed.
 TEST_F(AdoTest, MoneyIsTakenOnlyWhenTheDatabaseHoldsItExactly) {
   Conn->Execute("CREATE TABLE Wallet (ID LONG PRIMARY KEY, Balance CURRENCY)");
   Conn->Execute("INSERT INTO Wallet VALUES (1, 7)");
@@ -321,14 +322,15 @@ TEST_F(AdoTest, MoneyIsTakenOnlyWhenTheDatabaseHoldsItExactly) {
     const char* Typed;
     bool Taken;
     std::int64_t Raw;  // ten-thousandths read back when taken
+    bool TextOnly = false;
   } cases[] = {
       {"549755813887.9999", true, 5497558138879999},   {"-549755813887.9999", true, -5497558138879999},
       {"549755813888.0003", false, 0},                  {"-549755813888.0003", false, 0},
       {"700000000000.13", false, 0},                    {"922337203685477.58", false, 0},
       {"922337203685477.5807", false, 0},               {"-922337203685477.5808", false, 0},
       {"922337203685477", true, 9223372036854770000},   {"-922337203685477", true, -9223372036854770000},
-      {"0.00005", false, 0},                            {"1e-5", false, 0},
-      {"-0.00004", false, 0},                           {"0.00016", true, 2},
+      {"0.00005", false, 0, true},                      {"1e-5", false, 0, true},
+      {"-0.00004", false, 0, true},                     {"0.00016", true, 2},
       {"12.3456", true, 123456},                        {"0", true, 0},
   };
   // Through each way a value reaches the field: its text, a double, a variant.
@@ -340,6 +342,7 @@ TEST_F(AdoTest, MoneyIsTakenOnlyWhenTheDatabaseHoldsItExactly) {
   for (const Case& c : cases)
     for (std::size_t way = 0; way < std::size(ways); ++way) {
       SCOPED_TRACE(String(c.Typed) + " way " + std::to_string(way));
+      if (c.TextOnly && way > 0) continue;
       std::unique_ptr<TADOQuery> q(Query("select * from Wallet where ID = 1"));
       q->Edit();
       bool refused = false;
