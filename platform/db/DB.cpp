@@ -780,12 +780,20 @@ TBCDField::TBCDField(TComponent* AOwner) : TCurrencyField(AOwner) {
 
 TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TBCDField(AOwner) { FDataType = ftFMTBcd; }
 
+bool TCurrencyField::StoredOutOfRange() {
+  const TPlainValue plain = PlainData();
+  if (plain.Kind != TPlainValue::Other) return false;
+  return GetData().IsString();
+}
+
 ::Currency TCurrencyField::GetAsCurrency() {
   const TPlainValue plain = PlainData();
   if (plain.Kind == TPlainValue::Null) return ::Currency();
   if (plain.Kind == TPlainValue::Money) return ::Currency::FromRaw(plain.Int);
   const Variant& v = GetData();
   if (v.IsNull() || v.IsEmpty()) return ::Currency();
+  if (v.IsString())
+    DatabaseError("Field '" + DisplayName() + "' holds " + v.RawString() + ", outside the range of money", DataSet());
   return v.AsCurrency();
 }
 
@@ -793,11 +801,13 @@ double TCurrencyField::GetAsFloat() { return GetAsCurrency().ToDouble(); }
 
 String TCurrencyField::GetAsString() {
   if (IsNull()) return String();
+  if (StoredOutOfRange()) return OutOfRangeMoneyMark + GetData().RawString();
   return CurrToStr(GetAsCurrency());
 }
 
 Variant TCurrencyField::GetAsVariant() {
   if (IsNull()) return Null();
+  if (StoredOutOfRange()) return Variant(GetAsString());
   return Variant(GetAsCurrency());
 }
 
@@ -806,10 +816,29 @@ void TCurrencyField::SetAsCurrencyValue(const ::Currency& Value) {
     DatabaseError(CurrToStr(Value) + " is not a valid value for field '" + DisplayName() + "'. The allowed range is " +
                       FloatToStr(MinValue) + " to " + FloatToStr(MaxValue),
                   DataSet());
+  if (!dbtext::MoneyStoredExactly(Value))
+    DatabaseError(CurrToStr(Value) + " is not a valid value for field '" + DisplayName() +
+                      "'. Amounts with decimals are allowed from " + CurrToStr(-dbtext::MaxExactMoney) + " to " +
+                      CurrToStr(dbtext::MaxExactMoney),
+                  DataSet());
   SetData(Variant(Value));
 }
 
-void TCurrencyField::SetAsFloatValue(double Value) { SetAsCurrencyValue(::Currency::FromDouble(Value)); }
+// A nonzero amount below a ten-thousandth is refused rather than made 0.
+void TCurrencyField::RefuseLostAmount(const String& Text, const ::Currency& Value) {
+  if (Value.Val == 0)
+    DatabaseError(Text + " is not a valid value for field '" + DisplayName() + "'. The smallest amount is 0.0001",
+                  DataSet());
+}
+
+// A computed amount is rounded to the ten-thousandth (what is typed comes as
+// text, which SetAsStringValue reads).
+void TCurrencyField::SetAsFloatValue(double Value) {
+  ::Currency c;
+  if (!dbtext::MoneyFromStored(Value, c))
+    DatabaseError(FloatToStr(Value) + " is not a valid value for field '" + DisplayName() + "'", DataSet());
+  SetAsCurrencyValue(c);
+}
 
 void TCurrencyField::SetAsStringValue(const String& Value) {
   String t = dbtext::Trim(Value);
@@ -817,18 +846,23 @@ void TCurrencyField::SetAsStringValue(const String& Value) {
   ::Currency c;
   if (!TryStrToCurr(t, c))
     DatabaseError("'" + Value + "' is not a valid floating point value for field '" + DisplayName() + "'", DataSet());
+  // A digit other than 0 before the exponent: the amount typed is not 0.
+  if (t.substr(0, t.find_first_of("eE")).find_first_of("123456789") != String::npos)
+    RefuseLostAmount("'" + Value + "'", c);
   SetAsCurrencyValue(c);
 }
 
 void TCurrencyField::SetAsVariantValue(const Variant& Value) {
   if (Value.IsNull() || Value.IsEmpty()) return SetData(Null());
   if (Value.IsString()) return SetAsStringValue(Value.RawString());
+  if (Value.VType() == varDouble || Value.VType() == varSingle) return SetAsFloatValue(Value.AsDouble());
   SetAsCurrencyValue(Value.AsCurrency());
 }
 
 // Money fields format exactly on their decimal digits.
 String TCurrencyField::GetText(bool DisplayText) {
   if (IsNull()) return String();
+  if (StoredOutOfRange()) return GetAsString();
   const String& f = DisplayText || EditFormat.empty() ? DisplayFormat : EditFormat;
   if (f.empty()) {
     if (Currency) {

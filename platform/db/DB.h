@@ -516,11 +516,20 @@ class TFloatField : public TNumericField {
   int DefaultDisplayWidth() const override { return 10; }
 };
 
-// Money columns: the value is kept exactly, in ten-thousandths.
+// Money columns: the value is kept exactly, in ten-thousandths. A value the
+// database cannot hold exactly (dbtext::MoneyStoredExactly), or a nonzero
+// amount typed below a ten-thousandth that would become 0, is refused with
+// a database error; a double is rounded to the ten-thousandth. A stored number past the money range (another program
+// wrote it) reads as a text: the field shows it marked with
+// OutOfRangeMoneyMark in front and raises when it is asked for as a number,
+// while the record's other fields read as usual.
 class TCurrencyField : public TFloatField {
   QUILLA_CLASS(TCurrencyField, TFloatField)
  public:
   explicit TCurrencyField(TComponent* AOwner);
+  static constexpr const char* OutOfRangeMoneyMark = "#";
+  // True when the current record holds a number past the money range.
+  bool StoredOutOfRange();
 
  protected:
   String GetText(bool DisplayText) override;
@@ -532,6 +541,9 @@ class TCurrencyField : public TFloatField {
   void SetAsCurrencyValue(const ::Currency& Value) override;
   void SetAsStringValue(const String& Value) override;
   void SetAsVariantValue(const Variant& Value) override;
+
+ private:
+  void RefuseLostAmount(const String& Text, const ::Currency& Value);
 };
 
 class TBCDField : public TCurrencyField {

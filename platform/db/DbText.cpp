@@ -298,3 +298,25 @@ String FloatText(double v) {
 }
 
 }  // namespace dbtext
+
+namespace dbtext {
+
+bool MoneyStoredExactly(const Currency& v) {
+  return v.Val % 10000 == 0 || (v >= -MaxExactMoney && v <= MaxExactMoney);
+}
+
+bool MoneyFromStored(double stored, Currency& v) {
+  // The money type's top is 922337203685477.5807; the doubles there lie
+  // 0.125 apart, and the first past 922337203685477.5 rounds beyond it.
+  if (!std::isfinite(stored) || std::fabs(stored) > 922337203685477.5) return false;
+  v = Currency::FromDouble(stored);
+  return true;
+}
+
+bool MoneyFromStored(std::int64_t storedYuan, Currency& v) {
+  if (storedYuan > INT64_MAX / 10000 || storedYuan < INT64_MIN / 10000) return false;
+  v = Currency(static_cast<long long>(storedYuan));
+  return true;
+}
+
+}  // namespace dbtext

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "rtl/Currency.h"
 #include "rtl/System.h"
 
 namespace dbtext {
@@ -50,5 +51,22 @@ String StoredDateTimeText(double dt);
 bool ParseNumber(std::string_view s, double& v, bool whole = true, std::size_t* used = nullptr);
 // The shortest text that reads back as the same double ("12.5", "3", "0.1").
 String FloatText(double v);
+
+// Money in the database. A whole amount of yuan is kept as an integer, so
+// every whole amount of the money type is kept exactly. An amount with a
+// fraction is kept as a double (the nearest to amount / 10000) and read
+// back rounded to the nearest ten-thousandth; that is exact while half the
+// double's spacing stays below half a ten-thousandth. Below 2^39 yuan the
+// spacing is at most 2^-14 (0.000061) and every amount of four decimals
+// comes back; from 2^39 = 549 755 813 888 on the spacing is 2^-13 and some
+// do not (549755813888.0003 comes back as 549755813888.0002). So the money
+// the database holds exactly is every whole amount of yuan and every amount
+// between -MaxExactMoney and MaxExactMoney (549 755 813 887.9999).
+inline constexpr Currency MaxExactMoney = Currency::FromRaw(549755813888LL * 10000 - 1);
+bool MoneyStoredExactly(const Currency& v);
+// The money a stored number stands for; false when it lies outside the
+// money type's range (a value another program wrote), or is not a number.
+bool MoneyFromStored(double stored, Currency& v);
+bool MoneyFromStored(std::int64_t storedYuan, Currency& v);
 
 }  // namespace dbtext

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -279,7 +280,15 @@ class TFilterExpr {
       String num = Text.substr(Pos, used);
       Pos += used;
       auto n = Make(Node::Const);
-      if (num.find_first_of(".eE") == String::npos && std::fabs(v) < 2e9) n->Value = static_cast<int>(v);
+      // A whole number stays whole, to every digit of a 64-bit integer:
+      // 9223372036854775806 is not 9223372036854775807.
+      std::int64_t whole = 0;
+      const char* digits = num.c_str() + (num[0] == '+' ? 1 : 0);
+      const char* end = num.c_str() + num.size();
+      const auto read = std::from_chars(digits, end, whole);
+      if (num.find_first_of(".eE") == String::npos && read.ec == std::errc() && read.ptr == end)
+        n->Value = whole >= INT32_MIN && whole <= INT32_MAX ? Variant(static_cast<int>(whole))
+                                                             : Variant(static_cast<long long>(whole));
       else n->Value = v;
       const std::size_t point = num.find('.');
       n->ExactDecimal = point != String::npos && num.find_first_of("eE") == String::npos &&
@@ -436,6 +445,10 @@ class TFilterExpr {
             String sa = a.AsString(), sb = b.AsString();
             c = ci ? dbtext::CompareNoCase(sa, sb) : sa.compare(sb);
           }
+        } else if (MoneyAndDecimal(a, b, n->Kids[1]->ExactDecimal) || MoneyAndDecimal(b, a, n->Kids[0]->ExactDecimal)) {
+          // Money against a number written with at most four decimals: to
+          // the ten-thousandth, as money is kept.
+          c = VarCompareValue(Variant(a.AsCurrency()), Variant(b.AsCurrency()));
         } else if ((a.IsFloat() || b.IsFloat()) && IsNumber(a) && IsNumber(b)) {
           const int digits = FewerDigits(n->Kids[0]->Digits, n->Kids[1]->Digits);
           const double x = Shown(a.AsDouble(), digits), y = Shown(b.AsDouble(), digits);
@@ -481,6 +494,10 @@ class TFilterExpr {
     if (v.VType() == varBoolean || v.IsArray()) return Null();
     if (v.VType() == varDate) return v.AsDouble();
     return v;
+  }
+  static bool MoneyAndDecimal(const Variant& Money, const Variant& Number, bool ExactDecimal) {
+    return Money.VType() == varCurrency && Number.IsFloat() && ExactDecimal &&
+           std::fabs(Number.AsDouble()) < dbtext::MaxExactMoney.ToDouble();
   }
   static bool Whole(const Variant& v) { return v.IsOrdinal() && v.VType() != varBoolean; }
   static bool IsNumber(const Variant& v) { return v.IsFloat() || Whole(v) || v.VType() == varCurrency; }

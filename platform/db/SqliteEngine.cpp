@@ -1087,9 +1087,16 @@ Variant JetValue(TJetKind kind, int type, std::int64_t i, double d, std::string_
     case TJetKind::Single:
     case TJetKind::Double:
       return Variant(asDouble());
-    case TJetKind::Currency:
-      if (type == SQLITE_INTEGER) return Variant(Currency(static_cast<long long>(i)));
-      return Variant(Currency::FromDouble(asDouble()));
+    case TJetKind::Currency: {
+      Currency c;
+      if (type == SQLITE_INTEGER ? dbtext::MoneyFromStored(static_cast<std::int64_t>(i), c)
+                                 : dbtext::MoneyFromStored(asDouble(), c))
+        return Variant(c);
+      // A number past money's range (another program wrote it) is handed
+      // on as its text, so that its row still reads; the money field marks
+      // it (TCurrencyField::StoredOutOfRange).
+      return Variant(type == SQLITE_INTEGER ? String(std::to_string(i)) : dbtext::FloatText(asDouble()));
+    }
     case TJetKind::DateTime: {
       if (type == SQLITE_TEXT) {
         double dt;
@@ -1327,8 +1334,12 @@ TPlainValue PlainValue(const unsigned char* row, int column, TJetKind kind) {
       if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Whole, plain.Int = cell.I;
       break;
     case TJetKind::Currency:
-      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Money, plain.Int = Currency(static_cast<long long>(cell.I)).Val;
-      else if (cell.Type == SQLITE_FLOAT) plain.Kind = TPlainValue::Money, plain.Int = Currency::FromDouble(cell.D).Val;
+      if (cell.Type == SQLITE_INTEGER || cell.Type == SQLITE_FLOAT) {
+        Currency c;
+        if (cell.Type == SQLITE_INTEGER ? dbtext::MoneyFromStored(static_cast<std::int64_t>(cell.I), c)
+                                        : dbtext::MoneyFromStored(cell.D, c))
+          plain.Kind = TPlainValue::Money, plain.Int = c.Val;
+      }
       break;
     default:
       break;

@@ -195,6 +195,10 @@ bool TwwDummyForm::TokenMatches(const TwwFieldInfo& C, TField* F, const String& 
   const String token = wwfilterrule::CaseText(RawToken, ignoreCase);
   if (NullTokenMatches(token, value, nullChar) || (SameText(token, nullChar) && value.empty())) return true;
   if (SameText(token, nullChar)) return false;
+  // An empty field matches no value but the null word (an empty value too),
+  // as a comparison with a null finds nothing in the statement and the
+  // Filter text.
+  if (FieldValueParam(F->FieldName)->IsNull()) return false;
   const TFieldType type = F->DataType();
   // A boolean has no text to match by: every line reads it as a boolean.
   if (type == ftBoolean) return ValueMatches(token, F);
@@ -250,6 +254,13 @@ bool TwwDummyForm::RangeMatches(const TwwFieldInfo& C, TField* F) {
       const double v = F->AsFloat(), eps = FDialog->Rounding()->Epsilon;
       if (!start.empty() && v < wwfilterrule::FloatLow(wwfilterrule::NumberValue(start), eps)) return false;
       if (!end.empty() && v > wwfilterrule::FloatHigh(wwfilterrule::NumberValue(end), eps)) return false;
+      return true;
+    }
+    case ftBoolean: {
+      // False before true, each bound read as a boolean.
+      const bool v = F->AsBoolean();
+      if (!start.empty() && v < wwfilterrule::BooleanValue(start)) return false;
+      if (!end.empty() && v > wwfilterrule::BooleanValue(end)) return false;
       return true;
     }
     case ftCurrency:

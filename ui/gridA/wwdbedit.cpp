@@ -595,6 +595,8 @@ void TwwDBCustomEdit::UpdateData(TObject* /*Sender*/) {
     char* end = nullptr;
     n = std::strtod(text.c_str(), &end);
     bool plain = end && *end == 0 && !text.empty() && FormatSettings.DecimalSeparator == '.';
+    // Money typed as a plain number is read from its digits, as money is.
+    if (plain && dynamic_cast<TCurrencyField*>(f)) return f->SetText(text);
     if (plain || TextToNumberWithFormat(text, n, GetDisplayFormat())) {
       if (f->DataType() == ftFloat || f->DataType() == ftBCD || f->DataType() == ftCurrency)
         f->SetAsFloat(n);

@@ -49,7 +49,28 @@ String NumberText(double V) {
 // the platform's conversion error.
 String NumberLiteral(const String& Token, TFieldType Type) {
   if (IsIntegerType(Type)) return IntToStr(wwfilterrule::IntegerValue(Token, Type));
-  return NumberText(wwfilterrule::NumberValue(Token));
+  // Money to the ten-thousandth, every digit of it (15 significant digits
+  // would turn 123456789012.3456 into another amount).
+  const double v = wwfilterrule::NumberValue(Token);  // refuses what is no number
+  if (IsMoneyType(Type)) {
+    String dotted = Trim(Token);
+    std::replace(dotted.begin(), dotted.end(), '.', FormatSettings.DecimalSeparator);
+    Currency c;
+    if (TryStrToCurr(Trim(Token), c) || TryStrToCurr(dotted, c)) {
+      const bool negative = c.Val < 0;
+      const unsigned long long raw = negative ? 0ULL - static_cast<unsigned long long>(c.Val) : c.Val;
+      String text = (negative ? "-" : "") + std::to_string(raw / 10000);
+      if (raw % 10000 != 0) {
+        char decimals[8];
+        std::snprintf(decimals, sizeof decimals, "%04llu", raw % 10000);
+        String d = decimals;
+        while (d.back() == '0') d.pop_back();
+        text += "." + d;
+      }
+      return text;
+    }
+  }
+  return NumberText(v);
 }
 
 String BooleanLiteral(const String& Token) { return wwfilterrule::BooleanValue(Token) ? "True" : "False"; }
@@ -63,12 +84,6 @@ String FilterLikePattern(const String& Value, const String& Before, const String
     out += c;
   }
   return SqlQuoted(Before + out + After) + " ESCAPE '\\'";
-}
-
-// The first N characters of a UTF-8 text.
-String CutChars(const String& Text, int N) {
-  if (N <= 0 || static_cast<int>(Utf8Count(Text)) <= N) return Text;
-  return Text.substr(0, Utf8Offset(Text, static_cast<size_t>(N)));
 }
 
 bool IsTextType(TFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
@@ -257,7 +272,14 @@ TwwValueOperator FindValueOperator(const String& Text, TwwFieldOperators* Operat
 
 std::vector<String> ValueTokens(const String& Text, TwwFieldOperators* Operators) {
   TwwValueOperator op = FindValueOperator(Text, Operators);
-  if (op == voSingle) return {Trim(Text)};
+  // A single value is its words too, their double quotes dropped as a list's
+  // are: "cola" finds cola, and "tea or milk" a text holding the OR word.
+  if (op == voSingle) {
+    String value;
+    bool any = false;
+    for (const String& w : ValueWords(Text)) value += (any ? " " : "") + w, any = true;
+    return {Trim(value)};
+  }
   const String& word = op == voOr ? Operators->OrChar() : Operators->AndChar();
   std::vector<String> tokens;
   String current;
@@ -773,8 +795,6 @@ String TwwFilterDialog::EncodeToken(const String& Raw, TFieldType Type, const St
   if (SameText(token, FOperators->NullChar()))
     return IsCaselessType(Type) && !IsDateType(Type) ? Column + " is NULL"
                                                      : "(" + Column + " is NULL or " + Column + "='')";
-  if (!Sql && Size > 0 && IsTextType(Type))
-    token = CutChars(token, Size);  // cut before anything is escaped or added
   token = wwfilterrule::CaseText(token, IgnoreCase);
   if (OnEncodeValue) OnEncodeValue(Type, Sql ? FieldName : Column, token);
   // A boolean is read as one whatever the match type.
@@ -842,6 +862,8 @@ String TwwFilterDialog::SQLValueLine(const TwwFieldInfo& C, const TwwDBFieldInfo
 std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const String& Column, TFieldType Type,
                                                 int Size, bool Sql) {
   std::vector<String> lines;
+  // A range on a memo takes every record, as the record matcher has it.
+  if (IsBlobType(Type)) return lines;
   String start = Trim(C.MinValue), end = Trim(C.MaxValue);
   String fieldName = C.FieldName;
   // A text range takes the order of the characters, with case as the line
@@ -865,6 +887,8 @@ std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const Str
       return SqlQuoted(v);
     }
     if (OnEncodeValue) OnEncodeValue(Type, fieldName, v);
+    // Booleans in their order, false before true.
+    if (Type == ftBoolean) return BooleanLiteral(v);
     // A float range takes the values within Epsilon of its bounds.
     if (IsFloatType(Type)) {
       const double bound = wwfilterrule::NumberValue(v), eps = FRounding->Epsilon;
@@ -1218,7 +1242,6 @@ void TwwFilterDialog::CheckLineValues() {
       else if (IsDateType(type)) StrToDateTime(v);
     };
     if (c.MatchType == mtRange) {
-      if (type == ftBoolean) continue;  // a boolean range takes every record
       read(c.MinValue);
       read(c.MaxValue);
     } else if (c.MatchType == mtExact || type == ftBoolean) {

@@ -309,6 +309,94 @@ TEST_F(AdoTest, CurrencyArithmeticReadsBackExact) {
   EXPECT_EQ(back->FieldByName("S")->AsCurrency(), Currency::FromRaw(1235567));
 }
 
+// Money goes into the database only when it comes back as it went in: the
+// database keeps a whole amount of yuan as an integer and an amount with a
+// fraction as a double, exact at four decimals only below 2^39 yuan
+// (549755813888). A nonzero amount typed below a ten-thousandth is refused,
+// not made 0 (a double is rounded). What a field takes reads back,
+// reopened, as the amount typed.
+TEST_F(AdoTest, MoneyIsTakenOnlyWhenTheDatabaseHoldsItExactly) {
+  Conn->Execute("CREATE TABLE Wallet (ID LONG PRIMARY KEY, Balance CURRENCY)");
+  Conn->Execute("INSERT INTO Wallet VALUES (1, 7)");
+  struct Case {
+    const char* Typed;
+    bool Taken;
+    std::int64_t Raw;  // ten-thousandths read back when taken
+    bool TextOnly = false;
+  } cases[] = {
+      {"549755813887.9999", true, 5497558138879999},   {"-549755813887.9999", true, -5497558138879999},
+      {"549755813888.0003", false, 0},                  {"-549755813888.0003", false, 0},
+      {"700000000000.13", false, 0},                    {"922337203685477.58", false, 0},
+      {"922337203685477.5807", false, 0},               {"-922337203685477.5808", false, 0},
+      {"922337203685477", true, 9223372036854770000},   {"-922337203685477", true, -9223372036854770000},
+      {"0.00005", false, 0, true},                      {"1e-5", false, 0, true},
+      {"-0.00004", false, 0, true},                     {"0.00016", true, 2},
+      {"12.3456", true, 123456},                        {"0", true, 0},
+  };
+  // Through each way a value reaches the field: its text, a double, a variant.
+  const std::function<void(TField*, const String&)> ways[] = {
+      [](TField* f, const String& t) { f->SetAsString(t); },
+      [](TField* f, const String& t) { f->SetAsFloat(std::strtod(t.c_str(), nullptr)); },
+      [](TField* f, const String& t) { f->SetAsVariant(Variant(std::strtod(t.c_str(), nullptr))); },
+  };
+  for (const Case& c : cases)
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+      SCOPED_TRACE(String(c.Typed) + " way " + std::to_string(way));
+      if (c.TextOnly && way > 0) continue;
+      std::unique_ptr<TADOQuery> q(Query("select * from Wallet where ID = 1"));
+      q->Edit();
+      bool refused = false;
+      try {
+        ways[way](q->FieldByName("Balance"), c.Typed);
+        q->Post();
+      } catch (const EDatabaseError&) {
+        refused = true;
+        q->Cancel();
+      }
+      EXPECT_EQ(refused, !c.Taken);
+      std::unique_ptr<TADOQuery> back(Query("select * from Wallet where ID = 1"));
+      EXPECT_EQ(back->FieldByName("Balance")->AsCurrency().Val, c.Taken ? c.Raw : 70000);
+      Conn->Execute("UPDATE Wallet SET Balance = 7 WHERE ID = 1");
+    }
+}
+
+// A number past money's range that another program wrote leaves its table
+// readable: every row reads, the other rows' money exactly, and that one
+// field shows the number marked and refuses to be taken as money.
+TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
+  Conn->Execute("CREATE TABLE Member (ID LONG PRIMARY KEY, Name TEXT(20), Balance CURRENCY)");
+  Conn->Execute("INSERT INTO Member VALUES (1, '张三', 12.5)");
+  Conn->Execute("INSERT INTO Member VALUES (4, '赵六', 3)");
+  // As the database holds 922337203685477.58 once written as a double, a
+  // whole number one past the top, and a number far below the bottom.
+  Conn->Execute("INSERT INTO Member VALUES (2, '李四', 922337203685477.625)");
+  Conn->Execute("INSERT INTO Member VALUES (3, '王五', 922337203685478)");
+  Conn->Execute("INSERT INTO Member VALUES (5, '钱七', -1e18)");
+  std::unique_ptr<TADOQuery> q(Query("select * from Member order by ID"));
+  struct Row {
+    const char* Name;
+    bool Readable;
+    std::int64_t Raw;
+  } rows[] = {{"张三", true, 125000}, {"李四", false, 0}, {"王五", false, 0}, {"赵六", true, 30000}, {"钱七", false, 0}};
+  std::size_t i = 0;
+  for (q->First(); !q->Eof(); q->Next(), ++i) {
+    ASSERT_LT(i, std::size(rows));
+    SCOPED_TRACE(rows[i].Name);
+    EXPECT_EQ(q->FieldByName("Name")->AsString(), rows[i].Name);
+    auto* balance = static_cast<TCurrencyField*>(q->FieldByName("Balance"));
+    EXPECT_EQ(balance->StoredOutOfRange(), !rows[i].Readable);
+    EXPECT_FALSE(balance->IsNull());
+    if (rows[i].Readable) {
+      EXPECT_EQ(balance->AsCurrency().Val, rows[i].Raw);
+    } else {
+      EXPECT_EQ(balance->DisplayText().substr(0, 1), TCurrencyField::OutOfRangeMoneyMark);
+      EXPECT_EQ(balance->AsString(), balance->DisplayText());
+      EXPECT_THROW(balance->AsCurrency(), EDatabaseError);
+    }
+  }
+  EXPECT_EQ(i, std::size(rows));
+}
+
 TEST_F(AdoTest, EmptyAggregatesAndNullsReadAsZeroOrEmpty) {
   std::unique_ptr<TADOQuery> q(Query("select Sum(AR) as S, Max(OrderID) as M from OrderInfo where OrderID = 'none'"));
   EXPECT_TRUE(q->FieldByName("S")->IsNull());

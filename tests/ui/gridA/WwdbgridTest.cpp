@@ -527,6 +527,59 @@ TEST_F(WwDBGridTest, ANumberCellRefusesAPasteItsFieldDoesNotTake) {
   EXPECT_EQ(Dishes->State(), dsBrowse);
 }
 
+// A money cell refuses with a box an amount the database cannot hold
+// exactly, pasted or typed, and the dish keeps its price; an amount it holds
+// is written as typed.
+TEST_F(WwDBGridTest, AMoneyCellRefusesAnAmountTheDatabaseCannotHold) {
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
+  const String id = Dishes->FieldByName("MenuID")->AsString();
+  const std::int64_t before = Dishes->FieldByName("Price1")->AsCurrency().Val;
+  const struct {
+    const char* Text;
+    bool Taken;
+    std::int64_t Raw;
+  } cases[] = {{"922337203685477.58", false, before},
+               {"549755813888.0003", false, before},
+               {"0.00005", false, before},
+               {"-549755813887.9999", true, -5497558138879999},
+               {"922337203685477", true, 9223372036854770000}};
+  for (const bool paste : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(String(paste ? "pasted " : "typed ") + c.Text);
+      Key(VK_F2);
+      ASSERT_TRUE(grid->EditorMode());
+      grid->InplaceEditor()->SelectAll();
+      if (paste) {
+        Clipboard()->SetAsText(c.Text);
+        Key('V', SIM_CONTROL);
+      } else {
+        SimulateText(c.Text);
+        Pump();
+      }
+      ASSERT_EQ(grid->InplaceEditor()->Text(), c.Text);
+      const std::vector<String> boxes = AnsweringBoxes([&] {
+        Key(VK_RETURN);
+        if (Dishes->State() == dsEdit) {
+          if (c.Taken) Dishes->Post();
+          else Dishes->Cancel();
+        }
+      });
+      EXPECT_EQ(boxes.size(), c.Taken ? 0u : 1u);
+      AnsweringBoxes([&] {
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+      });
+      std::unique_ptr<TADOQuery> back(new TADOQuery(nullptr));
+      back->SetConnection(Conn);
+      back->SQL()->SetText("select Price1 from Menu where MenuID = '" + id + "'");
+      back->Open();
+      EXPECT_EQ(back->FieldByName("Price1")->AsCurrency().Val, c.Raw);
+      back->Close();
+      Conn->Execute("update Menu set Price1 = " + CurrToStr(Currency::FromRaw(before)) + " where MenuID = '" + id + "'");
+      Dishes->Refresh();
+    }
+}
+
 // A number cell judges a character by what it is: 汉, a full-width ３ and ½
 // open no editor and are refused in an open one, as a letter is; the digits
 // typed after them are the value. A ### mask refuses them the same way.

@@ -309,6 +309,72 @@ TEST_F(EditTest, APasteIntoANumberFieldIsTakenWholeOrNotAtAll) {
   }
 }
 
+// Money the database cannot hold exactly (past 549755813887.9999 with a
+// fraction, past the money type's range, or a nonzero amount that would be
+// 0) is refused with a box, pasted or typed, with and without a display
+// format, on a decimal field and on a money field, and the record keeps its
+// amount; what the database holds is taken, and reopened the record has
+// the amount typed.
+TEST_F(EditTest, MoneyTheDatabaseCannotHoldIsRefusedWithABox) {
+  Run("create table Till (Id integer primary key, Amount currency)");
+  Run("insert into Till values (1, 2.5)");
+  for (const bool moneyField : {false, true}) {
+    SCOPED_TRACE(moneyField ? "money field" : "decimal field");
+    TListedQuery* q = Open("select * from Till");
+    if (moneyField) {
+      q->Close();
+      auto* id = new TIntegerField(Owner.get());
+      id->SetFieldName("Id");
+      id->SetDataSet(q);
+      auto* amount = new TCurrencyField(Owner.get());
+      amount->SetFieldName("Amount");
+      amount->SetDataSet(q);
+      q->Open();
+    }
+    const struct {
+      const char* Text;
+      bool Taken;
+      std::int64_t Raw;  // ten-thousandths the record then holds
+    } cases[] = {
+        {"922337203685477.58", false, 25000},  {"-922337203685477.5808", false, 25000},
+        {"549755813888.0003", false, 25000},   {"0.00005", false, 25000},
+        {"1e-5", false, 25000},                {"549755813887.9999", true, 5497558138879999},
+        {"-549755813887.9999", true, -5497558138879999}, {"922337203685477", true, 9223372036854770000},
+    };
+    Bind(q, "Amount");
+    Show();
+    for (const char* format : {"", "0.00"})
+      for (const bool paste : {true, false})
+        for (const auto& c : cases) {
+          SCOPED_TRACE(String(paste ? "pasted " : "typed ") + c.Text + " format '" + format + "'");
+          static_cast<TNumericField*>(q->FieldByName("Amount"))->DisplayFormat = format;
+          // Entered afresh, as after a refusal the edit keeps the focus.
+          Other->SetFocus();
+          Pump();
+          Edit->SetFocus();
+          Pump();
+          Edit->SelectAll();
+          TypeOrPaste(c.Text, paste);
+          Pump();
+          const std::vector<String> boxes = AnsweringBoxes([&] {
+            Other->SetFocus();
+            Pump();
+          });
+          EXPECT_EQ(boxes.size(), c.Taken ? 0u : 1u);
+          if (q->State() == dsEdit) {
+            if (c.Taken) q->Post();
+            else q->Cancel();
+          }
+          q->Close();
+          q->Open();
+          EXPECT_EQ(q->FieldByName("Amount")->AsCurrency().Val, c.Raw);
+          Run("update Till set Amount = 2.5");
+          q->Close();
+          q->Open();
+        }
+  }
+}
+
 TEST_F(EditTest, BlockedDataSourceAndPaste) {
   Run("create table Notes (Id integer primary key, Note varchar(40))");
   Run("insert into Notes values (1, '加辣')");

@@ -256,11 +256,11 @@ TEST_F(FilterTest, FilterTextQuotesAndCutsValues) {
   Add("Name", mtStart, "Sm", true);
   Add("Name", mtExact, "a*", true);
   EXPECT_EQ(Joined(Dialog->BuildFilterConditions()), "([Name]='Sm*')|and|([Name] like 'a\\*' ESCAPE '\\')|");
-  // A value longer than the field is cut before its quotes are doubled and
-  // the wildcard added: the literal stays closed and the match by prefix.
+  // A value longer than the field is kept whole (it starts no stored text),
+  // its quotes doubled before the wildcard is added.
   Dialog->FieldInfo().clear();
   Add("Name", mtStart, std::string(19, 'a') + "'b", true);
-  EXPECT_EQ(Joined(Dialog->BuildFilterConditions()), "([Name]='" + std::string(19, 'a') + "''*')|");
+  EXPECT_EQ(Joined(Dialog->BuildFilterConditions()), "([Name]='" + std::string(19, 'a') + "''b*')|");
   // Applied through the dataset's Filter text.
   Dialog->FilterPropertyOptions()->DatasetFilterType = fdUseFilterProp;
   Dialog->FieldInfo().clear();
@@ -547,7 +547,11 @@ class FieldKindsTest : public FilterTest {
         "(8, 'h', 0, '2026-01-02', -0.3, 3, 'ω'), "
         "(9, 'i', 0, '1899-12-30 23:00:00', 1.49985, 4, '苹果'), "
         "(10, 'j', 0, '2026-01-02 09:30:00', 10, 9, 'apfel')");
-    Kinds = Open("select * from Kinds order by Id");
+    OpenKinds("select * from Kinds order by Id");
+  }
+  // The rows the lines run on, with a dialog of their own.
+  void OpenKinds(const String& Select) {
+    Kinds = Open(Select);
     auto* source = new TDataSource(Owner.get());
     source->SetDataSet(Kinds);
     KindsDialog = new TwwFilterDialog(Owner.get());
@@ -573,15 +577,29 @@ class FieldKindsTest : public FilterTest {
     Unfiltered(Kinds);
     return got;
   }
+  // A line and the names of the rows it finds.
+  struct Case {
+    Line L;
+    const char* Names;
+  };
+  // Each line finds its rows every way, without a box.
+  template <std::size_t N>
+  void EachWayFinds(const Case (&Cases)[N]) {
+    for (const Case& c : Cases)
+      for (FilterType type : kFilterTypes) {
+        SCOPED_TRACE(String(FilterTypeName(type)) + ": " + c.L.Field + " " + IntToStr(c.L.Match) + " '" + c.L.Value +
+                     "'" + (c.L.CaseSensitive ? " case-sensitive" : "") + (c.L.NonMatching ? " not" : ""));
+        std::vector<String> boxes;
+        EXPECT_EQ(Apply(c.L, type, boxes), c.Names) << Kinds->Filter;
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+      }
+  }
   TListedQuery* Kinds = nullptr;
   TwwFilterDialog* KindsDialog = nullptr;
 };
 
 TEST_F(FieldKindsTest, EveryFieldKindFindsOneSetOfRowsEveryWay) {
-  struct Case {
-    Line L;
-    const char* Names;
-  } cases[] = {
+  const Case cases[] = {
       // Vip: a, c and g true, d empty.
       {{"Vip", mtExact, "true"}, "acg"},
       {{"Vip", mtExact, "yes"}, "acg"},
@@ -626,14 +644,73 @@ TEST_F(FieldKindsTest, EveryFieldKindFindsOneSetOfRowsEveryWay) {
       {{"Word", mtEnd, "果", true}, "i"},
       {{"Word", mtEnd, "苹", true}, ""},
   };
-  for (const Case& c : cases)
-    for (FilterType type : kFilterTypes) {
-      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + c.L.Field + " " + IntToStr(c.L.Match) + " '" + c.L.Value +
-                   "'" + (c.L.CaseSensitive ? " case-sensitive" : "") + (c.L.NonMatching ? " not" : ""));
-      std::vector<String> boxes;
-      EXPECT_EQ(Apply(c.L, type, boxes), c.Names) << Kinds->Filter;
-      EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
-    }
+  EachWayFinds(cases);
+}
+
+// A value means what it says, whichever way the line runs: in double quotes
+// it is searched without them (a text holding the OR word too); longer than
+// its field it matches no stored text, exactly, at the start or anywhere;
+// whole numbers past 2^53 stay whole; money is compared to the
+// ten-thousandth at 16 significant digits; a boolean range takes the values
+// between its bounds, false before true; a range on a memo takes every row;
+// and only the null word finds an empty field, an empty value too.
+class ValueMeaningTest : public FieldKindsTest {
+ protected:
+  void SetUp() override {
+    FieldKindsTest::SetUp();
+    Run("create table Drinks (Id integer primary key, Name varchar(4), Word varchar(20), Short varchar(8),"
+        " Big bigint, Cash currency, Vip boolean, Note memo)");
+    Run("insert into Drinks values "
+        "(1, 'a', 'cola', 'O''Brien!', 9223372036854775806, 123456789012.3456, 1, 'x'), "
+        "(2, 'b', '奶茶', 'O''Brien', 9223372036854775807, 123456789012.3455, 0, 'y'), "
+        "(3, 'c', 'tea or milk', 'Cola!', 9007199254740993, 0.5, null, null), "
+        "(4, 'd', '鸡 or 鸭', null, 9007199254740994, null, 1, 'm'), "
+        "(5, 'e', 'tea', '', null, 7, 0, ''), "
+        "(6, 'f', null, 'milk', 1, -0.5, 0, 'z')");
+    OpenKinds("select * from Drinks order by Id");
+  }
+};
+
+TEST_F(ValueMeaningTest, AValueMeansWhatItSaysEveryWay) {
+  const Case cases[] = {
+      // Quotes are not part of the value, alone or in a list.
+      {{"Word", mtExact, "\"cola\""}, "a"},
+      {{"Word", mtExact, "\"奶茶\""}, "b"},
+      {{"Word", mtStart, "\"tea\""}, "ce"},
+      {{"Word", mtExact, "\"tea or milk\""}, "c"},
+      {{"Word", mtExact, "\"鸡 or 鸭\""}, "d"},
+      {{"Word", mtAnywhere, "\"or\""}, "cd"},
+      {{"Word", mtExact, "\"tea or milk\"", false, true}, "abdef"},
+      {{"Word", mtExact, "cola or \"鸡 or 鸭\""}, "ad"},
+      // Short holds at most 8 characters: O'Brien! on a.
+      {{"Short", mtExact, "O'Brien!!!"}, ""},
+      {{"Short", mtStart, "O'Brien!!!"}, ""},
+      {{"Short", mtAnywhere, "O'Brien!!!"}, ""},
+      {{"Short", mtExact, "O'Brien!"}, "a"},
+      {{"Short", mtStart, "O'Brien"}, "ab"},
+      // Big: 2^63 - 2 on a, 2^63 - 1 on b, 2^53 + 1 on c, 2^53 + 2 on d.
+      {{"Big", mtExact, "9223372036854775806"}, "a"},
+      {{"Big", mtExact, "9007199254740993"}, "c"},
+      {{"Big", mtRange, "9007199254740994|"}, "abd"},
+      {{"Big", mtRange, "|9007199254740993"}, "cf"},
+      // Cash: two amounts one ten-thousandth apart, 16 digits each.
+      {{"Cash", mtExact, "123456789012.3456"}, "a"},
+      {{"Cash", mtExact, "123456789012.3455"}, "b"},
+      {{"Cash", mtRange, "123456789012.3456|"}, "a"},
+      {{"Cash", mtRange, "|123456789012.3455"}, "bcef"},
+      // Vip: true on a and d, empty on c.
+      {{"Vip", mtRange, "false|true"}, "abdef"},
+      {{"Vip", mtRange, "true|true"}, "ad"},
+      {{"Vip", mtRange, "|false"}, "bef"},
+      // A memo range takes every row, the empty ones too.
+      {{"Note", mtRange, "a|n"}, "abcdef"},
+      // An empty value finds no empty field: Word is empty on f, Short on d
+      // (e holds an empty text).
+      {{"Word", mtStart, ""}, "abcde"},
+      {{"Short", mtAnywhere, ""}, "abcef"},
+      {{"Short", mtExact, ""}, "e"},
+  };
+  EachWayFinds(cases);
 }
 
 // A value its field cannot hold is refused with a box by every way, before

@@ -265,6 +265,60 @@ TEST_F(DBGridEhEditTest, AnAlwaysShownEditorFollowsTheCurrentCell) {
   EXPECT_EQ(g->InplaceEditor()->Text(), "2");
 }
 
+// A money cell refuses with a box an amount the database cannot hold
+// exactly, typed or pasted into its editor, and the order keeps its amount;
+// an amount the database holds is written as typed.
+TEST_F(DBGridEhEditTest, AMoneyCellRefusesAnAmountTheDatabaseCannotHold) {
+  auto* orders = new TADOQuery(owner.get());
+  orders->SetConnection(conn);
+  orders->SQL()->SetText("select OrderID, AR from OrderInfo order by OrderID");
+  orders->Open();
+  source->SetDataSet(orders);
+  auto* g = Make<TDBGridEh>(10, 10, 620, 300);
+  for (const char* f : {"OrderID", "AR"}) g->Columns()->Add()->SetFieldName(f);
+  g->SetDataSource(source);
+  g->SetFocus();
+  PumpVcl();
+  g->SetSelectedIndex(1);
+  const String order = orders->FieldByName("OrderID")->AsString();
+  const String before = Stored("AR", order);
+  const struct {
+    const char* Text;
+    bool Taken;
+  } cases[] = {{"922337203685477.58", false},
+               {"549755813888.0003", false},
+               {"0.00005", false},
+               {"-549755813887.9999", true},
+               {"922337203685477", true}};
+  for (const bool paste : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(String(paste ? "pasted " : "typed ") + c.Text);
+      BoxTexts.clear();
+      Press(VK_F2);
+      ASSERT_TRUE(EditorOpen(g));
+      g->InplaceEditor()->SelectAll();
+      if (paste) {
+        Clipboard()->SetAsText(c.Text);
+        Press('V', SIM_CONTROL);
+      } else {
+        Type(c.Text);
+      }
+      ASSERT_EQ(g->InplaceEditor()->Text(), c.Text);
+      Press(VK_RETURN);
+      EXPECT_EQ(BoxTexts.size(), c.Taken ? 0u : 1u);
+      if (orders->State() == dsEdit) {
+        if (c.Taken) orders->Post();
+        else orders->Cancel();
+      }
+      Press(VK_ESCAPE);
+      Press(VK_ESCAPE);
+      EXPECT_EQ(Stored("AR", order), c.Taken ? String(c.Text) : before);
+      conn->Execute("update OrderInfo set AR = " + (before.empty() ? String("null") : before) + " where OrderID = '" +
+                    order + "'");
+      orders->Refresh();
+    }
+}
+
 TEST_F(DBGridEhEditTest, RefusedValuesAndKeysLeaveTheFieldAlone) {
   auto* g = EditGrid();
   query->FieldByName("CustomHumans")->OnValidate = TFieldNotifyEvent(&validator, &Validator::CheckHumans);
