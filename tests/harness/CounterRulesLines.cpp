@@ -225,6 +225,17 @@ const TRuleCase kLineRuleCases[] = {
      "update OrderList set MenuState2 = case SortID when 3 then 2 else 0 end, "
      "Discount = case SortID when 3 then 0 else 1 end, "
      "MenuName = case SortID when 2 then '宫保鸡丁盖饭' when 3 then '青椒肉丝盖饭(赠)' else MenuName end"},
+    // The gift's columns one at a time: its state, its 打折, its name; a
+    // line no action reached made a gift in one column only.
+    {"gift line", TWindow::Cashier, false, kGiftSecond, "update OrderList set MenuState2 = 0 where SortID = 2"},
+    {"gift line", TWindow::Cashier, false, kGiftSecond, "update OrderList set Discount = 1 where SortID = 2"},
+    {"gift line", TWindow::Cashier, false, kGiftSecond,
+     "update OrderList set MenuName = '宫保鸡丁盖饭' where SortID = 2"},
+    {"gift line", TWindow::Cashier, false, kGiftSecond, "update OrderList set Discount = 0 where SortID = 1"},
+    {"gift line", TWindow::Cashier, false, kGiftSecond,
+     "update OrderList set MenuName = '青椒肉丝盖饭(赠)' where SortID = 3"},
+    // A line's quantity alone.
+    {"lost line", TWindow::Cashier, false, kSettle, "update OrderList set MenuNum = 2 where MenuID = '01002'"},
     // The memo on the first line, not the one chosen.
     {"line memo", TWindow::Cashier, false, kMemoSecond,
      "update OrderList set MenuMemo = case SortID when 1 then '少辣' else '' end"},

@@ -102,10 +102,21 @@ void CounterRound::CheckMemberRules(const TStored& s) {
 
 // Each member rule finds the fault it exists for.
 const TRuleCase kMemberRuleCases[] = {
+    // Each member column alone: the name, whether it is a member order, the
+    // factor stored below the member's, the take-away order's discount.
     {"member columns", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemberName = '林小满'"},
+    {"member columns", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set IsMemberOrder = false"},
+    {"member columns", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemberDiscount = 0.91"},
+    {"member columns", TWindow::TakeAway, false, kMemberSettled, "update OrderInfo set MemberDiscount = 0.91"},
+    {"member columns", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set Discount = 0.91"},
+    {"member columns", TWindow::Cashier, false, kSettle, "update OrderInfo set MemberName = '林小满'"},
     {"member taken", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemberCode = '88000001'"},
     {"member account", TWindow::TakeAway, false, kMemberSettled,
      "update MemberInfo set CurPaySum = CurPaySum + 1 where MemberCode = '88000002'"},
+    {"member account", TWindow::TakeAway, false, kMemberSettled,
+     "update MemberInfo set ConsumeSum = ConsumeSum + 0.01 where MemberCode = '88000002'"},
+    {"member account", TWindow::TakeAway, false, kMemberSettled,
+     "update MemberInfo set StoreMoney = StoreMoney - 0.01 where MemberCode = '88000002'"},
     {"card transactions", TWindow::Cashier, false, kSettle, "insert into MemberRec (MemberCode) values ('88000001')"},
     {"customer text", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set CustomInfo = '周储值'"},
     {"customer text", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set CustomMob = '13900002222'"},

@@ -125,6 +125,22 @@ const TRuleCase kMoneyRuleCases[] = {
     {"stores the amount", TWindow::Cashier, false, kGiftSecond, "update OrderInfo set SumTotal = 49.5"},
     {"minimum charge", TWindow::Cashier, false, kSettle, "update OrderInfo set LowPrice = 5"},
     {"card income", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemberCardInCome = 1"},
+    // Each income column of an order held, alone.
+    {"income of an unpaid order", TWindow::Cashier, false, kHold, "update OrderInfo set TokenIncome = 1"},
+    {"income of an unpaid order", TWindow::Cashier, false, kHold, "update OrderInfo set CreditCardIncome = 1"},
+    {"income of an unpaid order", TWindow::Cashier, false, kHold, "update OrderInfo set MemberCardInCome = 1"},
+    {"income of an unpaid order", TWindow::Cashier, false, kHold, "update OrderInfo set CusPayment = 1"},
+    {"income of an unpaid order", TWindow::Cashier, false, kHold, "update OrderInfo set OddChange = 1"},
+    // What was tendered, alone; a voucher or card income over the due.
+    {"is not the due", TWindow::Cashier, false, kSettle, "update OrderInfo set CusPayment = CusPayment + 1"},
+    {"the incomes add up", TWindow::Cashier, false, kSettle, "update OrderInfo set TokenIncome = 0.01"},
+    {"the incomes add up", TWindow::Cashier, false, kSettle, "update OrderInfo set CreditCardIncome = 0.01"},
+    // A split's parts moved from the card to cash; a split stored as paid
+    // in one sum; a sum paid at once stored as split.
+    {"incomes apart", TWindow::Cashier, false, kSplitCard,
+     "update OrderInfo set CashIncome = 1, CreditCardIncome = CreditCardIncome - 1"},
+    {"incomes apart", TWindow::Cashier, false, kSplitCard, "update OrderInfo set IsUnionCheckout = false"},
+    {"incomes apart", TWindow::Cashier, false, kSettle, "update OrderInfo set IsUnionCheckout = true"},
 };
 
 TEST_F(CounterRound, MoneyRulesFindTheirFaults) { ExpectRulesFind(kMoneyRuleCases); }

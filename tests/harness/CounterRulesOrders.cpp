@@ -82,6 +82,8 @@ void CounterRound::CheckOrderRules(const TStored& s) {
 const TRuleCase kOrderRuleCases[] = {
     {"held order", TWindow::Cashier, false, kHold, "delete from OrderList"},
     {"left open", TWindow::Cashier, false, kHold, "update OrderInfo set OrderState = '消费'"},
+    // A settled order stored as held: its message counts a settlement.
+    {"times, but", TWindow::Cashier, false, kSettle, "update OrderInfo set OrderState = '挂单'"},
     {"though no box was ticked", TWindow::Cashier, false, kSettle, "update OrderInfo set PrintOrder = ''"},
     {"though no box was ticked", TWindow::Cashier, false, kSettle, "update OrderInfo set OrderState = '免费'"},
 };
