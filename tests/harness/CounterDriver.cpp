@@ -412,6 +412,7 @@ struct TFixedCase {
   TPrinter Printer;
   bool Discounted;
   const char* Keys;
+  TMoneySettings Settings = {};
 };
 const TFixedCase kFixedCases[] = {
     // The checkout left open while Enter moved its focus on to 订单退单,
@@ -459,6 +460,53 @@ const TFixedCase kFixedCases[] = {
      "type \"01001\" | Enter | type \"01002\" | Enter | type \"01003\" | Enter | click order list | Up Up Down | "
      "Num- | Up | click gift button | Down | Num- | Num* | type \"走冰\" | F5 | Down | click return button | "
      "click code | F5 | F5 | Y | Enter"},
+    // Each money setting of the checkout on its own: 17.50 + 18.00 = 35.50
+    // is 36 rounded (a half), 35 cut, 36 with both; at 0.85 it is 30.175,
+    // 30.18 to the fen (a half) and 30 rounded; a whole-bill factor of three
+    // decimals is refused (no discount, the cashier told so); an order held
+    // is held at its amount made whole yuan.
+    {TWindow::Cashier, "whole-yuan rounding", TPrinter::Answers, false, kSettle, {8500, true, false}},
+    {TWindow::Cashier, "whole-yuan truncation", TPrinter::Answers, false, kSettle, {8500, false, true}},
+    {TWindow::Cashier, "whole-yuan rounding and truncation", TPrinter::Answers, false, kSettle, {8500, true, true}},
+    {TWindow::Cashier, "whole-bill discount rounded to the fen", TPrinter::Answers, true, kSettle},
+    {TWindow::Cashier, "whole-bill discount rounded to whole yuan", TPrinter::Answers, true, kSettle,
+     {8500, true, false}},
+    {TWindow::Cashier, "a whole-bill factor of its own", TPrinter::Answers, true, kSettle, {8800, false, false}},
+    {TWindow::Cashier, "a whole-bill factor refused", TPrinter::Answers, true,
+     "type \"01001\" | Enter | type \"01002\" | Enter | F5 | Enter | F5 | Y | Enter", {8550, false, false}},
+    {TWindow::Cashier, "held at whole yuan", TPrinter::Answers, false,
+     "type \"01001\" | Enter | F2 | Y | type \"01002\" | Enter | F2 | Y", {8500, true, false}},
+    {TWindow::CounterSale, "counter sale at whole yuan", TPrinter::Answers, true,
+     "type \"01001\" | Enter | F6 | F5 | Y | Enter", {8500, false, true}},
+    // A member's order at the take-away entry settled with each points
+    // setting: a point per 3 yuan of a due cut to whole yuan, and none
+    // booked at all.
+    {TWindow::TakeAway, "a member's points per 3 yuan", TPrinter::Answers, true, kMemberSettled,
+     {8500, false, true, true, 3}},
+    {TWindow::TakeAway, "a member's order earning nothing", TPrinter::Answers, false, kMemberSettled,
+     {8500, true, false, false, 2}},
+    // A member's order split with change: more cash than the balance.
+    {TWindow::TakeAway, "a member's order split with change", TPrinter::Answers, true,
+     "click code | type \"01002\" | Enter | click member | End Shift+Home type \"88000001\" Enter | click code | "
+     "F5 | click take-away list | F5 | F9 | Tab to 用现金支付 | Space | type \"100\" | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member's order split between vouchers and cash with change", TPrinter::Answers, false,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | "
+     "F5 | click take-away list | F5 | F9 | Tab to 代金券支付 | Space | type \"5\" | Tab to 用现金支付 | Space | "
+     "type \"20\" | F5 | Y | Enter"},
+    // A member typed over another member and the order finished without
+    // leaving the field; a member replaced by the walk-in guest.
+    {TWindow::TakeAway, "a member typed over a member", TPrinter::Answers, false,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000001\" Enter | "
+     "End Shift+Home type \"88000002\" | F5 | click take-away list | F5 | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member replaced by the walk-in guest", TPrinter::Answers, true,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | "
+     "click code | click member | End Shift+Home type \"77777\" Enter | click code | F5 | click take-away list | F5 | F5 | Y | "
+     "Enter"},
+    // A memo typed at the cashier window for an order held, another order
+    // given its own, the first recalled and settled.
+    {TWindow::Cashier, "memos of held orders", TPrinter::Answers, false,
+     "click customer | type \"少辣\" | click code | type \"01001\" | Enter | F2 | Y | click customer | "
+     "type \"走冰\" | click code | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | F5 | F5 | Y | Enter"},
 };
 
 const char* PrinterName(TPrinter p) {
@@ -595,10 +643,14 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
     Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'NET', PrintNum = 1, "
          "StartupCookroomPrinter = 1, PrinterIFCookroom = 'COM1', PrintNumCookroom = 1");
   }
-  // The whole-bill discount of the fixture, on in some sequences: a due
-  // with fractions of a fen, rounded to the fen.
+  // The checkout's money settings of the sequence: the whole-bill discount
+  // (a due with fractions of a fen), whole-yuan rounding or truncation,
+  // the points paid member orders earn.
   Exec(String("update SysConfigure set AutodRound = 0, AutoTruncInt = 0, StartupDiscount = ") +
-       (Discounted ? "1" : "0") + ", Discount = 0.85");
+       (Discounted ? "1" : "0") + ", Discount = " + CurrToStr(Currency::FromRaw(Settings.WholeBill)) +
+       ", AutodRound = " + (Settings.AutodRound ? "1" : "0") + ", AutoTruncInt = " +
+       (Settings.AutoTruncInt ? "1" : "0") + ", MemberPaySum = " + (Settings.MemberPaySum ? "1" : "0") +
+       ", PaySumCoef = " + IntToStr(Settings.PaySumCoef));
   Db->LoadSysConfigure();
   ReadDishes();
   Boxes().clear();
@@ -685,6 +737,11 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
     bar->Show();
     Pump(10);
   }
+  MemoStart.clear();
+  SequenceTyped.clear();
+  for (const char* n : {"etOrderMeno", "etMemoInfo"})
+    if (auto* w = dynamic_cast<TWinControl*>(Main->FindComponent(n))) MemoStart += w->Text();
+  if (Window == TWindow::Cashier) MemoStart += "送号桌0123456789";
   // The order on screen as the sequence starts, its entry as the window
   // opened it.
   FedOrder = CurrentOrder();
@@ -954,6 +1011,11 @@ void CounterRound::Note() {
     for (q->First(); !q->Eof(); q->Next()) sorts.insert(q->FieldByName("SortID")->AsInteger());
     left.Left.push_back(std::move(sorts));
     left.Epoch++;
+    // Its memo as it left the screen the first time with a head.
+    if (!left.MemoLeft) {
+      auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + FedOrder + "'");
+      if (!h->Eof()) left.MemoLeft = h->FieldByName("MemoInfo")->AsString();
+    }
   }
   // The cashier window's next order starts with the quantity 1; what
   // the other windows' quantity field then holds is not followed.
@@ -1067,10 +1129,11 @@ void CounterRound::RunRound(TWindow window, const char* name) {
     for (const TFixedCase& c : kFixedCases) {
       if (c.Window != window) continue;
       Discounted = c.Discounted;
+      Settings = c.Settings;
       const String failure = RunSequence(ParseKeys(c.Keys), c.Printer);
       if (!failure.empty())
         ADD_FAILURE() << failure << "\n  fixed case (" << c.Name << "), " << PrinterName(c.Printer)
-                      << (c.Discounted ? ", the whole-bill discount on" : "") << "\n  keys: " << c.Keys;
+                      << SettingsName(c.Discounted, c.Settings) << "\n  keys: " << c.Keys;
     }
   for (int n = round.First; n < round.End(); ++n) {
     std::mt19937 random = harness::SequenceRandom(round.Seed, name, n);
@@ -1080,6 +1143,19 @@ void CounterRound::RunRound(TWindow window, const char* name) {
     const int r = pick.Below(100);
     const TPrinter printer = r < 78 ? TPrinter::Answers : r < 94 ? TPrinter::OutOfPaper : TPrinter::Hangs;
     Discounted = pick.Chance(50);
+    // The other money settings from a stream of their own (the keys stay
+    // what they were): whole-yuan rounding, truncation or both in some
+    // sequences, a whole-bill factor of its own, points per 1, 2 or 3 yuan
+    // or none.
+    std::mt19937 settingsRandom = harness::SequenceRandom(round.Seed, String(name) + " settings", n);
+    TPick settingsPick(settingsRandom);
+    Settings = TMoneySettings{};
+    const int whole = settingsPick.Below(100);
+    Settings.AutodRound = whole < 20 || whole >= 90;
+    Settings.AutoTruncInt = (whole >= 20 && whole < 40) || whole >= 90;
+    Settings.WholeBill = settingsPick.One(std::vector<long long>{8500, 8800, 9500, 10000});
+    Settings.MemberPaySum = settingsPick.Chance(85);
+    Settings.PaySumCoef = 1 + settingsPick.Below(3);
     std::vector<TBurst> bursts;
     const int actions = 4 + pick.Below(14);
     // At the cashier window an action on a line chosen in the order's grid
@@ -1095,6 +1171,15 @@ void CounterRound::RunRound(TWindow window, const char* name) {
       // settled from the take-away list as its cashier does: F5 on the
       // order, perhaps an amount, OK, yes, Enter on the message.
       bursts.push_back(One(Key(VK_ESCAPE)));
+      // More orders of members: a member typed into the member field
+      // (over what it holds), drawn from a stream of its own.
+      std::mt19937 memberRandom = harness::SequenceRandom(round.Seed, String(name) + " members", n);
+      TPick memberPick(memberRandom);
+      if (memberPick.Chance(60)) {
+        bursts.push_back(One(Click("member")));
+        bursts.push_back(
+            TBurst{{Key(VK_END), Key(VK_HOME, SIM_SHIFT), Typed(memberPick.One(kMemberTexts)), Key(VK_RETURN)}});
+      }
       if (pick.Chance(85)) {
         bursts.push_back(One(Click("code")));
         bursts.push_back(TBurst{{Key(VK_END), Key(VK_HOME, SIM_SHIFT), Typed(pick.One(kRealCodes))}});
@@ -1132,7 +1217,7 @@ void CounterRound::RunRound(TWindow window, const char* name) {
         80);
     const String last = RunSequence(shortest, printer);
     ADD_FAILURE() << (last.empty() ? failure : last) << "\n  seed " << round.Seed << ", sequence " << n << ", "
-                  << PrinterName(printer) << (Discounted ? ", the whole-bill discount on" : "") << "\n  keys: " << Describe(shortest) << "\n  (" << bursts.size()
+                  << PrinterName(printer) << SettingsName(Discounted, Settings) << "\n  keys: " << Describe(shortest) << "\n  (" << bursts.size()
                   << " bursts before shortening: " << Describe(bursts) << ")\n  again alone: "
                   << harness::RunAgain("harness_counter", String("CounterRound.") + name, round.Seed, n);
   }

@@ -216,6 +216,17 @@ CounterRound::TLineWant CounterRound::LineWant(const String& id, int sort, const
 // The add keys of a burst, modelled from the focus it starts in.
 void CounterRound::Model(const String& order, const TBurst& b, std::size_t from, TFocus focus) {
   TOrderLog& log = Logs[order];
+  // The order's texts (its memo, its customer) hold only what was typed or
+  // pasted while it was on screen.
+  for (std::size_t k = from; k < b.Keys.size(); ++k) {
+    const TPress& p = b.Keys[k];
+    if ((p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL))) {
+      log.Typed += p.Text;
+      SequenceTyped += p.Text;
+    }
+    // Y and N answer a question, or type themselves into a text field.
+    if ((p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_SPACE) && p.Mods == 0) log.Typed += p.Vk == VK_SPACE ? String(" ") : p.Vk == 'Y' ? String("yY") : String("nN");
+  }
   TEntry& e = Entry;
   auto addText = [&](const String& t) {
     std::set<String> next = e.Codes;
@@ -906,13 +917,45 @@ long long CounterRound::FactorOf(const TStored& s, const String& code, const Str
   return member->Factor;
 }
 
-// The amount, with the whole-bill discount when it is on and the member's
-// factor, each to the four decimals money holds (halves to even), then
-// rounded to the fen.
+// A factor the checkout takes: above 0, at most 1, of at most two
+// decimals; any other gives no discount.
+static bool FactorTaken(long long factor) { return factor > 0 && factor <= 10000 && factor % 100 == 0; }
+
+long long CounterRound::WholeBillOf() const {
+  return Discounted && FactorTaken(Settings.WholeBill) ? Settings.WholeBill : 10000;
+}
+
+// An amount in ten-thousandths of a yuan made the due, in fen: whole-yuan
+// rounding takes the next yuan from a half up (and truncation then changes
+// nothing), truncation alone cuts to the yuan, and with neither the due is
+// rounded to the fen (halves away from zero).
+static long long DueFen(long long raw, const TMoneySettings& s) {
+  if (s.AutodRound) return (raw / 10000 + (raw % 10000 >= 5000 ? 1 : 0)) * 100;
+  if (s.AutoTruncInt) return raw / 10000 * 100;
+  long long fen = raw / 100;
+  if (raw % 100 >= 50) ++fen;
+  return fen;
+}
+
+// The amount, with the whole-bill factor when it is on and taken and the
+// member's factor, each to the four decimals money holds (halves to even),
+// then made whole yuan or fen by the settings.
 long long CounterRound::DueOf(long long amount, long long factor) const {
   long long raw = amount * 100;
-  if (Discounted) raw = RoundEven(raw * 8500, 10000);
-  raw = RoundEven(raw * factor, 10000);
-  return RoundDiv(raw, 100);
+  raw = RoundEven(raw * WholeBillOf(), 10000);
+  if (FactorTaken(factor)) raw = RoundEven(raw * factor, 10000);
+  return DueFen(raw, Settings);
+}
+
+long long CounterRound::HeldDueOf(long long amount) const {
+  if (!Settings.AutodRound && !Settings.AutoTruncInt) return amount;
+  return DueFen(amount * 100, Settings);
+}
+
+// One point per PaySumCoef whole yuan of the due (none below 1); points
+// and consumption only while MemberPaySum is on.
+std::pair<int, long long> CounterRound::EarnedOf(long long due) const {
+  if (!Settings.MemberPaySum) return {0, 0};
+  return {Settings.PaySumCoef >= 1 ? static_cast<int>(due / 100 / Settings.PaySumCoef) : 0, due * 100};
 }
 }  // namespace counter_harness

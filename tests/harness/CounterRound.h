@@ -48,8 +48,12 @@
 //  - an order is stored for a member the keys chose (a stopped or expired
 //    member is refused: the walk-in guest's), with the fixture's name and
 //    factor; the walk-in guest makes no member order;
-//  - a paid order's due is the amount with the whole-bill discount and the
-//    member's factor, rounded to the fen; tendered - change = due, and the
+//  - a settled order's due is the amount with the whole-bill factor and the
+//    member's factor, then rounded to whole yuan (half up), cut to whole
+//    yuan or rounded to the fen as the sequence's settings say (each money
+//    setting of the checkout is drawn per sequence, and has a fixed case);
+//    the whole-bill factor applied is stored, a held order's due is its
+//    amount made whole yuan by the settings; tendered - change = due, and the
 //    incomes add up to it, none of it from a member's card; each income
 //    apart: paid in one sum all of it cash (tendered - change), split as
 //    one of the splits OK'd for the order typed it (cash less the change,
@@ -60,9 +64,13 @@
 //    and level and phones where a member was looked up and nothing typed
 //    there since, unless 客户信息 held a text typed by hand before, which
 //    the member leaves as it is; the text typed by hand where no member was
-//    looked up;
+//    looked up, or each was replaced by the walk-in guest (what a member
+//    filled in goes with it);
+//  - an order's memo holds only what was typed (or the window's own
+//    remark) and is kept once the order left the screen;
 //  - a member's points and consumption grow by what the member's paid
-//    orders earn (a point per 2 whole yuan of the due), the stored value
+//    orders earn (a point per PaySumCoef whole yuan of the due, nothing
+//    while MemberPaySum is off), the stored value
 //    stays, and no card transaction is written;
 //  - no order is settled twice (no more "settled" messages than settled
 //    orders: paid, on account, free or returned);
@@ -301,6 +309,28 @@ inline TBurst One(TPress p) { return TBurst{{std::move(p)}}; }
 // The printer a sequence runs with.
 enum class TPrinter { Answers, OutOfPaper, Hangs };
 
+// The settings the checkout reads that change money: the whole-bill
+// factor (in ten-thousandths; used when the whole-bill discount is on and
+// it is a factor of at most two decimals above 0 and up to 1), whole-yuan
+// rounding (half up) and truncation of the due, and the points a paid
+// member order earns (one per PaySumCoef whole yuan of its due, booked with
+// the due as consumption only when MemberPaySum is on).
+struct TMoneySettings {
+  long long WholeBill = 8500;
+  bool AutodRound = false, AutoTruncInt = false;
+  bool MemberPaySum = true;
+  int PaySumCoef = 2;
+};
+// What a report names of them, with the whole-bill discount on or off.
+inline String SettingsName(bool discounted, const TMoneySettings& s) {
+  String out = discounted ? ", the whole-bill discount on at " + CurrToStr(Currency::FromRaw(s.WholeBill)) : String();
+  if (s.AutodRound) out += ", AutodRound";
+  if (s.AutoTruncInt) out += ", AutoTruncInt";
+  if (!s.MemberPaySum) out += ", no points";
+  else if (s.PaySumCoef != 2) out += ", a point per " + IntToStr(s.PaySumCoef) + " yuan";
+  return out;
+}
+
 // The bursts a shortened key list names, as Describe writes them ("type
 // \"01001\" | Enter Enter | click code"): failures found once are kept as
 // fixed cases in that form.
@@ -315,6 +345,7 @@ struct TRuleCase {
   bool Discounted;
   const char* Keys;
   const char* Fault;  // SQL putting the fault into the stored rows
+  TMoneySettings Settings = {};
 };
 
 // --- the round ---------------------------------------------------------------
@@ -388,6 +419,8 @@ class CounterRound : public PosTest {
     std::vector<TLineAct> Acts;        // actions on a line chosen in the grid
     std::vector<TSplitOffer> Splits;   // the splits OK'd for the order
     bool SplitsUnknown = false;        // a split OK'd that the model did not follow
+    String Typed;                      // every text typed or pasted while it was on screen
+    std::optional<String> MemoLeft;    // its memo as it first left the screen
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -715,8 +748,17 @@ class CounterRound : public PosTest {
   // The factor a stored order of the member `code` is paid at: the
   // member's, when the keys chose that member; else none (1).
   long long FactorOf(const TStored& s, const String& code, const String& state) const;
-  // The due of an amount (fen) at a member's factor, in fen.
+  // The due of an amount (fen) at a member's factor, in fen, by the
+  // checkout's money settings.
   long long DueOf(long long amount, long long factor) const;
+  // The whole-bill factor applied (ten-thousandths; 10000 for none).
+  long long WholeBillOf() const;
+  // A held order's due: its amount, whole-yuan rounded or cut by the
+  // settings (no discount, no member).
+  long long HeldDueOf(long long amount) const;
+  // The points and consumption (ten-thousandths) a paid member order of
+  // this due earns.
+  std::pair<int, long long> EarnedOf(long long due) const;
 
   // --- the rules (CounterRules.cpp and one file each group) ---
   void CheckRules(const String& current, StatusPrinterServer* server);
@@ -760,7 +802,8 @@ class CounterRound : public PosTest {
               *ReadCardButton = nullptr, *CustomMobField = nullptr;
   // The cashier window's order grid and its buttons 赠菜, 修改备注, 退菜.
   TWinControl *OrderLines = nullptr, *GiftButton = nullptr, *MemoButton = nullptr, *ReturnButton = nullptr;
-  bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
+  bool Discounted = false;  // the whole-bill discount is on
+  TMoneySettings Settings;  // the checkout's money settings
   bool FocusOnAdd = false;  // the burst fed starts with the focus on 增加
   int Tabs = 0;             // Tabs pressed so far to reach a box
   bool FeedingBox = false;  // the burst goes to a message box
@@ -786,6 +829,11 @@ class CounterRound : public PosTest {
   String Failure;
   std::vector<String> Findings;  // every rule broken, the first being Failure
   std::function<void()> Tamper;  // run on the stored rows before the rules read them
+  // What an order's memo may hold that nobody typed: the window's remark
+  // as it opened (and the cashier window's automatic one, "送" + a count
+  // + "号桌").
+  String MemoStart;
+  String SequenceTyped;  // every text typed or pasted in the sequence
   struct {
     int Sequences = 0, Settled = 0, Held = 0, Lines = 0, MemberOrders = 0;
     int SplitCash = 0, SplitToken = 0, SplitCard = 0, OnAccount = 0, Free = 0, Returned = 0, Certain = 0;

@@ -35,6 +35,7 @@ void CounterRound::ExpectRulesFind(const TRuleCase* cases, std::size_t count) {
   for (const TRuleCase& c : std::vector<TRuleCase>(cases, cases + count)) {
     Window = c.Window;
     Discounted = c.Discounted;
+    Settings = c.Settings;
     const std::vector<TBurst> keys = ParseKeys(c.Keys);
     Tamper = nullptr;
     const String clean = RunSequence(keys, TPrinter::Answers);

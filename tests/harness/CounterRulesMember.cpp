@@ -40,12 +40,13 @@ void CounterRound::CheckMemberRules(const TStored& s) {
              FloatToStr(f("Discount")->AsFloat()) + "), not \"" + member->Name + "\", " + (isMember ? "yes" : "no") +
              ", " + CurrToStr(Currency::FromRaw(factor)));
     }
-    // A member's paid order earns a point per 2 whole yuan of its due
-    // and adds the due to the member's consumption.
+    // A member's paid order earns a point per PaySumCoef whole yuan of its
+    // due and adds the due to the member's consumption (while MemberPaySum
+    // is on).
     if (state == OrderStatePaid && member && code != kWalkIn) {
-      const long long due = DueOf(ModelAmount(s, id), FactorOf(s, code, state));
-      earned[code].first += static_cast<int>(due / 100 / 2);
-      earned[code].second += due * 100;
+      const auto [points, consumed] = EarnedOf(DueOf(ModelAmount(s, id), FactorOf(s, code, state)));
+      earned[code].first += points;
+      earned[code].second += consumed;
     }
     // The take-away order's customer: the member's name and level and
     // phones where a member was chosen and nothing was typed into the
@@ -64,7 +65,10 @@ void CounterRound::CheckMemberRules(const TStored& s) {
           if (checkInfo) wantInfo = *Customer.Info;
         }
         checkMob = !Customer.MobTouched;
-      } else if (code == kWalkIn && !Customer.MemberLooked) {
+      } else if (code == kWalkIn && !Customer.TouchedAfterMember) {
+        // No member looked up, or each one replaced by the walk-in guest
+        // since: what a member filled in went with the member, what was
+        // typed by hand stays.
         checkInfo = Customer.Info.has_value();
         if (checkInfo) wantInfo = *Customer.Info;
         checkMob = !Customer.MobTouched;
@@ -100,6 +104,11 @@ void CounterRound::CheckMemberRules(const TStored& s) {
          " written at the counter, which takes no stored value");
 }
 
+// A member looked up, then a text naming no member: the walk-in guest's.
+const char kWalkInAfterMember[] =
+    "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | "
+    "click code | click member | End Shift+Home type \"77777\" Enter | click code | F5";
+
 // Each member rule finds the fault it exists for.
 const TRuleCase kMemberRuleCases[] = {
     // Each member column alone: the name, whether it is a member order, the
@@ -123,6 +132,11 @@ const TRuleCase kMemberRuleCases[] = {
     {"customer text", TWindow::TakeAway, false, kHandTyped, "update OrderInfo set CustomInfo = '王'"},
     {"customer text", TWindow::TakeAway, false, kHandTypedMember, "update OrderInfo set CustomInfo = '周储值[充值金卡]'"},
     {"customer text", TWindow::TakeAway, false, kHandTypedMember, "update OrderInfo set CustomMob = ''"},
+    // A member replaced by the walk-in guest: the member's name and phones
+    // kept.
+    {"customer text", TWindow::TakeAway, false, kWalkInAfterMember,
+     "update OrderInfo set CustomInfo = '周储值[充值金卡]'"},
+    {"customer text", TWindow::TakeAway, false, kWalkInAfterMember, "update OrderInfo set CustomMob = '13900002222'"},
 };
 
 TEST_F(CounterRound, MemberRulesFindTheirFaults) { ExpectRulesFind(kMemberRuleCases); }

@@ -10,7 +10,8 @@ namespace counter_harness {
 void CounterRound::CheckMoneyRules(const TStored& s) {
   auto heads = Query(
       "select OrderID, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
-      "CreditCardIncome, MemberCardInCome, LowPrice, MemberCode, IsUnionCheckout, CreditCardID "
+      "CreditCardIncome, MemberCardInCome, LowPrice, MemberCode, IsUnionCheckout, CreditCardID, AllDiscount, "
+      "StartupDiscount "
       "from OrderInfo order by OrderID");
   for (heads->First(); !heads->Eof(); heads->Next()) {
     auto f = [&](const char* n) { return heads->FieldByName(n); };
@@ -46,6 +47,30 @@ void CounterRound::CheckMoneyRules(const TStored& s) {
           break;
         }
     }
+    // An order settled on account, free or returned keeps the due its
+    // checkout worked out; a held order's is its amount, made whole yuan
+    // by the settings. Either stores the whole-bill factor applied (1 for
+    // none, and for a held order), never the discount's flag.
+    const bool held = state == OrderStateHeld && id != s.Current;
+    if (Closed(state) && state != OrderStatePaid) {
+      const long long due = DueOf(ModelAmount(s, id), FactorOf(s, Trim(f("MemberCode")->AsString()), state));
+      if (Fen(f("PaidUpM")) != due)
+        Fail("order " + id + " (" + state + ") stores the due " + CurrToStr(f("PaidUpM")->AsCurrency()) +
+             " but its amount " + Yuan(ModelAmount(s, id)) + SettingsName(Discounted, Settings) + " is a due of " +
+             Yuan(due));
+    }
+    if (held && Fen(f("PaidUpM")) != HeldDueOf(ModelAmount(s, id)))
+      Fail("held due: order " + id + " stores the due " + CurrToStr(f("PaidUpM")->AsCurrency()) + " but its amount " +
+           Yuan(ModelAmount(s, id)) + SettingsName(false, Settings) + " is held at " +
+           Yuan(HeldDueOf(ModelAmount(s, id))));
+    if (Closed(state) || held) {
+      const long long factor = held ? 10000 : WholeBillOf();
+      if (f("AllDiscount")->AsCurrency().Val != factor || f("StartupDiscount")->AsBoolean())
+        Fail("whole-bill factor: order " + id + " (" + state + ") stores AllDiscount " +
+             CurrToStr(f("AllDiscount")->AsCurrency()) + (f("StartupDiscount")->AsBoolean() ? " with" : " without") +
+             " the discount's flag, not " + CurrToStr(Currency::FromRaw(factor)) + " without it" +
+             SettingsName(Discounted, Settings));
+    }
     if (state == OrderStatePaid) {
       const String code = Trim(f("MemberCode")->AsString());
       const long long factor = FactorOf(s, code, state);
@@ -53,7 +78,7 @@ void CounterRound::CheckMoneyRules(const TStored& s) {
       const long long due = DueOf(amount, factor);
       if (Fen(f("PaidUpM")) != due)
         Fail("order " + id + " stores the due " + CurrToStr(f("PaidUpM")->AsCurrency()) + " but its amount " +
-             Yuan(amount) + (Discounted ? " at 0.85" : "") +
+             Yuan(amount) + SettingsName(Discounted, Settings) +
              (factor != 10000 ? " at the member's " + CurrToStr(Currency::FromRaw(factor)) : String()) +
              " is a due of " + Yuan(due));
       const long long tendered = Fen(f("CusPayment")), change = Fen(f("OddChange"));
@@ -116,6 +141,22 @@ const TRuleCase kMoneyRuleCases[] = {
      "update OrderInfo set CusPayment = 8.5, CashIncome = 8.5"},
     {"stores the amount", TWindow::Cashier, false, kSettle, "update OrderInfo set SumTotal = SumTotal + 0.01"},
     {"stores the due", TWindow::Cashier, true, kSettle, "update OrderInfo set PaidUpM = PaidUpM - 0.01"},
+    // The due under each whole-yuan setting: 35.50 at 0.85 is 30.175, so
+    // 30.18 to the fen and 30 rounded; 35.50 is 36 rounded (a half, also
+    // with truncation on), 35 cut.
+    {"stores the due", TWindow::Cashier, true, kSettle, "update OrderInfo set PaidUpM = 30.18",
+     {8500, true, false}},
+    {"stores the due", TWindow::Cashier, false, kSettle, "update OrderInfo set PaidUpM = 35", {8500, true, false}},
+    {"stores the due", TWindow::Cashier, false, kSettle, "update OrderInfo set PaidUpM = 35.5", {8500, false, true}},
+    {"stores the due", TWindow::Cashier, false, kSettle, "update OrderInfo set PaidUpM = 35", {8500, true, true}},
+    {"stores the due", TWindow::Cashier, true, kOnAccount, "update OrderInfo set PaidUpM = 14.87"},
+    {"held due", TWindow::Cashier, false, kHold, "update OrderInfo set PaidUpM = 17.5", {8500, true, false}},
+    {"held due", TWindow::Cashier, false, kHold, "update OrderInfo set PaidUpM = 18", {8500, false, true}},
+    {"held due", TWindow::Cashier, false, kHold, "update OrderInfo set PaidUpM = 17"},
+    {"whole-bill factor", TWindow::Cashier, true, kSettle, "update OrderInfo set AllDiscount = 1"},
+    {"whole-bill factor", TWindow::Cashier, false, kSettle, "update OrderInfo set AllDiscount = 0.85"},
+    {"whole-bill factor", TWindow::Cashier, true, kSettle, "update OrderInfo set StartupDiscount = true"},
+    {"whole-bill factor", TWindow::Cashier, false, kHold, "update OrderInfo set AllDiscount = 0.88"},
     {"is not the due", TWindow::Cashier, false, kSettle, "update OrderInfo set OddChange = OddChange + 1"},
     {"the incomes add up", TWindow::Cashier, false, kSettle, "update OrderInfo set CashIncome = CashIncome - 1"},
     {"incomes apart", TWindow::Cashier, false, kSettle,

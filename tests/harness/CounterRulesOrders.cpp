@@ -7,7 +7,7 @@
 namespace counter_harness {
 
 void CounterRound::CheckOrderRules(const TStored& s) {
-  auto heads = Query("select OrderID, OrderState, PrintOrder from OrderInfo order by OrderID");
+  auto heads = Query("select OrderID, OrderState, PrintOrder, MemoInfo from OrderInfo order by OrderID");
   int settled = 0;
   std::vector<String> printedIds;
   for (heads->First(); !heads->Eof(); heads->Next()) {
@@ -15,6 +15,31 @@ void CounterRound::CheckOrderRules(const TStored& s) {
     const String id = f("OrderID")->AsString(), state = f("OrderState")->AsString();
     const bool closed = Closed(state);
     if (closed) ++settled;
+    // The order's memo (the cashier window's remark, the take-away entry's
+    // 送餐地址) holds only characters typed or pasted while that order was
+    // on screen (the cashier window's and the counter sale's remark stays
+    // from one order to the next: there, any typed in the sequence): a
+    // memo the program made up is not. It is written with the order's head
+    // and kept: an order back on screen (recalled) keeps the memo it left
+    // with.
+    const String memo = f("MemoInfo")->AsString();
+    const auto log = Logs.find(id);
+    if (log != Logs.end() && log->second.MemoLeft && *log->second.MemoLeft != memo)
+      Fail("order memo: order " + id + " (" + state + ") stores the memo \"" + memo + "\", but it left the screen with \"" +
+           *log->second.MemoLeft + "\"");
+    if (!memo.empty()) {
+      const String typed =
+          (Window == TWindow::TakeAway ? (log == Logs.end() ? String() : log->second.Typed) : SequenceTyped) + MemoStart;
+      for (std::size_t k = 0, n = Utf8Count(memo); k < n; ++k) {
+        const std::size_t at = Utf8Offset(memo, k);
+        const String one = memo.substr(at, Utf8Offset(memo, k + 1) - at);
+        if (typed.find(one) == String::npos) {
+          Fail("order memo: order " + id + " (" + state + ") stores the memo \"" + memo + "\", but \"" + one +
+               "\" was never typed while it was on screen");
+          break;
+        }
+      }
+    }
     static const std::vector<TLine> none;
     const auto found = s.Lines.find(id);
     const std::vector<TLine>& list = found == s.Lines.end() ? none : found->second;
@@ -78,10 +103,23 @@ void CounterRound::CheckOrderRules(const TStored& s) {
          IntToStr(missing) + " missing, " + IntToStr(notPrinted) + " reported unprinted)");
 }
 
+// A memo typed for an order held (after the 送 its remark starts with),
+// another typed for the next, the first recalled (the second held in its
+// place) and settled.
+const char kRecallMemo[] =
+    "click customer | type \"少辣\" | click code | type \"01001\" | Enter | F2 | Y | click customer | "
+    "type \"走冰\" | click code | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | F5 | F5 | Y | Enter";
+
 // Each rule on orders' states finds the fault it exists for.
 const TRuleCase kOrderRuleCases[] = {
     {"held order", TWindow::Cashier, false, kHold, "delete from OrderList"},
     {"left open", TWindow::Cashier, false, kHold, "update OrderInfo set OrderState = '消费'"},
+    {"order memo", TWindow::Cashier, false, kHold, "update OrderInfo set MemoInfo = '少辣'"},
+    {"order memo", TWindow::TakeAway, false, kMemberOrder, "update OrderInfo set MemoInfo = '少辣'"},
+    // An order held, another taken, the first recalled and settled: the
+    // first stored with the memo of the second.
+    {"order memo", TWindow::Cashier, false, kRecallMemo,
+     "update OrderInfo set MemoInfo = '送走冰1号桌' where MemoInfo = '送少辣1号桌'"},
     // A settled order stored as held: its message counts a settlement.
     {"times, but", TWindow::Cashier, false, kSettle, "update OrderInfo set OrderState = '挂单'"},
     {"though no box was ticked", TWindow::Cashier, false, kSettle, "update OrderInfo set PrintOrder = ''"},
