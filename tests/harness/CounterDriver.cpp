@@ -460,22 +460,27 @@ const TFixedCase kFixedCases[] = {
      "type \"01001\" | Enter | type \"01002\" | Enter | type \"01003\" | Enter | click order list | Up Up Down | "
      "Num- | Up | click gift button | Down | Num- | Num* | type \"走冰\" | F5 | Down | click return button | "
      "click code | F5 | F5 | Y | Enter"},
-    // Each money setting of the checkout on its own: 17.50 + 18.00 = 35.50
-    // is 36 rounded (a half), 35 cut, 36 with both; at 0.85 it is 30.175,
-    // 30.18 to the fen (a half) and 30 rounded; a whole-bill factor of three
-    // decimals is refused (no discount, the cashier told so); an order held
-    // is held at its amount made whole yuan.
-    {TWindow::Cashier, "whole-yuan rounding", TPrinter::Answers, false, kSettle, {8500, true, false}},
-    {TWindow::Cashier, "whole-yuan truncation", TPrinter::Answers, false, kSettle, {8500, false, true}},
-    {TWindow::Cashier, "whole-yuan rounding and truncation", TPrinter::Answers, false, kSettle, {8500, true, true}},
-    {TWindow::Cashier, "whole-bill discount rounded to the fen", TPrinter::Answers, true, kSettle},
-    {TWindow::Cashier, "whole-bill discount rounded to whole yuan", TPrinter::Answers, true, kSettle,
+    // Each money setting of the checkout on its own: 17.50 is 18 rounded (a
+    // half), 17 cut, 18 with both; at 0.85 it is 14.875, 14.88 to the fen
+    // (a half) and 15 rounded, 14 cut; 34.00 at 0.88 is 29.92; a whole-bill
+    // factor of three decimals is refused (no discount, the cashier told
+    // so); an order held is held at its amount made whole yuan.
+    {TWindow::Cashier, "whole-yuan rounding", TPrinter::Answers, false, kSettleOne, {8500, true, false}},
+    {TWindow::Cashier, "whole-yuan truncation", TPrinter::Answers, false, kSettleOne, {8500, false, true}},
+    {TWindow::Cashier, "whole-yuan rounding and truncation", TPrinter::Answers, false, kSettleOne,
+     {8500, true, true}},
+    {TWindow::Cashier, "whole-bill discount rounded to the fen", TPrinter::Answers, true, kSettleOne},
+    {TWindow::Cashier, "whole-bill discount rounded to whole yuan", TPrinter::Answers, true, kSettleOne,
      {8500, true, false}},
+    {TWindow::Cashier, "whole-bill discount cut to whole yuan", TPrinter::Answers, true, kSettleOne,
+     {8500, false, true}},
     {TWindow::Cashier, "a whole-bill factor of its own", TPrinter::Answers, true, kSettle, {8800, false, false}},
     {TWindow::Cashier, "a whole-bill factor refused", TPrinter::Answers, true,
      "type \"01001\" | Enter | type \"01002\" | Enter | F5 | Enter | F5 | Y | Enter", {8550, false, false}},
     {TWindow::Cashier, "held at whole yuan", TPrinter::Answers, false,
      "type \"01001\" | Enter | F2 | Y | type \"01002\" | Enter | F2 | Y", {8500, true, false}},
+    {TWindow::Cashier, "held cut to whole yuan", TPrinter::Answers, false, "type \"01001\" | Enter | F2 | Y",
+     {8500, false, true}},
     {TWindow::CounterSale, "counter sale at whole yuan", TPrinter::Answers, true,
      "type \"01001\" | Enter | F6 | F5 | Y | Enter", {8500, false, true}},
     // A member's order at the take-away entry settled with each points
@@ -497,11 +502,23 @@ const TFixedCase kFixedCases[] = {
     // leaving the field; a member replaced by the walk-in guest.
     {TWindow::TakeAway, "a member typed over a member", TPrinter::Answers, false,
      "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000001\" Enter | "
-     "End Shift+Home type \"88000002\" | F5 | click take-away list | F5 | F5 | Y | Enter"},
+     "click code | click member | End Shift+Home type \"88000002\" | F5 | click take-away list | F5 | F5 | Y | "
+     "Enter"},
     {TWindow::TakeAway, "a member replaced by the walk-in guest", TPrinter::Answers, true,
      "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | "
      "click code | click member | End Shift+Home type \"77777\" Enter | click code | F5 | click take-away list | F5 | F5 | Y | "
      "Enter"},
+    // Money typed at the edges: a minus tendered between 0 and -1, a split
+    // part of minus a fen, the last fen of a part (the dialogs refuse a
+    // minus; the order is settled once the balance is typed).
+    {TWindow::Cashier, "a minus tendered below a yuan", TPrinter::Answers, false,
+     "type \"01001\" | Enter | F5 | type \"-0.5\" | F5 | Y | Enter | Enter | Esc | F5 | F5 | Y | Enter"},
+    {TWindow::Cashier, "a split part of minus a fen", TPrinter::Answers, true,
+     "type \"01001\" | Enter | F5 | F9 | Tab to 用现金支付 | Space | type \"-0.01\" | F5 | Enter | "
+     "type the balance shown | F5 | Y | Enter"},
+    {TWindow::Cashier, "a split to the last fen", TPrinter::Answers, true,
+     "type \"01001\" | Enter | F5 | F9 | Tab to 代金券支付 | Space | type \"14.87\" | Tab to 用现金支付 | Space | "
+     "type \"0.01\" | F5 | Y | Enter"},
     // A memo typed at the cashier window for an order held, another order
     // given its own, the first recalled and settled.
     {TWindow::Cashier, "memos of held orders", TPrinter::Answers, false,
@@ -739,8 +756,10 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
   }
   MemoStart.clear();
   SequenceTyped.clear();
-  for (const char* n : {"etOrderMeno", "etMemoInfo"})
-    if (auto* w = dynamic_cast<TWinControl*>(Main->FindComponent(n))) MemoStart += w->Text();
+  // (The take-away entry stores its 送餐地址; its 订单备注 is the kitchen
+  // slip's title, never stored.)
+  if (auto* w = dynamic_cast<TWinControl*>(Main->FindComponent(Window == TWindow::TakeAway ? "etMemoInfo" : "etOrderMeno")))
+    MemoStart = w->Text();
   if (Window == TWindow::Cashier) MemoStart += "送号桌0123456789";
   // The order on screen as the sequence starts, its entry as the window
   // opened it.

@@ -843,6 +843,8 @@ class CounterRound : public PosTest {
 
 // The short sequences the rules' own tests run.
 const char kSettle[] = "type \"01001\" | Enter | type \"01002\" | Enter | F5 | F5 | Y | Enter";
+// One dish of 17.50: a due of half a yuan.
+const char kSettleOne[] = "type \"01001\" | Enter | F5 | F5 | Y | Enter";
 const char kHold[] = "type \"01001\" | Enter | F2 | Y";
 const char kOnAccount[] = "type \"01001\" | Enter | F5 | Tab to 订单挂账 | Space | F5 | Y | Enter";
 const char kSplitCard[] =

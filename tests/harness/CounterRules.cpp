@@ -25,8 +25,10 @@ void CounterRound::CheckRules(const String& current, StatusPrinterServer* server
   for (const auto& [id, list] : s.Lines)
     for (const TLine& l : list) s.Wants[{id, l.Sort}] = LineWant(id, l.Sort, l.Dish);
   s.Chosen = ChosenMembers();
-  CheckMoneyRules(s);
+  // The member first: a member not chosen makes every due after it wrong,
+  // and is named for what it is.
   CheckMemberRules(s);
+  CheckMoneyRules(s);
   CheckOrderRules(s);
   CheckLineRules(s);
 }

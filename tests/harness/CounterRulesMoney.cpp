@@ -141,14 +141,14 @@ const TRuleCase kMoneyRuleCases[] = {
      "update OrderInfo set CusPayment = 8.5, CashIncome = 8.5"},
     {"stores the amount", TWindow::Cashier, false, kSettle, "update OrderInfo set SumTotal = SumTotal + 0.01"},
     {"stores the due", TWindow::Cashier, true, kSettle, "update OrderInfo set PaidUpM = PaidUpM - 0.01"},
-    // The due under each whole-yuan setting: 35.50 at 0.85 is 30.175, so
-    // 30.18 to the fen and 30 rounded; 35.50 is 36 rounded (a half, also
-    // with truncation on), 35 cut.
-    {"stores the due", TWindow::Cashier, true, kSettle, "update OrderInfo set PaidUpM = 30.18",
+    // The due under each whole-yuan setting: 17.50 at 0.85 is 14.875, so
+    // 14.88 to the fen and 15 rounded; 17.50 is 18 rounded (a half, also
+    // with truncation on), 17 cut.
+    {"stores the due", TWindow::Cashier, true, kSettleOne, "update OrderInfo set PaidUpM = 14.88",
      {8500, true, false}},
-    {"stores the due", TWindow::Cashier, false, kSettle, "update OrderInfo set PaidUpM = 35", {8500, true, false}},
-    {"stores the due", TWindow::Cashier, false, kSettle, "update OrderInfo set PaidUpM = 35.5", {8500, false, true}},
-    {"stores the due", TWindow::Cashier, false, kSettle, "update OrderInfo set PaidUpM = 35", {8500, true, true}},
+    {"stores the due", TWindow::Cashier, false, kSettleOne, "update OrderInfo set PaidUpM = 17", {8500, true, false}},
+    {"stores the due", TWindow::Cashier, false, kSettleOne, "update OrderInfo set PaidUpM = 17.5", {8500, false, true}},
+    {"stores the due", TWindow::Cashier, false, kSettleOne, "update OrderInfo set PaidUpM = 17", {8500, true, true}},
     {"stores the due", TWindow::Cashier, true, kOnAccount, "update OrderInfo set PaidUpM = 14.87"},
     {"held due", TWindow::Cashier, false, kHold, "update OrderInfo set PaidUpM = 17.5", {8500, true, false}},
     {"held due", TWindow::Cashier, false, kHold, "update OrderInfo set PaidUpM = 18", {8500, false, true}},
