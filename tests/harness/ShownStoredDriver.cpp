@@ -87,7 +87,12 @@ String Describe(const std::vector<TStep>& steps) {
 // --- what is typed ---------------------------------------------------------
 
 const std::vector<String> kDigits = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "12", "2024", "07", "31"};
-const std::vector<String> kNumberParts = {".5", "-3", "5-", "-", ".", "0.5", "+1", "1,000", "3.25", "0.75", "12.34", "7.05"};
+// Signs on both sides of 0 and of -1 (a minus lost between them passes a
+// check of the whole part), and numbers to their fifteenth digit (a digit
+// lost there passes a loose comparison).
+const std::vector<String> kNumberParts = {".5", "-3", "5-", "-", ".", "0.5", "+1", "1,000", "3.25", "0.75", "12.34", "7.05",
+                                          "-0.5", "-0.05", "-1", "-1.5", "0.123456789012345", "-0.999999999999999",
+                                          "12345.6789012345"};
 const std::vector<String> kDates = {"2024-02-29", "2023-12-31 23:59", "2025-01-01", "2024-03-15 08:30:00",
                                     "2026-07-04 12:05", "1999-11-30"};
 const std::vector<String> kSigns = {"-", "+", ".", ",", "/", ":", " ", "e", "E", "$", "%"};

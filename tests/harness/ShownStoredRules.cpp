@@ -4,6 +4,13 @@
 
 namespace shown_stored {
 
+// A float read back as the one a text of at most fifteen digits reads as:
+// the nearest double, give or take its last bit (a digit lost at the
+// fifteenth place is some ten of those).
+static bool SameDouble(double got, double want) {
+  return std::fabs(got - want) <= 2 * std::numeric_limits<double>::epsilon() * std::fabs(want);
+}
+
 // Whether `Shown`, what a control shows for its field, is the row's
 // value as stored, read by SQL and read as the harness reads a typed
 // text: 1 it is, 0 it is not, -1 the text says nothing certain. `Stored`
@@ -44,7 +51,7 @@ int ShownStoredRound::ShowsStored(const TShownControl& c, TWinControl* control, 
   }
   if (name == "Rate") {
     const double want = std::strtod(Shown.c_str(), nullptr), got = f->AsFloat();
-    return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? 1 : 0;
+    return SameDouble(got, want) ? 1 : 0;
   }
   return -1;
 }
@@ -84,7 +91,7 @@ String ShownStoredRound::StoredNumberFault(const String& Field, const String& Ty
     return stored->AsCurrency().Val == raw ? String() : fault(PlainMoney(raw));
   }
   const double want = std::strtod(Typed.c_str(), nullptr), got = stored->AsFloat();
-  return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatText(want));
+  return SameDouble(got, want) ? String() : fault(FloatText(want));
 }
 
 // What the stored row holds of a date field after `Typed` was typed into
@@ -230,6 +237,11 @@ TEST_F(ShownStoredRules, RulesFindTheirFaults) {
        "update Items set Qty = 43 where Id = 1", true},
       {"into Price but stored", "platform_DBEdit_Price", 1, false, {selectAll, typed("7.05"), post},
        "update Items set Price = 7.1 where Id = 1", true},
+      // A minus lost between 0 and -1; a float's fifteenth digit lost.
+      {"into Price but stored", "platform_DBEdit_Price", 1, false, {selectAll, typed("-0.5"), post},
+       "update Items set Price = 0.5 where Id = 1", false},
+      {"shown \"0.123456789012345\" but stored", "platform_DBEdit_Rate", 1, false, {selectAll, typed("0.123456789012345"), post},
+       "update Items set Rate = 0.12345678901234 where Id = 1", false},
       {"into Name but stored", "platform_DBEdit_Name", 2, false, {typed("Q9"), post},
        "update Items set Name = 'Q' where Id = 2", true},
       {"into Note but stored", "platform_DBMemo_Note", 1, false, {typed("ab"), post},
