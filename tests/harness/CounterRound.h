@@ -80,6 +80,17 @@
 //    and with none held (fixed cases, and a third of the recalls each);
 //  - a receipt the program did not report as unprinted reached the printer;
 //  - nothing raised out of a key or click handler.
+// Every column the counter writes is compared above, but for these, which
+// the model does not follow: OrderInfo's AreaID, TableName6, SequenceID,
+// SlaveAddress, MasterAddress and Tables (the window's constants, the same
+// for every order), EMPID, EMPName, COEMPID and COEMPName (the operator,
+// one for the whole round), BeginDatetime, EndDatetime, ArriveTime and the
+// PrintOrder and MakeInvoice stamps (moments of the clock; PrintOrder's
+// being set is compared), CustomHumans and CustomTel (written as constants
+// the keys never change); MakeInvoice and AppendCheckout (no key reaches
+// 开具发票 on purpose, and no sequence appends); OrderList's ExitNum,
+// MenuUnit, EMPName, OrderTime and the kitchen columns (the fixture's and
+// the clock's, not the keys').
 // A failing sequence is shortened to the fewest bursts that still fail and
 // printed with its seed, so that it can be run again alone. Each rule has a
 // case of its own (RulesFindTheirFaults) that puts the fault it exists for

@@ -11,7 +11,7 @@ void CounterRound::CheckMoneyRules(const TStored& s) {
   auto heads = Query(
       "select OrderID, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
       "CreditCardIncome, MemberCardInCome, LowPrice, MemberCode, IsUnionCheckout, CreditCardID, AllDiscount, "
-      "StartupDiscount "
+      "StartupDiscount, AR, IsDiscount, Discount, IsPreferential, PreferentialPrice, TotalPreferential "
       "from OrderInfo order by OrderID");
   for (heads->First(); !heads->Eof(); heads->Next()) {
     auto f = [&](const char* n) { return heads->FieldByName(n); };
@@ -63,6 +63,18 @@ void CounterRound::CheckMoneyRules(const TStored& s) {
       Fail("held due: order " + id + " stores the due " + CurrToStr(f("PaidUpM")->AsCurrency()) + " but its amount " +
            Yuan(ModelAmount(s, id)) + SettingsName(false, Settings) + " is held at " +
            Yuan(HeldDueOf(ModelAmount(s, id))));
+    // A settled or held order's receivable is its amount; the counter gives
+    // no line discount and no preferential price.
+    if ((Closed(state) || held) &&
+        (f("AR")->AsCurrency().Val != f("SumTotal")->AsCurrency().Val || f("IsDiscount")->AsBoolean() ||
+         std::llround(f("Discount")->AsFloat() * 10000) != 10000 || f("IsPreferential")->AsBoolean() ||
+         f("PreferentialPrice")->AsCurrency().Val != 0 || f("TotalPreferential")->AsCurrency().Val != 0))
+      Fail("head columns: order " + id + " (" + state + ") stores AR " + CurrToStr(f("AR")->AsCurrency()) +
+           " for the amount " + CurrToStr(f("SumTotal")->AsCurrency()) + ", IsDiscount " +
+           (f("IsDiscount")->AsBoolean() ? "yes" : "no") + ", discount " + FloatToStr(f("Discount")->AsFloat()) +
+           ", preferential " + (f("IsPreferential")->AsBoolean() ? "yes" : "no") + " " +
+           CurrToStr(f("PreferentialPrice")->AsCurrency()) + " / " + CurrToStr(f("TotalPreferential")->AsCurrency()) +
+           ", not the amount, no, 1, no 0 / 0");
     if (Closed(state) || held) {
       const long long factor = held ? 10000 : WholeBillOf();
       if (f("AllDiscount")->AsCurrency().Val != factor || f("StartupDiscount")->AsBoolean())
@@ -157,6 +169,14 @@ const TRuleCase kMoneyRuleCases[] = {
     {"whole-bill factor", TWindow::Cashier, false, kSettle, "update OrderInfo set AllDiscount = 0.85"},
     {"whole-bill factor", TWindow::Cashier, true, kSettle, "update OrderInfo set StartupDiscount = true"},
     {"whole-bill factor", TWindow::Cashier, false, kHold, "update OrderInfo set AllDiscount = 0.88"},
+    // Each head column alone, of an order settled and of one held.
+    {"head columns", TWindow::Cashier, false, kSettle, "update OrderInfo set AR = AR - 0.01"},
+    {"head columns", TWindow::Cashier, false, kHold, "update OrderInfo set AR = 0"},
+    {"head columns", TWindow::TakeAway, false, kMemberSettled, "update OrderInfo set IsDiscount = true"},
+    {"head columns", TWindow::TakeAway, false, kMemberSettled, "update OrderInfo set Discount = 0.92"},
+    {"head columns", TWindow::Cashier, false, kSettle, "update OrderInfo set IsPreferential = true"},
+    {"head columns", TWindow::Cashier, false, kSettle, "update OrderInfo set PreferentialPrice = 1"},
+    {"head columns", TWindow::Cashier, false, kOnAccount, "update OrderInfo set TotalPreferential = 1"},
     {"is not the due", TWindow::Cashier, false, kSettle, "update OrderInfo set OddChange = OddChange + 1"},
     {"the incomes add up", TWindow::Cashier, false, kSettle, "update OrderInfo set CashIncome = CashIncome - 1"},
     {"incomes apart", TWindow::Cashier, false, kSettle,
