@@ -87,8 +87,9 @@
 // one for the whole round), BeginDatetime, EndDatetime, ArriveTime and the
 // PrintOrder and MakeInvoice stamps (moments of the clock; PrintOrder's
 // being set is compared), CustomHumans and CustomTel (written as constants
-// the keys never change); MakeInvoice and AppendCheckout (no key reaches
-// 开具发票 on purpose, and no sequence appends); OrderList's ExitNum,
+// the keys never change); MakeInvoice and AppendCheckout (开具发票 is
+// ticked only by a Space that happens to reach it, which the model does not
+// follow, and no sequence appends); OrderList's ExitNum,
 // MenuUnit, EMPName, OrderTime and the kitchen columns (the fixture's and
 // the clock's, not the keys').
 // A failing sequence is shortened to the fewest bursts that still fail and
