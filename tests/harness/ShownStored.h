@@ -29,6 +29,9 @@ enum class TValueKind { Text, Number, Date, Memo, Bool, List, Grid };
 struct TShownContext {
   TDataSet* Names;  // the lookup list: Cola, Juice, Tea
   TDataSource* NamesSource;
+  // The same names as keys of a list that shows a label of each ("Cola
+  // 可乐"), by its column Label: a lookup of it stores the key, not the label.
+  TDataSource* LabelsSource = nullptr;
 };
 
 struct TShownControl {

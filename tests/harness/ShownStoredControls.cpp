@@ -242,6 +242,22 @@ std::vector<TShownControl> MakeControls() {
          return String(v == "Cola" || v == "Juice" || v == "Tea" ? v : String());
        },
        false, true},
+      // A lookup whose list shows a label of each name: it shows the label
+      // of the name the field holds, and stores the name chosen.
+      {"platform_DBLookupComboBox_NameLabelled", K::List, "Name",
+       [](TForm* f, const TShownContext& x) -> TWinControl* {
+         auto* c = new TDBLookupComboBox(f);
+         SetObjectProp(c, "ListSource", x.LabelsSource);
+         SetStrProp(c, "KeyField", "Name");
+         SetStrProp(c, "ListField", "Label");
+         return c;
+       },
+       TextOf,
+       [](TWinControl*, TField* f) {
+         const String v = f->AsString();
+         return String(v == "Cola" ? "Cola 可乐" : v == "Juice" ? "Juice 果汁" : v == "Tea" ? "Tea 茶" : "");
+       },
+       false, true},
       {"platform_DBRadioGroup_Name", K::List, "Name",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TDBRadioGroup(f);
@@ -332,6 +348,11 @@ std::vector<TShownControl> MakeControls() {
        [](TWinControl*, TField* f) { return f->AsString(); }, true},
       GridControl("gridA_grid_wwDBGrid", Plain<TwwDBGrid>(), GridACells),
       {"gridA_wwDBEdit_Born", K::Date, "Born", Plain<TwwDBEdit>(), TextOf, DateOnlyText},
+      // Money with a display format that writes a negative value with its
+      // minus after it: a text typed in that shape is read through the
+      // format as a number, and that number stored.
+      {"gridA_wwDBEdit_PriceMinusAfter", K::Number, "Price", Plain<TwwDBEdit>(), TextOf, nullptr, false, false, nullptr,
+       [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetDisplayFormat(kMinusAfterFormat); }},
       // The skinned library.
       {"skin_suiDBEdit_Name", K::Text, "Name", Plain<TsuiDBEdit>(), TextOf, nullptr, true},
       {"skin_suiDBEdit_Price", K::Number, "Price", Plain<TsuiDBEdit>(), TextOf},

@@ -183,7 +183,29 @@ bool LookupChoice(std::vector<TStep> steps, const String& From, bool ClosedMoves
   return true;
 }
 
-String CellText(const std::vector<TStep>& steps);
+
+// Money at its edges, typed over the whole text of an edit whose display
+// format writes the minus after the number: in that shape (read through the
+// format) on both sides of 0 and of -1 and to the last fen of eleven whole
+// digits, and as plain numbers.
+const std::vector<String> kMinusAfterMoney = {"0.50-", "0.05-", "0.01-", "1.00-", "1.50-", "0.29-", "99999999999.99-",
+                                              "12345678901.23-", "0.29", "0.99", "99999999999.99", "-0.5"};
+
+// What a text typed into a money field means as a plain number: a text in
+// the shape of the negative section of the field's display format (the
+// minus after it) is that number below zero; any other text as typed.
+String TypedMoney(TField* f, const String& Typed) {
+  auto* money = dynamic_cast<TCurrencyField*>(f);
+  if (!money || money->GetDisplayFormat().find(';') == String::npos || Typed.size() < 2 || Typed.back() != '-')
+    return Typed;
+  const String number = Typed.substr(0, Typed.size() - 1);
+  long long digits = 0;
+  int scale = 0;
+  if (number.find_first_of("+-") != String::npos || !ReadDecimal(number, digits, scale) || scale > 4) return Typed;
+  for (int i = scale; i < 4; ++i) digits *= 10;
+  const String format = money->GetDisplayFormat();
+  return MoneyText(-digits, format) == Typed ? "-" + number : Typed;
+}
 
 std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
   std::vector<TStep> steps;
@@ -224,6 +246,22 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     }
     // Now and then Escape takes the typing back.
     if (pick.Chance(15)) steps.push_back({TAct::Escape, "", 0, 0, false, cell});
+    // Grid family B's text and whole-number cells are opened by F2 half
+    // the time, what is typed going on after the text the cell held, and
+    // now and then one of the typings pasted instead.
+    if (String(c.Name).rfind("gridB_", 0) == 0 && (kind == "Name" || (kind == "Qty" && CellText(steps).size() <= 6)) &&
+        pick.Chance(50)) {
+      steps.insert(steps.begin(), {TAct::Key, "", VK_F2, 0, false, cell});
+      if (pick.Chance(50)) {
+        std::vector<std::size_t> typings;
+        for (std::size_t i = 1; i < steps.size(); ++i)
+          if (steps[i].Act == TAct::Type) typings.push_back(i);
+        TStep& pasted = steps[typings[static_cast<std::size_t>(pick.Below(static_cast<int>(typings.size())))]];
+        pasted.Act = TAct::Paste;
+        pasted.ByKeys = false;
+        pasted.Mods = pick.Chance(50) ? SIM_SHIFT : SIM_CONTROL;
+      }
+    }
     return steps;
   }
   if (IsDatePickerControl(c.Name) && pick.Chance(60)) return DatePickerSequence<TStep>(pick);
@@ -262,6 +300,15 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
   if (c.Kind == TValueKind::List && c.Typed && pick.Chance(gridBCombo ? 25 : 15)) {
     for (int i = 0; i < n && i < (gridBCombo ? 4 : 3); ++i)
       steps.push_back({TAct::Key, "", pick.Chance(gridBCombo ? 50 : 60) ? VK_DOWN : VK_UP, 0});
+    return steps;
+  }
+  // Money at its edges typed over, half the time, then the edit left or
+  // the record posted.
+  if (String(c.Name) == "gridA_wwDBEdit_PriceMinusAfter" && pick.Chance(50)) {
+    steps.push_back({TAct::Key, "", VK_HOME, 0});
+    steps.push_back({TAct::Key, "", VK_END, SIM_SHIFT});
+    steps.push_back({TAct::Type, pick.One(kMinusAfterMoney)});
+    if (pick.Chance(50)) steps.push_back({pick.Chance(50) ? TAct::NavPost : TAct::LeaveAndBack, ""});
     return steps;
   }
   static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
@@ -403,6 +450,8 @@ void ShownStoredRound::SetUp() {
       "(2, null, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0, null)");
   Run("create table Names (Name TEXT(20))");
   Run("insert into Names values ('Cola'), ('Juice'), ('Tea')");
+  Run("create table Labels (Name TEXT(20), Label TEXT(40))");
+  Run("insert into Labels values ('Cola', 'Cola 可乐'), ('Juice', 'Juice 果汁'), ('Tea', 'Tea 茶')");
   Items = Open("select * from Items order by Id");
   Items->Close();
   MakeItemsFields();
@@ -413,6 +462,8 @@ void ShownStoredRound::SetUp() {
   Context.Names = Names;
   Context.NamesSource = new TDataSource(Owner.get());
   Context.NamesSource->SetDataSet(Names);
+  Context.LabelsSource = new TDataSource(Owner.get());
+  Context.LabelsSource->SetDataSet(Open("select * from Labels order by Name"));
 }
 
 // The fields of the closed Items afresh, the dataset's own so that the
@@ -492,6 +543,15 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
     return cells;
   };
   const auto cellsBefore = tableCells();
+  // The text a cell opened by F2 starts from: the record's value of its
+  // column, as typed (a null as nothing).
+  String cellHeld;
+  if (cell && OpensCell(steps)) {
+    std::unique_ptr<TListedQuery> q(Open("select " + CellColumn(steps) + " from Items where Id = " + IntToStr(Record)));
+    TField* f = q->Fields()->Fields(0);
+    cellHeld = f->IsNull() ? String() : f->AsString();
+  }
+  const String cellText = cell ? CellText(steps, cellHeld) : String();
 
   String failure;
   Findings.clear();
@@ -883,8 +943,11 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
     }
     // The stored row, read by SQL, holds the number typed into a number
     // field, the text typed into a grid's cell.
-    if (valued && model.Known && !refused && !fixed) {
-      const String want = StoredNumberFault(c.Field, model.Joined(), Record);
+    // (A text left as the control showed it in its display format is
+    // that format's rounding of the row, not a number typed.)
+    const bool asShown = c.PrepareField && (!model.Changed || model.Joined() == model.Started);
+    if (valued && model.Known && !refused && !fixed && !asShown) {
+      const String want = StoredNumberFault(c.Field, TypedMoney(field, model.Joined()), Record);
       if (!want.empty()) fail(want);
     }
     // The date typed into a date field, as the row holds it.
@@ -947,7 +1010,7 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
     // Escape after the typing leaves the row as it was.
     const bool cellEscaped = cell && CellEscaped(steps);
     if (cellEscaped && !refused && !fixed && recordText() != before)
-      fail("typed " + Quoted(CellText(steps)) + " into the cell, then Escape, but stored " + Quoted(recordText()) +
+      fail("typed " + Quoted(cellText) + " into the cell, then Escape, but stored " + Quoted(recordText()) +
            ", not " + Quoted(before));
     // Typing into one cell changes no other cell of the table (a cell
     // written into the column beside it, another record's).
@@ -958,7 +1021,7 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
         const auto now = cellsAfter.find(at);
         const String is = now == cellsAfter.end() ? String("(gone)") : now->second;
         if (is != was) {
-          fail("typed " + Quoted(CellText(steps)) + " into " + cellColumn + " of record " + IntToStr(Record) +
+          fail("typed " + Quoted(cellText) + " into " + cellColumn + " of record " + IntToStr(Record) +
                ", but " + at.second + " of record " + at.first + " changed from " + Quoted(was) + " to " +
                Quoted(is));
           break;
@@ -966,19 +1029,19 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
       }
     }
     if (cell && !cellEscaped && !refused && !fixed && cellColumn == "Name") {
-      const String typed = CellText(steps);
+      const String typed = cellText;
       std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
       const String stored = q->Fields()->Fields(0)->IsNull() ? String() : q->Fields()->Fields(0)->AsString();
       if (!typed.empty() && stored != typed)
         fail("typed " + Quoted(typed) + " into the cell but stored " + Quoted(stored) + " (the table holds " +
              Quoted(recordText()) + ")");
-    } else if (cell && !cellEscaped && !refused && !fixed && !CellText(steps).empty() &&
+    } else if (cell && !cellEscaped && !refused && !fixed && !cellText.empty() &&
                !(String(c.Name).rfind("gridA_", 0) == 0 && (cellColumn == "Born" || cellColumn == "Day"))) {
       // (Grid family A edits a date cell in its date picker, part by
       // part: what typed text makes of that is not modelled here.)
       const bool date = cellColumn == "Born" || cellColumn == "Day";
-      const String want = date ? StoredDateFault(cellColumn, CellText(steps), Record)
-                               : StoredNumberFault(cellColumn, CellText(steps), Record);
+      const String want = date ? StoredDateFault(cellColumn, cellText, Record)
+                               : StoredNumberFault(cellColumn, cellText, Record);
       if (!want.empty()) fail(want + " (in the cell)");
     }
     // Every data cell the grid shows, read through the text path that

@@ -90,7 +90,8 @@ String FixedDecimal(long long digits, int scale, int decimals, bool grouped) {
 // regional currency format (the currency sign where the regional settings
 // put it, thousands grouped, the currency's decimals); with a format of a
 // prefix, "0", "#0" or "#,##0", a point and zeros, and a suffix, that
-// prefix, the decimals and the suffix, a minus sign in front. Half a fen
+// prefix, the decimals and the suffix, a minus sign in front (or a second
+// section for negative values, written without one). Half a fen
 // (half a unit of the last place shown) rounds away from zero. Nothing
 // when the format is none of these or the value has more digits than a
 // float shows (15).
@@ -112,6 +113,17 @@ std::optional<String> MoneyText(long long raw, const String& format) {
     if (FormatSettings.NegCurrFormat == 1) return "-" + cs + num;
     if (FormatSettings.NegCurrFormat == 5) return "-" + num + cs;
     return std::nullopt;
+  }
+  // A format of two sections writes a negative value by the second, with
+  // no sign of its own ("0.00;0.00-"); one that rounds to nothing there is
+  // not modelled.
+  if (const std::size_t semi = format.find(';'); semi != String::npos) {
+    const String negative = format.substr(semi + 1);
+    if (negative.find(';') != String::npos) return std::nullopt;
+    if (raw >= 0) return MoneyText(raw, format.substr(0, semi));
+    const std::optional<String> text = MoneyText(-raw, negative);
+    if (!text || text->find_first_of("123456789") == String::npos) return std::nullopt;
+    return text;
   }
   const std::size_t first = format.find_first_of("#0");
   const std::size_t last = format.find_last_of("#0");
@@ -223,14 +235,19 @@ String StoredValueText(TField* f) {
 }
 
 // Whether a grid's sequence only types into one cell (and takes back
-// characters).
+// characters), or opens one by F2 and types or pastes into it.
 bool IsCellSequence(const TShownControl& c, const std::vector<TStep>& steps) {
-  if (c.Kind != TValueKind::Grid || steps.empty() || steps[0].Act != TAct::Type) return false;
+  if (c.Kind != TValueKind::Grid || steps.empty() || (steps[0].Act != TAct::Type && !OpensCell(steps))) return false;
   for (const TStep& s : steps)
     if (s.Act != TAct::Type && !(s.Act == TAct::Key && s.Vk == VK_BACK && s.Mods == 0) &&
-        !(s.Act == TAct::Escape && &s == &steps.back()))
+        !(s.Act == TAct::Escape && &s == &steps.back()) && !(&s == &steps[0] && OpensCell(steps)) &&
+        !(s.Act == TAct::Paste && s.Cell))
       return false;
   return true;
+}
+// Whether such a sequence opens the cell's editor by F2 first.
+bool OpensCell(const std::vector<TStep>& steps) {
+  return !steps.empty() && steps[0].Act == TAct::Key && steps[0].Vk == VK_F2 && steps[0].Mods == 0 && steps[0].Cell;
 }
 // Whether such a sequence ends with Escape, which takes the typing back.
 bool CellEscaped(const std::vector<TStep>& steps) { return !steps.empty() && steps.back().Act == TAct::Escape; }
@@ -239,11 +256,15 @@ String CellColumn(const std::vector<TStep>& steps) {
   return steps.empty() || !steps[0].Cell ? String("Name") : String(steps[0].Cell);
 }
 // The text a cell holds after such a sequence: the first character typed
-// opens the cell's editor over the text it held, the rest are typed on.
-String CellText(const std::vector<TStep>& steps) {
+// opens the cell's editor over the text it held, the rest are typed on;
+// F2 opens it on the text it held (`Held`), the caret after it, and what
+// is typed or pasted goes on from there.
+String CellText(const std::vector<TStep>& steps, const String& Held) {
   std::vector<String> text;
+  if (OpensCell(steps)) text = CodePoints(Held);
   for (const TStep& s : steps) {
-    if (s.Act == TAct::Type) {
+    if (&s == &steps[0] && OpensCell(steps)) continue;
+    if (s.Act == TAct::Type || s.Act == TAct::Paste) {
       const std::vector<String> in = CodePoints(s.Text);
       text.insert(text.end(), in.begin(), in.end());
     } else if (s.Act == TAct::Key && !text.empty()) {

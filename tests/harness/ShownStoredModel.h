@@ -445,7 +445,7 @@ String PartsText(const harness::TDateParts& p);
 String StoredValueText(TField* f);
 
 // Whether a grid's sequence only types into one cell (and takes back
-// characters).
+// characters), or opens one by F2 and types or pastes into it.
 bool IsCellSequence(const TShownControl& c, const std::vector<TStep>& steps);
 
 // Whether such a sequence ends with Escape, which takes the typing back.
@@ -454,9 +454,10 @@ bool CellEscaped(const std::vector<TStep>& steps);
 // The column such a sequence types into.
 String CellColumn(const std::vector<TStep>& steps);
 
-// The text a cell holds after such a sequence: the first character typed
-// opens the cell's editor over the text it held, the rest are typed on.
-String CellText(const std::vector<TStep>& steps);
+// The text a cell holds after such a sequence, the cell having held `Held`.
+String CellText(const std::vector<TStep>& steps, const String& Held = String());
+// Whether a cell sequence opens the cell's editor by F2 first.
+bool OpensCell(const std::vector<TStep>& steps);
 
 // The lines an edit window shows its text on, for its width: the place
 // each starts at and the place its End goes to.

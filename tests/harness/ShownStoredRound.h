@@ -51,6 +51,9 @@ String Quoted(const String& s);
 String Describe(const TStep& s);
 String Describe(const std::vector<TStep>& steps);
 const std::vector<String> kLookupNames = {"Cola", "Juice", "Tea"};
+// A money display format that writes a negative value with its minus after
+// it, as a till slip does.
+constexpr const char* kMinusAfterFormat = "0.00;0.00-";
 // The name the arrow keys choose in a lookup from the name `From`, in its
 String GridColumn(TWinControl* w);
 

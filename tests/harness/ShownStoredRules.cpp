@@ -259,6 +259,25 @@ TEST_F(ShownStoredRules, RulesFindTheirFaults) {
        {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
       {"shown \"¥12.13\" but stored \"¥12.50\"", "gridB_DBEditEh_PriceFormatted", 1, false,
        {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
+      // Money below a yuan shown by a display format's negative section
+      // (the minus after it), stored with its minus lost.
+      {"shown \"0.50-\" but stored \"0.50\"", "gridA_wwDBEdit_PriceMinusAfter", 1, false,
+       {selectAll, typed("-0.5"), post}, "update Items set Price = 0.5 where Id = 1", false},
+      // A lookup that shows a label of each key, storing the label chosen
+      // instead of its key.
+      {"chose \"Juice\" but stored \"Juice 果汁\"", "platform_DBLookupComboBox_NameLabelled", 1, false,
+       {TStep{TAct::Key, "", VK_F4}, TStep{TAct::Key, "", VK_DOWN}, TStep{TAct::Enter}},
+       "update Items set Name = 'Juice 果汁' where Id = 1", false},
+      // A cell opened by F2, typed or pasted on after the text it held,
+      // stored as the typing alone.
+      {"typed \"Colax\" into the cell but stored \"x\"", "gridB_grid_DBGridEh", 1, false,
+       {TStep{TAct::Key, "", VK_F2, 0, false, "Name"}, cell("x", "Name")}, "update Items set Name = 'x' where Id = 1",
+       true},
+      {"typed \"Cola汉字\" into the cell but stored \"汉字\"", "gridB_grid_DBGridEh", 1, false,
+       {TStep{TAct::Key, "", VK_F2, 0, false, "Name"}, TStep{TAct::Paste, "汉字", 0, SIM_CONTROL, false, "Name"}},
+       "update Items set Name = '汉字' where Id = 1", true},
+      {"into Qty but stored", "gridB_grid_DBGridEh", 1, false,
+       {TStep{TAct::Key, "", VK_F2, 0, false, "Qty"}, cell("3", "Qty")}, "update Items set Qty = 3 where Id = 1", true},
       // A cell typed into written into the column beside it too, or into
       // another record.
       {"Qty of record 1 changed", "platform_DBGrid", 1, false, {cell("4", "Price")},
@@ -317,12 +336,17 @@ TEST(ShownStoredMoney, TextFromValueAndFormat) {
       {999999999991234LL, "#,##0.00", "99,999,999,999.12"},    {5, "0.00", "0.00"},
       {121250, "", "\xEF\xBF\xA5" "12.13"}, {123456789050, "", "\xEF\xBF\xA5" "12,345,678.91"},
       {-121250, "", "-\xEF\xBF\xA5" "12.13"}, {0, "", "\xEF\xBF\xA5" "0.00"},
+      // A second section for negative values, written without a sign.
+      {-5000, "0.00;0.00-", "0.50-"},   {-10000, "0.00;0.00-", "1.00-"}, {5000, "0.00;0.00-", "0.50"},
+      {-999999999999900LL, "0.00;0.00-", "99999999999.99-"},
   };
   for (const auto& c : cases) {
     const std::optional<String> text = MoneyText(c.Raw, c.Format);
     EXPECT_TRUE(text && *text == c.Text) << c.Raw << " in \"" << c.Format << "\": " << (text ? *text : String("nothing"));
   }
   EXPECT_FALSE(MoneyText(1000000000000000LL, ""));
+  // A negative value that rounds to nothing in its section is not written.
+  EXPECT_FALSE(MoneyText(-40, "0.00;0.00-"));
 }
 
 // The harness's own writing of dates, times and flags: stored values
