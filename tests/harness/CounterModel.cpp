@@ -17,8 +17,9 @@ void CounterRound::ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, boo
     const bool changes =
         text || p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_BACK || p.Vk == VK_DELETE || p.Vk == VK_SPACE;
     if (!p.Click.empty()) {
-      // The member field entered, or a card read: the member looked up.
-      if (p.Click == "member" || p.Click == "read card") c.MemberLooked = true;
+      // The member field entered, or a card read: the member looked up (a
+      // read with no card on the reader looks nobody up).
+      if (p.Click == "member" || (p.Click == "read card" && !p.Text.empty())) c.MemberLooked = true;
       // A click into 客户信息 puts its caret at the end only of an empty
       // text; the next burst finds the focus there.
       if (p.Click == "customer") c.CaretAtEnd = c.Info && c.Info->empty();
@@ -364,13 +365,17 @@ void CounterRound::Model(const String& order, const TBurst& b, std::size_t from,
     // Other keys that change a text there, or typing with the focus not
     // known, leave its text unfollowed. A card read puts the card's number
     // there (the reader reads eight hexadecimal digits, the round's
-    // members' codes); no card is the walk-in guest's number.
+    // members' codes); with no card it changes nothing (a box says so).
     if (p.Click == "member") {
       focus = TFocus::Unknown;
       continue;
     }
     if (p.Click == "read card") {
-      const String serial = p.Text.empty() ? String(kWalkIn) : p.Text;
+      const String serial = p.Text;
+      if (serial.empty()) {
+        focus = TFocus::Unknown;
+        continue;
+      }
       if (focus == TFocus::Unknown) me.Texts.insert(serial);
       if (focus != TFocus::Unknown && focus != TFocus::Elsewhere) me.Texts = {serial};
       focus = TFocus::Unknown;
