@@ -297,10 +297,6 @@ String FloatText(double v) {
   return r;
 }
 
-}  // namespace dbtext
-
-namespace dbtext {
-
 bool MoneyStoredExactly(const Currency& v) {
   return v.Val % 10000 == 0 || (v >= -MaxExactMoney && v <= MaxExactMoney);
 }
