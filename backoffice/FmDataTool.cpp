@@ -99,7 +99,7 @@ bool TDateToolForm::DeleteSystemLog() {
 bool TDateToolForm::DeleteBusinessData() {
   if (!Ask("删除所有营业数据，执行吗！")) return false;
   ClearBusinessData(FUIf.Connection);
-  Tell("所有营业数据被删除，系统将重新启动！");
+  Tell("所有营业数据被删除，请重新启动系统！");
   SetRestart(1);
   return true;
 }

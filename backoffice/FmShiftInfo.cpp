@@ -328,7 +328,7 @@ void TShiftInfoForm::atOKExecute(TObject*) {
       return;
     }
   if (!WriteOrTellNotBooked(Caption(), [this] { CompleteHandover(); })) return;
-  Tell("交班成功,系统将重新关闭!");
+  Tell("交班成功,现在由接班员工操作!");
   SetModalResult(mrOk);
 }
 

@@ -18,6 +18,7 @@
 #include "FmSysPowerManage.h"
 #include "FmUserPowerAssign.h"
 #include "UDinDB.h"
+#include "UHelpViewForm.h"
 #include "UHVSysDM.h"
 #include "UInfoPromptForm.h"
 #include "ULockSysForm.h"
@@ -811,11 +812,18 @@ void TInitMainBaseForm::btSaveNoteInfoBaseClick(TObject*) {
 void TInitMainBaseForm::ShowHelp() {
   String file = ProgramFolder() + "Helps/KCHelps.chm";
   HINSTANCE r = ShellExecute(Handle(), "open", file.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  if (reinterpret_cast<intptr_t>(r) > 32) return;
   // Without the compiled help, the guide of the cashier and the manager
-  // that every installation carries is named.
-  if (reinterpret_cast<intptr_t>(r) <= 32)
-    Application->MessageBox("没有发现帮助文件！\n收银员和经理的使用说明在：\n" + ProgramFolder() + "Helps/帮助说明.txt",
-                            "提示", MB_OK | MB_ICONINFORMATION);
+  // that every installation carries is shown in a window of the program.
+  String guide;
+  if (!ReadHelpGuide(guide)) {
+    Application->MessageBox("没有发现帮助文件！", "提示", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  auto* form = new THelpViewForm(Application);
+  form->SetUIf(FUIf);
+  form->SetGuide(guide);
+  OpenModal(form);
 }
 
 void TInitMainBaseForm::atComputerExecute(TObject*) {

@@ -203,6 +203,9 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
   dbgProjectList->SetDataSource(dsTMVKC);
   if (DinDB) dbgTempOrderAppend->SetDataSource(DinDB->dsOthOrderInfoGD);
   if (atPresentBase) FGiftCaption = atPresentBase->Caption();
+  // The key help names the keys of this window: 收银结算 is F5 here, which
+  // takes the base's F6 (SetShortCuts).
+  if (fcStatusBarBase) fcStatusBarBase->Panels()->GetItem(0)->SetText("F1-快速输入；F2-挂单；F3-增加消费；F5-订单结账；F7-打开钱箱");
 }
 
 void TKCGLMDMainForm::FormShow(TObject* Sender) {

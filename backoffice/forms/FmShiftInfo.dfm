@@ -572,7 +572,7 @@ inherited ShiftInfoForm: TShiftInfoForm
             '6)优惠签单金额，挂帐金额不计算在营业'
             '款总额中；'
             ''
-            '7) 确定交班后系统将重新启动。')
+            '7) 确定交班后由接班员工继续操作。')
           ReadOnly = True
           ScrollBars = ssVertical
           TabOrder = 16

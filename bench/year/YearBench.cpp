@@ -593,7 +593,7 @@ void ShiftProgram(benchmark::State& State, int Months, bool Confirm) {
     if (Confirm) {
       form->etPassword->SetText(form->frEmpInfoList->Password());
       Settle();
-      // "交班成功,系统将重新关闭!" takes the Enter queued after F5.
+      // "交班成功,现在由接班员工操作!" takes the Enter queued after F5.
       s = Seconds([&] {
         form->etPassword->SetFocus();
         SimulateKey(VK_F5);

@@ -775,7 +775,7 @@ TEST_F(AdminToolsTest, DeletingBusinessDataKeepsTablesMembersAndShifts) {
   Press('Y');
   Press(VK_RETURN);
   Pump(5);
-  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|删除所有营业数据，执行吗！", "提示|所有营业数据被删除，系统将重新启动！"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|删除所有营业数据，执行吗！", "提示|所有营业数据被删除，请重新启动系统！"}));
   EXPECT_EQ(Count("OrderInfo") + Count("OrderList") + Count("OrderTable"), 0);
   EXPECT_EQ(Count("TableInfo"), tables);
   EXPECT_EQ(Count("TableInfo", "TableState > 0"), 0);

@@ -207,7 +207,7 @@ TEST_F(ShiftHandoverTest, FirstHandoverCountsEveryOrderAndBooksTheMemberRecords)
   const TShiftFigures f = Form->Figures();
 
   HandOver(NextPassword());
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|交班成功,系统将重新关闭!"});
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|交班成功,现在由接班员工操作!"});
   EXPECT_EQ(Form->ModalResult(), mrOk);
   auto row = Query("select * from ShiftInfo");
   ASSERT_EQ(row->RecordCount(), 1);
@@ -570,7 +570,7 @@ TEST_F(ShiftHandoverTest, AHandoverTheDatabaseRefusesSaysNothingWasBooked) {
   }
   Boxes().clear();
   HandOver(NextPassword());
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|交班成功,系统将重新关闭!"});
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|交班成功,现在由接班员工操作!"});
   EXPECT_EQ(Form->ModalResult(), mrOk);
   EXPECT_EQ(Count("ShiftInfo"), 1);
   EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "InstallData.h"
 #include "../ThrowAwayAccount.h"
+#include "../WaitLimit.h"
 #include "InstallSystem.h"
 #include "InstallerTestSupport.h"
 #include "UDatabaseFile.h"
@@ -471,4 +474,120 @@ TEST_F(InstallerTest, RootsOwnCopyOfAnAccountsProgramHoldsUpRootsReinstallOfIt) 
   EXPECT_NE(Wizard->mInstallReport->Lines()->Text().find("更新用户" + cash.Name + "的安装"), String::npos);
   EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{thirds});
   Finish();
+}
+
+namespace {
+
+// The commands of the README's ```sh boxes, one text per box.
+std::vector<std::string> ReadmeShellBoxes() {
+  std::ifstream in(README_FILE);
+  std::vector<std::string> boxes;
+  std::string box;
+  bool inBox = false;
+  for (std::string line; std::getline(in, line);) {
+    std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (!inBox && trimmed == "```sh") {
+      inBox = true;
+      box.clear();
+    } else if (inBox && trimmed == "```") {
+      inBox = false;
+      boxes.push_back(box);
+    } else if (inBox) {
+      box += trimmed + "\n";
+    }
+  }
+  return boxes;
+}
+
+// The value of Key in [Section] of an ini file; "(none)" when absent.
+std::string IniValue(const std::string& File, const std::string& Section, const std::string& Key) {
+  std::ifstream in(File);
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') section = line.substr(1, line.find(']') - 1);
+    else if (section == Section && line.rfind(Key + "=", 0) == 0) return line.substr(Key.size() + 1);
+  }
+  return "(none)";
+}
+
+}  // namespace
+
+// Each command the README gives for the counter's devices (its ```sh boxes)
+// works as written, run by the cashier's account in its home, on an
+// installation made through sudo into the programs folder, where the folder
+// holding the device settings is root's: every box ends well, the settings
+// say what the README says they will, and every file stays the account's.
+TEST_F(InstallerTest, TheReadmesDeviceCommandsWorkAsTheCashiersAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TAccount cash("qdev", Scratch + "cash");
+  if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
+  const std::vector<std::string> boxes = ReadmeShellBoxes();
+  ASSERT_GE(boxes.size(), 6u) << "the README's device commands";
+  ProgramsFolder = Scratch + "opt/";
+  fs::create_directories(std::string(ProgramsFolder));
+  ASSERT_EQ(chmod(ProgramsFolder.c_str(), 0755), 0);
+  setenv("SUDO_USER", cash.Name.c_str(), 1);
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  EndWizard();
+  unsetenv("SUDO_USER");
+  const std::string product = Product(ProgramsFolder);
+  const std::string written = "/opt/Zelto软件/Quilla管理软件/";
+  ASSERT_EQ(written.substr(5), product.substr(product.size() - (written.size() - 5))) << "the README's folder";
+
+  for (std::string box : boxes) {
+    SCOPED_TRACE(box);
+    ASSERT_NE(box.find(written.substr(0, written.size() - 1)), std::string::npos) << "a device command names the folder";
+    const std::string from = written.substr(0, written.size() - 1), to = product.substr(0, product.size() - 1);
+    for (std::size_t at = 0; (at = box.find(from, at)) != std::string::npos; at += to.size()) box.replace(at, from.size(), to);
+    const std::string said = Scratch + "said.txt";
+    // Everything the child needs is made before the fork: the installer's
+    // threads may hold the allocator's lock at that moment.
+    const std::string homeVar = "HOME=" + cash.Home;
+    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-e"), const_cast<char*>("-c"),
+                          box.data(), nullptr};
+    char* const envp[] = {const_cast<char*>(homeVar.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
+                          const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
+      if (setgroups(1, &cash.Gid) != 0 || setgid(cash.Gid) != 0 || setuid(cash.Uid) != 0) _exit(125);
+      if (chdir(cash.Home.c_str()) != 0) _exit(124);
+      execve("/bin/sh", argv, envp);
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the commands did not end within " << kWaitLimit.count() << " s";
+        break;
+      }
+      usleep(10000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << ReadFile(said);
+  }
+
+  const std::string printers = product + "LibaryDir/ZTPrintIF.ini";
+  const std::string readers = product + "LibaryDir/CardReader.ini";
+  EXPECT_EQ(IniValue(printers, "Ports", "USB"), "dev:/dev/usb/lp0");
+  EXPECT_EQ(IniValue(printers, "Ports", "TCP"), "tcp:192.168.1.88:9100");
+  EXPECT_EQ(IniValue(printers, "Ports", "COM1"), "file:../PrinterCOM1.bin") << "the other ports as they were";
+  EXPECT_EQ(IniValue(printers, "AnswersStatus", "TCP"), "no");
+  EXPECT_EQ(IniValue(readers, "Port100", "Device"), "/dev/ttyUSB0");
+  EXPECT_EQ(IniValue(readers, "Port100", "Baud"), "9600");
+  EXPECT_EQ(IniValue(readers, "Port100", "CardFile"), "(none)");
+  EXPECT_NE(IniValue(readers, "Port0", "CardFile"), "(none)") << "the other readers as they were";
+  EXPECT_EQ(ReadFile(product + "DataBase/CardOnReader.txt"), "") << "the card put on the reader, then taken away";
+  for (const std::string& f : {printers, readers, product + "DataBase/CardOnReader.txt"})
+    EXPECT_EQ(OwnerOf(f), cash.Uid) << f;
+  for (const auto& e : fs::directory_iterator(cash.Home))
+    EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << "left behind: " << e.path();
 }

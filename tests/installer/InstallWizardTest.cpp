@@ -240,10 +240,12 @@ TEST_F(InstallerTest, NoMemberHoldsMoneyThatItsCardRecordsDoNotExplain) {
 }
 
 // The help file every installation carries is the guide of the cashier
-// and the manager, in Chinese.
+// and the manager that the program's own tests try key by key (its keys,
+// its menu paths): the staged guide, byte for byte.
 TEST_F(InstallerTest, TheCarriedHelpFileIsTheGuideOfTheCashierAndTheManager) {
   const std::string guide = Resource("A115");
-  for (const char* part : {"一、收银员", "二、经理", "F6  收银结算", "数据库备份/恢复"})
+  EXPECT_EQ(guide, ReadFile(String(CORE_STAGE_DIR) + "/Helps/帮助说明.txt"));
+  for (const char* part : {"一、收银员", "二、经理", "2. 收银窗口的按键"})
     EXPECT_NE(guide.find(part), std::string::npos) << part;
 }
 

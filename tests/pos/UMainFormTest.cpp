@@ -837,17 +837,18 @@ TEST_F(MainFormTest, BirthdaysCountAcrossTheYearEnd) {
   PosTest::SaveWindowPng(&prompt, "birthday_window");
 }
 
-// Without the compiled help, 系统帮助 names the guide of the cashier and
-// the manager that every installation carries.
-TEST_F(MainFormTest, HelpWithoutTheCompiledHelpNamesTheGuide) {
+// Without the compiled help and without the guide of the cashier and the
+// manager, 系统帮助 says that there is no help file (with the guide, it shows
+// the guide: HelpGuideTest).
+TEST_F(MainFormTest, HelpWithoutAnyHelpFileSaysSo) {
+  fs::remove(Folder + "Helps/帮助说明.txt");
   Start();
   Boxes().clear();
   Press(VK_RETURN);
   Main->atZTHVHelp->Execute();
   Pump();
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].Text.find("没有发现帮助文件！"), 0u);
-  EXPECT_NE(Boxes()[0].Text.find(Folder + "Helps/帮助说明.txt"), String::npos) << Boxes()[0].Text;
+  EXPECT_EQ(Boxes()[0].Text, "没有发现帮助文件！");
 }
 
 TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {
@@ -995,7 +996,7 @@ TEST_F(MainFormTest, OperatorWorksWithTheRightsOfItsPowerGroup) {
               [] {
                 Type("1");
                 Press(VK_F5);
-                Press(VK_RETURN);  // "交班成功,系统将重新关闭!"
+                Press(VK_RETURN);  // "交班成功,现在由接班员工操作!"
               }});
   script.Attach();
   Main->atShiftInfoBase->Execute();
