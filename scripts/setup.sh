@@ -20,6 +20,9 @@ PACKAGES=(
   unicode-data bzip2
   # pdftotext and pdftoppm, to read printed documents back in tests
   poppler-utils
+  # a spreadsheet program's converter (ssconvert, no display needed), to open
+  # and save exported grids again in tests as a spreadsheet does
+  gnumeric
   # a print server the tests start themselves, its client commands, its
   # filters and the drivers of its queues (a PostScript queue on A4, a PDF
   # queue on Letter)

@@ -1297,6 +1297,7 @@ void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
 // Scroll-bar settings
 
 QUILLA_PUBLISHED(TDBGridEhScrollBar,
+  Property("ExtScrollBar", &Self::ExtScrollBar, &Self::SetExtScrollBar),
   Property("Tracking", &Self::Tracking).Default(false),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(true))
 

@@ -1346,6 +1346,9 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- data link notifications
   virtual void DataLinkActivated(bool Active);
+  // A column is being freed (Item may be part-way gone: only its address
+  // counts): the cell editor lets go of what it held of it.
+  void ColumnRemoved(const TCollectionItem* Item);
   virtual void DataSetContentChanged();
   virtual void DataSetScrolled(int Distance);
   void RecordFieldChanged(TField* Field);

@@ -1455,7 +1455,11 @@ void TDBGridColumnsEh::ForgetFields() {
 }
 
 void TDBGridColumnsEh::Notify(TCollectionItem* Item, TCollectionNotification Action) {
-  if (Action == cnExtracting) ++FRemovals;
+  if (Action == cnExtracting) {
+    ++FRemovals;
+    // The column may be part-way freed: only its address is passed on.
+    if (FGrid) FGrid->ColumnRemoved(Item);
+  }
   TCollection::Notify(Item, Action);
 }
 

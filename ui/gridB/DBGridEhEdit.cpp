@@ -743,6 +743,10 @@ void TPopupListboxEh::WndProc(TMessage& Message) {
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEditEh(AOwner) {}
 
+void TCustomDBGridEh::ColumnRemoved(const TCollectionItem* Item) {
+  if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) editor->ColumnRemoved(Item);
+}
+
 TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->SelectedColumn() : nullptr; }
 
 bool TDBGridInplaceEdit::HasDropDownButton() const {

@@ -195,7 +195,11 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   void LoadReadOnlyFromParams();
   // The editor's lines wrap (the column wraps and the rows have room).
   bool EditorWordWrap() const { return FWordWrap; }
-  TMRUListEh* MRUList() const { return FMRUList; }
+  // The remembered texts of the column the editor was loaded for.
+  TMRUListEh* MRUList() const;
+  // The column is being freed (Item may be part-way gone): what the editor
+  // held of it is let go without being read.
+  void ColumnRemoved(const TCollectionItem* Item);
   TMRUListboxEh* MRUListBox();
   void OpenMRUList();
   void CloseMRUList(bool Accept);
@@ -280,7 +284,9 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   TWinControl* FValuePopup = nullptr;
   TPopupMonthCalendarEh* FCalendarPopup = nullptr;
   TPopupCalculatorEh* FCalculatorPopup = nullptr;
-  TMRUListEh* FMRUList = nullptr;
+  // The column whose remembered texts the editor offers; the grid tells the
+  // editor when it goes.
+  TColumnEh* FMRUColumn = nullptr;
   TMRUListboxEh* FMRUListBox = nullptr;
   bool FReadOnlyFromParams = false;
   bool FWordWrap = false;

@@ -79,7 +79,7 @@ TPopupCalculatorEh* TDBGridInplaceEdit::CalculatorPopup() {
 bool TDBGridInplaceEdit::OpenValuePopup() {
   if (FValuePopup) return true;
   // Any drop-down opening closes the remembered texts.
-  if (FMRUList && FMRUList->IsDroppedDown) CloseMRUList(false);
+  if (MRUList() && MRUList()->IsDroppedDown) CloseMRUList(false);
   const bool calendar = HasCalendar(), calculator = HasCalculator();
   if (!calendar && !calculator) return false;
   if (!HandleAllocated()) return true;
@@ -162,10 +162,10 @@ TMRUListboxEh* TDBGridInplaceEdit::MRUListBox() {
 }
 
 void TDBGridInplaceEdit::OpenMRUList() {
-  if (!FMRUList || !HandleAllocated()) return;
+  if (!MRUList() || !HandleAllocated()) return;
   TMRUListboxEh* l = MRUListBox();
   l->HandleNeeded();
-  if (!FMRUList->FilterByPrefix(l->Items(), Text())) {
+  if (!MRUList()->FilterByPrefix(l->Items(), Text())) {
     CloseMRUList(false);
     return;
   }
@@ -174,46 +174,55 @@ void TDBGridInplaceEdit::OpenMRUList() {
   const TPoint tl = ClientToScreen(TPoint{text.left, text.top});
   const TPoint br = ClientToScreen(TPoint{text.right, text.bottom});
   const TRect anchor{tl.x, tl.y, br.x, br.y};
-  if (FMRUList->IsDroppedDown) {
+  if (MRUList()->IsDroppedDown) {
     if (count == 0) {
       CloseMRUList(false);
       return;
     }
-    l->FitRows(std::min(count, FMRUList->Rows));
+    l->FitRows(std::min(count, MRUList()->Rows));
     l->ShowUnder(anchor);
     return;
   }
   if (count == 0) return;
   // The first opening: the width the person gave it, at least the text's.
-  const int width = std::max(FMRUList->Width, static_cast<int>(anchor.right - anchor.left));
-  l->Prepare(this, width, std::min(count, FMRUList->Rows), TNotifyEvent(this, &TDBGridInplaceEdit::MRUListResized));
+  const int width = std::max(MRUList()->Width, static_cast<int>(anchor.right - anchor.left));
+  l->Prepare(this, width, std::min(count, MRUList()->Rows), TNotifyEvent(this, &TDBGridInplaceEdit::MRUListResized));
   l->ShowUnder(anchor);
-  FMRUList->IsDroppedDown = true;
+  MRUList()->IsDroppedDown = true;
 }
 
 void TDBGridInplaceEdit::CloseMRUList(bool Accept) {
-  if (!FMRUList || !FMRUList->IsDroppedDown || !FMRUListBox) return;
+  if (!MRUList() || !MRUList()->IsDroppedDown || !FMRUListBox) return;
   TMRUListboxEh* l = FMRUListBox;
   l->HideList(this);
-  FMRUList->IsDroppedDown = false;
+  MRUList()->IsDroppedDown = false;
   if (Accept && !ReadOnly() && l->ItemIndex() >= 0 && DBGrid()->EditorCanModify()) {
     SetText(l->Items()->Strings(l->ItemIndex()));
     if (Focused()) SelectAll();
   }
 }
 
+TMRUListEh* TDBGridInplaceEdit::MRUList() const { return FMRUColumn ? FMRUColumn->MRUList() : nullptr; }
+
+void TDBGridInplaceEdit::ColumnRemoved(const TCollectionItem* Item) {
+  if (!FMRUColumn || static_cast<const TCollectionItem*>(FMRUColumn) != Item) return;
+  FMRUColumn = nullptr;
+  // Its list of texts goes with it; a shown list closes unread.
+  if (FMRUListBox && FMRUListBox->Visible()) FMRUListBox->HideList(this);
+}
+
 void TDBGridInplaceEdit::MRUListResized(TObject*) {
-  if (!FMRUList || !FMRUList->IsDroppedDown || !FMRUListBox) return;
-  FMRUList->Rows = FMRUListBox->RowCount();
-  FMRUList->Width = FMRUListBox->Width();
+  if (!MRUList() || !MRUList()->IsDroppedDown || !FMRUListBox) return;
+  MRUList()->Rows = FMRUListBox->RowCount();
+  MRUList()->Width = FMRUListBox->Width();
 }
 
 void TDBGridInplaceEdit::UserTextChanged() {
   RefreshImageIndex();
-  if (!FMRUList) return;
+  if (!MRUList()) return;
   const String blank = IsMasked() ? FormatMaskText(EditMask(), String()) : String();
-  if (FMRUList->IsDroppedDown && Text() == blank) CloseMRUList(false);
-  else if (FMRUList->Active() && EditorVisible() && !FListVisible && !FValuePopup && Text() != blank) OpenMRUList();
+  if (MRUList()->IsDroppedDown && Text() == blank) CloseMRUList(false);
+  else if (MRUList()->Active() && EditorVisible() && !FListVisible && !FValuePopup && Text() != blank) OpenMRUList();
 }
 
 // ---------------------------------------------------------------------------
@@ -223,7 +232,7 @@ void TDBGridInplaceEdit::LoadStyleContents() {
   CloseValuePopup(false);
   CloseMRUList(false);
   TColumnEh* c = Column();
-  FMRUList = c ? c->MRUList() : nullptr;
+  FMRUColumn = c;
   // A wrapped column edits on several lines where its rows have room.
   bool wrap = false;
   if (c && c->WordWrap()) wrap = DBGrid()->DataRowHeight() >= 2 * ScreenFontHeight(c->Font());
@@ -285,7 +294,7 @@ bool TDBGridInplaceEdit::StyleKeyDown(WORD& Key, TShiftState Shift) {
   TCustomDBGridEh* g = DBGrid();
   // Enter moves on as Tab does, unless the remembered texts are open.
   if (Key == VK_RETURN && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
-      g->OptionsEh().Contains(dghEnterAsTab) && !(FMRUList && FMRUList->IsDroppedDown) && !FListVisible &&
+      g->OptionsEh().Contains(dghEnterAsTab) && !(MRUList() && MRUList()->IsDroppedDown) && !FListVisible &&
       !FValuePopup) {
     g->KeyDown(Key, Shift);
     Key = 0;
@@ -514,7 +523,7 @@ bool TDBGridInplaceEdit::ValuePopupWndProc(TMessage& Message) {
     }
     return false;
   }
-  if (FMRUList && FMRUList->IsDroppedDown && FMRUListBox) {
+  if (MRUList() && MRUList()->IsDroppedDown && FMRUListBox) {
     const auto code = static_cast<WORD>(Message.WParam);
     const bool alt = (Message.LParam & (1 << 29)) != 0;
     if (msg == WM_KEYDOWN && ((!alt && (code == VK_PRIOR || code == VK_NEXT || code == VK_UP || code == VK_DOWN)) ||
@@ -562,7 +571,7 @@ bool TDBGridInplaceEdit::ValuePopupWndProc(TMessage& Message) {
                              : FDataList ? static_cast<TWinControl*>(FDataList)
                                          : static_cast<TWinControl*>(FList);
       if (dropped && !dropped->ContainsControl(sender)) CloseUp(false);
-      if (FMRUList && FMRUList->IsDroppedDown && !(FMRUListBox && FMRUListBox->ContainsControl(sender)))
+      if (MRUList() && MRUList()->IsDroppedDown && !(FMRUListBox && FMRUListBox->ContainsControl(sender)))
         CloseMRUList(false);
       return false;
     }
@@ -601,7 +610,7 @@ bool TDBGridInplaceEdit::ValuePopupWndProc(TMessage& Message) {
   }
   // Changes the person makes offer the column's remembered texts.
   if (msg == WM_CHAR || msg == WM_PASTE || msg == WM_CUT || msg == WM_CLEAR || (msg == WM_KEYDOWN && Message.WParam == VK_DELETE)) {
-    if (!FMRUList) return false;
+    if (!MRUList()) return false;
     const String before = Text();
     inside = this;
     struct Leave {
@@ -609,7 +618,7 @@ bool TDBGridInplaceEdit::ValuePopupWndProc(TMessage& Message) {
     } leave;
     WndProc(Message);
     const bool backInEmpty = msg == WM_CHAR && Message.WParam == VK_BACK && Text().empty();
-    if (backInEmpty && FMRUList->Active() && EditorVisible() && !FListVisible && !FValuePopup) OpenMRUList();
+    if (backInEmpty && MRUList()->Active() && EditorVisible() && !FListVisible && !FValuePopup) OpenMRUList();
     else if (Text() != before) UserTextChanged();
     return true;
   }

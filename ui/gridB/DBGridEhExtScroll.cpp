@@ -105,10 +105,13 @@ void TCustomDBGridEh::SyncHorzExtScrollBar() {
   }
   const int position = fits ? 0 : MulDivGuarded(FirstScrollCol() - fixed, 127, greatest - fixed);
   const int maximum = fits ? 0 : 127;
-  if (bar->PageSize() == visible && bar->Position() == position && bar->Min() == 0 && bar->Max() == maximum) return;
+  // Columns that fit leave nothing to scroll: no range and no thumb. The
+  // page never exceeds the range (a bar refuses that).
+  const int page = fits ? 0 : std::min(visible, maximum + 1);
+  if (bar->PageSize() == page && bar->Position() == position && bar->Min() == 0 && bar->Max() == maximum) return;
   bar->SetPageSize(0);
   bar->SetParams(std::min(position, maximum), 0, maximum);
-  bar->SetPageSize(visible);
+  bar->SetPageSize(page);
 }
 
 void TCustomDBGridEh::FollowColumnPlaces() {

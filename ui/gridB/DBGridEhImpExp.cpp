@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "db/DbText.h"
 #include "gridB/SupportEh.h"
@@ -36,15 +37,19 @@ char ExportCsvSeparator = ';';
 namespace {
 
 // The grid's dataset with its controls off, and the record that was current
-// back afterwards (also on an error).
+// back afterwards (also on an error). An error leaves no record half-entered:
+// the one being edited is taken back before the position moves (which would
+// store it).
 class ViewHold {
  public:
-  ViewHold(TDataSet* DataSet, bool KeepPosition) : FDataSet(DataSet) {
+  ViewHold(TDataSet* DataSet, bool KeepPosition) : FDataSet(DataSet), FErrors(std::uncaught_exceptions()) {
     if (KeepPosition && !DataSet->IsEmpty()) FSaved = DataSet->Bookmark();
     DataSet->DisableControls();
   }
   ~ViewHold() {
     try {
+      if (std::uncaught_exceptions() > FErrors && (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert))
+        FDataSet->Cancel();
       Restore();
     } catch (...) {
       // The position is a courtesy; the error that ends the walk matters.
@@ -59,6 +64,7 @@ class ViewHold {
 
  private:
   TDataSet* FDataSet;
+  int FErrors;
   TBookmark FSaved;
 };
 
@@ -474,19 +480,6 @@ void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) 
   else Write(text.empty() ? String("\"\"") : CellText(text));
 }
 
-void TDBGridEhExportAsText::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
-  SeparateRow();
-  Write(String(1, FooterRowMark));
-  FFirstCell = true;
-  TDBGridEhExport::EmitFooterRow(Columns, FooterNo);
-  EndRow();
-}
-
-void TDBGridEhExportAsText::EmitFooterCell(int DataCol, int /*Row*/, const String& Text) {
-  SeparateCell();
-  FLastCell = FColumns && DataCol == FColumns->Count() - 1;
-  Write(CellText(Text));
-}
 
 void TDBGridEhExportAsCSV::SeparateCell() {
   if (FFirstCell) FFirstCell = false;
@@ -922,11 +915,54 @@ void TDBGridEhImport::WriteCell(TColumnEh* Column, F Write) {
   try {
     Write(f);
   } catch (Exception& e) {
-    if (FIgnoreAll) return;
-    const int answer = MessageDlg("Error during insert value:" + String(1, '\n') + e.Message + "\n\nIgnore error?",
-                                  mtError, TMsgDlgButtons{mbYes, mbNo, mbAll});
-    if (answer == mrNo) Abort();
-    if (answer == mrAll) FIgnoreAll = true;
+    AskToGoOn(e.Message);
+  }
+}
+
+void TDBGridEhImport::AskToGoOn(const String& Message) {
+  if (FIgnoreAll) return;
+  const String where = RowPlace();
+  const int answer =
+      MessageDlg("Error during insert value:" + String(1, '\n') + (where.empty() ? "" : where + "：") + Message +
+                     "\n\nIgnore error?",
+                 mtError, TMsgDlgButtons{mbYes, mbNo, mbAll});
+  if (answer == mrNo) {
+    FStopped = true;
+    Abort();
+  }
+  if (answer == mrAll) FIgnoreAll = true;
+}
+
+// "第 12 行": the row or line N as the user is told of it.
+static String LinePlace(int N) { return "第 " + IntToStr(N) + " 行"; }
+
+String TDBGridEhImport::RowPlace() const { return LinePlace(FRowsDone + 1); }
+
+String TDBGridEhImportAsText::RowPlace() const { return LinePlace(FRowLine); }
+
+void TDBGridEhImport::RefuseRow(const String& Message) {
+  FRowRefused = true;
+  AskToGoOn(Message);
+}
+
+bool TDBGridEhImport::PostRow() {
+  TDataSet* ds = DBGrid->DataSet();
+  if (FRowRefused) {
+    FRowRefused = false;
+    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+    return false;
+  }
+  if (ds->State() != dsEdit && ds->State() != dsInsert) return true;
+  try {
+    ds->Post();
+    ++FRowsKept;
+    return true;
+  } catch (Exception& e) {
+    // The record the table refused is taken back whole: a new one goes, one
+    // written over keeps what it held.
+    ds->Cancel();
+    AskToGoOn(e.Message);
+    return false;
   }
 }
 
@@ -952,25 +988,45 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
   progress->SetUpdateGap(std::chrono::milliseconds(50));
   FProgress = progress.get();
   FRowsDone = 0;
+  FRowsKept = 0;
+  FStopped = false;
+  FRowRefused = false;
   try {
     ImportRows(IsImportAll);
   } catch (...) {
     FProgress = nullptr;
     const bool cancelled = progress->Cancelled();
+    // No record is left half-entered, whatever ended the import.
+    try {
+      if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+    } catch (Exception&) {
+    }
+    // With the unit the table goes back as it was; without it the rows
+    // stored so far stay, and are counted.
+    bool undone = false;
     if (unit) {
-      // Cancelled, the table goes back as it was; else the rows written
-      // before the error stay, as they would without the unit.
       try {
-        ds->EndWrites(!cancelled);
+        ds->EndWrites(false);
+        undone = true;
       } catch (Exception&) {
-        if (cancelled) throw;
       }
     }
-    if (!cancelled) throw;
+    const String outcome = undone ? String("数据没有改变。") : "已导入的 " + IntToStr(FRowsKept) + " 行保留。";
     progress.reset();
-    Application->MessageBox(unit ? "已取消导入，数据没有改变。" : "已取消导入，已导入的行保留。", "提示",
-                            MB_OK | MB_ICONINFORMATION);
-    return;
+    if (cancelled || FStopped) {
+      Application->MessageBox((cancelled ? "已取消导入，" : "已停止导入，") + outcome, "提示",
+                              MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    // The error, in the words of whoever raised it, and what became of the
+    // table; a silent one (Abort) stays silent.
+    try {
+      throw;
+    } catch (EAbort&) {
+      throw;
+    } catch (Exception& e) {
+      throw Exception("导入没有完成（" + RowPlace() + "）：" + e.Message + "\n" + outcome);
+    }
   }
   FProgress = nullptr;
   if (unit) ds->EndWrites(true);
@@ -1005,8 +1061,8 @@ void TDBGridEhImport::ImportRows(bool IsImportAll) {
       if (appending) ds->Append();
       else ds->Insert();
       LoadRow(columns);
-      ds->Post();
-      if (!appending) ds->Next();
+      // A row refused leaves the record it was inserted before current.
+      if (PostRow() && !appending) ds->Next();
       RowDone();
     }
   };
@@ -1022,6 +1078,7 @@ void TDBGridEhImport::ImportRows(bool IsImportAll) {
       hold.Restore();
       while (!ds->Eof() && !FEndOfData) {
         LoadRow(columns);
+        PostRow();
         ds->Next();
         RowDone();
       }
@@ -1044,6 +1101,7 @@ void TDBGridEhImport::ImportRows(bool IsImportAll) {
       for (const TBookmark& b : marks) {
         ds->GotoBookmark(b);
         LoadRow(columns);
+        PostRow();
         RowDone();
       }
       break;
@@ -1054,6 +1112,7 @@ void TDBGridEhImport::ImportRows(bool IsImportAll) {
       if (inserting) insertLoop();
       else WalkRectangle(g, [&] {
         LoadRow(columns);
+        PostRow();
         RowDone();
       });
       break;
@@ -1063,6 +1122,7 @@ void TDBGridEhImport::ImportRows(bool IsImportAll) {
       if (inserting) insertLoop();
       else WalkAll(ds, [&] {
         LoadRow(columns);
+        PostRow();
         RowDone();
       });
       break;
@@ -1070,6 +1130,46 @@ void TDBGridEhImport::ImportRows(bool IsImportAll) {
   if (added) hold.Forget();
   else hold.Restore();
   FinishInput();
+}
+
+// The import's refusal of its data: where and what, in the user's words.
+static String RefusalText(int Line, const String& What) {
+  return "无法导入：" + LinePlace(Line) + What + "。没有导入任何数据。";
+}
+
+static const char* const LoneCarriageReturn = "有单独的回车符（后面没有换行符），文本格式不对；单元格中的换行须放在双引号中";
+
+// UTF-16 text after its byte-order mark, as UTF-8 (with the UTF-8 mark, so
+// that it stays no part of the first cell); refused, naming the line, when it
+// is no UTF-16.
+static String Utf16Text(const String& Data, bool BigEndian) {
+  String text = "\xEF\xBB\xBF";
+  size_t end = Data.size();
+  // The zero byte a clipboard puts after the text.
+  if (end % 2 == 1 && Data[end - 1] == '\0') --end;
+  int line = 1;
+  auto refuse = [&](const char* What) {
+    throw Exception(RefusalText(line, What));
+  };
+  if (end % 2 == 1) refuse("不是完整的 UTF-16 文本（最后一个字符缺一个字节）");
+  auto unit = [&](size_t At) {
+    const auto a = static_cast<unsigned char>(Data[At]), b = static_cast<unsigned char>(Data[At + 1]);
+    return BigEndian ? static_cast<char32_t>(a << 8 | b) : static_cast<char32_t>(b << 8 | a);
+  };
+  for (size_t at = 2; at < end; at += 2) {
+    char32_t cp = unit(at);
+    if (cp >= 0xD800 && cp <= 0xDBFF && at + 3 < end && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      refuse("不是有效的 UTF-16 文本（有不成对的代理字符）");
+    }
+    // The zero character a clipboard puts after the text.
+    if (cp == 0 && at + 2 >= end) break;
+    text += Utf8Encode(cp);
+    if (cp == '\n') ++line;
+  }
+  return text;
 }
 
 void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
@@ -1087,21 +1187,36 @@ void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
     got += static_cast<size_t>(n);
   }
   FData.resize(got);
+  // UTF-16 with its byte-order mark (a spreadsheet's "Unicode text") is
+  // read in the byte order the mark says.
+  const bool little = FData.compare(0, 2, "\xFF\xFE") == 0, big = FData.compare(0, 2, "\xFE\xFF") == 0;
+  if (little || big) FData = Utf16Text(FData, big);
   // A zero byte at the end (the terminator of clipboard text) is not part
   // of the data. A file written by the text export has no terminator and
   // keeps its last character.
   if (!FData.empty() && FData.back() == '\0') FData.pop_back();
   // A byte-order mark is no part of the first cell.
   FAt = FData.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  if (const size_t bad = FirstNonText(FData, FAt); bad != String::npos) {
-    const auto line = std::count(FData.begin() + static_cast<std::ptrdiff_t>(FAt),
-                                 FData.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
-    throw Exception(String("TDBGridEhImportAsText.ImportStream: ") + "Invalid text format: line " +
-                    IntToStr(static_cast<int>(line)) + " is not UTF-8 text");
-  }
+  if (const size_t bad = FirstNonText(FData, FAt); bad != String::npos)
+    Refuse(bad, FData[bad] == '\0' ? "有空字符（零字节），不是文本"
+                                   : "不是 UTF-8 编码的文本（可能是 GBK 等其他编码，请另存为 UTF-8 或 Unicode 文本）");
   CheckLineEnds();
+  FRowLine = 1;
+  FLinesBefore = 0;
+  FLinesCountedTo = FAt;
   TDBGridEhImport::ImportStream(Stream, IsImportAll);
 }
+
+int TDBGridEhImportAsText::LineAt(size_t At) const {
+  return static_cast<int>(
+             std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(std::min(At, FData.size())), '\n')) +
+         1;
+}
+
+void TDBGridEhImportAsText::Refuse(size_t At, const String& What) const {
+  throw Exception(RefusalText(LineAt(At), What));
+}
+
 
 void TDBGridEhImportAsText::CheckLineEnds() const {
   bool cellStart = true, lineStart = true;
@@ -1116,18 +1231,17 @@ void TDBGridEhImportAsText::CheckLineEnds() const {
     lineStart = false;
     if (cellStart && c == '"') {
       // A quoted cell (as ReadQuotedCellText reads it) holds line breaks of
-      // any kind; without a closing quote it is plain text.
-      size_t end = at + 1;
-      while (end < FData.size() && (FData[end] != '"' || (end + 1 < FData.size() && FData[end + 1] == '"')))
-        end += FData[end] == '"' ? 2 : 1;
+      // any kind; an unclosed one is read as plain text up to the tab or
+      // line end (and its row refused).
+      const size_t end = ClosingQuote(at);
       cellStart = false;
-      if (end < FData.size()) {
+      if (end != String::npos) {
         at = end + 1;
         continue;
       }
     }
     if (c == '\r' && (at + 1 >= FData.size() || FData[at + 1] != '\n'))
-      throw Exception(String("TDBGridEhImportAsText.CheckState: ") + "Invalid text format");
+      Refuse(at, LoneCarriageReturn);
     cellStart = c == '\t' || c == '\n' || c == '\r';
     lineStart = c == '\n' || c == '\r';
     at += c == '\r' ? 2 : 1;
@@ -1153,8 +1267,8 @@ void TDBGridEhImportAsText::CheckState() {
     // Line ends of LF alone, as other programs write them.
     FLastState = 2;
   } else if (FLastChar == '\r') {
-    if (!ReadChar() || FLastChar != '\n')
-      throw Exception(String("TDBGridEhImportAsText.CheckState: ") + "Invalid text format");
+    // CheckLineEnds refused a lone one before anything was written.
+    if (!ReadChar() || FLastChar != '\n') Refuse(FAt - 1, LoneCarriageReturn);
     FLastState = 2;
   } else {
     FLastState = 0;
@@ -1178,20 +1292,37 @@ void TDBGridEhImportAsText::ReadCellText() {
 // double quote read as one. Without a closing quote the cell is plain text
 // that begins with a double quote.
 bool TDBGridEhImportAsText::ReadQuotedCellText() {
-  String text;
-  for (size_t at = FAt; at < FData.size(); ++at) {
-    if (FData[at] != '"') {
-      text += FData[at];
-    } else if (at + 1 < FData.size() && FData[at + 1] == '"') {
-      text += '"';
-      ++at;
-    } else {
-      FCellText = std::move(text);
-      FAt = at + 1;
-      return true;
-    }
+  const size_t end = ClosingQuote(FAt - 1);
+  if (end == String::npos) {
+    FUnclosedQuote = true;
+    return false;
   }
-  return false;
+  String text;
+  for (size_t at = FAt; at < end; ++at) {
+    text += FData[at];
+    // A doubled double quote stands for one.
+    if (FData[at] == '"') ++at;
+  }
+  FCellText = std::move(text);
+  FAt = end + 1;
+  return true;
+}
+
+size_t TDBGridEhImportAsText::ClosingQuote(size_t Open) const {
+  bool lineBreak = false;
+  for (size_t at = Open + 1; at < FData.size(); ++at) {
+    const char c = FData[at];
+    if (c == '"') {
+      if (at + 1 < FData.size() && FData[at + 1] == '"') {
+        ++at;
+        continue;
+      }
+      const bool cellEnds = at + 1 >= FData.size() || FData[at + 1] == '\t' || FData[at + 1] == '\r' || FData[at + 1] == '\n';
+      return cellEnds || !lineBreak ? at : String::npos;
+    }
+    lineBreak = lineBreak || c == '\r' || c == '\n';
+  }
+  return String::npos;
 }
 
 std::vector<TDBGridEhImportAsText::Cell> TDBGridEhImportAsText::ReadRowCells() {
@@ -1259,7 +1390,21 @@ void TDBGridEhImportAsText::PassFooterRows() {
 void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
   PassFooterRows();
   if (FLastState == 3) return;
+  // The row begins with the character read last.
+  const size_t start = std::max(FLinesCountedTo, FAt > 0 ? FAt - 1 : 0);
+  FLinesBefore += static_cast<int>(std::count(FData.begin() + static_cast<std::ptrdiff_t>(FLinesCountedTo),
+                                              FData.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+  FLinesCountedTo = start;
+  FRowLine = FLinesBefore + 1;
+  FUnclosedQuote = false;
   const std::vector<Cell> cells = ReadRowCells();
+  if (FUnclosedQuote) {
+    // Its cells cannot be told apart as they were meant: the row is read
+    // over (to its line end) and nothing of it written.
+    RefuseRow("有一个以双引号开头的单元格，引号没有结束");
+    PassFooterRows();
+    return;
+  }
   for (size_t i = 0; i < cells.size() && static_cast<int>(i) < Columns.Count(); ++i) {
     FCellText = cells[i].Text;
     FCellQuoted = cells[i].Quoted;

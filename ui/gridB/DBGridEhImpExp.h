@@ -19,12 +19,13 @@ extern UINT ClipFormatVcldbif;
 extern UINT ClipFormatRtf;
 // The CSV export's cell separator.
 extern char ExportCsvSeparator;
-// What the text and CSV exports write at the start of each footer row (the
-// record separator control character), and what alone makes the text
-// import pass a row over: a data cell that begins with it is written
-// between double quotes, so that no row of data is ever taken for a footer
-// row, and text without it (another program's, a hand-made file) is data
-// throughout.
+// What text exports of earlier versions wrote at the start of each footer
+// row (the record separator control character): the text import passes
+// over a row that begins with it, so that such a file brings back its
+// records alone. The text and CSV exports write no footer rows (every row
+// they write is a record, for this import and for other programs alike);
+// a data cell that begins with the mark is written between double quotes,
+// so that it reads back as data.
 constexpr char FooterRowMark = '\x1E';
 
 // The footer rows of the records written (or read) so far: their sums,
@@ -89,8 +90,10 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   void EmitTitleRow(TColumnsEhList& Columns) override;
   void EmitDataRow(TColumnsEhList& Columns) override;
   void EmitDataCell(TColumnEh* Column, const String& Text) override;
-  void EmitFooterRow(TColumnsEhList& Columns, int FooterNo) override;
-  void EmitFooterCell(int DataCol, int Row, const String& Text) override;
+  // No footer rows: a file or a copy holds the records alone, so that no
+  // footer ever comes back as a record, also from a copy another program
+  // saved again.
+  void EmitFooterRow(TColumnsEhList& /*Columns*/, int /*FooterNo*/) override {}
   virtual void SeparateRow();
   virtual void SeparateCell();
   // A text as it is written into a cell: between double quotes (inner ones
@@ -213,6 +216,18 @@ class TDBGridEhImport : public TObject {
   void WriteCell(TColumnEh* Column, F Write);
   // How much of the data is read, in percent (for the progress shown).
   virtual int PercentRead() const;
+  // Where the row being loaded is, as the question about a refused value
+  // names it ("第 12 行").
+  virtual String RowPlace() const;
+  // A value or row refused: unless All was answered before, the question
+  // whether to go on; No ends the import (Abort).
+  void AskToGoOn(const String& Message);
+  // The row loaded is stored; a row the table refuses is taken back whole
+  // and goes through the question (false).
+  bool PostRow();
+  // The row being loaded cannot be read as meant: the question, and
+  // nothing of it is stored.
+  void RefuseRow(const String& Message);
   TStream* FStream = nullptr;
   bool FEndOfData = false;
   // The columns being imported (during ImportStream).
@@ -225,14 +240,23 @@ class TDBGridEhImport : public TObject {
   // import (Abort).
   void RowDone();
   bool FIgnoreAll = false;
+  // No was answered: the import ends, saying so.
+  bool FStopped = false;
+  bool FRowRefused = false;
   TTaskProgress* FProgress = nullptr;
   int FRowsDone = 0;
+  // The rows stored (for the count told when they stay after a stop).
+  int FRowsKept = 0;
 };
 
 // Tab-separated cells, CR LF (or LF alone) between rows; a cell between
-// double quotes may hold tabs, line breaks and doubled double quotes. The
-// data ends with the stream, less a zero byte at its end; it must be UTF-8
-// text (a byte-order mark before it is passed over).
+// double quotes may hold tabs, line breaks and doubled double quotes (a row
+// with a quote never closed goes through the question, as a row the table
+// refuses). The data ends with the stream, less a zero byte at its end; it
+// must be UTF-8 text (a byte-order mark before it is passed over), or
+// UTF-16 in the byte order its byte-order mark says. Data that is neither,
+// or has a carriage return alone, is refused before anything is written,
+// in Chinese, naming the line.
 class TDBGridEhImportAsText : public TDBGridEhImport {
   QUILLA_CLASS(TDBGridEhImportAsText, TDBGridEhImport)
  public:
@@ -249,6 +273,8 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   int PercentRead() const override {
     return FData.empty() ? 100 : static_cast<int>(static_cast<long long>(FAt) * 100 / static_cast<long long>(FData.size()));
   }
+  // The line of the text where the row being loaded begins.
+  String RowPlace() const override;
 
  private:
   struct Cell {
@@ -272,6 +298,12 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void CheckState();
   void ReadCellText();
   bool ReadQuotedCellText();
+  // The double quote that closes the quoted cell opened at Open: the first
+  // one not doubled, when the cell ends right after it or it closes on the
+  // line it opened on; npos when the quote is unclosed.
+  size_t ClosingQuote(size_t Open) const;
+  // A cell of the row being read opened a quote it never closed.
+  bool FUnclosedQuote = false;
   char FLastChar = 0;
   // The data, read whole before anything is written, and where reading is.
   String FData;
@@ -279,6 +311,15 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   // Refuses a carriage return without a line feed outside quotes before
   // anything is written.
   void CheckLineEnds() const;
+  // The line of the data (from 1) that the byte at At lies on.
+  int LineAt(size_t At) const;
+  // Ends the import before anything is written: the line of At and What
+  // is wrong there, in the user's words.
+  [[noreturn]] void Refuse(size_t At, const String& What) const;
+  // The line the row being loaded begins on, counted as the rows are read.
+  int FRowLine = 1;
+  int FLinesBefore = 0;
+  size_t FLinesCountedTo = 0;
   // 0 a character, 1 a tab, 2 a line end, 3 the end of the data.
   int FLastState = 0;
   // The state before the last one: 1 when a tab came right before it.

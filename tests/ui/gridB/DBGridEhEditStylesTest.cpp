@@ -701,6 +701,63 @@ TEST_F(DBGridEhEditStylesTest, ColumnsTakenOutByTheGridsCellHandlerAreLeftAlone)
   TPoisonedColumnEh::FreeQuarantine();
 }
 
+// The cell editor keeps nothing of a column the grid frees: columns the
+// grid made from the fields are freed when the dataset is opened again,
+// columns set up for the grid with the grid itself, while the editor was
+// loaded for one of them, its remembered texts shown. The editor goes on
+// working with the new columns and goes with the grid reading nothing freed
+// (the columns' memory is poisoned).
+TEST_F(DBGridEhEditStylesTest, TheEditorKeepsNothingOfAColumnTheGridFrees) {
+  for (bool reopened : {true, false}) {
+    SCOPED_TRACE(reopened ? "columns made again on reopening" : "columns going with the grid");
+    auto* g = Make<TDBGridEh>(10, 10, 660, 300);
+    for (const char* field : {"OrderID", "TableName6", "BeginDatetime", "SumTotal", "OrderState"}) {
+      auto* c = new TPoisonedColumnEh(g->Columns());
+      // As the grid makes them from the fields (those set up for the grid
+      // stay until the grid goes).
+      c->IsCustom = !reopened;
+      c->SetFieldName(field);
+    }
+    g->SetDataSource(source);
+    g->SetFocus();
+    PumpVcl();
+    ASSERT_EQ(g->Columns()->IsCustomized(), !reopened);
+    g->SetSelectedIndex(1);
+    TColumnEh* table = g->Columns()->Items(1);
+    table->MRUList()->SetActive(true);
+    table->MRUList()->Items()->Add("A10");
+    Press(VK_F2);
+    ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+    Editor(g)->SelectAll();
+    Type("A");
+    ASSERT_TRUE(table->MRUList()->IsDroppedDown);
+    ASSERT_EQ(Editor(g)->MRUList(), table->MRUList());
+    if (reopened) {
+      Press(VK_ESCAPE);
+      Press(VK_ESCAPE);
+      query->Close();
+      query->Open();
+      PumpVcl();
+      ASSERT_EQ(poisonedColumns.size(), 5u);
+      EXPECT_EQ(Editor(g)->MRUList(), nullptr);
+      // The new columns edit as before.
+      g->SetSelectedIndex(1);
+      Press(VK_F2);
+      ASSERT_TRUE(Editor(g)->EditorVisible());
+      EXPECT_EQ(Editor(g)->MRUList(), g->Columns()->Items(1)->MRUList());
+      Editor(g)->SelectAll();
+      Type("B");
+      Press(VK_ESCAPE);
+    }
+    delete g;
+    PumpVcl();
+    EXPECT_EQ(poisonedColumns.size(), 5u);
+    TPoisonedColumnEh::FreeQuarantine();
+    query->Close();
+    query->Open();
+  }
+}
+
 TEST_F(DBGridEhEditStylesTest, TheEditorTakesTheColumnsFontAndColour) {
   auto* g = EditGrid();
   TColumnEh* table = g->Columns()->Items(1);

@@ -12,9 +12,11 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <unistd.h>
 
 #include "../../platform/report/PrintCancelling.h"
 #include "../../platform/vcl/LaterTestUtil.h"
+#include "FooterExportUtil.h"
 #include "StagedDbUtil.h"
 #include "GridTestUtil.h"
 #include "WaitTestUtil.h"
@@ -29,6 +31,7 @@
 #include "gridB/DbUtilsEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/ComCtrlsRich.h"
 #include "vcl/ImgList.h"
@@ -36,9 +39,12 @@
 
 namespace {
 
-// Message boxes shown meanwhile: their texts, each answered with Key.
+// Message boxes shown meanwhile: their texts, each answered with BoxKey;
+// an import's question whether to go on after an error with QuestionKey
+// when one is set.
 std::vector<String> BoxTexts;
 BYTE BoxKey = VK_RETURN;
+BYTE QuestionKey = 0;
 BOOL CollectText(HWND Wnd, LPARAM Out) {
   char text[512] = {};
   GetWindowText(Wnd, text, sizeof text);
@@ -57,7 +63,8 @@ LRESULT AnswerBoxes(int Code, WPARAM W, LPARAM L) {
       String text;
       EnumChildWindows(wnd, CollectText, reinterpret_cast<LPARAM>(&text));
       BoxTexts.push_back(text);
-      PostMessage(wnd, WM_KEYDOWN, BoxKey, 0);
+      const bool question = QuestionKey && text.find("Ignore error?") != String::npos;
+      PostMessage(wnd, WM_KEYDOWN, question ? QuestionKey : BoxKey, 0);
     }
   }
   return CallNextHookEx(nullptr, Code, W, L);
@@ -95,6 +102,7 @@ class DBGridEhEditTest : public GridFormTest {
     hook = SetWindowsHookEx(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
     BoxTexts.clear();
     BoxKey = VK_RETURN;
+    QuestionKey = 0;
   }
   void TearDown() override {
     UnhookWindowsHookEx(hook);
@@ -1117,12 +1125,14 @@ TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
   EXPECT_NE(BoxTexts[0].find("Ignore error?"), String::npos);
   EXPECT_EQ(Stored("TableName6", "KC01"), "G1");
   EXPECT_EQ(Stored("CustomHumans", "KC02"), "9");
-  // A carriage return without a line feed is no text the grid reads.
+  // A carriage return without a line feed is no text the grid reads: said
+  // in the user's words, naming the line.
   query->First();
-  Clipboard()->SetAsText("F1\rF2");
+  Clipboard()->SetAsText("F0\r\nF1\rF2");
   Press('V', SIM_CONTROL);
   ASSERT_EQ(BoxTexts.size(), 2u);
-  EXPECT_NE(BoxTexts[1].find("Invalid text format"), String::npos);
+  EXPECT_NE(BoxTexts[1].find("第 2 行有单独的回车符"), String::npos) << BoxTexts[1];
+  EXPECT_EQ(Stored("TableName6", "KC01"), "G1");
 }
 
 TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
@@ -1737,21 +1747,49 @@ TEST_F(DBGridEhEditTest, TextExportReadsBackAsItWasWritten) {
 }
 
 // A file that is not UTF-8 text (GBK, a cut character, a zero byte) is
-// refused before anything is written, naming the line; a byte-order mark is
-// no part of the first cell; lines may end in LF alone.
+// refused before anything is written, in Chinese, naming the line and what
+// is wrong there; so is a carriage return alone. A byte-order mark is no
+// part of the first cell; UTF-16 with its mark (a spreadsheet's "Unicode
+// text") is read in the byte order the mark says; lines may end in LF alone.
 TEST_F(DBGridEhEditTest, TextImportRefusesWhatIsNotUtf8AndTakesOtherLineEnds) {
   auto* g = EditGrid();
+  // The text in UTF-16 after its byte-order mark, little- or big-endian;
+  // Units replace the text's own (a surrogate alone).
+  auto utf16 = [](const String& Text, bool Big, std::vector<unsigned> Extra = {}) {
+    std::vector<unsigned> units;
+    for (size_t at = 0; at < Text.size();) {
+      long cp = 0;
+      at += Utf8Decode(Text, at, cp);
+      if (cp >= 0x10000) units.insert(units.end(), {unsigned(0xD800 + ((cp - 0x10000) >> 10)), unsigned(0xDC00 + ((cp - 0x10000) & 0x3FF))});
+      else units.push_back(static_cast<unsigned>(cp));
+    }
+    units.insert(units.end(), Extra.begin(), Extra.end());
+    String bytes = Big ? "\xFE\xFF" : "\xFF\xFE";
+    for (unsigned u : units) {
+      const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+      bytes += Big ? String{hi, lo} : String{lo, hi};
+    }
+    return bytes;
+  };
   struct Case {
     const char* what;
     String bytes;
     int refusedLine;  // 0: read
+    const char* why;  // what the refusal says is wrong
     const char *table1, *humans1, *table2;
   } cases[] = {
-      {"GBK", "Z1\t4\r\n\xB9\xAC\xB1\xA3\t5", 2, "A1", "1", "A2"},
-      {"a cut character", "Z1\t4\nZ2\t5\r\n\xE5\xAE", 3, "A1", "1", "A2"},
-      {"a zero byte", String("Z1\t4\r\nZ\0\t5", 10), 2, "A1", "1", "A2"},
-      {"a byte-order mark", "\xEF\xBB\xBFZ1\t4\r\nZ2\t5", 0, "Z1", "4", "Z2"},
-      {"LF line ends", "Z1\t4\nZ2\t5\n", 0, "Z1", "4", "Z2"},
+      {"GBK", "Z1\t4\r\n\xB9\xAC\xB1\xA3\t5", 2, "不是 UTF-8 编码的文本", "A1", "1", "A2"},
+      {"a cut character", "Z1\t4\nZ2\t5\r\n\xE5\xAE", 3, "不是 UTF-8 编码的文本", "A1", "1", "A2"},
+      {"a zero byte", String("Z1\t4\r\nZ\0\t5", 10), 2, "有空字符", "A1", "1", "A2"},
+      {"a carriage return alone in a cell", "Z1\t4\r\nZ2\t5\r\nZ\r3\t6", 3, "有单独的回车符", "A1", "1", "A2"},
+      {"a carriage return alone at the end", "Z1\t4\r\nZ2\t5\r", 2, "有单独的回车符", "A1", "1", "A2"},
+      {"UTF-16 with a surrogate alone", utf16("Z1\t4\r\nZ2\t5\r\n", false, {0xD83D, '\t', '6'}), 3, "不是有效的 UTF-16 文本",
+       "A1", "1", "A2"},
+      {"a byte-order mark", "\xEF\xBB\xBFZ1\t4\r\nZ2\t5", 0, "", "Z1", "4", "Z2"},
+      {"LF line ends", "Z1\t4\nZ2\t5\n", 0, "", "Z1", "4", "Z2"},
+      {"UTF-16 little-endian", utf16("台1\t4\r\n\"台\r\n😀\"\t5\r\n", false), 0, "", "台1", "4", "台\r\n😀"},
+      {"UTF-16 big-endian", utf16("台1\t4\r\n\"台\r\n😀\"\t5\r\n", true), 0, "", "台1", "4", "台\r\n😀"},
+      {"UTF-16 with the clipboard's zero", utf16("Z1\t4\r\nZ2\t5", false, {0}), 0, "", "Z1", "4", "Z2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1767,7 +1805,7 @@ TEST_F(DBGridEhEditTest, TextImportRefusesWhatIsNotUtf8AndTakesOtherLineEnds) {
       EXPECT_EQ(c.refusedLine, 0) << "accepted";
     } catch (Exception& e) {
       EXPECT_NE(c.refusedLine, 0) << e.Message;
-      EXPECT_NE(e.Message.find("line " + IntToStr(c.refusedLine) + " "), String::npos) << e.Message;
+      EXPECT_EQ(e.Message.find("无法导入：第 " + IntToStr(c.refusedLine) + " 行" + c.why), 0u) << e.Message;
     }
     if (query->State() != dsBrowse) query->Post();
     EXPECT_EQ(Stored("TableName6", "KC01"), c.table1);
@@ -2204,9 +2242,10 @@ TEST_F(DBGridEhEditTest, ExportedAverageFooterIsThatOfTheExportedRows) {
   for (int i : {0, 3}) g->Columns()->Items(i)->SetVisible(false);
   TMemoryStream text;
   ExportGridToStream<TDBGridEhExportAsText>(g, &text, false);
+  // The text holds the records alone.
+  EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())), "A3\t3\r\nA5\t5");
   // Humans 3 and 5 of the whole 1..5: the export's average is 4, not 3.
-  EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())),
-            String("A3\t3\r\nA5\t5\r\n") + FooterRowMark + "2\t4");
+  EXPECT_EQ(ExportedFooterRows(g, false), "2\t4");
 }
 
 // A table of its own under a grid with a sum footer, for what text brings
@@ -2303,10 +2342,12 @@ TEST_F(FooterRowsTest, UnmarkedRowsAreDataUnderASumFooter) {
   EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
 }
 
-// The text export marks its footer rows and the import passes over them
-// alone: rows written and read back are the rows, whatever their cells
-// hold (the footer's own words, the mark itself), with one footer row,
-// with two, and from a grid without footers into one with them.
+// The text export writes the records alone, no footer row, and the import
+// reads them back whatever their cells hold (the footer's own words, the
+// mark earlier versions began footer rows with), with one footer row, with
+// two, and from a grid without footers into one with them. A text an
+// earlier version wrote, its footer rows marked, brings back its records
+// alone.
 TEST_F(FooterRowsTest, ExportedRowsComeBackWithoutTheirFooters) {
   auto* g = TallyGrid({"Label", "Qty"});
   const std::vector<std::pair<String, int>> rows = {
@@ -2323,16 +2364,20 @@ TEST_F(FooterRowsTest, ExportedRowsComeBackWithoutTheirFooters) {
     TMemoryStream data;
     ExportGridToStream<TDBGridEhExportAsText>(g, &data, true);
     const String text(static_cast<char*>(data.Memory()), static_cast<size_t>(data.Size()));
-    int marked = 0;
-    for (size_t at = text.find("\r\n"); at != String::npos; at = text.find("\r\n", at + 2))
-      marked += at + 2 < text.size() && text[at + 2] == FooterRowMark;
-    EXPECT_EQ(marked, r.exported) << text;
+    // The lines are the titles and the four records.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+    EXPECT_EQ(text.find(String("\n") + FooterRowMark), String::npos) << text;
     Fill({});
     g->SetFooterRowCount(r.imported);
     data.SetPosition(0);
     ImportGridFromStream<TDBGridEhImportAsText>(g, &data, true);
     EXPECT_EQ(Rows(), rows);
   }
+  Fill({});
+  TMemoryStream earlier;
+  Load(earlier, String("Label\tQty\r\na\t2\r\n\"\x1E\"\"b\"\t3\r\n\x1E合计\t5\r\n\x1E\t\"\"\r\n"));
+  ImportGridFromStream<TDBGridEhImportAsText>(g, &earlier, true);
+  EXPECT_EQ(Rows(), (std::vector<std::pair<String, int>>{{"a", 2}, {"\x1E\"b", 3}}));
   EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
 }
 
@@ -2369,6 +2414,221 @@ TEST_F(FooterRowsTest, ACancelledImportLeavesTheTableAsItWas) {
     EXPECT_EQ(Rows(), c.before);
     ASSERT_EQ(BoxTexts.size(), 1u);
     EXPECT_NE(BoxTexts[0].find("已取消导入，数据没有改变。"), String::npos) << BoxTexts[0];
+    EXPECT_FALSE(conn->InTransaction());
+  }
+}
+
+namespace {
+
+// What a command writes to its output; Status its exit status.
+String CommandOutput(const String& Command, int& Status) {
+  String out;
+  FILE* p = popen(Command.c_str(), "r");
+  if (!p) {
+    Status = -1;
+    return out;
+  }
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  Status = pclose(p);
+  return out;
+}
+
+void WriteBytes(const String& Path, const String& Bytes) {
+  FILE* f = fopen(Path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << Path;
+  fwrite(Bytes.data(), 1, Bytes.size(), f);
+  fclose(f);
+}
+
+String StreamBytes(TMemoryStream& Stream) {
+  return String(static_cast<char*>(Stream.Memory()), static_cast<size_t>(Stream.Size()));
+}
+
+String Hex(const String& Text) {
+  static const char digits[] = "0123456789abcdef";
+  String hex;
+  for (unsigned char c : Text) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// A file of this test process.
+String TestFile(const char* Name) { return String(QUILLA_TEST_TMP) + "/grid_" + IntToStr(getpid()) + "_" + Name; }
+
+}  // namespace
+
+// The CSV export is CSV: a CSV reader reads every cell as the text the grid
+// shows (double quotes, separators, tabs and line breaks inside cells,
+// Chinese, no value), a record a row after the titles, with no byte a cell
+// does not hold and no footer row; the CSV put on the clipboard is the same.
+TEST_F(FooterRowsTest, ACsvReaderReadsTheCellsTheGridShows) {
+  auto* g = TallyGrid({"Label", "Qty"});
+  g->SetFooterRowCount(2);
+  const std::vector<std::pair<String, int>> rows = {{"a\"b", 1},       {"x;y", 2}, {"多\r\n行", 3}, {"tab\there", 4},
+                                                    {"lf\nonly", 5},  {"", 6},    {"合计", 21},   {"\"", -7}};
+  Fill(rows);
+  TMemoryStream csv;
+  ExportGridToStream<TDBGridEhExportAsCSV>(g, &csv, true);
+  const String bytes = StreamBytes(csv);
+  EXPECT_EQ(bytes.find('\x1E'), String::npos);
+  const String file = TestFile("export.csv"), reader = TestFile("read_csv.py");
+  WriteBytes(file, bytes);
+  // Each row a line, each cell its UTF-8 bytes in hexadecimal.
+  WriteBytes(reader,
+             "import csv, sys\n"
+             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+             "    for row in csv.reader(f, delimiter=';', strict=True):\n"
+             "        print(' '.join(cell.encode().hex() for cell in row))\n");
+  int status = 0;
+  const String read = CommandOutput("python3 '" + reader + "' '" + file + "' 2>&1", status);
+  EXPECT_EQ(status, 0) << read;
+  String expected = Hex("Label") + " " + Hex("Qty") + "\n";
+  for (const auto& [label, qty] : rows) expected += Hex(label) + " " + Hex(IntToStr(qty)) + "\n";
+  EXPECT_EQ(read, expected);
+  g->Selection()->SelectAll();
+  Press('C', SIM_CONTROL);
+  EXPECT_EQ(ClipText(ClipFormatCsv), bytes);
+  std::filesystem::remove(file);
+  std::filesystem::remove(reader);
+}
+
+// A text or CSV export opened by a spreadsheet program and saved again as
+// text brings back its records alone: no footer comes back as a record
+// (here the last record is what a footer row would be: 合计 and the sum).
+TEST_F(FooterRowsTest, AFileASpreadsheetSavedAgainBringsBackItsRecordsAlone) {
+  auto* g = TallyGrid({"Label", "Qty"});
+  const std::vector<std::pair<String, int>> rows = {{"a\"b", 2}, {"宫保鸡丁", 3}, {"两\r\n行", 5},
+                                                    {"x,y;z", 7}, {"", 4},        {"合计", 21}};
+  struct Route {
+    const char* name;
+    bool csv;
+    int footers;
+  };
+  const Route routes[] = {{"text, one footer row", false, 1}, {"text, two footer rows", false, 2},
+                          {"CSV, one footer row", true, 1}};
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.name);
+    Fill(rows);
+    g->SetFooterRowCount(r.footers);
+    TMemoryStream exported;
+    if (r.csv) {
+      // The separator the spreadsheet program reads.
+      const char separator = ExportCsvSeparator;
+      ExportCsvSeparator = ',';
+      ExportGridToStream<TDBGridEhExportAsCSV>(g, &exported, true);
+      ExportCsvSeparator = separator;
+    } else {
+      ExportGridToStream<TDBGridEhExportAsText>(g, &exported, true);
+    }
+    const String in = TestFile(r.csv ? "sheet.csv" : "sheet.txt"), out = TestFile("saved.txt");
+    WriteBytes(in, StreamBytes(exported));
+    // Opened and saved again as tab-separated text, without a display.
+    int status = 0;
+    const String said = CommandOutput("env -u DISPLAY timeout 120 ssconvert -I Gnumeric_stf:stf_csvtab "
+                                      "-T Gnumeric_stf:stf_assistant "
+                                      "-O 'separator=\"\t\" quoting-mode=auto eol=windows format=preserve' '" +
+                                          in + "' '" + out + "' 2>&1",
+                                      status);
+    ASSERT_EQ(status, 0) << said;
+    Fill({});
+    tally->First();
+    g->SetSelectedIndex(0);
+    TDBGridEhImportAsText importer;
+    importer.DBGrid = g;
+    importer.ImportFile(out, true);
+    EXPECT_EQ(Rows(), rows);
+    std::filesystem::remove(in);
+    std::filesystem::remove(out);
+  }
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+}
+
+// A row the table refuses, wherever it lies, goes through the import's
+// question as a value its field refuses does: too long for its column, a
+// double quote never closed, a word where a number belongs. Yes goes on
+// with the rest and asks again at the next; All goes on without asking
+// again; No ends the import leaving the table as it was and says so. No
+// record is ever left half-entered.
+TEST_F(FooterRowsTest, RowsTheTableRefusesGoThroughTheQuestion) {
+  auto* g = TallyGrid({"Label", "Qty"});
+  const int count = 120;
+  const std::vector<std::pair<String, int>> before = {{"x1", 101}, {"x2", 102}, {"x3", 103}};
+  enum Kind { Good, TooLong, Unclosed, WrongKind };
+  // Bad rows at random places, one among the records written over.
+  std::mt19937 random(135);
+  std::vector<Kind> kinds(count, Good);
+  kinds[1] = TooLong;
+  for (int placed = 0; placed < 6;) {
+    const auto at = static_cast<size_t>(std::uniform_int_distribution<int>(3, count - 1)(random));
+    if (kinds[at] != Good) continue;
+    kinds[at] = static_cast<Kind>(1 + placed % 3);
+    ++placed;
+  }
+  String text;
+  for (int i = 0; i < count; ++i) {
+    const String n = IntToStr(i + 1);
+    switch (kinds[static_cast<size_t>(i)]) {
+      case Good: text += "r" + n + "\t" + n; break;
+      case TooLong: text += "r" + n + String(20, 'z') + "\t" + n; break;
+      case Unclosed: text += "\"r" + n + "\t" + n; break;
+      case WrongKind: text += "r" + n + "\tx" + n; break;
+    }
+    text += "\r\n";
+  }
+  // What each answer leaves: rows written over keep what a refused row
+  // would have changed, new ones are not added; a word for the number
+  // leaves the number as it was (none in a new record).
+  std::vector<std::pair<String, int>> goneOn = before;
+  for (int i = 0; i < count; ++i) {
+    const Kind k = kinds[static_cast<size_t>(i)];
+    const String n = IntToStr(i + 1);
+    const bool over = i < static_cast<int>(before.size());
+    if (k == TooLong || k == Unclosed) {
+      if (!over) continue;
+    } else if (over) {
+      goneOn[static_cast<size_t>(i)] = {"r" + n, k == WrongKind ? before[static_cast<size_t>(i)].second : i + 1};
+    } else {
+      goneOn.emplace_back("r" + n, k == WrongKind ? 0 : i + 1);
+    }
+  }
+  int bad = 0, firstBad = -1;
+  for (int i = 0; i < count; ++i)
+    if (kinds[static_cast<size_t>(i)] != Good) {
+      ++bad;
+      if (firstBad < 0) firstBad = i;
+    }
+  struct Answer {
+    const char* name;
+    BYTE key;
+    size_t boxes;
+    bool stored;
+  };
+  const Answer answers[] = {{"Yes", 'Y', static_cast<size_t>(bad), true},
+                            {"All", 'A', 1, true},
+                            {"No", 'N', 2, false}};
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.name);
+    BoxTexts.clear();
+    QuestionKey = a.key;
+    Fill(before);
+    tally->First();
+    g->SetSelectedIndex(0);
+    TMemoryStream in;
+    Load(in, text);
+    ASSERT_NO_THROW(ImportGridFromStream<TDBGridEhImportAsText>(g, &in, true));
+    EXPECT_EQ(tally->State(), dsBrowse);
+    EXPECT_EQ(Rows(), a.stored ? goneOn : before);
+    ASSERT_EQ(BoxTexts.size(), a.boxes);
+    // The question names the line of the first bad row.
+    EXPECT_EQ(BoxTexts[0].find("Error during insert value:"), 0u) << BoxTexts[0];
+    EXPECT_NE(BoxTexts[0].find("第 " + IntToStr(firstBad + 1) + " 行"), String::npos) << BoxTexts[0];
+    EXPECT_NE(BoxTexts[0].find("Ignore error?"), String::npos) << BoxTexts[0];
+    if (!a.stored) {
+      EXPECT_NE(BoxTexts[1].find("已停止导入，数据没有改变。"), String::npos) << BoxTexts[1];
+    }
     EXPECT_FALSE(conn->InTransaction());
   }
 }

@@ -1092,6 +1092,110 @@ TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
   EXPECT_EQ(query->RecNo(), 1);
 }
 
+// An external horizontal bar shows no range while the grid's columns fit
+// and the left column's place while they do not; attaching it, widening and
+// narrowing the grid across the point where they fit and hiding columns
+// never raise (neither at once nor in a message box), on a grid of a form
+// whose text sets the bar.
+TEST_F(DBGridEhFilterSortTest, AnExternalHorizontalBarNeverRaises) {
+  Application->OnException = TExceptionEvent(&log, &GridLog::Error);
+  // The five columns are 550 pixels wide.
+  const char* text = R"(object frmOrders: TForm
+  Left = 10
+  Top = 10
+  Width = 700
+  Height = 330
+  object sbAcross: TScrollBar
+    Left = 4
+    Top = 270
+    Width = 600
+    Height = 17
+  end
+  object dbgOrders: TDBGridEh
+    Left = 4
+    Top = 4
+    Width = 640
+    Height = 260
+    HorzScrollBar.ExtScrollBar = sbAcross
+    Columns = <
+      item
+        FieldName = 'OrderID'
+        Width = 130
+      end
+      item
+        FieldName = 'TableName6'
+        Width = 100
+      end
+      item
+        FieldName = 'BeginDatetime'
+        Width = 150
+      end
+      item
+        FieldName = 'CustomHumans'
+        Width = 70
+      end
+      item
+        FieldName = 'SumTotal'
+        Width = 100
+      end>
+  end
+end
+)";
+  TDBGridEh* g = nullptr;
+  ASSERT_NO_THROW(g = FormFromText<TDBGridEh>(text, "dbgOrders"));
+  auto* bar = dynamic_cast<TScrollBar*>(form->FindComponent("sbAcross"));
+  ASSERT_TRUE(g && bar);
+  EXPECT_EQ(g->HorzScrollBar()->ExtScrollBar(), bar);
+  g->SetDataSource(source);
+  form->Show();
+  PumpVcl();
+  auto noRange = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(bar->Max(), 0);
+    EXPECT_EQ(bar->PageSize(), 0);
+    EXPECT_EQ(bar->Position(), 0);
+  };
+  auto range = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(bar->Max(), 127);
+    EXPECT_GT(bar->PageSize(), 0);
+    EXPECT_LE(bar->PageSize(), 128);
+  };
+  noRange("read from the form's text, the columns fitting");
+  // Attached again by hand to a grid whose columns fit.
+  ASSERT_NO_THROW(g->HorzScrollBar()->SetExtScrollBar(nullptr));
+  ASSERT_NO_THROW(g->HorzScrollBar()->SetExtScrollBar(bar));
+  PumpVcl();
+  noRange("attached with the columns fitting");
+  // Narrowed until they do not fit, widened until they do, and back.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_NO_THROW(g->SetWidth(400));
+    PumpVcl();
+    range("narrowed");
+    ASSERT_NO_THROW(g->SetWidth(660));
+    PumpVcl();
+    noRange("widened");
+  }
+  // Narrowed, then columns hidden until the rest fit, and shown again.
+  g->SetWidth(400);
+  PumpVcl();
+  range("narrowed again");
+  ASSERT_NO_THROW(g->Columns()->Items(2)->SetVisible(false));
+  ASSERT_NO_THROW(g->Columns()->Items(0)->SetVisible(false));
+  PumpVcl();
+  noRange("columns hidden");
+  ASSERT_NO_THROW(g->Columns()->Items(0)->SetVisible(true));
+  ASSERT_NO_THROW(g->Columns()->Items(2)->SetVisible(true));
+  PumpVcl();
+  range("columns shown");
+  // Attached to a grid whose columns do not fit.
+  ASSERT_NO_THROW(g->HorzScrollBar()->SetExtScrollBar(nullptr));
+  ASSERT_NO_THROW(g->HorzScrollBar()->SetExtScrollBar(bar));
+  PumpVcl();
+  range("attached with the columns not fitting");
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
 // An external scroll bar freed while attached goes as wholly as one never
 // attached: its window's own messages reach it to the end, so that its
 // window leaves nothing of itself behind. Counted as the memory in use

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "FooterExportUtil.h"
 #include "FooterValueCases.h"
 #include "GridDbTest.h"
 #include "WaitTestUtil.h"
@@ -1572,10 +1573,7 @@ TEST_F(DBGridEhTest, ReportGridFromAFormFile) {
   end
 end
 )";
-  delete form;
-  form = new TForm(nullptr);
-  ReadComponentText(text, form);
-  auto* g = dynamic_cast<TDBGridEh*>(form->FindComponent("dbgOrders"));
+  auto* g = FormFromText<TDBGridEh>(text, "dbgOrders");
   ASSERT_NE(g, nullptr);
   auto* ds = dynamic_cast<TDataSource*>(form->FindComponent("dsOrders"));
   ASSERT_NE(ds, nullptr);
@@ -2386,9 +2384,7 @@ TEST_F(DBGridEhTest, SumsPastTheMoneyRangeShowAsFloatingPointNumbers) {
   check("open", "1.00000000000001E15", "1,000,000,000,000,012.50");
   // Exported, the footers sum the exported rows the same way.
   {
-    TMemoryStream text;
-    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
-    const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    const String exported = ExportedFooterRows(g, true);
     EXPECT_NE(exported.find("1.00000000000001E15\t1.00000000000001E15"), String::npos) << exported;
     EXPECT_EQ(exported.find("-922"), String::npos) << exported;
   }
@@ -2925,9 +2921,7 @@ TEST_F(DBGridEhTest, FootersShowSumsBeyondRangeInfinityAndNaNAsTheyAre) {
     EXPECT_EQ(g->FooterText(0, avgV), k.avg);
     // A table's CURRENCY column is money: its sum in the currency format.
     EXPECT_EQ(g->FooterText(0, sumM), money(k.values.size() == 3 ? "37.5" : "25"));
-    TMemoryStream text;
-    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
-    const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    const String exported = ExportedFooterRows(g, true);
     EXPECT_NE(exported.find(String(k.sum) + "\t" + k.avg + "\t"), String::npos) << exported;
   }
   Save(g, "dbgrid_footer_infinities");
@@ -3000,9 +2994,7 @@ TEST_F(DBGridEhTest, ANaNValueShowsAsNaNInSumAndAverage) {
   EXPECT_EQ(g->FooterText(0, sum), "NAN");
   EXPECT_EQ(g->FooterText(0, avg), "NAN");
   {
-    TMemoryStream text;
-    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
-    const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    const String exported = ExportedFooterRows(g, true);
     EXPECT_NE(exported.find("NAN\tNAN"), String::npos) << exported;
   }
   q->First();

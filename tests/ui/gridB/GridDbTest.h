@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "StagedDbUtil.h"
+#include "classes/Streaming.h"
 #include "../../platform/vcl/StdCtrlsTestUtil.h"
 
 class GridDbTest : public VclFormTest {
@@ -32,6 +33,15 @@ class GridDbTest : public VclFormTest {
     c->Invalidate();
     c->Update();
     PumpVcl();
+  }
+  // The shown form replaced by one read from a form file's text; its
+  // component Name, of class T.
+  template <class T>
+  T* FormFromText(const char* Text, const char* Name) {
+    delete form;
+    form = new TForm(nullptr);
+    ReadComponentText(Text, form);
+    return dynamic_cast<T*>(form->FindComponent(Name));
   }
   static void Press(BYTE vk, UINT mods = 0) {
     SimulateKey(vk, mods);
