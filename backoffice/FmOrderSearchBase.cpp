@@ -2,6 +2,7 @@
 
 #include "SalesQuerySupport.h"
 #include "UDinDB.h"
+#include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -24,6 +25,16 @@ namespace {
 const char* const kNoOrder = "--";
 
 }  // namespace
+
+TOrderSearchBaseForm::~TOrderSearchBaseForm() {
+  if (!DinDB || !dgOrderInfo || dgOrderInfo->DataSource() != DinDB->dsOrderInfo) return;
+  // Every window that lists orders in them opens them again when it shows.
+  dgOrderInfo->SetDataSource(nullptr);
+  if (dgTableOrderList) dgTableOrderList->SetDataSource(nullptr);
+  DinDB->asOrderInfo->Close();
+  DinDB->asOrderListFind->Close();
+  ReturnFreedMemory();
+}
 
 void TOrderSearchBaseForm::FormCreate(TObject* Sender) {
   TBaseForm::FormCreate(Sender);

@@ -14,6 +14,9 @@ class TOrderSearchBaseForm : public TBaseForm {
   QUILLA_CLASS(TOrderSearchBaseForm, TBaseForm)
  public:
   explicit TOrderSearchBaseForm(TComponent* AOwner) : TBaseForm(AOwner, FormLayer) { InitForm(); }
+  // The lists the window showed live in the data module: closed with it,
+  // and the memory of their rows (a year's orders) given back.
+  ~TOrderSearchBaseForm() override;
 
   TsuiEdit* etOrderID = nullptr;
   TDateTimePicker* dtBeginDate = nullptr;

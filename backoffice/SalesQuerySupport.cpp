@@ -1,5 +1,6 @@
 #include "SalesQuerySupport.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "UGridPrintSeam.h"
@@ -21,9 +22,14 @@ bool AllDigits(const String& Text) {
 
 }  // namespace
 
+int LastListedYear() { return YearOf(Date()) + 1; }
+
 void FillYears(TCustomComboBox* Years) {
   Years->Items()->Clear();
-  for (int year = FirstListedYear; year <= LastListedYear; ++year) Years->Items()->Add(IntToStr(year));
+  // A clock set before the first year (a board's clock gone back) still
+  // finds its year listed.
+  const int last = LastListedYear();
+  for (int year = std::min(FirstListedYear, last - 1); year <= last; ++year) Years->Items()->Add(IntToStr(year));
 }
 
 void SelectCurrentMonth(TCustomComboBox* Years, TCustomComboBox* Months) {

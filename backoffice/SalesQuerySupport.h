@@ -11,14 +11,17 @@
 #include "gridB/DBGridEh.h"
 #include "vcl/StdCtrls.h"
 
-// The years the year combos offer.
+// The first year the year combos offer.
 constexpr int FirstListedYear = 2006;
-constexpr int LastListedYear = 2030;
+// The last: the year after the local clock's, so that the lists reach the
+// years the shop lives (and the turn of the year).
+int LastListedYear();
 
-// Fills a year combo with 2006 to 2030.
+// Fills a year combo with FirstListedYear (or the clock's year, when
+// earlier) to LastListedYear().
 void FillYears(TCustomComboBox* Years);
-// Selects the year and the month of the local clock (2006 when the year is
-// not listed); the month combo lists "01" to "12".
+// Selects the year and the month of the local clock (always listed); the
+// month combo lists "01" to "12".
 void SelectCurrentMonth(TCustomComboBox* Years, TCustomComboBox* Months);
 // The year and month the combos show. A year that is not four digits or a
 // month that is not 1 to 12 is refused with a warning, and the answer is

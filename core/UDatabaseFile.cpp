@@ -744,6 +744,30 @@ String BackupDatabaseFile(TADOConnection* Connection, const String& Source, cons
 // ---------------------------------------------------------------------------
 // The automatic backup made while the program goes on
 
+namespace {
+
+// Why a step of the engine's copy into Copy failed with Code, in the
+// system's words: the copy's connection holds no message of its own for
+// it (its message is "not an error"), its file the system's error number.
+String CopyStepErrorText(sqlite3* Copy, int Code) {
+  int code = 0;
+  if (Copy) sqlite3_file_control(Copy, "main", SQLITE_FCNTL_LAST_ERRNO, &code);
+  if (code == EFBIG) return "文件超过系统允许的大小";
+  if (code != 0) return ErrnoText(code);
+  switch (Code & 0xFF) {
+    case SQLITE_FULL: return "磁盘空间不足";
+    case SQLITE_READONLY: return "磁盘为只读";
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return "没有权限";
+    case SQLITE_NOMEM: return "内存不足";
+    case SQLITE_CORRUPT: return "数据库文件已损坏";
+    case SQLITE_IOERR: return "磁盘读写错误";
+    default: return sqlite3_errstr(Code);
+  }
+}
+
+}  // namespace
+
 std::function<void(const String& Stage)> TBackgroundBackup::StageHook;
 
 struct TBackgroundBackup::TState {
@@ -784,6 +808,12 @@ TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& T
     return;
   }
   MakeBackupFolder(Target);
+  if (const char* database = sqlite3_db_filename(F->Source, "main"); database && *database) {
+    if (const String shortage = AutoBackupSpaceShortage(database, Target); !shortage.empty()) {
+      Abandon(shortage);
+      return;
+    }
+  }
   // The copy's file is made new here, never through a link or into a file
   // lying at its name; the engine then only opens that file.
   F->Out.fd = CreateNew(F->Temp);
@@ -867,7 +897,7 @@ bool TBackgroundBackup::Step(int BudgetMs) {
     // A write of the program in progress: the copy goes on at the next step.
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return false;
     if (rc != SQLITE_OK) {
-      Abandon("写入失败 " + F->Temp + "：" + EngineErrorText(F->Copy));
+      Abandon("写入失败 " + F->Temp + "：" + CopyStepErrorText(F->Copy, rc));
       return true;
     }
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -875,7 +905,7 @@ bool TBackgroundBackup::Step(int BudgetMs) {
   const int rc = sqlite3_backup_finish(F->Backup);
   F->Backup = nullptr;
   if (rc != SQLITE_OK) {
-    Abandon("写入失败 " + F->Temp + "：" + EngineErrorText(F->Copy));
+    Abandon("写入失败 " + F->Temp + "：" + CopyStepErrorText(F->Copy, rc));
     return true;
   }
   sqlite3_close(F->Copy);
@@ -929,16 +959,53 @@ void AbandonBackupsOn(TADOConnection* Connection) {
 // The backups kept, and the free space beside them
 
 std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const String& DBName) {
-  // The stamp yyyyMMddhhmm of every file with the backups' name, newest
-  // first; the digits sort as the moments do.
-  std::vector<std::pair<String, String>> backups;  // stamp, name
-  for (const String& name : Names)
-    if (const String stamp = BackupStamp(name, DBName); !stamp.empty()) backups.emplace_back(stamp, name);
-  std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a > b; });
+  // By the names alone: no file is dated after the last day there is.
+  std::vector<TBackupFile> files;
+  for (const String& name : Names) files.push_back({name, 0});
+  return BackupsNoLongerKept(files, DBName, EncodeDate(9999, 12, 31), String());
+}
+
+std::vector<String> BackupsNoLongerKept(const std::vector<TBackupFile>& Files, const String& DBName, TDateTime Now,
+                                        const String& Newest) {
+  // The time each backup was made. Its name holds the program's clock when
+  // the copy began, its file the system's when the copy ended. A file
+  // written before its name's time was named by a clock that was ahead: it
+  // counts from when it was written. One written long after (named by a
+  // clock that was behind, or copied there by hand) keeps its name's time,
+  // so that backups copied over from another disk never pass for new ones.
+  // A file whose two times disagree so never takes a day's place from one
+  // whose times agree.
+  const double minute = 1.0 / (24 * 60);
+  struct TMade {
+    TDateTime Time;
+    String Day;
+    bool Agrees;
+    String Name;
+  };
+  std::vector<TMade> backups;
+  for (const TBackupFile& file : Files) {
+    if (BackupStamp(file.Name, DBName).empty()) continue;
+    const TDateTime named = BackupTime(file.Name, DBName, String());
+    if (named.Val == 0) continue;
+    const bool known = file.Written.Val != 0;
+    const TDateTime made = known && file.Written.Val < named.Val - minute ? file.Written : named;
+    // Made after this clock's time (named ahead of it, or before it was put
+    // back): its place among the days cannot be told, and it is neither
+    // given one nor removed.
+    if (made.Val > Now.Val + 60 * minute) continue;
+    const bool agrees = !known || (file.Written.Val >= named.Val - minute && file.Written.Val <= named.Val + 60 * minute);
+    backups.push_back({made, FormatDateTime("yyyymmdd", made), agrees, file.Name});
+  }
+  std::sort(backups.begin(), backups.end(), [](const TMade& a, const TMade& b) {
+    if (a.Day != b.Day) return a.Day > b.Day;
+    if (a.Agrees != b.Agrees) return a.Agrees;
+    return a.Time.Val != b.Time.Val ? a.Time.Val > b.Time.Val : a.Name > b.Name;
+  });
   std::vector<String> days, months, removed;
-  for (const auto& [stamp, name] : backups) {
-    bool kept = false;
-    const String day = stamp.substr(0, 8), month = stamp.substr(0, 6);
+  for (const TMade& backup : backups) {
+    bool kept = backup.Name == Newest;
+    const String& day = backup.Day;
+    const String month = day.substr(0, 6);
     if (days.size() < 7 && std::find(days.begin(), days.end(), day) == days.end()) {
       days.push_back(day);
       kept = true;
@@ -947,22 +1014,41 @@ std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const 
       months.push_back(month);
       kept = true;
     }
-    if (!kept) removed.push_back(name);
+    if (!kept) removed.push_back(backup.Name);
   }
   return removed;
 }
 
-std::vector<String> RemoveOldBackups(const String& Folder, const String& DBName) {
-  std::vector<String> names;
+std::vector<String> RemoveOldBackups(const String& Folder, const String& DBName, const String& Newest) {
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  std::vector<TBackupFile> files;
   if (DIR* dir = ::opendir(Folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) names.push_back(e->d_name);
+    while (const dirent* e = ::readdir(dir)) {
+      TBackupFile file{e->d_name, 0};
+      FileAge(folder + file.Name, file.Written);
+      files.push_back(file);
+    }
     ::closedir(dir);
   }
-  const String folder = IncludeTrailingPathDelimiter(Folder);
   std::vector<String> removed;
-  for (const String& name : BackupsNoLongerKept(names, DBName))
+  for (const String& name : BackupsNoLongerKept(files, DBName, Now(), Newest))
     if (::unlink((folder + name).c_str()) == 0) removed.push_back(name);
   return removed;
+}
+
+TAutoBackupDue AutoBackupDue(bool Enabled, const String& Stored, int Days, TDateTime Now) {
+  TAutoBackupDue due;
+  if (!Enabled) return due;
+  TDateTime last;
+  if (!TryStrToDateTime(Stored, last)) return due;
+  if (DateOf(last).Val > DateOf(Now).Val) {
+    due.Due = true;
+    due.Told = "上次自动备份的时间 " + Stored + " 晚于现在的时间 " + FormatDateTime("yyyy-mm-dd hh:nn", Now) +
+               "（电脑的时钟曾经不对），仍然备份。";
+    return due;
+  }
+  due.Due = Now.Val - last.Val > Days;
+  return due;
 }
 
 std::function<bool(const String& Folder, unsigned long long& Free)> FreeSpaceQuery =
@@ -987,4 +1073,25 @@ String LowDiskWarning(const String& File) {
   const auto mb = [](unsigned long long bytes) { return std::to_string(bytes >> 20); };
   return "数据库所在的磁盘只剩 " + mb(free) + " MB 可用空间（应至少保留 " + mb(margin) +
          " MB）。\n磁盘满后将无法保存任何营业数据。\n请把 Backup 文件夹中不需要的备份复制到别处后删除，或清理磁盘。";
+}
+
+unsigned long long AutoBackupReserve(const String& Database) {
+  struct stat st {};
+  const unsigned long long size =
+      ::stat(Database.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+  return std::max(size, 256ULL << 20);
+}
+
+String AutoBackupSpaceShortage(const String& Database, const String& Backup) {
+  unsigned long long free = 0;
+  if (!FreeSpaceQuery || !FreeSpaceQuery(FolderOf(Backup), free)) return String();
+  struct stat st {};
+  const unsigned long long size =
+      ::stat(Database.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+  const unsigned long long reserve = AutoBackupReserve(Database);
+  if (free >= size + reserve) return String();
+  // What is needed rounded up, what is there rounded down.
+  const auto up = [](unsigned long long bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+  return "磁盘空间不足：备份需要 " + up(size) + " MB，备份后还应留出 " + up(reserve) + " MB 给营业数据，磁盘只有 " +
+         std::to_string(free >> 20) + " MB 可用空间";
 }

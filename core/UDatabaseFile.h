@@ -180,9 +180,53 @@ String BackupStamp(const String& Name, const String& DBName);
 // never removed.
 std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const String& DBName);
 
-// Removes from Folder the backups BackupsNoLongerKept names; answers the
-// names removed.
-std::vector<String> RemoveOldBackups(const String& Folder, const String& DBName);
+// A file of the backup folder as the retention sees it: its name and the
+// time the system wrote it (0 when unknown).
+struct TBackupFile {
+  String Name;
+  TDateTime Written = 0;
+};
+
+// BackupsNoLongerKept with the clock in mind. A backup counts by the time
+// it was made: the time in its name, or when the system wrote its file
+// where that is earlier (named by a clock that was ahead); a file whose
+// two times disagree (named by a wrong clock, copied there by hand) never
+// takes a day's place from one whose times agree. A backup made at a
+// time after Now (named ahead of this clock, or made
+// before this clock was put back) cannot be given its place among the days
+// and months: it is kept and takes none of them, so that it never removes
+// the real newest backups. Newest (the backup just made) is always kept.
+std::vector<String> BackupsNoLongerKept(const std::vector<TBackupFile>& Files, const String& DBName, TDateTime Now,
+                                        const String& Newest);
+
+// Removes from Folder the backups BackupsNoLongerKept names (by the files'
+// times and the clock's, Newest always kept); answers the names removed.
+std::vector<String> RemoveOldBackups(const String& Folder, const String& DBName, const String& Newest = String());
+
+// Whether the automatic backup is due at Now.
+struct TAutoBackupDue {
+  bool Due = false;
+  // When the stored time of the last backup lies after Now's day (the
+  // clock was ahead when it was stored, or has been put back since): what
+  // the log says, with the time found. Such a time counts as due, so that
+  // a clock that was wrong never stops the daily backups.
+  String Told;
+};
+// Due when Enabled and the time of the last backup Stored ("yyyy-mm-dd")
+// lies more than Days days before Now, or after Now's day. A Stored that
+// is no time is not due (the backups stay as they were set).
+TAutoBackupDue AutoBackupDue(bool Enabled, const String& Stored, int Days, TDateTime Now);
+
+// Empty when the disk of Backup (the folder the backup goes to) has room
+// for a backup of Database and, after it, still AutoBackupReserve(Database)
+// free for the sales to come; otherwise why the automatic backup is not
+// made, in Chinese, with the figures.
+String AutoBackupSpaceShortage(const String& Database, const String& Backup);
+// The free space an automatic backup leaves on its disk at least: as much
+// as the database holds (the journal of the largest write the program can
+// make, a rebuild of its indexes), and never less than 256 MB (years of
+// sales of a busy shop).
+unsigned long long AutoBackupReserve(const String& Database);
 
 // The free space that must stay on the disk of the database File: three
 // times the database's size, and never less than 1 GB.

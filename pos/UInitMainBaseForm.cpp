@@ -619,14 +619,10 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   FDiskWarning = LowDiskWarning(source);
   if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));
   const TSysConfigure_CY& config = DinDB->SysConfigure;
-  bool due = config.AutoBackupDB;
-  if (due) {
-    try {
-      due = Now() - StrToDateTime(config.UpBackupTime) > config.AutoBackupTime;
-    } catch (...) {
-      due = false;
-    }
-  }
+  // A time of the last backup ahead of the clock counts as due, and is told.
+  const TAutoBackupDue check = AutoBackupDue(config.AutoBackupDB, config.UpBackupTime, config.AutoBackupTime, Now());
+  const bool due = check.Due;
+  if (!check.Told.empty()) WriteErrorLog("数据库自动备份", check.Told);
   if (due) {
     // Copied while the login and the cashier go on; counted only once the
     // copy is checked and has taken its name (FinishAutoBackup).
@@ -679,7 +675,7 @@ bool TInitMainBaseForm::FinishAutoBackup() {
   DinDB->SysConfigure.UpBackupTime = today;
   // Only once this backup passed its check are older ones given up.
   const String folder = ExtractFilePath(FAutoBackup->Target());
-  for (const String& name : RemoveOldBackups(folder, FAutoBackupDBName))
+  for (const String& name : RemoveOldBackups(folder, FAutoBackupDBName, ExtractFileName(FAutoBackup->Target())))
     WriteErrorLog("数据库自动备份", "删除不再保留的旧备份：" + folder + name);
   FDiskWarning = LowDiskWarning(ProgramFolder() + "DataBase/" + FAutoBackupDBName + ".dat");
   if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));

@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   # tests and benchmarks; valgrind looks for reads of freed memory
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  # a clock set ahead or behind for the program alone, in tests and benchmarks
+  faketime libfaketime
   # database, drawing, text, display, images, compression, printing
   libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev libx11-dev libjpeg-dev zlib1g-dev
   libcups2-dev

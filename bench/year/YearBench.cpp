@@ -7,18 +7,28 @@
 //
 //   bench_year                       1, 6 and 12 months
 //   QUILLA_YEAR_MONTHS=1,12 bench_year   the sizes chosen (24 works too)
+//   QUILLA_YEAR_CLOCKS=0 bench_year      without the runs under a set clock
 //
 // At the end a table: per measured item the time at each size, its floor and
 // the ratio, and for the counter's windows the time on the demo database.
+// Then, where libfaketime is installed, the same program runs again under a
+// set clock (a child process each): the starts with the clock a day ahead
+// and a day behind and then right, and every item on a shop whose trade
+// ends in June 2031 (at the smallest size), each with a table of its own.
 #include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+#include <cairo-pdf.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -37,6 +47,7 @@
 #include "UKCGLMDMainForm.h"
 #include "UPrintPreviewForm.h"
 #include "UPublicFunc.h"
+#include "report/PrintProgress.h"
 #include "USysSetDM.h"
 #include "UTempOrderAppendForm.h"
 #include "UToGoMainForm.h"
@@ -67,8 +78,10 @@ fs::path Built(int Months) {
   auto it = built.find(Months);
   if (it != built.end()) return it->second;
   const Clock::time_point start = Clock::now();
-  const fs::path file =
-      CachedShopYear((Stage() / "DataBase/ZTHVKCDB.dat").string(), QUILLA_BENCHDATA_DIR, Months);
+  // A run under a set clock keeps its shops apart (their trade ends on its day).
+  const char* cache = std::getenv("QUILLA_YEAR_CACHE");
+  const fs::path file = CachedShopYear((Stage() / "DataBase/ZTHVKCDB.dat").string(),
+                                       cache && *cache ? cache : QUILLA_BENCHDATA_DIR, Months);
   std::fprintf(stderr, "%d months: %s (%.0f MB, %.1f s to have it)\n", Months, file.c_str(),
                static_cast<double>(fs::file_size(file)) / 1e6,
                std::chrono::duration<double>(Clock::now() - start).count());
@@ -401,12 +414,85 @@ void ListFloor(benchmark::State& State, int Months, bool WholeYear) {
     Note(item, Months, shown + ", FLOOR " + std::to_string(rows) + " ROWS");
 }
 
+// The memory a year's list leaves once its window closed: a process forked
+// here opens the window, lists the year, closes the window and tells its
+// resident memory; the floor is a process forked here that never opened it.
+// Shown in MB (in the milliseconds' columns).
+const char* const kYearListHeld = "2 历史明细 a year, MB after closing";
+
+// The resident MB of a child forked here, once Body ran in it.
+double ResidentInChild(const std::function<void()>& Body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    // Both start from the same memory, what the parent freed given back.
+    ReturnFreedMemory();
+    Body();
+    const double mb = ResidentMB();
+    if (::write(pipeFds[1], &mb, sizeof mb) != static_cast<ssize_t>(sizeof mb)) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  double mb = -1;
+  if (child < 0 || ::read(pipeFds[0], &mb, sizeof mb) != static_cast<ssize_t>(sizeof mb)) mb = -1;
+  ::close(pipeFds[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return mb;
+}
+
+void ListHeldProgram(benchmark::State& State, int Months) {
+  TModules& m = Modules(Months);
+  Settle();
+  double mb = 0;
+  Timed(State, kYearListHeld, Months, false, [&] {
+    mb = ResidentInChild([&] {
+      std::unique_ptr<TSearchHistoryRecForm> form(new TSearchHistoryRecForm(nullptr));
+      form->SetUIf(m.uif);
+      form->Show();
+      Settle();
+      form->dtBeginDate->SetDateTime(IncDay(Date(), -366));
+      form->dtEndDate->SetDateTime(LastFullDay() + 0.99998);
+      form->atOKExecute(nullptr);
+      form->dgOrderInfo->Repaint();
+      form.reset();
+      Settle();
+    });
+    return mb / 1000;
+  });
+  State.counters["rss_MB"] = mb;
+}
+
+void ListHeldFloor(benchmark::State& State, int Months) {
+  Modules(Months);
+  Settle();
+  double mb = 0;
+  Timed(State, kYearListHeld, Months, true, [&] {
+    mb = ResidentInChild([] { Settle(); });
+    return mb / 1000;
+  });
+  State.counters["rss_MB"] = mb;
+  char note[96];
+  const TRowFigures& row = Table()[kYearListHeld];
+  const double program = row.Time.count(Months) ? row.Time.at(Months).Mean() * 1000 : -1;
+  std::snprintf(note, sizeof note, "%.0f MB after closing, %.0f MB never opened", program, mb);
+  Note(kYearListHeld, Months, note);
+}
+
 // ---------------------------------------------------------------------------
 // 3. 月营业报表: the previous month queried, then its preview to the first
 // page shown, and printed through the preview (every page laid out).
 
 const char* const kReportFirst = "3 月营业报表 preview, first page";
 const char* const kReportAll = "3 月营业报表 printed, all pages";
+
+// The pages the program printed of a size's month report.
+std::map<int, int>& PrintedPages() {
+  static std::map<int, int> pages;
+  return pages;
+}
 
 int PreviousMonth(int& Year) {
   unsigned short y, mo, d;
@@ -498,10 +584,90 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
     fs::remove(e.path());
   }
   if (Print) {
+    PrintedPages()[Months] = pages;
     State.counters["pdf_kB"] = static_cast<double>(printed) / 1024;
     note += printed ? ", " + std::to_string(printed / 1024) + " kB of PDF" : ", NOTHING PRINTED";
   }
   Note(item, Months, note);
+}
+
+// The month list's nine columns as the grid shows them, every row read, and
+// written as pages of a PDF by the drawing library alone: per page the
+// title, the column titles and the rows' cells in their boxes, the count
+// and sums under the last row. Answers the rows.
+long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs::path& File) {
+  static const char* const titles[] = {"订单编号", "餐桌", "结账时间", "顾客信息", "人数",
+                                       "订单状态", "消费金额", "实付金额", "结账人员"};
+  std::vector<std::array<std::string, 9>> rows;
+  long long guests = 0;
+  double due = 0, paid = 0;
+  {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(Bare.Db,
+                       "select OrderID, TableName6, EndDatetime, CustomInfo, CustomHumans, OrderState, AR, "
+                       "CusPayment, COEMPName from OrderInfo where BeginDatetime like ? Order by OrderID",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, Period.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::array<std::string, 9> row;
+      for (int c = 0; c < 9; ++c) {
+        if (c == 6 || c == 7) {
+          row[c] = Money2(sqlite3_column_double(st, c));
+        } else {
+          const unsigned char* t = sqlite3_column_text(st, c);
+          row[c] = t ? reinterpret_cast<const char*>(t) : "";
+        }
+      }
+      guests += sqlite3_column_int(st, 4);
+      due += sqlite3_column_double(st, 6);
+      paid += sqlite3_column_double(st, 7);
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+  }
+  const double width = 595, height = 842, margin = 20, lineHeight = 14;
+  const double columnWidth = (width - 2 * margin) / 9;
+  cairo_surface_t* surface = cairo_pdf_surface_create(File.c_str(), width, height);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Zen Hei 8");
+  pango_layout_set_font_description(layout, font);
+  const auto cell = [&](const std::string& Text, double X, double Y) {
+    pango_layout_set_text(layout, Text.c_str(), -1);
+    cairo_move_to(cr, X + 2, Y + 1);
+    pango_cairo_show_layout(cr, layout);
+  };
+  const auto line = [&](const std::array<std::string, 9>& Row, double Y) {
+    for (int c = 0; c < 9; ++c) {
+      cairo_rectangle(cr, margin + c * columnWidth, Y, columnWidth, lineHeight);
+      cell(Row[c], margin + c * columnWidth, Y);
+    }
+  };
+  const size_t pages = static_cast<size_t>(std::max(1, Pages));
+  const size_t perPage = std::max<size_t>(1, (rows.size() + pages - 1) / pages);
+  std::array<std::string, 9> header;
+  for (int c = 0; c < 9; ++c) header[c] = titles[c];
+  for (size_t first = 0; first < rows.size() || first == 0; first += perPage) {
+    cell("月营业报表", width / 2 - 30, margin);
+    double y = margin + 3 * lineHeight;
+    line(header, y);
+    for (size_t r = first; r < std::min(rows.size(), first + perPage); ++r) line(rows[r], y += lineHeight);
+    if (first + perPage >= rows.size())
+      line({"订单数:" + std::to_string(rows.size()) + "笔", "", "", "", std::to_string(guests), "", Money2(due),
+            Money2(paid), ""},
+           y += lineHeight);
+    cell("打印:超级用户 时间:" + Day(Date()), margin, height - margin - lineHeight);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+    cairo_show_page(cr);
+    if (rows.empty()) break;
+  }
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return static_cast<long long>(rows.size());
 }
 
 void ReportFloor(benchmark::State& State, int Months, bool Print) {
@@ -511,11 +677,24 @@ void ReportFloor(benchmark::State& State, int Months, bool Print) {
   char period[16];
   std::snprintf(period, sizeof period, "%04d-%02d-%%", year, month);
   long long rows = 0;
+  // Printed: the same pages the program printed, drawn by the drawing
+  // library alone; the first page: the month's rows read.
+  const int pages = PrintedPages().count(Months) ? PrintedPages()[Months] : 0;
+  const fs::path pdf = Root(Months) / "floor.pdf";
   Timed(State, Print ? kReportAll : kReportFirst, Months, true, [&] {
-    return Seconds([&] { rows = bare.Rows("select * from OrderInfo where BeginDatetime like ? Order by OrderID",
-                                          {period}); });
+    return Seconds([&] {
+      if (Print) rows = DrawMonthPages(bare, period, pages, pdf);
+      else rows = bare.Rows("select * from OrderInfo where BeginDatetime like ? Order by OrderID", {period});
+    });
   });
   State.counters["rows"] = static_cast<double>(rows);
+  if (Print) {
+    const std::uintmax_t written = fs::exists(pdf) ? fs::file_size(pdf) : 0;
+    State.counters["pdf_kB"] = static_cast<double>(written) / 1024;
+    Note(kReportAll, Months, Table()[kReportAll].Note[Months] + "; floor " + std::to_string(std::max(1, pages)) +
+                                 " pages, " + std::to_string(written / 1024) + " kB drawn");
+    fs::remove(pdf);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -667,10 +846,13 @@ void ShiftFloor(benchmark::State& State, int Months, bool Confirm) {
 // window shown, which shows the login dialog first. At the dialog's first
 // idle pass AtLogin runs (and notes the time); answers the moments the
 // modules' creation began and the window was painted after the login.
+// With WaitBackup, the cashier window then goes on (its messages
+// handled) until the day's automatic backup is copied and checked
+// (BackupDone).
 struct TStartTimes {
-  Clock::time_point Begin, AtLogin, End;
+  Clock::time_point Begin, AtLogin, End, BackupDone;
 };
-TStartTimes StartTheProgram(bool LogIn) {
+TStartTimes StartTheProgram(bool LogIn, bool WaitBackup = false) {
   TIdleSteps idle;
   TStartTimes t;
   t.Begin = Clock::now();
@@ -694,6 +876,15 @@ TStartTimes StartTheProgram(bool LogIn) {
   Application->ProcessMessages();
   t.End = Clock::now();
   idle.Detach();
+  t.BackupDone = t.End;
+  if (WaitBackup) {
+    const Clock::time_point limit = Clock::now() + std::chrono::minutes(10);
+    while (main->AutoBackupRunning() && Clock::now() < limit) {
+      Application->ProcessMessages();
+      ::usleep(1000);
+    }
+    t.BackupDone = Clock::now();
+  }
   main->SetQuietClose(true);
   delete main;
   delete setDM;
@@ -756,16 +947,83 @@ void StartProgram(benchmark::State& State, int Months) {
   });
 }
 
-void StartFloor(benchmark::State& State, int Months) {
+// The file copied and checked with Check, as the floor of the start Item.
+void CopyCheckFloor(benchmark::State& State, int Months, const char* Item, const char* Check) {
   const fs::path copy = fs::temp_directory_path() / "quilla_year_bench" / "floor_copy.dat";
-  Timed(State, kStart, Months, true, [&] {
+  Timed(State, Item, Months, true, [&] {
     return Seconds([&] {
       fs::copy_file(Built(Months), copy, fs::copy_options::overwrite_existing);
       TBare bare(copy);
-      bare.Rows("PRAGMA quick_check");
+      bare.Rows(Check);
     });
   });
   fs::remove(copy);
+}
+
+void StartFloor(benchmark::State& State, int Months) { CopyCheckFloor(State, Months, kStart, "PRAGMA quick_check"); }
+
+// The same start, logged in, until the day's backup is copied and fully
+// checked beside the cashier window (the copy made in slices between the
+// window's messages, the check on a thread of its own). Floor: the file
+// copied and given the check the program makes, "PRAGMA integrity_check".
+// Under a set clock (a child run), the start with the clock wrong
+// (Wrong: "+1d" a day ahead, "-1d" a day behind) and then right: both
+// must make the day's backup; the time is the start with the clock right.
+const char* const kStartChecked = "5 start, backup copied and checked";
+const char* const kStartAhead = "5 start, clock a day ahead, then right";
+const char* const kStartBehind = "5 start, clock a day behind, then right";
+
+std::vector<String> BackupNames(int Months) {
+  std::vector<String> names;
+  for (const auto& e : fs::directory_iterator(Root(Months) / "Backup")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The names in After not in Before.
+String Made(const std::vector<String>& Before, const std::vector<String>& After) {
+  String made;
+  for (const String& n : After)
+    if (!std::binary_search(Before.begin(), Before.end(), n)) made += (made.empty() ? "" : " ") + n;
+  return made.empty() ? String("NO BACKUP") : made;
+}
+
+void StartCheckedProgram(benchmark::State& State, int Months, const char* Wrong) {
+  DropModules();
+  PrepareFolder(Months);
+  const char* item = !Wrong ? kStartChecked : Wrong[0] == '+' ? kStartAhead : kStartBehind;
+  String note;
+  Timed(State, item, Months, false, [&] {
+    MakeBackupDue(Months);
+    if (Wrong && Wrong[0] == '-') {
+      // Today's backup made already: the clock put back finds it ahead.
+      sqlite3* db = nullptr;
+      sqlite3_open((Root(Months) / "DataBase/ZTHVKCDB.dat").c_str(), &db);
+      const String sql = "update SysConfigure set UpBackupTime = '" + Day(Date()) + "'";
+      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    UseFolder(Months);
+    note.clear();
+    if (Wrong) {
+      ::setenv("FAKETIME", Wrong, 1);
+      const std::vector<String> before = BackupNames(Months);
+      const TStartTimes t = StartTheProgram(true, true);
+      note = String("clock ") + Wrong + ": " + Made(before, BackupNames(Months)) + " in " +
+             std::to_string(std::llround(std::chrono::duration<double>(t.BackupDone - t.Begin).count() * 1000)) +
+             " ms; right: ";
+      ::setenv("FAKETIME", "+0", 1);
+    }
+    const std::vector<String> before = BackupNames(Months);
+    const TStartTimes t = StartTheProgram(true, true);
+    note += Made(before, BackupNames(Months));
+    return std::chrono::duration<double>(t.BackupDone - t.Begin).count();
+  });
+  Note(item, Months, note);
+}
+
+void StartCheckedFloor(benchmark::State& State, int Months, const char* Item) {
+  CopyCheckFloor(State, Months, Item, "PRAGMA integrity_check");
 }
 
 // ---------------------------------------------------------------------------
@@ -817,6 +1075,63 @@ void RegisterSize(int Months) {
   Register("LoginFloor" + n, [=](benchmark::State& s) { LoginFloor(s, Months); }, quick);
   Register("StartBackupDueProgram" + n, [=](benchmark::State& s) { StartProgram(s, Months); }, slow);
   Register("StartBackupDueFloor" + n, [=](benchmark::State& s) { StartFloor(s, Months); }, slow);
+  Register("StartBackupCheckedProgram" + n, [=](benchmark::State& s) { StartCheckedProgram(s, Months, nullptr); },
+           slow);
+  Register("StartBackupCheckedFloor" + n, [=](benchmark::State& s) { StartCheckedFloor(s, Months, kStartChecked); },
+           slow);
+  if (Months != kDemo) {
+    Register("ListYearHeldProgram" + n, [=](benchmark::State& s) { ListHeldProgram(s, Months); }, slow);
+    Register("ListYearHeldFloor" + n, [=](benchmark::State& s) { ListHeldFloor(s, Months); }, slow);
+  }
+}
+
+// The starts with the clock wrong and then right (run under libfaketime).
+void RegisterClockStarts(int Months) {
+  const String n = "/" + SizeName(Months);
+  for (const char* wrong : {"+1d", "-1d"}) {
+    const String what = wrong[0] == '+' ? "Ahead" : "Behind";
+    const char* item = wrong[0] == '+' ? kStartAhead : kStartBehind;
+    Register("StartClock" + what + "Program" + n, [=](benchmark::State& s) { StartCheckedProgram(s, Months, wrong); },
+             1);
+    Register("StartClock" + what + "Floor" + n, [=](benchmark::State& s) { StartCheckedFloor(s, Months, item); }, 1);
+  }
+}
+
+const char* const kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// Runs this benchmark again in a child under libfaketime with the clock
+// Clock, as the run Run ("clock": the starts with the clock wrong and
+// right; "2031": every item on a shop of that year), on Sizes; its table
+// follows this one.
+void RunUnderClock(const char* Run, const std::string& Clock, const std::string& Sizes) {
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  exe[n] = 0;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "QUILLA_YEAR_MONTHS=", 19) != 0)
+      env.push_back(*e);
+  env.push_back(std::string("LD_PRELOAD=") + kFakeTimeLibrary);
+  env.push_back("FAKETIME=" + Clock);
+  env.push_back("FAKETIME_NO_CACHE=1");
+  env.push_back("DONT_FAKE_MONOTONIC=1");
+  env.push_back(std::string("QUILLA_YEAR_RUN=") + Run);
+  env.push_back("QUILLA_YEAR_MONTHS=" + Sizes);
+  // A shop of another year is built (and kept) apart.
+  if (std::string(Run) != "clock") env.push_back(std::string("QUILLA_YEAR_CACHE=") + QUILLA_BENCHDATA_DIR + "/" + Run);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {exe, nullptr};
+  std::printf("\nUnder the clock %s (libfaketime), %s:\n", Clock.c_str(), Run);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execve(exe, argv, envp.data());
+    ::_exit(127);
+  }
+  if (child > 0) ::waitpid(child, nullptr, 0);
 }
 
 String Ms(double Seconds) {
@@ -869,11 +1184,24 @@ int main(int argc, char** argv) {
   const std::vector<int> sizes = Sizes();
   // The databases first, so that building one is not in any time.
   for (int m : sizes) Built(m);
-  RegisterSize(kDemo);
-  for (int m : sizes) RegisterSize(m);
+  const char* run = std::getenv("QUILLA_YEAR_RUN");
+  const String under = run ? run : "";
+  if (under == "clock") {
+    for (int m : sizes) RegisterClockStarts(m);
+  } else {
+    if (under.empty()) RegisterSize(kDemo);
+    for (int m : sizes) RegisterSize(m);
+  }
   benchmark::RunSpecifiedBenchmarks();
   DropModules();
   PrintTable(sizes);
   benchmark::Shutdown();
+  const char* clocks = std::getenv("QUILLA_YEAR_CLOCKS");
+  if (under.empty() && !sizes.empty() && !(clocks && String(clocks) == "0") && ::access(kFakeTimeLibrary, R_OK) == 0) {
+    std::string all;
+    for (int m : sizes) all += (all.empty() ? "" : ",") + std::to_string(m);
+    RunUnderClock("clock", "+0", all);
+    RunUnderClock("2031", "@2031-06-15 10:00:00", std::to_string(sizes.front()));
+  }
   return 0;
 }

@@ -142,8 +142,6 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 void TDataSet::CloseCursor() {
   ForgetReadings();
   InternalClose();
-  // The arena keeps its blocks for the next opening (the same query is
-  // usually opened again); they go with the dataset.
   ClearRecords();
   FEditBuffer = TRecord();
   FTempRecord = nullptr;
@@ -152,6 +150,10 @@ void TDataSet::CloseCursor() {
   DestroyDefaultFields();
   FBof = FEof = true;
   FCur = -1;
+  // The arena's blocks go back now, not with the dataset: a data module's
+  // dataset lives as long as the program, closed after a window listed a
+  // year in it (the next opening takes a block or two anew).
+  FArena.Release();
 }
 
 void TDataSet::CreateFields() {

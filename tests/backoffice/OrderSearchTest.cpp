@@ -4,6 +4,9 @@
 // charge as the total) and the windows the hub and the main window open.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -17,12 +20,14 @@
 #include "FmShiftInfo.h"
 #include "UMemberMainForm.h"
 #include "UOthCheckOutForm.h"
+#include "SalesData.h"
 #include "SalesQueryTestSupport.h"
 #include "UKCGLMDMainForm.h"
 #include "UOrderRep.h"
 #include "USellOnCreditForm.h"
 #include "db/JetSql.h"
 #include "gridA/Wwdbgrid.h"
+#include "report/PrintProgress.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -31,6 +36,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The memory the process holds (resident), in bytes.
+double Resident() {
+  long size = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
 
 String Moment(int DaysAgo, const char* Time) { return FormatDateTime("yyyy-MM-dd", Date() - DaysAgo) + " " + Time; }
 
@@ -867,4 +882,39 @@ TEST_F(SettledOrderSearchTest, HistorySearchShowsWhichOrdersWereAMembers) {
     EXPECT_EQ(rows[0].at("消费金额"), FormatCurr("0.00", StrToCurr(c.sale->total)));
     EXPECT_EQ(rows[0].at("实付金额"), FormatCurr("0.00", Takings(*c.sale, c.due)));
   }
+}
+
+// A year's 历史明细 list gives its memory back when its window closes: the
+// lists of the data module it showed are closed, and the process holds
+// about what it held before the window opened.
+TEST_F(OrderSearchTest, AYearsListGivesItsMemoryBackWhenItsWindowCloses) {
+  GenerateYearOfOrders(Db->ADOMainC, 2013, 12000);
+  const int year = static_cast<int>(Scalar("select count(*) from OrderInfo where EndDatetime >= '2013-01-01' and "
+                                           "EndDatetime <= '2013-12-31 23:59:59'").AsInteger());
+  ASSERT_GT(year, 10000);
+  // The window opened and closed once on its own eight days first: what
+  // any first opening loads (its form, fonts, statements) is not the year's.
+  Open<TSearchHistoryRecForm>();
+  delete Form;
+  Form = nullptr;
+  Pump();
+  ReturnFreedMemory();
+  const double before = Resident();
+  auto* search = Open<TSearchHistoryRecForm>();
+  search->dtBeginDate->SetDateTime(EncodeDate(2013, 1, 1));
+  search->dtEndDate->SetDateTime(EncodeDate(2013, 12, 31) + EncodeTime(23, 59, 59, 0));
+  Press(VK_F5);
+  Pump();
+  ASSERT_EQ(Db->asOrderInfo->RecordCount(), year);
+  const double shown = Resident() - before;
+  // Closed as a person closes it (F4 or the close button ends its modal
+  // loop; the opener then frees it).
+  delete Form;
+  Form = nullptr;
+  Pump();
+  const double after = Resident() - before;
+  EXPECT_FALSE(Db->asOrderInfo->Active()) << "the year's rows are held after the window closed";
+  ASSERT_GT(shown, 8e6) << "a year's list takes memory while it is shown";
+  // What stays is the engine's page cache (2 MB at most), not the rows.
+  EXPECT_LT(after, shown / 2) << "held " << after / 1e6 << " MB of the " << shown / 1e6 << " MB the list took";
 }

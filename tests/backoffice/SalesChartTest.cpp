@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "../FakeClock.h"
 #include "FmCountPicRep.h"
 #include "SalesData.h"
 #include "SalesQueryTestSupport.h"
@@ -295,4 +296,29 @@ TEST_F(SalesChartTest, SavingWritesABitmapOfTheChart) {
   }
   EXPECT_EQ(Chart->SavePicD->Filter(), "Bitmaps (*.bmp)|*.bmp");
   EXPECT_EQ(Chart->SavePicD->InitialDir(), Folder + "Backup/");
+}
+
+// After 2030 the month chart opens on the clock's month in both year
+// lists (2006 to the year after), and 查询 draws that month.
+TEST_F(SalesChartTest, AfterTheYear2030TheMonthChartOpensOnTheCurrentMonth) {
+  if (!UnderFakeClock()) return RunUnderFakeClock("@2031-03-15 10:00:00");
+  Order("2031-03-02 12:00:00", "结账", "18.50", "20.00", 2);
+  Order("2031-03-14 19:00:00", "结账", "31.00", "31.00", 3);
+  Order("2031-02-28 20:00:00", "结账", "7.00", "7.00", 1);
+  Open();
+  for (TsuiComboBox* years : {Chart->cbYearB, Chart->cbYearE}) {
+    EXPECT_EQ(years->Text(), "2031");
+    ASSERT_EQ(years->Items()->Count(), 2032 - 2006 + 1);
+    EXPECT_EQ(years->Items()->Strings(0), "2006");
+    EXPECT_EQ(years->Items()->Strings(years->Items()->Count() - 1), "2032");
+  }
+  EXPECT_EQ(Chart->cbMonB->Text(), "03");
+  EXPECT_EQ(Chart->cbMonE->Text(), "03");
+  Chart->suiPageControl1->SetActivePage(Chart->tsMonth);
+  Pump();
+  Press(VK_F5);
+  Pump();
+  EXPECT_EQ(Labels(Chart->Series4), std::vector<String>{"2031-03"});
+  ASSERT_EQ(Chart->Series4->Count(), 1);
+  EXPECT_DOUBLE_EQ(Chart->Series4->YValue(0), 18.50 + 31.00);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 
+#include "../FakeClock.h"
 #include "FmCountPicRep.h"
 #include "FmDayMonthRep.h"
 #include "FmOnOrOffRep.h"
@@ -171,7 +172,8 @@ TEST_F(SalesReportTest, OpensOnYesterdayAndTodayWithTheLocalMonthChosen) {
   EXPECT_EQ(w->Caption(), "日/月营业报表");
   EXPECT_EQ(w->cbYear->Text(), IntToStr(local.tm_year + 1900));
   EXPECT_EQ(w->cbMon->Text(), FormatFloat("00", static_cast<long double>(local.tm_mon + 1)));
-  EXPECT_EQ(w->cbYear->Items()->Count(), 25);
+  // From 2006 to the year after the clock's.
+  EXPECT_EQ(w->cbYear->Items()->Count(), local.tm_year + 1900 + 1 - 2006 + 1);
   EXPECT_EQ(w->cbYear->Items()->Strings(0), "2006");
   EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtBeginDate->DateTime()).substr(0, 10), yesterday);
   EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtEndDate->DateTime()), today + " 23:59:59");
@@ -774,4 +776,36 @@ TEST_F(SalesReportTest, ADaySettledByKeysShowsItsSumsInEveryWindow) {
     delete Form;
     Form = nullptr;
   }
+}
+
+// After 2030 the month report opens on the clock's month, its years running
+// from 2006 to the year after: the month's orders are listed and printed
+// without the year being typed again.
+TEST_F(SalesReportTest, AfterTheYear2030TheMonthReportOpensOnTheCurrentMonth) {
+  if (!UnderFakeClock()) return RunUnderFakeClock("@2031-03-15 10:00:00");
+  const String first = AddOrderHead(Db->ADOMainC, "2031-03-02 12:00:00", "2031-03-02 12:30:00", "结账", "18.50", 2);
+  const String second = AddOrderHead(Db->ADOMainC, "2031-03-14 19:00:00", "2031-03-14 19:40:00", "结账", "31.00", 3);
+  AddOrderHead(Db->ADOMainC, "2031-02-28 20:00:00", "2031-02-28 20:30:00", "结账", "7.00", 1);
+  auto* w = Open<TDayMonthRepForm>();
+  EXPECT_EQ(w->cbYear->Text(), "2031");
+  EXPECT_EQ(w->cbMon->Text(), "03");
+  ASSERT_EQ(w->cbYear->Items()->Count(), 2032 - 2006 + 1);
+  EXPECT_EQ(w->cbYear->Items()->Strings(0), "2006");
+  EXPECT_EQ(w->cbYear->Items()->Strings(w->cbYear->Items()->Count() - 1), "2032");
+  w->suiPageControl1->SetActivePage(w->tsMonth);
+  Pump();
+  Press(VK_F5);
+  Pump();
+  std::vector<String> ids = {first, second};
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(Ids(w->asMonthOrderInfo), ids);
+  FooterReader footer(w->MonthGrid);
+  const auto shown = footer.Read();
+  EXPECT_EQ(shown.at("OrderID"), "订单数:2笔");
+  EXPECT_EQ(shown.at("AR"), "49.50");
+  if (!HavePdfToText()) return;
+  Boxes().clear();
+  const std::string text = Printed(w->atMonPrint);
+  EXPECT_TRUE(Boxes().empty()) << BoxesText();
+  for (const String& id : ids) EXPECT_NE(text.find(id), std::string::npos) << id;
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +24,9 @@
 #include <sstream>
 #include <thread>
 
+#include "../FakeClock.h"
 #include "../WaitLimit.h"
+#include "../backoffice/FullDisk.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UBaseForm.h"
@@ -42,6 +46,29 @@ std::string FileBytes(const String& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// Gives File the time Written as the system's time of its last write.
+void SetWritten(const String& File, TDateTime Written) {
+  unsigned short y, m, d, h, n, sec, ms;
+  DecodeDateTime(Written, y, m, d, h, n, sec, ms);
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = n;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  const timeval times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+  ASSERT_EQ(::utimes(File.c_str(), times), 0) << File;
+}
+
+// How often Part stands in Text.
+int Occurrences(const String& Text, const String& Part) {
+  int n = 0;
+  for (auto at = Text.find(Part); at != String::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
 }
 
 ino_t Inode(const String& path) {
@@ -485,4 +512,187 @@ TEST_F(AutoBackupTest, KilledBeforeTheRenameTheNextStartMakesTheBackup) {
   EXPECT_EQ(made[0].find(".tmp-"), String::npos);
   EXPECT_EQ(CheckDatabaseFile(BackupFolder() + made[0]), "");
   EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), FormatDateTime("yyyy-mm-dd", Date()));
+}
+
+// Which backups are kept when a clock was wrong. A file named by a clock
+// that was ahead counts from when the system wrote it; one made after the
+// clock's time (the system's clock ahead as well, or this clock put back)
+// takes no place and is not removed; the backup just made always stays.
+TEST(BackupsKept, ByTheTimeTheyWereMadeWhateverTheClockNamedThem) {
+  const auto at = [](int y, int m, int d, int h, int n) { return EncodeDateTime(y, m, d, h, n, 0, 0); };
+  const auto name = [](TDateTime t) { return "ZTHVKCDB" + FormatDateTime("yyyymmddhhnn", t) + ".dat"; };
+  struct Case {
+    const char* what;
+    TDateTime now;
+    std::vector<TBackupFile> files;
+    String newest;
+    std::vector<String> removed;
+  };
+  std::vector<Case> cases;
+  // The real backups of 8 to 14 December, each written a minute after its
+  // name's time, and today's (the 15th) just made.
+  std::vector<TBackupFile> real;
+  for (int d = 8; d <= 14; ++d) real.push_back({name(at(2026, 12, d, 9, 0)), at(2026, 12, d, 9, 1)});
+  const TBackupFile today{name(at(2026, 12, 15, 10, 0)), at(2026, 12, 15, 10, 1)};
+  {
+    // The program's clock four years ahead from the 1st to the 7th, the
+    // system's right: those seven are older than the real week.
+    Case c{"program ahead", at(2026, 12, 15, 10, 5), real, today.Name, {real[0].Name}};
+    c.files.push_back(today);
+    for (int d = 1; d <= 7; ++d) {
+      c.files.push_back({name(at(2030, 12, d + 7, 9, 0)), at(2026, 12, d, 9, 1)});
+      c.removed.push_back(c.files.back().Name);
+    }
+    cases.push_back(c);
+  }
+  {
+    // The whole computer's clock four years ahead for a week: those files
+    // stay until their time comes, and the real week is kept.
+    Case c{"system ahead", at(2026, 12, 15, 10, 5), real, today.Name, {real[0].Name}};
+    c.files.push_back(today);
+    for (int d = 8; d <= 14; ++d) c.files.push_back({name(at(2030, 12, d, 9, 0)), at(2030, 12, d, 9, 1)});
+    cases.push_back(c);
+  }
+  {
+    // The computer's clock put back four years now: the real backups of
+    // the week before look ahead of it and stay, and so does the one made.
+    Case c{"system put back", at(2022, 12, 15, 10, 5), real, name(at(2022, 12, 15, 10, 0)), {}};
+    c.files.push_back({name(at(2026, 12, 7, 9, 0)), at(2026, 12, 7, 9, 1)});
+    c.files.push_back({c.newest, at(2022, 12, 15, 10, 1)});
+    c.files.push_back({name(at(2022, 11, 1, 9, 0)), at(2022, 11, 1, 9, 1)});
+    cases.push_back(c);
+  }
+  {
+    // The program's clock put back a day, the system's right: the backup
+    // it named yesterday takes no place from yesterday's real one.
+    Case c{"program put back a day", at(2026, 12, 15, 10, 5), real, today.Name, {real[0].Name}};
+    c.files.push_back(today);
+    c.files.push_back({name(at(2026, 12, 14, 9, 30)), at(2026, 12, 15, 9, 31)});
+    c.removed.push_back(c.files.back().Name);
+    cases.push_back(c);
+  }
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<String> removed = BackupsNoLongerKept(c.files, "ZTHVKCDB", c.now, c.newest);
+    std::sort(removed.begin(), removed.end());
+    std::sort(c.removed.begin(), c.removed.end());
+    EXPECT_EQ(removed, c.removed);
+  }
+}
+
+// Started with the clock set wrong (a day or four years ahead, or back)
+// and then right, the program makes the day's backup at each start that is
+// due: a stored time of the last backup ahead of the clock counts as due,
+// and is told once in the log, with the time found. The real backups of
+// the days before stay.
+TEST_F(AutoBackupTest, AClockSetWrongAndThenRightNeverStopsTheDailyBackups) {
+  if (!UnderFakeClock()) return RunUnderFakeClock("+0", 8);
+  const TDateTime today = Date();
+  const String log = Folder + "EventLog/Error.txt";
+  for (const char* wrong : {"+1d", "+4y", "-1d", "-4y"}) {
+    SCOPED_TRACE(wrong);
+    SetFakeClock("+0");
+    const bool ahead = wrong[0] == '+';
+    for (const String& n : Names())
+      if (!BackupStamp(n, "ZTHVKCDB").empty()) fs::remove(std::string(BackupFolder() + n));
+    std::vector<String> real;
+    for (int d = 1; d <= 6; ++d) {
+      real.push_back("ZTHVKCDB" + FormatDateTime("yyyymmdd", today - d) + "0900.dat");
+      Plant(real.back());
+      SetWritten(BackupFolder() + real.back(), today - d + EncodeTime(9, 1, 0, 0));
+    }
+    // Ahead: the last backup two days back. Back: today's is made already.
+    const String stored = FormatDateTime("yyyy-mm-dd", ahead ? TDateTime(today - 2) : today);
+    Exec("update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 1, UpBackupTime = " + SqlQuoted(stored));
+    Db->LoadSysConfigure();
+    fs::remove(std::string(log));
+    const auto startOnce = [&](const String& Day) {
+      const std::set<String> before = Names();
+      Start();
+      ASSERT_TRUE(BackupDone());
+      script.Detach();
+      delete Main;
+      Main = nullptr;
+      Pump();
+      const std::vector<String> made = NewNames(before);
+      ASSERT_EQ(made.size(), 1u) << "one backup at the start of " << Day << ": " << testing::PrintToString(made);
+      EXPECT_EQ(made[0].substr(0, 16), "ZTHVKCDB" + StringReplace(Day, "-", "", {rfReplaceAll}));
+      EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), Day);
+    };
+    SetFakeClock(wrong);
+    const String wrongDay = FormatDateTime("yyyy-mm-dd", Date());
+    startOnce(wrongDay);
+    SetFakeClock("+0");
+    startOnce(FormatDateTime("yyyy-mm-dd", today));
+    // A third start the same day has nothing due.
+    const std::set<String> before = Names();
+    Start();
+    Pump(20);
+    EXPECT_FALSE(Main->AutoBackupRunning());
+    EXPECT_EQ(Names(), before);
+    const String told = ErrorLog();
+    EXPECT_EQ(Occurrences(told, "晚于现在的时间"), 1) << told;
+    // The time found: the wrong day once the clock is right again, today's
+    // when the clock was put back.
+    EXPECT_NE(told.find("上次自动备份的时间 " + (ahead ? wrongDay : stored)), String::npos) << told;
+    for (const String& n : real) EXPECT_TRUE(FileExists(BackupFolder() + n)) << n << " removed";
+    script.Detach();
+    delete Main;
+    Main = nullptr;
+    Pump();
+  }
+}
+
+// A backup that fails says why, in the system's words: a full disk, a
+// read-only folder; both the automatic one (in the log) and 数据库备份. The
+// automatic backup is not made when it would leave less than its reserve
+// free, and says so with the figures.
+TEST_F(AutoBackupTest, AFailedBackupSaysWhy) {
+  static unsigned long long free;
+  FreeSpaceQuery = [](const String&, unsigned long long& Free) {
+    Free = free;
+    return true;
+  };
+  const String database = Folder + "DataBase/ZTHVKCDB.dat";
+  const unsigned long long size = fs::file_size(std::string(database));
+  // The reserve of a small database is 256 MB.
+  free = size + (256ULL << 20) - 1;
+  BackupDue();
+  Start();
+  ASSERT_TRUE(BackupDone());
+  String log = ErrorLog();
+  EXPECT_NE(log.find("备份失败，没有保留：磁盘空间不足：备份需要 " + std::to_string((size + (1 << 20) - 1) >> 20) +
+                     " MB，备份后还应留出 256 MB 给营业数据，磁盘只有 " + std::to_string(free >> 20) + " MB 可用空间"),
+            String::npos)
+      << log;
+  EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), FormatDateTime("yyyy-mm-dd", Date() - 2));
+  script.Detach();
+  delete Main;
+  Main = nullptr;
+  Pump();
+  free = 1ULL << 40;
+
+  enum Kind { Full, ReadOnly };
+  for (const Kind kind : {Full, ReadOnly}) {
+    SCOPED_TRACE(kind == Full ? "full" : "read-only");
+    const String folder = Folder + (kind == Full ? "full/" : "readonly/");
+    FullDisk disk(folder, 64 * 1024);
+    if (kind == ReadOnly) {
+      if (!disk.Mounted()) continue;  // a read-only folder needs a mount of its own
+      ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+    const String why = kind == ReadOnly ? "磁盘为只读" : disk.Mounted() ? "磁盘空间不足" : "文件超过系统允许的大小";
+    const String target = folder + "ZTHVKCDB209901010000.dat";
+    {
+      TBackgroundBackup backup(Db->ADOMainC, target);
+      ASSERT_TRUE(PumpUntil([&] { return backup.Step(); }));
+      EXPECT_NE(backup.Failure().find(why), String::npos) << backup.Failure();
+      EXPECT_EQ(backup.Failure().find("not an error"), String::npos) << backup.Failure();
+    }
+    const String manual = BackupDatabaseFile(Db->ADOMainC, database, target);
+    if (kind == ReadOnly || disk.Mounted()) EXPECT_NE(manual.find(why), String::npos) << manual;
+    else EXPECT_FALSE(manual.empty());
+    disk.Release();
+    EXPECT_FALSE(FileExists(target));
+  }
 }
