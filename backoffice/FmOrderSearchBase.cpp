@@ -1,6 +1,7 @@
 #include "FmOrderSearchBase.h"
 
 #include "SalesQuerySupport.h"
+#include "UCurrentRow.h"
 #include "UDinDB.h"
 #include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
@@ -18,7 +19,8 @@ QUILLA_PUBLISHED(TOrderSearchBaseForm,
   Method("FormShow", &Self::FormShow),
   Method("atOKExecute", &Self::atOKExecute),
   Method("atPrintExecute", &Self::atPrintExecute),
-  Method("dgOrderInfoCellClick", &Self::dgOrderInfoCellClick))
+  Method("dgOrderInfoCellClick", &Self::dgOrderInfoCellClick),
+  Method("dgOrderInfoKeyDown", &Self::dgOrderInfoKeyDown))
 
 namespace {
 
@@ -40,6 +42,12 @@ void TOrderSearchBaseForm::FormCreate(TObject* Sender) {
   TBaseForm::FormCreate(Sender);
   dgOrderInfo->SetDataSource(DinDB->dsOrderInfo);
   dgTableOrderList->SetDataSource(DinDB->dsOrderListFind);
+  dgOrderInfo->OnKeyDown = TKeyEvent(this, &TOrderSearchBaseForm::dgOrderInfoKeyDown);
+  // The lines shown are those of the order highlighted, however it was.
+  FCurrentOrder = std::make_unique<TCurrentRowLink>(DinDB->dsOrderInfo, [this] {
+    TDataSet* orders = DinDB->asOrderInfo;
+    if (!orders->IsEmpty() && orders->FieldByName("OrderID")->AsString() != FOrderID) ShowOrderLines();
+  });
 }
 
 void TOrderSearchBaseForm::FormShow(TObject* Sender) {
@@ -74,11 +82,18 @@ void TOrderSearchBaseForm::ShowOrderLines() {
 
 void TOrderSearchBaseForm::dgOrderInfoCellClick(TColumn*) { ShowOrderLines(); }
 
+void TOrderSearchBaseForm::dgOrderInfoKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+  WholeRowHomeEnd(DinDB->asOrderInfo, Key, Shift);
+}
+
 void TOrderSearchBaseForm::atPrintExecute(TObject*) {
   TDataSet* orders = DinDB->asOrderInfo;
-  if (!orders->Active() || orders->IsEmpty() || FOrderID == kNoOrder) {
+  if (!orders->Active() || orders->IsEmpty()) {
     Application->MessageBox("订单不存在，不能进行打印操作", "警告", MB_OK | MB_ICONWARNING);
     return;
   }
+  // The order printed is the one highlighted now, however the highlight
+  // moved since a cell was last clicked.
+  ShowOrderLines();
   PreviewOrderBill(this, FUIf, FTableName, FOrderID, PrintState());
 }

@@ -3,6 +3,8 @@
 // bill detail of the chosen order printed with its state in the title.
 #pragma once
 
+#include <memory>
+
 #include "UBaseForm.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIEdit.h"
@@ -33,6 +35,7 @@ class TOrderSearchBaseForm : public TBaseForm {
   void atOKExecute(TObject* Sender);
   void atPrintExecute(TObject* Sender);
   void dgOrderInfoCellClick(TColumn* Column);
+  void dgOrderInfoKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
 
   // Looks the orders up; true when orders were found.
   virtual bool Search() { return false; }
@@ -47,4 +50,7 @@ class TOrderSearchBaseForm : public TBaseForm {
   bool ShowFound(bool Found);
 
   String FOrderID = "--";
+
+ private:
+  std::unique_ptr<TDataLink> FCurrentOrder;
 };

@@ -28,10 +28,17 @@ void TMemberEditZYForm::FormShow(TObject* Sender) {
   // The member's level as stored, also one the list no longer offers.
   if (FEditMode == 1) frMemTypeList->SelectStoredLevel(FMemTypeID, Member()->FieldByName("MemTypeName")->AsString());
   FStoredDiscount = Member()->FieldByName("MemDiscount")->AsCurrency();
+  // The level the list shows first is the new member's until another is
+  // chosen: its discount and points are shown, and saved, as a choice's.
+  TakeLevel();
 }
 
 void TMemberEditZYForm::frMemTypeListcbMemTypeChange(TObject* Sender) {
   frMemTypeList->cbMemTypeChange(Sender);
+  TakeLevel();
+}
+
+void TMemberEditZYForm::TakeLevel() {
   if (FEditMode != 0 || frMemTypeList->LevelCount() == 0) return;
   // A new member takes the level's discount and initial points.
   TDataSet* member = Member();
@@ -54,11 +61,11 @@ bool TMemberEditZYForm::CheckNumbers() {
   // What was typed and left (kept by the watch), and the other numbers.
   if (!TMemberEditForm::CheckNumbers()) return false;
   // The discount in the row (the level's, or stored before) is stored too:
-  // a factor with the two decimals it is shown with.
+  // a discount factor, with the decimals it has (it is shown with them; a
+  // typed one was held to two decimals above).
   factor = Member()->FieldByName("MemDiscount")->AsCurrency();
   // An edited member's discount left as it was is written back as stored.
   if (FEditMode == 1 && factor == FStoredDiscount) return true;
   if (!IsDiscountFactor(factor)) return refuse(DiscountRefusalText);
-  if (factor.Val % 100 != 0) return refuse(DiscountDecimalsText);
   return true;
 }

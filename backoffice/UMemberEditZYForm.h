@@ -27,6 +27,8 @@ class TMemberEditZYForm : public TMemberEditForm {
   bool CheckNumbers() override;
 
  private:
+  // A new member takes the discount and points of the level chosen.
+  void TakeLevel();
   String FMemTypeID;
   // The discount the edited member had when the dialog showed.
   Currency FStoredDiscount;

@@ -5,8 +5,10 @@
 #include <regex>
 
 #include "UBasicDataDialogs.h"
+#include "UCurrentRow.h"
 #include "UDinDB.h"
 #include "UListFrames.h"
+#include "UStoredDate.h"
 #include "UMemberEditZYForm.h"
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
@@ -100,19 +102,22 @@ void Reopen(TADOQuery* Set, const String& Sql) {
   Set->Close();
   Set->SQL()->SetText(Sql);
   Set->Open();
+  // Members and levels list their discount factor as it is charged.
+  ShowFactorFields(Set, {"MemDiscount"});
 }
 
 // A stored date "yyyy-MM-dd" (a time of day after it, as older rows have,
-// is passed over); any other text raises a conversion error.
-TDateTime StoredDate(const String& Text) {
+// is passed over) into a picker of the member dialog; a text that is none
+// (NULL, empty or no date) opens as an empty field.
+void ShowMemberDate(TDateTimePicker* Picker, const String& Text) {
   static const std::regex shape(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?: \d{1,2}:\d{2}(?::\d{2})?)?$)");
   std::smatch m;
   TDateTime date;
-  if (!std::regex_match(Text, m, shape) ||
-      !TryEncodeDate(static_cast<WORD>(std::stoi(m[1].str())), static_cast<WORD>(std::stoi(m[2].str())),
-                     static_cast<WORD>(std::stoi(m[3].str())), date))
-    throw EConvertError("'" + Text + "' is not a valid date");
-  return date;
+  const bool read =
+      std::regex_match(Text, m, shape) &&
+      TryEncodeDate(static_cast<WORD>(std::stoi(m[1].str())), static_cast<WORD>(std::stoi(m[2].str())),
+                    static_cast<WORD>(std::stoi(m[3].str())), date);
+  ShowStoredDate(Picker, read, date);
 }
 
 String Key(int Month, int Day) { return FormatFloat("00", Month) + FormatFloat("00", Day); }
@@ -121,19 +126,24 @@ String Key(int Month, int Day) { return FormatFloat("00", Month) + FormatFloat("
 // The registration is written for a new member only: an edit shows it
 // without letting it change, and the stored text (a time of day after the
 // date included) stays as it is.
+// A date left empty (none was stored, and none was given) keeps what was
+// stored, in each of its columns.
 void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog, bool NewMember) {
-  const TDateTime birthday = Dialog->dtMemBirthday->Date();
-  WORD y, m, d;
-  DecodeDate(birthday, y, m, d);
   Member->FieldByName("MemberSex")->SetAsString(Dialog->cbMemberSex->Text());
-  Member->FieldByName("MemBirthday")->SetAsString(FormatDateTime("yyyy-MM-dd", birthday));
-  Member->FieldByName("ValidDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtValidDate->Date()));
+  if (PickerHasDate(Dialog->dtMemBirthday)) {
+    const TDateTime birthday = Dialog->dtMemBirthday->Date();
+    WORD y, m, d;
+    DecodeDate(birthday, y, m, d);
+    Member->FieldByName("MemBirthday")->SetAsString(FormatDateTime("yyyy-MM-dd", birthday));
+    Member->FieldByName("MemBirthdayMon")->SetAsInteger(m);
+    Member->FieldByName("MemBirthdayDay")->SetAsInteger(d);
+    Member->FieldByName("MemBirthdayMD")->SetAsString(Key(m, d));
+  }
+  if (PickerHasDate(Dialog->dtValidDate))
+    Member->FieldByName("ValidDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtValidDate->Date()));
   Member->FieldByName("UserState")->SetAsString(Dialog->cbUserState->Text());
   if (NewMember)
     Member->FieldByName("BookInDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtBookInDate->Date()));
-  Member->FieldByName("MemBirthdayMon")->SetAsInteger(m);
-  Member->FieldByName("MemBirthdayDay")->SetAsInteger(d);
-  Member->FieldByName("MemBirthdayMD")->SetAsString(Key(m, d));
   Member->FieldByName("MemTypeName")->SetAsString(Dialog->frMemTypeList->cbMemType->Text());
   Member->FieldByName("MemTypeID")->SetAsString(Dialog->frMemTypeList->MemTypeID());
 }
@@ -146,6 +156,11 @@ void TMemberMainForm::FormCreate(TObject* Sender) {
   wwDBGrid4->SetDataSource(DinDB->dsMemInfoType);
   dgOrderInfo->SetDataSource(DinDB->dsOrderInfo);
   dgTableOrderList->SetDataSource(DinDB->dsOrderListFind);
+  // The lines shown are those of the order highlighted, however it was.
+  FCurrentOrder = std::make_unique<TCurrentRowLink>(DinDB->dsOrderInfo, [this] {
+    TDataSet* orders = DinDB->asOrderInfo;
+    if (!orders->IsEmpty() && FieldText(orders, "OrderID") != FOrderID) ShowOrderLines();
+  });
   asBirthday->SetConnection(DinDB->ADOMainC);
   for (TDBCheckBox* box : {cbIsICMember, cbMemberPaySum, cbAllowInput, cbAllowNameFind, cbBirthdayPrompt,
                            cbShowBirthPrompt})
@@ -252,10 +267,13 @@ void TMemberMainForm::dgOrderInfoCellClick(TObject*) { ShowOrderLines(); }
 
 void TMemberMainForm::atPrintExecute(TObject*) {
   TDataSet* orders = DinDB->asOrderInfo;
-  if (!HasRows(orders) || FOrderID == kNoOrder) {
+  if (!HasRows(orders)) {
     Application->MessageBox("订单不存在，不能进行打印操作", "警告", MB_OK | MB_ICONWARNING);
     return;
   }
+  // The order printed is the one highlighted now, every label from that
+  // one row, however the highlight moved since a cell was last clicked.
+  ShowOrderLines();
   auto* rep = new TMemberOrderRep(this);
   std::unique_ptr<TMemberOrderRep> owned(rep);
   rep->SetUIf(FUIf);
@@ -313,9 +331,9 @@ void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
   dialog->dtBookInDate->SetEnabled(false);
   dialog->etMemberCode->SetEnabled(false);
   dialog->atReadCard->SetEnabled(false);
-  dialog->dtMemBirthday->SetDate(StoredDate(FieldText(members, "MemBirthday")));
-  dialog->dtValidDate->SetDate(StoredDate(FieldText(members, "ValidDate")));
-  dialog->dtBookInDate->SetDate(StoredDate(FieldText(members, "BookInDate")));
+  ShowMemberDate(dialog->dtMemBirthday, FieldText(members, "MemBirthday"));
+  ShowMemberDate(dialog->dtValidDate, FieldText(members, "ValidDate"));
+  ShowMemberDate(dialog->dtBookInDate, FieldText(members, "BookInDate"));
   // The state and sex as stored, also a text the lists do not offer.
   ShowStoredEntry(dialog->cbUserState, kListedStates, FieldText(members, "UserState"));
   ShowStoredEntry(dialog->cbMemberSex, kListedSexes, FieldText(members, "MemberSex"));
@@ -406,6 +424,7 @@ void TMemberMainForm::OpenSettingsRow() {
   TADOQuery* row = DinDB->asSysConfigure;
   row->Close();
   row->Open();
+  ShowFactorFields(row, {"MemberDiscount"});
   row->Edit();
   FNumbers.Watch(true);
   // The reader's port and model as stored, also one the lists do not offer

@@ -3,6 +3,8 @@
 // in a period, and the member-card and points settings with the levels.
 #pragma once
 
+#include <memory>
+
 #include "UBaseForm.h"
 #include "UTypedNumber.h"
 #include "db/ADODB.h"
@@ -109,4 +111,5 @@ class TMemberMainForm : public TBaseForm {
   // The reader port as stored when the settings page was turned to.
   int FStoredReaderIF = -1;
   String FOrderTableName;
+  std::unique_ptr<TDataLink> FCurrentOrder;
 };

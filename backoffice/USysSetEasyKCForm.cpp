@@ -247,6 +247,7 @@ void TSysSetEasyKCForm::suiPCSysSetChange(TObject*) {
   settings->Close();
   if (page != tbCharge && page != tbPrinterSet) return;
   settings->Open();
+  ShowFactorFields(settings, {"Discount"});
   settings->Edit();
   FNumbers.Watch(true);
   frClientInfoList->SetConnection(FUIf.Connection);

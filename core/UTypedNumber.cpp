@@ -89,6 +89,12 @@ String DiscountRefusal(const String& Text, Currency& Factor) {
   return String();
 }
 
+void ShowFactorFields(TDataSet* Set, std::initializer_list<const char*> Names) {
+  if (!Set->Active()) return;
+  for (const char* name : Names)
+    if (auto* f = dynamic_cast<TNumericField*>(Set->FindField(name))) f->SetDisplayFormat(FactorFormat);
+}
+
 String WholeNumberRefusal(const String& Text, std::int64_t Lo, std::int64_t Hi) {
   const String text = Trim(Text);
   Currency value;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -67,6 +68,15 @@ bool IsDiscountFactor(const Currency& Factor);
 String DiscountRefusal(const String& Text, Currency& Factor);
 extern const char* const DiscountRefusalText;
 extern const char* const DiscountDecimalsText;
+
+// Factors are shown with two decimals, and with the third and fourth that
+// a stored one has (0.875, left by an older version or an import), so that
+// the factor shown is the factor charged.
+inline constexpr const char* FactorFormat = "0.00##";
+class TDataSet;
+// Shows the named factor columns of an open dataset in FactorFormat, in
+// lists and in the edits bound to them.
+void ShowFactorFields(TDataSet* Set, std::initializer_list<const char*> Names);
 
 // Checks a typed whole number against Lo .. Hi: empty when it lies within,
 // otherwise the message (no number, or out of range).

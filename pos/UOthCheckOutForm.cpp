@@ -68,11 +68,6 @@ bool Ask(const char* text) { return Application->MessageBox(text, "提示", MB_Y
 void Tell(const char* text) { Application->MessageBox(text, "提示", MB_OK | MB_ICONINFORMATION); }
 void Warn(const char* text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
 
-// A factor stored as the dialogs take one: a discount factor of at most the
-// two decimals the factors are typed with (0.005, stored by an earlier
-// version, would give a bill of 12.50 away for 0.06).
-bool FactorTaken(const Currency& Factor) { return IsDiscountFactor(Factor) && Factor.Val % 100 == 0; }
-
 // Points for an amount: one per PaySumCoef whole yuan of its whole part; a
 // coefficient below 1 earns none.
 int PointsFor(const Currency& PaidUpM, int PaySumCoef) {
@@ -125,9 +120,9 @@ void TOthCheckOutForm::FormShow(TObject* Sender) {
   DinDB->asSysConfigure->Close();
   DinDB->asSysConfigure->Open();
   const TSysConfigure_CY& config = DinDB->SysConfigure;
-  if (config.StartupDiscount && !FactorTaken(config.Discount)) Warn(kBadWholeBillDiscount);
+  if (config.StartupDiscount && !IsDiscountFactor(config.Discount)) Warn(kBadWholeBillDiscount);
   if (refused) Tell(kMemberRefused);
-  if (FIsMemberOrder && !FactorTaken(FMemberDiscount)) Warn(kBadMemberDiscount);
+  if (FIsMemberOrder && !IsDiscountFactor(FMemberDiscount)) Warn(kBadMemberDiscount);
   if (FIsMemberOrder && config.MemberPaySum && config.PaySumCoef < 1) Warn(kBadPointsRate);
   FocusPayment();
 }
@@ -191,14 +186,14 @@ void TOthCheckOutForm::CalcPaidUpM() {
   // A stored factor that is no discount (0, a percentage, a negative) would
   // give the goods away or charge a multiple: the bill then gets no
   // whole-bill discount, and the cashier was told so when the dialog opened.
-  if (config.StartupDiscount && FactorTaken(config.Discount)) {
+  if (config.StartupDiscount && IsDiscountFactor(config.Discount)) {
     due = due * config.Discount;
     c.AllDiscount = config.Discount;
   }
   // The member's factor likewise (stored before the member dialogs refused
   // such a value): the bill is settled at its price and the member order
   // is stored without a discount.
-  if (FIsMemberOrder && FactorTaken(FMemberDiscount)) {
+  if (FIsMemberOrder && IsDiscountFactor(FMemberDiscount)) {
     due = due * FMemberDiscount;
   } else {
     c.MemberDiscount = 1;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "FmSellOnCreditOrderRep.h"
+#include "UCurrentRow.h"
 #include "UDinDB.h"
 #include "UOthCheckOutForm.h"
 #include "UUserRights.h"
@@ -26,7 +27,8 @@ QUILLA_PUBLISHED(TSellOnCreditForm,
   Method("atPrintExecute", &Self::atPrintExecute),
   Method("atAppendCheckOutOrderExecute", &Self::atAppendCheckOutOrderExecute),
   Method("dgOrderInfoCellClick", &Self::dgOrderInfoCellClick),
-  Method("dgOrderInfoDblClick", &Self::dgOrderInfoDblClick))
+  Method("dgOrderInfoDblClick", &Self::dgOrderInfoDblClick),
+  Method("dgOrderInfoKeyDown", &Self::dgOrderInfoKeyDown))
 
 namespace {
 
@@ -47,6 +49,12 @@ void TSellOnCreditForm::FormCreate(TObject* Sender) {
   TBaseForm::FormCreate(Sender);
   dgOrderInfo->SetDataSource(DinDB->dsOrderInfo);
   dgTableOrderList->SetDataSource(DinDB->dsOrderListFind);
+  dgOrderInfo->OnKeyDown = TKeyEvent(this, &TSellOnCreditForm::dgOrderInfoKeyDown);
+  // The lines shown are those of the bill highlighted, however it was.
+  FCurrentBill = std::make_unique<TCurrentRowLink>(DinDB->dsOrderInfo, [this] {
+    TDataSet* bills = DinDB->asOrderInfo;
+    if (!bills->IsEmpty() && FieldText(bills, "OrderID") != FOrderID) SelectCurrent();
+  });
 }
 
 void TSellOnCreditForm::FormShow(TObject* Sender) {
@@ -92,16 +100,26 @@ void TSellOnCreditForm::dgOrderInfoCellClick(TColumn*) { SelectCurrent(); }
 
 void TSellOnCreditForm::dgOrderInfoDblClick(TObject* Sender) { atAppendCheckOutOrderExecute(Sender); }
 
-bool TSellOnCreditForm::HasBill(const char* Message) {
+void TSellOnCreditForm::dgOrderInfoKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+  WholeRowHomeEnd(DinDB->asOrderInfo, Key, Shift);
+}
+
+bool TSellOnCreditForm::TakeCurrentBill(const char* Message) {
+  // The bill acted on is the one highlighted now, every field of it from
+  // that one row: the highlight may have moved by keys, by the row
+  // indicator or by a search since a cell was last clicked.
   TDataSet* bills = DinDB->asOrderInfo;
-  if (bills->Active() && !bills->IsEmpty() && FOrderID != kNoBill) return true;
+  if (bills->Active() && !bills->IsEmpty()) {
+    SelectCurrent();
+    return true;
+  }
   Application->MessageBox(Message, "警告", MB_OK | MB_ICONWARNING);
   return false;
 }
 
 void TSellOnCreditForm::atAppendCheckOutOrderExecute(TObject*) {
   if (!CheckUserRight(FUIf, RightCheckoutOnAccount)) return;
-  if (!HasBill("订单不存在，不能进行结账操作")) return;
+  if (!TakeCurrentBill("订单不存在，不能进行结账操作")) return;
   DinDB->OpenOrderInfo(FTableName, FOrderID);
   TDataSet* bill = DinDB->asOrderInfo;
   std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(Application));
@@ -141,7 +159,7 @@ void TSellOnCreditForm::atAppendCheckOutOrderExecute(TObject*) {
 }
 
 void TSellOnCreditForm::atPrintExecute(TObject*) {
-  if (!HasBill("订单不存在，不能进行打印操作")) return;
+  if (!TakeCurrentBill("订单不存在，不能进行打印操作")) return;
   TDataSet* bill = DinDB->asOrderInfo;
   std::unique_ptr<TSellOnCreditOrderRep> rep(new TSellOnCreditOrderRep(this));
   rep->SetUIf(FUIf);

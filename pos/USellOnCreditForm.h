@@ -3,6 +3,8 @@
 // its detail report or settled through the checkout dialog.
 #pragma once
 
+#include <memory>
+
 #include "UBaseForm.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIEdit.h"
@@ -35,6 +37,7 @@ class TSellOnCreditForm : public TBaseForm {
   void atAppendCheckOutOrderExecute(TObject* Sender);
   void dgOrderInfoCellClick(TColumn* Column);
   void dgOrderInfoDblClick(TObject* Sender);
+  void dgOrderInfoKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
 
   // Looks the bills up by the typed number, else by the period; true when
   // bills were found.
@@ -46,12 +49,14 @@ class TSellOnCreditForm : public TBaseForm {
   TSellOnCreditForm(TComponent* AOwner, TFormLayer) : TBaseForm(AOwner, FormLayer) {}
 
  private:
-  // True when a bill is chosen; otherwise shows Message as a warning.
-  bool HasBill(const char* Message);
+  // Takes the list's current bill as the chosen one; when the list is
+  // empty shows Message as a warning and answers false.
+  bool TakeCurrentBill(const char* Message);
 
   String FOrderID = "--";
   bool FMakeInvoice = false;
   bool FPrintOrder = false;
   bool FIsPreferential = false;
   bool FIsDiscount = false;
+  std::unique_ptr<TDataLink> FCurrentBill;
 };

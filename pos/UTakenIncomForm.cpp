@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "UPublicFunc.h"
+#include "UStoredDate.h"
 #include "USysSetDM.h"
 #include "UGridPrintSeam.h"
 #include "UTakenIncomAddEditForm.h"
@@ -57,7 +58,9 @@ bool HasRows(TDataSet* Set) { return Set->Active() && !Set->IsEmpty(); }
 // Writes the dialog's values (all but the number) into the row being edited.
 void WriteVoucher(TDataSet* Set, TTakenIncomAddEditForm* Dialog) {
   Set->FieldByName("TokenIncome")->SetAsCurrency(Dialog->FaceValue());
-  Set->FieldByName("RelDateTime")->SetAsString(DateToStr(Dialog->dtRelDateTime->Date()));
+  // An issue date left empty (none was stored) stays as stored.
+  if (PickerHasDate(Dialog->dtRelDateTime))
+    Set->FieldByName("RelDateTime")->SetAsString(DateToStr(Dialog->dtRelDateTime->Date()));
   Set->FieldByName("TokenIncomeState")->SetAsString(Dialog->cbTokenIncomeState->Text());
   Set->FieldByName("Remarks")->SetAsString(Dialog->etRemarks->Text());
 }
@@ -164,7 +167,8 @@ void TTakenIncomForm::atEditExecute(TObject*) {
   dialog->etTokenIncomeID->SetText(vouchers->FieldByName("TokenIncomeID")->AsString());
   dialog->ShowStoredFace(vouchers->FieldByName("TokenIncome")->AsCurrency());
   TDateTime issued;
-  if (TryStrToDate(vouchers->FieldByName("RelDateTime")->AsString(), issued)) dialog->dtRelDateTime->SetDate(issued);
+  const bool read = TryStrToDate(vouchers->FieldByName("RelDateTime")->AsString(), issued);
+  ShowStoredDate(dialog->dtRelDateTime, read, issued);
   dialog->cbTokenIncomeState->SetItemIndex(vouchers->FieldByName("TokenIncomeState")->AsString() == "有效" ? 0 : 1);
   dialog->etRemarks->SetText(vouchers->FieldByName("Remarks")->AsString());
   const Variant id(vouchers->FieldByName("TokenIncomeID")->AsString());

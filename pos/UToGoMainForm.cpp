@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UCurrentRow.h"
 #include "UDinDB.h"
 #include "UOthCheckOutForm.h"
 #include "ZTPrinterIF.h"
@@ -40,7 +41,8 @@ QUILLA_PUBLISHED(TToGoMainForm,
   Method("atPrintandMoneyBoxExecute", &Self::atPrintandMoneyBoxExecute),
   Method("atOKExecute", &Self::atOKExecute),
   Method("dbgOrderListRowChanged", &Self::dbgOrderListRowChanged),
-  Method("dbgOrderListDblClick", &Self::dbgOrderListDblClick))
+  Method("dbgOrderListDblClick", &Self::dbgOrderListDblClick),
+  Method("dbgOrderListKeyDown", &Self::dbgOrderListKeyDown))
 
 namespace {
 
@@ -60,6 +62,7 @@ void TToGoMainForm::FormCreate(TObject* Sender) {
   dtEndDate->SetDateTime(now + 1);
   dtEndTime->SetDateTime(now + 1);
   dbgOrderList->SetDataSource(DinDB->dsOthOrderInfo);
+  dbgOrderList->OnKeyDown = TKeyEvent(this, &TToGoMainForm::dbgOrderListKeyDown);
   dbgOrderLines->SetDataSource(DinDB->dsOthOrderListFind);
 }
 
@@ -102,6 +105,11 @@ void TToGoMainForm::dbgOrderListRowChanged(TObject*) {
 }
 
 void TToGoMainForm::dbgOrderListDblClick(TObject* Sender) { atEditOrderExecute(Sender); }
+
+void TToGoMainForm::dbgOrderListKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+  // The list is read only: its orders are what Home and End go through.
+  WholeRowHomeEnd(DinDB->asOthOrderInfo, Key, Shift);
+}
 
 bool TToGoMainForm::Changeable(const char* Missing) {
   TDataSet* list = DinDB->asOthOrderInfo;

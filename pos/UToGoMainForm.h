@@ -51,6 +51,7 @@ class TToGoMainForm : public TBaseForm {
   void atOKExecute(TObject* Sender);
   void dbgOrderListRowChanged(TObject* Sender);
   void dbgOrderListDblClick(TObject* Sender);
+  void dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
 
  protected:
   TToGoMainForm(TComponent* AOwner, TFormLayer) : TBaseForm(AOwner, FormLayer) {}

@@ -83,6 +83,7 @@ inherited MemberTypeForm: TMemberTypeForm
       Width = 150
       Height = 20
       AutoSelectSigns = 0
+      Mask = '0.00##'
       TabOrder = 3
       Text = '1.00'
       UIStyle = WinXP

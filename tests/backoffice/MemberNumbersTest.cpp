@@ -450,18 +450,18 @@ TEST_F(MemberNumbersTest, LevelPointsMendedAfterTabAreStoredAsTyped) {
   EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '101'").AsInteger(), 10);
 }
 
-// A level's discount stored before the level dialog checked it (no factor,
-// or more decimals than the two the lists show it with) comes to a new
-// member with the level: the save refuses it with its message, the dialog
-// stays open and no member is stored.
+// A level's discount stored before the level dialog checked it comes to a
+// new member with the level. One that is no factor is refused by the save
+// with its message, the dialog stays open and no member is stored; a factor
+// with more decimals than two (shown with them) is the member's as stored.
 TEST_F(MemberNumbersTest, ALevelDiscountStoredUncheckedIsRefusedForANewMember) {
   PutCard("0C0FFEE0");
   OpenMembers();
   const int members = Count("MemberInfo");
   const struct {
     const char* Stored;
-    const char* Refusal;
-  } cases[] = {{"0.885", DiscountDecimalsText}, {"0", DiscountRefusalText}};
+    const char* Refusal;  // none: stored
+  } cases[] = {{"0", DiscountRefusalText}, {"0.885", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Stored);
     Exec(String("update MemInfoType set MemDiscount = ") + c.Stored + " where MemTypeID = '106'");
@@ -485,10 +485,18 @@ TEST_F(MemberNumbersTest, ALevelDiscountStoredUncheckedIsRefusedForANewMember) {
                 if (dialog) level = dialog->frMemTypeList->cbMemType->Text();
                 Press(VK_F4);
               }});
-    EXPECT_EQ(level, "老主顾");
-    EXPECT_TRUE(open);
-    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.Refusal});
-    EXPECT_EQ(Count("MemberInfo"), members);
+    if (c.Refusal) {
+      EXPECT_EQ(level, "老主顾");
+      EXPECT_TRUE(open);
+      EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.Refusal});
+      EXPECT_EQ(Count("MemberInfo"), members);
+    } else {
+      EXPECT_FALSE(open);
+      EXPECT_EQ(BoxTexts(), std::vector<String>{});
+      EXPECT_EQ(Scalar("select MemTypeName from MemberInfo where MemberName = '韩梅梅'").AsString(), "老主顾");
+      EXPECT_EQ(Scalar("select MemDiscount from MemberInfo where MemberName = '韩梅梅'").AsCurrency(),
+                StrToCurr(c.Stored));
+    }
   }
 }
 

@@ -706,3 +706,128 @@ TEST_F(MemberMainTest, NewMemberIsServedWithItsLevelAtTheTakeAwayCheckout) {
   EXPECT_EQ(Scalar("select PaidUpM from OrderInfo where OrderID = " + SqlQuoted(id)).AsCurrency(), due);
   EXPECT_EQ(Member("M0888", "CurPaySum"), IntToStr(100 + static_cast<int>(due.Trunc() / 2)));
 }
+
+// A new member saved as the dialog first shows it gets the discount and the
+// points of the level shown, each level as its row in the level list says;
+// the dialog shows them before anything is chosen.
+TEST_F(MemberMainTest, ANewMemberSavedAsFirstShownGetsTheLevelShown) {
+  Db->SysConfigure.IsICMember = false;
+  // The first level listed, with a factor of three decimals as well.
+  for (const char* factor : {"0.88", "0.875"}) {
+    SCOPED_TRACE(factor);
+    Exec(String("update MemInfoType set MemDiscount = ") + factor + " where MemTypeID = '100'");
+    auto level = Query("select MemTypeID, MemTypeName, MemDiscount, InitCurPaySum from MemInfoType "
+                       "where MemTypeID <> '-1' order by MemTypeID");
+    const String code = String("N") + (factor[4] ? "2" : "1");
+    Open();
+    String shownLevel, shownDiscount, shownPoints;
+    InDialog(Form->atAddMemberInfo, {[&] {
+                                       auto* dialog = Active<TMemberEditZYForm>();
+                                       ASSERT_NE(dialog, nullptr);
+                                       shownLevel = dialog->frMemTypeList->cbMemType->Text();
+                                       shownDiscount = dialog->etMemDiscount->Text();
+                                       shownPoints = dialog->etCurPaySum->Text();
+                                       TypeInto(dialog->etMemberCode, code);
+                                     },
+                                     [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "新会员"); },
+                                     [] { Press(VK_F5); }});
+    EXPECT_EQ(BoxTexts(), std::vector<String>{});
+    EXPECT_EQ(shownLevel, level->FieldByName("MemTypeName")->AsString());
+    EXPECT_EQ(shownDiscount, factor);
+    EXPECT_EQ(shownPoints, level->FieldByName("InitCurPaySum")->AsString());
+    EXPECT_EQ(Member(code, "MemTypeID"), level->FieldByName("MemTypeID")->AsString());
+    EXPECT_EQ(Member(code, "MemTypeName"), level->FieldByName("MemTypeName")->AsString());
+    EXPECT_EQ(StrToCurr(Member(code, "MemDiscount")), StrToCurr(factor));
+    EXPECT_EQ(Member(code, "CurPaySum"), level->FieldByName("InitCurPaySum")->AsString());
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// A factor stored with more decimals than two (an older version's or an
+// import's) is shown with them wherever the manager reads it: the member
+// and level lists, the member and level dialogs, the member settings.
+TEST_F(MemberMainTest, AStoredFactorIsShownWithItsDecimals) {
+  Exec("update MemberInfo set MemDiscount = 0.875 where MemberCode = '13800002'");
+  Exec("update MemberInfo set MemDiscount = 0.9 where MemberCode = '13800003'");
+  Exec("update MemInfoType set MemDiscount = 0.8765 where MemTypeID = '101'");
+  Exec("update SysConfigure set MemberDiscount = 0.855");
+  Open();
+  ASSERT_TRUE(Locate("13800002"));
+  EXPECT_EQ(Db->asMemberInfo->FieldByName("MemDiscount")->DisplayText(), "0.875");
+  String shown;
+  InDialog(Form->atEditMemberInfo, {[&] {
+             shown = Active<TMemberEditZYForm>()->etMemDiscount->Text();
+             Press(VK_F4);
+           }});
+  EXPECT_EQ(shown, "0.875");
+  ASSERT_TRUE(Locate("13800003"));
+  EXPECT_EQ(Db->asMemberInfo->FieldByName("MemDiscount")->DisplayText(), "0.90");
+  ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("101")), TLocateOptions{}));
+  EXPECT_EQ(Db->asMemInfoType->FieldByName("MemDiscount")->DisplayText(), "0.8765");
+  InDialog(Form->atEditType, {[&] {
+             shown = Active<TMemberTypeForm>()->neMemDiscount->Text();
+             Press(VK_F4);
+           }});
+  EXPECT_EQ(shown, "0.8765");
+  Form->suiPCSysSet->SetActivePageIndex(3);
+  Form->suiPCSysSetChange(Form->suiPCSysSet);
+  Pump();
+  EXPECT_EQ(Form->etMemberDiscount->Text(), "0.855");
+}
+
+// A member whose birthday was never stored (NULL or empty) can be edited:
+// the dialog opens with the birthday as an empty field, and what was
+// changed is stored; the birthday stays as stored until one is given.
+TEST_F(MemberMainTest, AMemberWithoutABirthdayCanBeEdited) {
+  Db->SysConfigure.IsICMember = false;
+  for (const char* stored : {"NULL", "''"}) {
+    SCOPED_TRACE(stored);
+    Exec(String("update MemberInfo set MemBirthday = ") + stored + ", MemBirthdayMD = " + stored +
+         ", MemBirthdayMon = NULL, MemBirthdayDay = NULL, UserState = '使用' where MemberCode = '13800002'");
+    const char* kept[] = {"MemBirthday", "MemBirthdayMon", "MemBirthdayDay", "MemBirthdayMD"};
+    std::map<String, String> before;
+    // A column's value, NULL told apart from an empty text.
+    auto read = [this](const String& Code, const char* Field) {
+      const Variant v = Scalar(String("select ") + Field + " from MemberInfo where MemberCode = " + SqlQuoted(Code));
+      return v.IsNull() ? String("NULL") : "'" + v.AsString() + "'";
+    };
+    for (const char* f : kept) before[f] = read("13800002", f);
+    Open();
+    ASSERT_TRUE(Locate("13800002"));
+    bool opened = false, birthdayGiven = true;
+    InDialog(Form->atEditMemberInfo, {[&] {
+                                        auto* dialog = Active<TMemberEditZYForm>();
+                                        opened = dialog != nullptr;
+                                        ASSERT_TRUE(opened);
+                                        birthdayGiven = dialog->dtMemBirthday->Checked();
+                                        dialog->cbUserState->SetFocus();
+                                        Press(VK_DOWN);  // 停用
+                                      },
+                                      [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "王芳改"); },
+                                      [] { Press(VK_F5); }});
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(birthdayGiven) << "an empty field";
+    EXPECT_EQ(BoxTexts(), std::vector<String>{});
+    EXPECT_EQ(Member("13800002", "MemberName"), "王芳改");
+    EXPECT_EQ(Member("13800002", "UserState"), "停用");
+    for (const char* f : kept) EXPECT_EQ(read("13800002", f), before[f]) << f;
+    // A birthday ticked in is stored, with its month and day.
+    ASSERT_TRUE(Locate("13800002"));
+    TDateTime given = 0;
+    InDialog(Form->atEditMemberInfo, {[&] {
+                                        auto* dialog = Active<TMemberEditZYForm>();
+                                        ASSERT_NE(dialog, nullptr);
+                                        dialog->dtMemBirthday->SetFocus();
+                                        Press(VK_SPACE);  // ticks the field
+                                      },
+                                      [&] {
+                                        given = Active<TMemberEditZYForm>()->dtMemBirthday->Date();
+                                        Press(VK_F5);
+                                      }});
+    EXPECT_EQ(Member("13800002", "MemBirthday"), FormatDateTime("yyyy-MM-dd", given));
+    EXPECT_EQ(Member("13800002", "MemBirthdayMD"), FormatDateTime("MMdd", given));
+    delete Form;
+    Form = nullptr;
+  }
+}

@@ -1546,3 +1546,22 @@ TEST_F(SysSetCashierTest, PagesAndDishDialogLookFinished) {
         Press(VK_F4);
       }});
 }
+
+// A whole-bill factor stored with more decimals than two (an older
+// version's 0.865) is shown with them on the charging page, so that what
+// the manager reads is what the checkout charges, and a save that did not
+// touch it keeps it.
+TEST_F(SysSetTest, AStoredWholeBillFactorIsShownWithItsDecimals) {
+  Exec("update SysConfigure set StartupDiscount = 1, Discount = 0.865");
+  Open();
+  Turn(Form->suiPCSysSet, Form->tbCharge);
+  EXPECT_EQ(Form->etDiscount->Text(), "0.865");
+  auto* save = dynamic_cast<TWinControl*>(Form->FindComponent("btSaveCharge"));
+  ASSERT_NE(save, nullptr);
+  Boxes().clear();
+  SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+  Press(VK_RETURN);  // answers the message the save shows
+  Pump();
+  EXPECT_EQ(BoxesText(), "设置保存完成！;");
+  EXPECT_EQ(Scalar("select Discount from SysConfigure").AsCurrency(), StrToCurr("0.865"));
+}

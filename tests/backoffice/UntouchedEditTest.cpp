@@ -172,8 +172,8 @@ TEST_F(UntouchedEditTest, AValueTheUserLeftAsShownIsWrittenBackAsStored) {
   }
 }
 
-// A level discount chosen with its button is the one chosen, also when the
-// field showed that number already for a stored one with more decimals.
+// A level discount chosen with its button is the one chosen, also over a
+// stored one with more decimals that rounds to it (shown with its decimals).
 TEST_F(UntouchedEditTest, ADiscountChosenByItsButtonIsStoredAsChosen) {
   Exec("update MemInfoType set MemDiscount = 0.875 where MemTypeID = '101'");
   auto* w = OpenWindow<TMemberMainForm>();
@@ -186,6 +186,6 @@ TEST_F(UntouchedEditTest, ADiscountChosenByItsButtonIsStoredAsChosen) {
     dialog->lb88->Click();
     Press(VK_F5);
   });
-  EXPECT_EQ(shown, "0.88");
+  EXPECT_EQ(shown, "0.875");
   EXPECT_EQ(Scalar("select MemDiscount from MemInfoType where MemTypeID = '101'").AsCurrency(), StrToCurr("0.88"));
 }

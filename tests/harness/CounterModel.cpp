@@ -922,9 +922,9 @@ long long CounterRound::FactorOf(const TStored& s, const String& code, const Str
   return member->Factor;
 }
 
-// A factor the checkout takes: above 0, at most 1, of at most two
+// A factor the checkout takes: above 0 and at most 1, whatever its
 // decimals; any other gives no discount.
-static bool FactorTaken(long long factor) { return factor > 0 && factor <= 10000 && factor % 100 == 0; }
+static bool FactorTaken(long long factor) { return factor > 0 && factor <= 10000; }
 
 long long CounterRound::WholeBillOf() const {
   return Discounted && FactorTaken(Settings.WholeBill) ? Settings.WholeBill : 10000;

@@ -222,6 +222,54 @@ TEST_F(CheckoutTest, DueFollowsDiscountsAndWholeYuanRounding) {
   }
 }
 
+// A stored factor above 0 and not above 1 is a discount whatever its
+// decimals (an older version's or an import's 0.875): the due is the total
+// times the factor to the ten-thousandth, then the shop's whole-yuan rule,
+// and no warning is shown. For the member's factor, the whole-bill factor
+// and both, with two, three and four decimals, with neither rounding,
+// rounding and truncation to whole yuan. Settled by keys.
+TEST_F(CheckoutTest, AStoredFactorIsChargedWithAllItsDecimals) {
+  const char* const total = "19.00";
+  // The total times a factor, to the nearest ten-thousandth of a yuan.
+  auto times = [](const Currency& amount, const char* factor) {
+    const long long product = amount.Val * M(factor).Val;  // in 1e-8 yuan
+    return Currency::FromRaw((product + 5000) / 10000);
+  };
+  enum Rule { kFen, kRound, kTrunc };
+  for (const char* factor : {"0.88", "0.875", "0.8765"}) {
+    for (int applied = 0; applied < 3; ++applied) {  // member, whole bill, both (whole bill at 0.865)
+      for (Rule rule : {kFen, kRound, kTrunc}) {
+        const bool member = applied != 1;
+        const char* wholeBill = applied == 0 ? nullptr : applied == 1 ? factor : "0.865";
+        SCOPED_TRACE(String(factor) + (applied == 0 ? " member" : applied == 1 ? " whole bill" : " both") +
+                     (rule == kFen ? "" : rule == kRound ? " rounded" : " truncated"));
+        Currency due = M(total);
+        if (wholeBill) due = times(due, wholeBill);
+        if (member) due = times(due, factor);
+        const long long yuan = due.Val / 10000, rest = due.Val % 10000;
+        const Currency paid = rule == kRound   ? Currency(yuan + (rest >= 5000 ? 1 : 0))
+                              : rule == kTrunc ? Currency(yuan)
+                                               : Currency::FromRaw((due.Val + 50) / 100 * 100);
+        Configure({wholeBill != nullptr, wholeBill ? wholeBill : "1", rule == kRound, rule == kTrunc});
+        const String id = NewOrder(total);
+        Member m = kZhang;
+        m.Discount = factor;
+        Open(id, member ? &m : nullptr);
+        EXPECT_EQ(BoxTexts(), std::vector<String>{}) << "no warning";
+        EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), FormatCurr("0.00", paid));
+        EXPECT_EQ(Form->etCusPayment->Text(), FormatCurr("0.00", paid));
+        SettleByKeys();
+        ASSERT_EQ(Form->ModalResult(), mrOk);
+        auto h = Head(id);
+        EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), paid);
+        EXPECT_EQ(h->FieldByName("CashIncome")->AsCurrency(), paid);
+        EXPECT_EQ(h->FieldByName("AllDiscount")->AsCurrency(), M(wholeBill ? wholeBill : "1"));
+        if (member) EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M(factor));
+      }
+    }
+  }
+}
+
 // A whole-bill discount stored as no factor (written before the settings
 // refused it, or into the file by hand): the cashier is told when the
 // dialog opens, and the bill is settled at its price, never given away,

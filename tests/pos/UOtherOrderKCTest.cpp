@@ -487,9 +487,11 @@ TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
 
 // A member's factor, the whole-bill factor and the points rate, each stored
 // at a value its dialog refuses (0, 0.005, -1, 88), for a take-away of 12.50
-// by a member: that one is not applied and the cashier is told so when the
-// checkout opens; the others still are. 88 yuan a point is a rate the
-// settings take.
+// by a member: one that is no factor (0, -1, 88) or no rate (below 1 yuan)
+// is not applied and the cashier is told so when the checkout opens; the
+// others still are. 0.005, with more decimals than a dialog takes, is a
+// factor and is charged as stored; 88 yuan a point is a rate the settings
+// take.
 TEST_F(TakeAwayTest, AStoredFactorTheDialogsRefuseIsNotUsedAsMoney) {
   Exec("update Menu set Price1 = 12.5 where MenuID = '" + DishID + "'");
   const String memberWarning = "会员打折比率设置有误(须大于0且不大于1)，本单不打折！\n请在会员管理中改正。";
@@ -500,16 +502,19 @@ TEST_F(TakeAwayTest, AStoredFactorTheDialogsRefuseIsNotUsedAsMoney) {
     for (const char* stored : {"0", "0.005", "-1", "88"}) {
       const String what = kind == kMember ? "member" : kind == kWholeBill ? "whole bill" : "points";
       SCOPED_TRACE(what + " " + stored);
-      const bool refused = kind != kPoints || StrToFloat(stored) < 1;
+      const double value = StrToFloat(stored);
+      const bool refused = kind == kPoints ? value < 1 : !(value > 0 && value <= 1);
       Exec(String("update MemberInfo set CurPaySum = 0, ConsumeSum = 0, MemDiscount = ") +
            (kind == kMember ? stored : "0.8") + " where MemberCode = '13800001'");
       Exec(String("update SysConfigure set StartupDiscount = 1, Discount = ") + (kind == kWholeBill ? stored : "0.9") +
            ", PaySumCoef = " + (kind == kPoints ? stored : "2"));
       Db->LoadSysConfigure();
-      // What the cashier is due: 12.50 less the factors that stand.
-      Currency due = M("12.50");
-      if (kind != kWholeBill) due = due * M("0.9");
-      if (kind != kMember) due = due * M("0.8");
+      // What the cashier is due: 12.50 times the factors that stand, to the
+      // fen.
+      const char* wholeBill = kind != kWholeBill ? "0.9" : refused ? "1" : stored;
+      const char* member = kind != kMember ? "0.8" : refused ? "1" : stored;
+      Currency due = M("12.50") * M(wholeBill) * M(member);
+      due = Currency::FromRaw((due.Val + 50) / 100 * 100);
       const int coefficient = kind == kPoints ? (refused ? 0 : 88) : 2;
       const int points = coefficient ? static_cast<int>(due.Trunc() / coefficient) : 0;
       const String warning = !refused ? String() : kind == kMember ? memberWarning
@@ -541,8 +546,8 @@ TEST_F(TakeAwayTest, AStoredFactorTheDialogsRefuseIsNotUsedAsMoney) {
       auto h = Head();
       EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
       EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), due);
-      EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M(kind == kMember ? "1" : "0.8"));
-      EXPECT_EQ(h->FieldByName("AllDiscount")->AsCurrency(), M(kind == kWholeBill ? "1" : "0.9"));
+      EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M(member));
+      EXPECT_EQ(h->FieldByName("AllDiscount")->AsCurrency(), M(wholeBill));
       auto m = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = '13800001'");
       EXPECT_EQ(m->FieldByName("CurPaySum")->AsInteger(), points);
       EXPECT_EQ(m->FieldByName("ConsumeSum")->AsCurrency(), due);

@@ -288,6 +288,29 @@ TEST_F(TakenIncomTest, EditingTheStateKeepsTheCents) {
   EXPECT_EQ(row->FieldByName("TokenIncome")->AsCurrency(), StrToCurr("20.50"));
 }
 
+// An issue date stored as a text the dialog cannot read as a date (a time
+// of day after it, from an import) opens as an empty field, and a voucher
+// edited for its state keeps that text as stored.
+TEST_F(TakenIncomTest, AnIssueDateTheDialogCannotReadIsKeptAsStored) {
+  const String stored = Day(0) + " 08:00";
+  Exec("insert into TakenIncomTable (TokenIncomeID, TokenIncome, RelDateTime, TokenIncomeState, Remarks, SysID) "
+       "values ('9', 30, " + SqlQuoted(stored) + ", '有效', '*', 7)");
+  Open();
+  ASSERT_TRUE(SetDM->asTakenIncomTable->Locate("TokenIncomeID", Variant(String("9")), TLocateOptions{}));
+  bool dated = true;
+  WithDialog(Form->atEdit, {[&](TTakenIncomAddEditForm* d) {
+                              dated = d->dtRelDateTime->Checked();
+                              d->cbTokenIncomeState->SetFocus();
+                              Press(VK_DOWN);
+                              Press(VK_F5);
+                            }});
+  EXPECT_FALSE(dated) << "an empty field";
+  auto row = Query("select * from TakenIncomTable where TokenIncomeID = '9'");
+  ASSERT_EQ(row->RecordCount(), 1);
+  EXPECT_EQ(row->FieldByName("TokenIncomeState")->AsString(), "无效");
+  EXPECT_EQ(row->FieldByName("RelDateTime")->AsString(), stored);
+}
+
 TEST_F(TakenIncomTest, EditRefusesAZeroFaceValueAndKeepsTheNumber) {
   Voucher("4", "40", 0);
   Voucher("5", "50", 0);
