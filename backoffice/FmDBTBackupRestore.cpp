@@ -39,6 +39,16 @@ const char* const kInitialDatabaseText =
 
 }  // namespace
 
+String TDBTBackupRestoreForm::RestoreQuestionDetails(const String& File) {
+  const TRestoreLoss loss = RestoreLoss(DinDB->ADOMainC, File);
+  return "恢复文件：" + File + "\n备份时间：" + FormatDateTime("yyyy-mm-dd hh:nn", BackupFileTime(File, DinDB->DBFileName)) +
+         "\n" +
+         (loss.Known ? "恢复将删除备份之后的 " + IntToStr(loss.Orders) + " 笔订单和 " + IntToStr(loss.CardRows) +
+                           " 条会员卡记录。"
+                     : String("备份之后的订单和会员卡记录数无法统计。")) +
+         "\n现有的数据库会改名保存在原文件旁边，用它恢复可以撤销这次恢复。\n\n";
+}
+
 String TDBTBackupRestoreForm::WorkingFile() { return ProgramFolder() + "DataBase/" + DinDB->DBFileName + ".dat"; }
 
 String TDBTBackupRestoreForm::BackupFileAt(TDateTime Moment) {
@@ -112,7 +122,7 @@ void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
   }
   // The initial database empties the shop: said before the question.
   const String empty = IsInitialDatabaseName(ExtractFileName(file)) ? String(kInitialDatabaseText) : String();
-  if (Application->MessageBox(empty + "执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示",
+  if (Application->MessageBox(empty + RestoreQuestionDetails(file) + "执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示",
                               MB_YESNO | MB_ICONQUESTION) != IDYES) {
     ggRestoreTime->SetProgress(0);
     return;
@@ -120,7 +130,10 @@ void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
   ggRestoreTime->SetProgress(60);
   // What replaces the working database is a copy checked again: the file
   // may have changed since it was checked (replaced, still being written).
-  const TDatabaseReplacement done = ReplaceDatabaseFile(DinDB->ADOMainC, file, WorkingFile());
+  // The working database is kept beside it, so that a restore of it undoes
+  // this one.
+  String kept;
+  const TDatabaseReplacement done = RestoreDatabaseFile(DinDB->ADOMainC, file, WorkingFile(), kept);
   if (!done.Refusal.empty() || !done.Failure.empty()) {
     ggRestoreTime->SetProgress(0);
     if (!done.Refusal.empty())
@@ -130,7 +143,7 @@ void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
     return;
   }
   ggRestoreTime->SetProgress(100);
-  Tell("恢复完成,请重新启动系统！");
+  Tell("恢复完成,请重新启动系统！\n恢复前的数据库保存为：\n" + kept + "\n要撤销这次恢复，请用它恢复数据库。");
   FRestart = 1;
   SetModalResult(mrOk);
 }

@@ -43,6 +43,10 @@ class TDBTBackupRestoreForm : public TBaseForm {
   // The working database file, and the backup file of a moment.
   static String WorkingFile();
   static String BackupFileAt(TDateTime Moment);
+  // What the restore's question says of the backup File before it asks:
+  // the file, when it was made, and the orders and card rows made after it
+  // that the restore removes.
+  static String RestoreQuestionDetails(const String& File);
 
  protected:
   TDBTBackupRestoreForm(TComponent* AOwner, TFormLayer) : TBaseForm(AOwner, FormLayer) {}

@@ -25,6 +25,7 @@
 #include "db/ADODB.h"
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
+#include "rtl/PlainFile.h"
 #include "rtl/SysUtils.h"
 #include "shell/LockHolder.h"
 #include "shell/ShellApi.h"
@@ -334,6 +335,14 @@ int RemoveStaleCopies(const String& Folder) {
 
 namespace {
 
+// A check on Db ends as soon as the thread's check is to stop.
+void StopWhenAsked(sqlite3* Db) {
+  if (tCheckStopped)
+    sqlite3_progress_handler(
+        Db, 1000, [](void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(tCheckStopped));
+}
+
 // CheckDatabaseFile with the engine's check Check ("PRAGMA integrity_check"
 // or the quicker "PRAGMA quick_check", which leaves out only the indexes'
 // agreement with their tables).
@@ -342,6 +351,8 @@ String CheckFile(const String& File, const String& Check) {
   // A pipe or a device would hold the opening (and the window) until
   // something writes to it: only a regular file is opened.
   if (!IsRegularFile(File)) return NotRegularFile(File);
+  // Nor does the engine find anything but plain files beside it.
+  if (const String beside = NotPlainEngineFile(File); !beside.empty()) return NotRegularFile(beside);
   sqlite3* db = nullptr;
   struct Closer {
     sqlite3*& db;
@@ -349,10 +360,7 @@ String CheckFile(const String& File, const String& Check) {
   } closer{db};
   if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     return "无法打开数据库文件：" + File;
-  if (tCheckStopped)
-    sqlite3_progress_handler(
-        db, 1000, [](void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; },
-        const_cast<std::atomic<bool>*>(tCheckStopped));
+  StopWhenAsked(db);
   auto scalar = [&](const String& sql, String& out) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
@@ -393,6 +401,81 @@ String CheckFile(const String& File, const String& Check) {
 
 String CheckDatabaseFile(const String& File) { return CheckFile(File, "PRAGMA integrity_check"); }
 
+String IndexOfFault(const String& Fault) {
+  // The engine's words for an index that disagrees with its table: an
+  // entry missing, the count of its entries wrong, a key twice in a unique
+  // one (which only a rebuild that succeeds shows to be the index's alone).
+  for (const char* words : {" missing from index ", "wrong # of entries in index ", "non-unique entry in UNIQUE index "}) {
+    const std::size_t at = Fault.find(words);
+    if (at == String::npos) continue;
+    const String index = Fault.substr(at + std::strlen(words));
+    if (!index.empty() && index.find(' ') == String::npos) return index;
+  }
+  return String();
+}
+
+namespace {
+
+// The faults "PRAGMA integrity_check" finds in the database File, as the
+// engine words them (none for a sound one; the engine's answer when the
+// check itself meets damage); false when it cannot be read.
+bool IntegrityFaults(const String& File, std::vector<String>& Faults) {
+  sqlite3* db = nullptr;
+  String error;
+  const bool opened = sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  if (opened) StopWhenAsked(db);
+  bool ok = opened && Texts(db, "PRAGMA integrity_check", Faults, error);
+  if (opened && !ok && ((sqlite3_errcode(db) & 0xFF) == SQLITE_CORRUPT || (sqlite3_errcode(db) & 0xFF) == SQLITE_NOTADB)) {
+    Faults = {error};
+    ok = true;
+  }
+  sqlite3_close(db);
+  if (ok && Faults.size() == 1 && Faults.front() == "ok") Faults.clear();
+  return ok;
+}
+
+}  // namespace
+
+String CheckBackupCopy(const String& File, TCopyDamage& Damage) {
+  Damage = TCopyDamage();
+  const String refusal = CheckDatabaseFile(File);
+  if (refusal.empty() || !IntegrityFaults(File, Damage.Faults) || Damage.Faults.empty()) return refusal;
+  std::vector<String> indexes;
+  for (const String& fault : Damage.Faults) {
+    const String index = IndexOfFault(fault);
+    if (index.empty()) {
+      indexes.clear();
+      break;
+    }
+    if (std::find(indexes.begin(), indexes.end(), index) == indexes.end()) indexes.push_back(index);
+  }
+  // Damage in the indexes alone: rebuilt from their tables in the copy,
+  // which nothing else opens; the copy is then checked whole again.
+  bool rebuilt = !indexes.empty();
+  if (rebuilt) {
+    sqlite3* db = nullptr;
+    rebuilt = sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    for (const String& index : indexes)
+      rebuilt = rebuilt && sqlite3_exec(db, ("REINDEX \"" + index + "\"").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+  }
+  const String again = rebuilt ? CheckDatabaseFile(File) : refusal;
+  if (rebuilt && again.empty()) Damage.MendedIndexes = indexes;
+  else Damage.Other = again;
+  return again;
+}
+
+String RebuildIndexes(TADOConnection* Connection, const std::vector<String>& Names) {
+  try {
+    for (const String& index : Names) Connection->Execute("REINDEX \"" + index + "\"");
+  } catch (const Exception& e) {
+    return e.Message;
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return String();
+}
+
 String QuickCheckDatabaseFile(const String& File) { return CheckFile(File, "PRAGMA quick_check"); }
 
 TDatabaseStart CheckDatabaseAtStart(const String& File) {
@@ -404,6 +487,13 @@ TDatabaseStart CheckDatabaseAtStart(const String& File) {
   }
   if (!IsRegularFile(File)) {
     start.Problem = "数据库文件无法打开：\n" + File + "\n（它不是普通文件）" + reinstall;
+    return start;
+  }
+  // What the engine opens beside it (its journal, its log): anything there
+  // but a plain file would hold the start for ever, or be rolled back into
+  // the database. It is named, and the start ends holding nothing.
+  if (const String beside = NotPlainEngineFile(File); !beside.empty()) {
+    start.Problem = NotPlainStartFileText(beside);
     return start;
   }
   sqlite3* db = nullptr;
@@ -491,6 +581,10 @@ TDatabaseStart CheckDatabaseAtStart(const String& File) {
 }
 
 String DatabaseStartProblem(const String& File) { return CheckDatabaseAtStart(File).Problem; }
+
+String NotPlainStartFileText(const String& Name) {
+  return NotAPlainFileText(Name) + "\n请移走这个文件后重新启动Quilla管理软件。";
+}
 
 namespace {
 
@@ -581,15 +675,21 @@ TRestorableBackup NewestRestorableBackup(const String& Folder, const String& Dat
   return found;
 }
 
-TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Target, String& KeptAs) {
+namespace {
+
+// Gives the working database Target a second name beside it first (the
+// first of KeptName(0), KeptName(1), ... that is not taken), given back in
+// KeptAs: whatever happens next, its contents stay there. Then puts a copy
+// of Backup in its place with ReplaceDatabaseFile (Connection, open on
+// Target or null, closed meanwhile and opened on the new one). When that
+// refuses or fails, Target is left the file it was and KeptAs empty.
+TDatabaseReplacement KeepAndReplace(TADOConnection* Connection, const String& Backup, const String& Target,
+                                    const std::function<String(int)>& KeptName, String& KeptAs) {
   TDatabaseReplacement result;
-  // The damaged file gets a second name beside it first (never one that is
-  // taken): whatever happens next, its contents stay there.
-  const String stamp = FormatDateTime("yyyymmddhhnnss", Now());
   bool linked = false, moved = false;
   int code = 0;
   for (int n = 0; n < 100 && !linked && !moved; ++n) {
-    KeptAs = Target + ".损坏-" + stamp + (n > 0 ? "-" + std::to_string(n) : std::string());
+    KeptAs = KeptName(n);
     if (::link(Target.c_str(), KeptAs.c_str()) == 0) {
       linked = true;
     } else if (errno == EEXIST) {
@@ -608,19 +708,121 @@ TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Targ
   }
   if (!linked && !moved) {
     KeptAs.clear();
-    result.Failure = "无法保留损坏的数据库 " + Target + "：" + ErrnoText(code ? code : EEXIST);
+    result.Failure = "无法保留原数据库 " + Target + "：" + ErrnoText(code ? code : EEXIST);
     return result;
   }
   // The one checked copy-then-rename that a restore makes.
-  result = ReplaceDatabaseFile(nullptr, Backup, Target);
-  if (!result.Refusal.empty() || !result.Failure.empty()) {
-    // The working name is left as it was: the damaged file, under both names
-    // or moved back.
+  result = ReplaceDatabaseFile(Connection, Backup, Target);
+  if (!result.Refusal.empty() || (!result.Failure.empty() && !result.Changed)) {
+    // The working name is left as it was: the file, under both names or
+    // moved back.
     if (linked) ::unlink(KeptAs.c_str());
     else ::renameat2(AT_FDCWD, KeptAs.c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE);
     KeptAs.clear();
   }
   return result;
+}
+
+}  // namespace
+
+TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Target, String& KeptAs,
+                                        TADOConnection* Connection) {
+  const String stamp = FormatDateTime("yyyymmddhhnnss", Now());
+  return KeepAndReplace(
+      Connection, Backup, Target,
+      [&](int n) { return Target + ".损坏-" + stamp + (n > 0 ? "-" + std::to_string(n) : std::string()); }, KeptAs);
+}
+
+String KeptBeforeRestoreName(const String& Target, TDateTime Moment, int N) {
+  return FolderOf(Target) + ChangeFileExt(ExtractFileName(Target), "") + ".恢复前-" +
+         FormatDateTime("yyyymmddhhnnss", Moment) + (N > 0 ? "-" + std::to_string(N) : std::string()) + ".dat";
+}
+
+TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const String& Backup, const String& Target,
+                                         String& KeptAs) {
+  const TDateTime now = Now();
+  TDatabaseReplacement result =
+      KeepAndReplace(Connection, Backup, Target, [&](int n) { return KeptBeforeRestoreName(Target, now, n); }, KeptAs);
+  if (!KeptAs.empty()) RemoveOldKeptDatabases(FolderOf(Target), ChangeFileExt(ExtractFileName(Target), ""));
+  return result;
+}
+
+std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& DBName) {
+  // Each kept database stands in the backups' ranking under the name a
+  // backup of its minute has; of several of one minute the newest stands
+  // for them (the ranking keeps one a day at most).
+  const String prefix = DBName + ".恢复前-";
+  std::map<String, std::vector<String>> byMinute;  // the backup's name, the kept ones newest first
+  std::vector<String> days;  // newest first
+  if (DIR* dir = ::opendir(Folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const String name = e->d_name;
+      if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 14 + 4 ||
+          name.compare(name.size() - 4, 4, ".dat") != 0)
+        continue;
+      const String stamp = name.substr(prefix.size(), 14);
+      if (stamp.find_first_not_of("0123456789") != String::npos) continue;
+      byMinute[DBName + stamp.substr(0, 12) + ".dat"].push_back(name);
+      days.push_back(stamp.substr(0, 8));
+    }
+    ::closedir(dir);
+  }
+  // Every one of the seven latest days stays whole: a second restore of a
+  // day does not take the database the first one kept.
+  std::sort(days.begin(), days.end(), std::greater<>());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  if (days.size() > 7) days.resize(7);
+  auto recent = [&](const String& Name) {
+    return std::find(days.begin(), days.end(), Name.substr(prefix.size(), 8)) != days.end();
+  };
+  std::vector<String> minutes, removed;
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  auto remove = [&](const String& Name) {
+    if (!recent(Name) && ::unlink((folder + Name).c_str()) == 0) removed.push_back(Name);
+  };
+  for (auto& [minute, names] : byMinute) {
+    std::sort(names.begin(), names.end(), [](const String& a, const String& b) {
+      return a.size() != b.size() ? a.size() > b.size() : a > b;
+    });
+    for (size_t i = 1; i < names.size(); ++i) remove(names[i]);
+    minutes.push_back(minute);
+  }
+  for (const String& minute : BackupsNoLongerKept(minutes, DBName)) remove(byMinute[minute].front());
+  return removed;
+}
+
+TDateTime BackupFileTime(const String& File, const String& DatabaseName) {
+  return BackupTime(ExtractFileName(File), DatabaseName, File);
+}
+
+TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup) {
+  TRestoreLoss loss;
+  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
+  sqlite3* db = engine ? engine->Handle() : nullptr;
+  // The backup is read only as a plain file with nothing but plain files
+  // beside it.
+  if (!db || !IsRegularFile(Backup) || !NotPlainEngineFile(Backup).empty()) return loss;
+  auto run = [&](const char* Sql, const String* Bound, std::int64_t* Count) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, Sql, -1, &st, nullptr) == SQLITE_OK &&
+              (!Bound || sqlite3_bind_text(st, 1, Bound->c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK);
+    const int rc = ok ? sqlite3_step(st) : SQLITE_ERROR;
+    ok = ok && (rc == SQLITE_DONE || rc == SQLITE_ROW);
+    if (ok && Count) *Count = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return ok;
+  };
+  if (!run("attach database ? as restoring", &Backup, nullptr)) return loss;
+  // The rows of the working database the backup does not hold: what the
+  // restore removes.
+  loss.Known = run("select count(*) from main.OrderInfo o where not exists (select 1 from restoring.OrderInfo b "
+                   "where b.AreaID = o.AreaID and b.OrderID = o.OrderID and b.TableName6 = o.TableName6)",
+                   nullptr, &loss.Orders) &&
+               run("select count(*) from main.MemberRec m where not exists (select 1 from restoring.MemberRec b "
+                   "where b.AutoID = m.AutoID)",
+                   nullptr, &loss.CardRows);
+  run("detach database restoring", nullptr, nullptr);
+  return loss;
 }
 
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,
@@ -781,6 +983,7 @@ struct TBackgroundBackup::TState {
   std::atomic<bool> Stop{false};
   std::atomic<bool> Done{false};
   String Failure;  // written before Done is set
+  TCopyDamage Damage;  // written before Done is set
 };
 
 namespace {
@@ -880,6 +1083,8 @@ bool TBackgroundBackup::Finished() const { return F->Done; }
 
 String TBackgroundBackup::Failure() const { return F->Done ? F->Failure : String(); }
 
+TCopyDamage TBackgroundBackup::Damage() const { return F->Done ? F->Damage : TCopyDamage(); }
+
 bool TBackgroundBackup::Step(int BudgetMs) {
   if (F->Done) return true;
   if (!F->Backup) return false;  // being checked
@@ -923,7 +1128,7 @@ void TBackgroundBackup::Check() {
   if (::fsync(F->Out.fd) != 0 || F->Out.Release() != 0) failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(errno);
   if (failure.empty()) {
     tCheckStopped = &F->Stop;
-    const String refusal = CheckDatabaseFile(F->Temp);
+    const String refusal = CheckBackupCopy(F->Temp, F->Damage);
     tCheckStopped = nullptr;
     if (F->Stop) failure = "程序关闭，备份未完成";
     else if (!refusal.empty()) failure = "复制的文件无效：" + refusal;

@@ -41,10 +41,40 @@ String CheckDatabaseFile(const String& File);
 // tables), quick enough for every start on a large database.
 String QuickCheckDatabaseFile(const String& File);
 
+// The index a fault that "PRAGMA integrity_check" words as Fault lies in
+// alone (an entry missing from it, the count of its entries wrong, a key
+// twice in a unique one), or empty for any other fault.
+String IndexOfFault(const String& Fault);
+
+// What the full check of a backup's copy found in the database it copies.
+struct TCopyDamage {
+  // The faults, as the engine words them; none for a sound copy.
+  std::vector<String> Faults;
+  // Every fault lay in these indexes, and the copy passed once they were
+  // rebuilt: the working database's are to be rebuilt as well.
+  std::vector<String> MendedIndexes;
+  // Damage beyond the indexes (why the copy fails the full check), or empty.
+  String Other;
+};
+
+// CheckDatabaseFile for a backup's own copy File, which nothing else opens:
+// when every fault of the full check lies in an index (IndexOfFault), those
+// indexes are rebuilt in the copy from their tables ("REINDEX", which
+// changes no stored row) and the copy is checked again. Damage says what
+// was found and mended.
+String CheckBackupCopy(const String& File, TCopyDamage& Damage);
+
+// Rebuilds the indexes Names of the database open on Connection from their
+// tables ("REINDEX", which changes no stored row). Empty when done,
+// otherwise why not.
+String RebuildIndexes(TADOConnection* Connection, const std::vector<String>& Names);
+
 // What the start finds wrong with the working database.
 struct TDatabaseStart {
-  // Empty when the program can start on the file: it is there, opens as a
-  // database of this program (QuickCheckDatabaseFile), and this user may
+  // Empty when the program can start on the file: it is there, nothing but
+  // plain files lies where the engine opens files beside it (its journal,
+  // its log), it opens as a database of this program
+  // (QuickCheckDatabaseFile), and this user may
   // write it and the journal beside it. Otherwise what is wrong and what to
   // do, in Chinese, naming the file, for the message at start (rather than
   // a refusal at the first sale).
@@ -54,6 +84,11 @@ struct TDatabaseStart {
   bool Unsound = false;
 };
 TDatabaseStart CheckDatabaseAtStart(const String& File);
+
+// What the start says of the file Name it opens (the database, the files
+// the engine opens beside it, the locks) at which lies no plain file: named,
+// with what to do; the start then ends, holding nothing.
+String NotPlainStartFileText(const String& Name);
 
 // CheckDatabaseAtStart(File).Problem.
 String DatabaseStartProblem(const String& File);
@@ -126,7 +161,7 @@ String BackupDatabaseFile(TADOConnection* Connection, const String& Source, cons
 // as it stands at each slice; a write the program makes meanwhile is copied
 // too, so the copy is the database as it stands when the last slice is done.
 // The copy goes to <Target>.auto.tmp-<pid> (made new, never through a link),
-// then on a thread of its own it is synced, checked with CheckDatabaseFile,
+// then on a thread of its own it is synced, checked with CheckBackupCopy,
 // and only a copy that passes takes Target's name. A copy that fails is
 // removed and leaves Target (an earlier backup of that name) as it was;
 // one given up (the object destroyed first, the connection closed) leaves
@@ -144,6 +179,9 @@ class TBackgroundBackup {
   bool Finished() const;
   // Empty once the backup was made, otherwise why not.
   String Failure() const;
+  // What the full check of the copy found, once finished: indexes it
+  // rebuilt in the copy (the backup is kept), or damage beyond them.
+  TCopyDamage Damage() const;
   const String& Target() const { return FTarget; }
   // Gives the backup up, copying or being checked, unless it is finished:
   // no file is left under the backup's name.
@@ -241,8 +279,44 @@ extern std::function<bool(const String& Folder, unsigned long long& Free)> FreeS
 String LowDiskWarning(const String& File);
 
 // Restores the backup Backup over the damaged working database Target, open
-// on no connection: the damaged file is given a new name beside Target
-// (<name>.损坏-<yyyyMMddhhmmss>, never one that is taken), given back in
-// KeptAs, and the backup put in place with ReplaceDatabaseFile. When that
-// refuses or fails, Target is left the damaged file it was and KeptAs empty.
-TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Target, String& KeptAs);
+// on Connection (or on none): the damaged file is given a new name beside
+// Target (<name>.损坏-<yyyyMMddhhmmss>, never one that is taken), given back
+// in KeptAs, and the backup put in place with ReplaceDatabaseFile. When that
+// refuses, or fails with the working database unchanged, Target is left the
+// damaged file it was and KeptAs empty.
+TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Target, String& KeptAs,
+                                        TADOConnection* Connection = nullptr);
+
+// The name a restore keeps the working database Target under, beside it:
+// <base>.恢复前-<yyyyMMddhhmmss of Moment>[-N].dat (N > 0 for a name that
+// is taken), so that a restore of it undoes the restore.
+String KeptBeforeRestoreName(const String& Target, TDateTime Moment, int N = 0);
+
+// 数据库恢复: RestoreOverDamaged's keeping and replacing for the sound
+// working database Target, open on Connection, kept as
+// KeptBeforeRestoreName (in KeptAs); the kept databases older than the
+// backups' retention are then removed (RemoveOldKeptDatabases).
+TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const String& Backup, const String& Target,
+                                         String& KeptAs);
+
+// Removes from Folder the databases restores kept
+// (<DBName>.恢复前-<yyyyMMddhhmmss>[-N].dat) that the backups' retention
+// would not keep, each ranked as a backup of its minute
+// (BackupsNoLongerKept), except those of the seven latest days that have
+// one, which all stay; answers the names removed.
+std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& DBName);
+
+// When the backup File was made: the time in its name when it is named as
+// the backups are (<DatabaseName><yyyyMMddhhmm>.dat), otherwise its file's.
+TDateTime BackupFileTime(const String& File, const String& DatabaseName);
+
+// What a restore of Backup would remove of the working database open on
+// Connection: its orders (OrderInfo) and card rows (MemberRec) that the
+// backup does not hold, made after it. Known is false when they cannot be
+// counted.
+struct TRestoreLoss {
+  bool Known = false;
+  std::int64_t Orders = 0;
+  std::int64_t CardRows = 0;
+};
+TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup);

@@ -549,17 +549,72 @@ bool LimitValue(const std::string& Text, rlim_t Unit, rlim_t& Value) {
   return true;
 }
 
-std::vector<String> GroupNamesOf(const TInstallOwner& Owner) {
+// Owner as a login's limits see it: its name, ids and every group it is in.
+TLoginAccount LoginAccountOf(const TInstallOwner& Owner) {
   int count = 64;
   std::vector<gid_t> ids(count);
   if (getgrouplist(Owner.Name.c_str(), Owner.Gid, ids.data(), &count) < 0) {
     ids.resize(count);
     if (getgrouplist(Owner.Name.c_str(), Owner.Gid, ids.data(), &count) < 0) count = 0;
   }
-  std::vector<String> names;
-  for (int i = 0; i < count; ++i)
-    if (const group* g = getgrgid(ids[i])) names.push_back(g->gr_name);
-  return names;
+  TLoginAccount account{Owner.Name, Owner.Uid, Owner.Gid, {}};
+  for (int i = 0; i < count; ++i) {
+    const group* g = getgrgid(ids[i]);
+    account.Groups.emplace_back(g ? String(g->gr_name) : String(), ids[i]);
+  }
+  if (count == 0) account.Groups.emplace_back(String(), Owner.Gid);
+  return account;
+}
+
+// Whether Id falls in the range Text of a limits line ("min:max", ":id" for
+// that id alone, "min:" for it and above); Valid is false for a text that
+// is no such range (no ':', or numbers missing or malformed).
+bool InIdRange(const std::string& Text, unsigned long Id, bool& Valid) {
+  Valid = false;
+  const size_t colon = Text.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string low = Text.substr(0, colon), high = Text.substr(colon + 1);
+  const auto number = [](const std::string& Digits, unsigned long& Value) {
+    if (Digits.empty() || Digits.size() > 10 ||
+        !std::all_of(Digits.begin(), Digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      return false;
+    Value = std::stoul(Digits);
+    return true;
+  };
+  unsigned long min = 0, max = 0;
+  if (low.empty() && high.empty()) return false;
+  if ((!low.empty() && !number(low, min)) || (!high.empty() && !number(high, max))) return false;
+  Valid = true;
+  if (low.empty()) return Id == max;
+  return Id >= min && (high.empty() || Id <= max);
+}
+
+// The reach of a limits line's Domain for Account: 0 the account's own
+// (its name, a uid range), 1 a group's (@group, a gid range), 2 everyone's
+// (*); -1 when it does not take the account, or sets no limit ('%' forms
+// count logins only).
+int DomainReach(const std::string& Domain, const TLoginAccount& Account) {
+  const bool root = Account.Uid == 0;
+  if (Domain == Account.Name) return 0;
+  if (Domain.empty() || Domain[0] == '%') return -1;
+  bool range = false;
+  if (Domain[0] == '@') {
+    const std::string group = Domain.substr(1);
+    // "@:gid" is any of the account's groups; "@min:max" its primary one.
+    if (!group.empty() && group[0] == ':')
+      return std::any_of(Account.Groups.begin(), Account.Groups.end(),
+                         [&](const auto& g) { return InIdRange(group, g.second, range); })
+                 ? 1
+                 : -1;
+    if (InIdRange(group, Account.Gid, range)) return 1;
+    if (range) return -1;
+    const bool member = std::any_of(Account.Groups.begin(), Account.Groups.end(),
+                                    [&](const auto& g) { return !g.first.empty() && g.first == group; });
+    return !root && member ? 1 : -1;
+  }
+  if (InIdRange(Domain, Account.Uid, range)) return 0;
+  if (range) return -1;
+  return Domain == "*" && !root ? 2 : -1;
 }
 
 // The environment the program started for Owner gets: that account's own
@@ -588,7 +643,7 @@ std::vector<String> OwnerEnvironment(const TInstallOwner& Owner) {
 }  // namespace
 
 std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, const std::vector<String>& LimitsConf,
-                                            const String& Name, const std::vector<String>& Groups, bool Root) {
+                                            const TLoginAccount& Account) {
   std::vector<TResourceLimit> limits;
   std::istringstream proc(FirstProcessLimits);
   for (std::string line; std::getline(proc, line);) {
@@ -624,12 +679,7 @@ std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, co
       std::istringstream fields(line);
       std::string domain, type, item, value;
       if (!(fields >> domain >> type >> item >> value)) continue;
-      int level = -1;
-      if (domain == Name) level = 0;
-      else if (!Root && domain.size() > 1 && domain[0] == '@' &&
-               std::find(Groups.begin(), Groups.end(), domain.substr(1)) != Groups.end())
-        level = 1;
-      else if (domain == "*" && !Root) level = 2;
+      const int level = DomainReach(domain, Account);
       if (level < 0 || (type != "soft" && type != "hard" && type != "-")) continue;
       for (const TLimitName& n : LimitNames) {
         if (item != n.Item) continue;
@@ -674,7 +724,7 @@ std::vector<TResourceLimit> LoginLimits(const TInstallOwner& Owner) {
     if (e.path().extension() == ".conf" && e.is_regular_file(ec)) more.push_back(e.path().string());
   std::sort(more.begin(), more.end());
   for (const String& file : more) conf.push_back(read(file));
-  return LoginLimitsFrom(read("/proc/1/limits"), conf, Owner.Name, GroupNamesOf(Owner), Owner.Uid == 0);
+  return LoginLimitsFrom(read("/proc/1/limits"), conf, LoginAccountOf(Owner));
 }
 
 bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {

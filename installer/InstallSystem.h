@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <utility>
 #include <vector>
 
 #include "rtl/SysUtils.h"
@@ -94,21 +95,33 @@ struct TResourceLimit {
   rlim_t Hard = 0;
   bool operator==(const TResourceLimit&) const = default;
 };
-// The limits a new login of the account Name (in the groups Groups; Root
-// when it is root) starts with, every one of them: those of the system's
-// first process, given as its /proc/<pid>/limits text FirstProcessLimits,
-// with the soft limits a login starts with for core files (none) and open
-// files (1,024, at most the hard limit); then the lines of the pam limits
-// files LimitsConf (limits.conf, then limits.d/*.conf in turn) for the
-// account, "@group" for one of its groups or "*" (neither for root), of the
-// kind soft, hard or "-" (both), the account's own lines over its groups'
-// over everyone's and a later line over an earlier one of the same reach;
-// sizes in KB, cpu in minutes, "unlimited"/"infinity"/"-1" for none.
-// Lines of other forms (uid ranges, %group, maxlogins) are not read. A
-// resource the first process's text does not give (it could not be read)
-// starts from this process's own limit.
+// An account as a login's limits see it: its name, its ids, and every group
+// it is in (its primary group among them), by name and id.
+struct TLoginAccount {
+  String Name;
+  uid_t Uid = 0;
+  gid_t Gid = 0;  // the primary group
+  std::vector<std::pair<String, gid_t>> Groups;
+};
+// The limits a new login of Account starts with, every one of them: those
+// of the system's first process, given as its /proc/<pid>/limits text
+// FirstProcessLimits, with the soft limits a login starts with for core
+// files (none) and open files (1,024, at most the hard limit); then the
+// lines of the pam limits files LimitsConf (limits.conf, then
+// limits.d/*.conf in turn) whose domain takes the account, of the kind
+// soft, hard or "-" (both): its name, a uid range ("1000:1010", ":1000"
+// for that uid alone, "1000:" for it and above), "@group" for one of its
+// groups, a gid range ("@1000:1010" and "@1000:" of its primary group,
+// "@:1000" of any of its groups), and "*". Root takes only its name and
+// the ranges: "@group" and "*" are not applied to it. The account's own
+// lines (its name, a uid range) go over its groups' ("@group", a gid
+// range) over everyone's, and a later line over an earlier one of the same
+// reach. Sizes in KB, cpu in minutes, "unlimited"/"infinity"/"-1" for
+// none. "%", "%group" and "%:gid" count logins only and set no limit here;
+// a malformed range takes nobody. A resource the first process's text does
+// not give (it could not be read) starts from this process's own limit.
 std::vector<TResourceLimit> LoginLimitsFrom(const String& FirstProcessLimits, const std::vector<String>& LimitsConf,
-                                            const String& Name, const std::vector<String>& Groups, bool Root);
+                                            const TLoginAccount& Account);
 // The same for Owner from /proc/1/limits, /etc/security/limits.conf and
 // /etc/security/limits.d/*.conf (the files that are there).
 std::vector<TResourceLimit> LoginLimits(const TInstallOwner& Owner);

@@ -13,6 +13,7 @@
 #include "InstallData.h"
 #include "InstallSystem.h"
 #include "classes/Resources.h"
+#include "db/SqliteEngine.h"
 #include "shell/ShellApi.h"
 #include "win/WinUser.h"
 
@@ -231,6 +232,20 @@ String KeptDatabaseFault(int Folder, const String& Name, const void* Fresh, std:
   return problem;
 }
 
+// The first file beside the kept database Name in Folder (named below
+// Target, the database's own name) that the program's start would refuse,
+// as no plain file lies there: what the engine opens beside the database
+// (its journal, its log) and the installation's lock. Empty when there is
+// none. Only looked at: the engine would wait on a FIFO there for ever.
+String NotPlainFileBeside(int Folder, const String& Name, const String& Target) {
+  if (const String engine = NotPlainEngineFile("/proc/self/fd/" + IntToStr(Folder) + "/" + Name); !engine.empty())
+    return engine;
+  struct stat st{};
+  if (fstatat(Folder, "Quilla.lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+    return ExtractFilePath(Target) + "Quilla.lock";
+  return String();
+}
+
 }  // namespace
 
 void InstallThread::CopyPayload() {
@@ -273,11 +288,17 @@ void InstallThread::CopyPayload() {
       // A kept working database that the program would refuse is named on
       // the end page: a reinstall does not mend it, a backup does.
       if (f.FileName == "ZTHVKCDB.dat") {
-        const String problem =
-            KeptDatabaseFault(folder, f.FileName, LockResource(LoadResource(HInstance, res)), SizeofResource(HInstance, res));
-        if (!problem.empty())
+        // Looked at first: the database is not opened while the engine
+        // would wait on what lies beside it.
+        if (const String beside = NotPlainFileBeside(folder, f.FileName, target); !beside.empty()) {
+          FKeptDatabaseProblem = "保留的数据库文件无法使用：" + target + "（旁边的文件“" + beside +
+                                 "”不是普通文件）。请移走这个文件，否则本软件无法启动。";
+        } else if (const String problem = KeptDatabaseFault(folder, f.FileName, LockResource(LoadResource(HInstance, res)),
+                                                            SizeofResource(HInstance, res));
+                   !problem.empty()) {
           FKeptDatabaseProblem = "保留的数据库文件无法使用：" + target + "（" + problem +
                                  "）。启动本软件时，它会提示用备份文件夹中最新的完好备份恢复数据库。";
+        }
       }
       close(folder);
       Send(WM_INSTALL_REPORT, "保留原有文件：" + target);

@@ -439,6 +439,11 @@ void TFormMain::LaunchInstallThread() {
 void TFormMain::InstallFinished(TObject* Sender) {
   auto* thread = static_cast<InstallThread*>(Sender);
   FInstalling = false;
+  // What the copy wrote into the data folders is the account's however
+  // the copy ended (complete, stopped on the user's word, or failed): a
+  // file left root's there (its settings, a database) would keep the
+  // program from writing it.
+  const String given = GiveDataToOwner(FRoot, FInstallFor);
   if (thread->Cancelled()) {
     // Stopped on the user's word: the earlier record and files stay as
     // they were, and no page claims anything.
@@ -447,14 +452,11 @@ void TFormMain::InstallFinished(TObject* Sender) {
     return;
   }
   FFailures = thread->Failures();
-  if (FFailures == 0) {
-    const String problem = GiveDataToOwner(FRoot, FInstallFor);
-    if (!problem.empty()) {
-      ++FFailures;
-      ReportToWizard(Handle(), "不能把数据交给用户" + FInstallFor.Name + "：" + problem);
-    } else if (FInstallFor.Valid) {
-      ReportToWizard(Handle(), "数据库、备份、日志和设备设置已交给用户" + FInstallFor.Name);
-    }
+  if (!given.empty()) {
+    ++FFailures;
+    ReportToWizard(Handle(), "不能把数据交给用户" + FInstallFor.Name + "：" + given);
+  } else if (FFailures == 0 && FInstallFor.Valid) {
+    ReportToWizard(Handle(), "数据库、备份、日志和设备设置已交给用户" + FInstallFor.Name);
   }
   // The entries are made last but one: the files and the data are in
   // place whether or not they could all be made (a child the account

@@ -12,6 +12,7 @@
 #include "UDatabaseFile.h"
 #include "UDeveSetForm.h"
 #include "FmDBTBackupRestore.h"
+#include "UQuillaMain.h"
 #include "FmDataTool.h"
 #include "FmShiftInfo.h"
 #include "FmSysLog.h"
@@ -648,6 +649,7 @@ void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
     if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step(8) && FinishAutoBackup())
       FAutoBackup.reset();
     ShowDiskWarningWhenDue();
+    ShowBackupFindingsWhenDue();
   } catch (...) {
     // The backup never stops the program; the next start tries again.
     FAutoBackup.reset();
@@ -656,7 +658,8 @@ void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
   // A warning that waits for an operator with the right is looked at now
   // and then.
   FAutoBackupTimer->SetInterval(1000);
-  if (FDiskWarning.empty() || FDiskWarningShown) FAutoBackupTimer->SetEnabled(false);
+  if ((FDiskWarning.empty() || FDiskWarningShown) && FDamageFound.empty() && FBackupNotKept.empty())
+    FAutoBackupTimer->SetEnabled(false);
 }
 
 bool TInitMainBaseForm::FinishAutoBackup() {
@@ -665,11 +668,13 @@ bool TInitMainBaseForm::FinishAutoBackup() {
   if (!failure.empty()) {
     // The time of the last backup stays: the next start tries again.
     WriteErrorLog("数据库自动备份", "备份失败，没有保留：" + failure);
+    NoteBackupNotKept(failure, FAutoBackup->Damage());
     return true;
   }
   if (!conn || !conn->Connected()) return true;
   // Not within another window's unit of work, which might be undone.
   if (conn->InTransaction()) return false;
+  MendIndexes(FAutoBackup->Damage());
   const String today = FormatDateTime("yyyy-mm-dd", Date());
   conn->Execute("update SysConfigure set UpBackupTime = " + SqlQuoted(today));
   DinDB->SysConfigure.UpBackupTime = today;
@@ -680,6 +685,69 @@ bool TInitMainBaseForm::FinishAutoBackup() {
   FDiskWarning = LowDiskWarning(ProgramFolder() + "DataBase/" + FAutoBackupDBName + ".dat");
   if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));
   return true;
+}
+
+void TInitMainBaseForm::MendIndexes(const TCopyDamage& Damage) {
+  if (Damage.MendedIndexes.empty()) return;
+  // The copy's indexes disagreed with their tables, and nothing else was
+  // wrong: the working database's are rebuilt as the copy's were, which
+  // changes no stored row.
+  String faults, names;
+  for (const String& fault : Damage.Faults) faults += (faults.empty() ? "" : "；") + fault;
+  for (const String& name : Damage.MendedIndexes) names += (names.empty() ? "" : "、") + name;
+  const String failed = RebuildIndexes(DinDB->ADOMainC, Damage.MendedIndexes);
+  WriteErrorLog("数据库自动备份", "完整检查发现索引与数据不一致（" + faults + "）：" +
+                                      (failed.empty() ? "已重建索引 " + names + "，数据没有改动"
+                                                      : "重建索引 " + names + " 失败：" + failed));
+}
+
+void TInitMainBaseForm::NoteBackupNotKept(const String& Failure, const TCopyDamage& Damage) {
+  const String database = ProgramFolder() + "DataBase/" + FAutoBackupDBName + ".dat";
+  // Damage beyond the indexes is told as the start tells it, with the
+  // newest sound backup offered.
+  if (!Damage.Other.empty()) {
+    FDamageFound = "自动备份时的完整检查发现数据库文件已损坏，这次备份没有保留：\n" + database + "\n（" + Damage.Other + "）";
+    return;
+  }
+  const String folder = ProgramFolder() + "Backup/";
+  String newest;
+  for (const String& name : BackupsNewestFirst(folder, FAutoBackupDBName)) {
+    if (IsInitialDatabaseName(name)) continue;
+    newest = "最近保留的备份是 " + FormatDateTime("yyyy-mm-dd hh:nn", BackupFileTime(folder + name, FAutoBackupDBName)) +
+             " 的备份：\n" + folder + name;
+    break;
+  }
+  FBackupNotKept = "今天的数据库自动备份没有保留：\n" + Failure + "\n\n" +
+                   (newest.empty() ? "备份文件夹中没有保留任何备份：\n" + folder : newest) +
+                   "\n\n请尽快用“数据库备份/恢复”备份数据库，并查明原因。";
+}
+
+void TInitMainBaseForm::ShowBackupFindingsWhenDue() {
+  if (FDamageFound.empty() && FBackupNotKept.empty()) return;
+  // Told to whoever looks after the backups, over the main window alone,
+  // as the disk's warning is.
+  if (!atDBBackupRetoreBase || !atDBBackupRetoreBase->Enabled() || FUIf.EMPID == "------") return;
+  if (!Visible() || Screen->ActiveForm() != this) return;
+  if (!FBackupNotKept.empty()) {
+    const String text = FBackupNotKept;
+    FBackupNotKept.clear();
+    Application->MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+  }
+  if (FDamageFound.empty()) return;
+  String problem = FDamageFound;
+  FDamageFound.clear();
+  const String database = ProgramFolder() + "DataBase/" + FAutoBackupDBName + ".dat";
+  const TBackupAnswer answer = OfferBackup(database, problem, DinDB ? DinDB->ADOMainC : nullptr);
+  if (answer == TBackupAnswer::Declined) return;
+  if (answer != TBackupAnswer::Restored) {
+    Application->MessageBox(problem, "错误", MB_OK | MB_ICONERROR);
+    return;
+  }
+  // The restored database is not the one the windows read: the program
+  // starts again, as after 数据库恢复.
+  Application->MessageBox("恢复完成,请重新启动系统！", "提示", MB_OK | MB_ICONINFORMATION);
+  FQuietClose = true;
+  Close();
 }
 
 void TInitMainBaseForm::ShowDiskWarningWhenDue() {

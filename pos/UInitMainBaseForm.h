@@ -25,6 +25,7 @@
 class TLoginListBaseForm;
 class TLockSysForm;
 class TBackgroundBackup;
+struct TCopyDamage;
 
 class TInitMainBaseForm : public TForm {
   QUILLA_CLASS(TInitMainBaseForm, TForm)
@@ -244,6 +245,17 @@ class TInitMainBaseForm : public TForm {
   // transaction is open).
   bool FinishAutoBackup();
   void ShowDiskWarningWhenDue();
+  // The indexes the backup's check rebuilt in its copy are rebuilt in the
+  // working database, and logged.
+  void MendIndexes(const TCopyDamage& Damage);
+  // A backup not kept, and why: damage beyond the indexes is offered a
+  // backup for (FDamageFound), anything else told with the newest backup
+  // kept (FBackupNotKept), both once, after the login of an operator with
+  // the right of 数据库备份/恢复 (ShowBackupFindingsWhenDue).
+  void NoteBackupNotKept(const String& Failure, const TCopyDamage& Damage);
+  void ShowBackupFindingsWhenDue();
+  String FDamageFound;
+  String FBackupNotKept;
 
   // The desktop session ends: the window closes as quietly as after a
   // restart request (no question; the order on screen goes).

@@ -39,14 +39,9 @@ void ShowInformation(const String& Text, const String& Caption) {
   if (Application) Application->MessageBox(Text, Caption, MB_OK | MB_ICONINFORMATION);
 }
 
-enum class TBackupAnswer { NoBackup, Declined, Failed, Restored };
+}  // namespace
 
-// Offers the newest backup that passes a restore's check in place of the
-// unsound working database Database (what is wrong with it in Problem):
-// its time, size and last order are said, and 是 restores it, the damaged
-// file kept beside under a new name. With no such backup, or when the
-// restore fails, Problem is given what was found for the start's message.
-TBackupAnswer OfferBackup(const String& Database, String& Problem) {
+TBackupAnswer OfferBackup(const String& Database, String& Problem, TADOConnection* Connection) {
   const String folder = ProgramFolder() + "Backup/";
   const TRestorableBackup backup = NewestRestorableBackup(folder, "ZTHVKCDB");
   if (backup.File.empty()) {
@@ -62,16 +57,18 @@ TBackupAnswer OfferBackup(const String& Database, String& Problem) {
       "\n\n要用这个备份恢复数据库吗？\n备份之后的营业数据不在其中。损坏的数据库文件不会删除，将改名保存在原文件旁边。";
   if (Application->MessageBox(offer, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return TBackupAnswer::Declined;
   String kept;
-  const TDatabaseReplacement done = RestoreOverDamaged(backup.File, Database, kept);
+  const TDatabaseReplacement done = RestoreOverDamaged(backup.File, Database, kept, Connection);
   const String why = !done.Refusal.empty() ? done.Refusal : done.Failure;
   if (!why.empty()) {
-    Problem += "\n用备份恢复失败，数据库文件未被改动：\n" + backup.File + "\n" + why;
+    Problem += "\n用备份恢复失败" + String(done.Changed ? "：" : "，数据库文件未被改动：") + "\n" + backup.File + "\n" + why;
     return TBackupAnswer::Failed;
   }
   Application->MessageBox("数据库已用备份恢复：\n" + backup.File + "\n损坏的数据库文件保存为：\n" + kept, "提示",
                           MB_OK | MB_ICONINFORMATION);
   return TBackupAnswer::Restored;
 }
+
+namespace {
 
 // Looks through the open folder Fd (named Path) and everything below it
 // without following a link or opening a file: notes in Changer the first
@@ -158,10 +155,14 @@ TInstallationLock::TInstallationLock(const String& Folder) {
     if (FFd < 0 && (errno == EROFS || errno == EACCES))
       FFd = ::openat(folder, "Quilla.lock", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }
+  const int code = errno;
   ::close(folder);
   struct stat st{};
+  if ((FFd < 0 && (code == ELOOP || code == ENXIO || code == EISDIR)) ||
+      (FFd >= 0 && ::fstat(FFd, &st) == 0 && !S_ISREG(st.st_mode)))
+    FNotPlainFile = Folder + "DataBase/Quilla.lock";
   // Only a plain file of the folder's account (or root's) is trusted.
-  if (FFd >= 0 && (::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+  if (FFd >= 0 && (!FNotPlainFile.empty() || ::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
                    (st.st_uid != dir.st_uid && st.st_uid != 0))) {
     ::close(FFd);
     FFd = -1;
@@ -181,24 +182,35 @@ TInstallationLock::~TInstallationLock() {
   if (FFd >= 0) ::close(FFd);
 }
 
+namespace {
+
+// Ends a start that cannot go on, saying why in a box and on standard
+// error (one line): status 1.
+int RefuseStart(const String& Text) {
+  std::cerr << StringReplace(Text, "\n", " ", {rfReplaceAll}) << std::endl;
+  InitApplication();
+  InitCommonControls();
+  Application->MessageBox(Text, "错误", MB_OK | MB_ICONERROR);
+  return 1;
+}
+
+}  // namespace
+
 int QuillaMain() {
   // Root runs only an installation of its own: an account's program, data
   // and settings are not opened with root's rights at all.
-  if (const String refusal = RootStartRefusal(ProgramFolder()); !refusal.empty()) {
-    std::cerr << StringReplace(refusal, "\n", " ", {rfReplaceAll}) << std::endl;
-    InitApplication();
-    InitCommonControls();
-    Application->MessageBox(refusal, "错误", MB_OK | MB_ICONERROR);
-    return 1;
-  }
+  if (const String refusal = RootStartRefusal(ProgramFolder()); !refusal.empty()) return RefuseStart(refusal);
   // The handle stays open while the program runs and is closed however this
   // returns (a second start, a failed start, the end of the session).
   HANDLE mutex = CreateMutex(nullptr, FALSE, QuillaMutexName);
   bool running = GetLastError() == ERROR_ALREADY_EXISTS;
+  // A lock file that is no plain file (a FIFO, a device, a link put at its
+  // name) is not taken: said, and the start ends.
+  const String notPlainLock = mutex ? String() : MutexFileRefusal(QuillaMutexName);
   // Without a folder of the account's own for it, the session lock is not
   // taken: said, as only the installation's lock then keeps a second
   // start of this installation out.
-  if (!mutex)
+  if (!mutex && notPlainLock.empty())
     std::cerr << "没有只属于本用户的文件夹可以存放会话锁（" << QuillaMutexName << "），本次运行不使用会话锁。"
               << std::endl;
   struct TCloseAtEnd {
@@ -207,7 +219,9 @@ int QuillaMain() {
       if (Handle) CloseHandle(Handle);
     }
   } closeAtEnd{mutex};
+  if (!notPlainLock.empty()) return RefuseStart(NotPlainStartFileText(notPlainLock));
   const TInstallationLock installation(ProgramFolder());
+  if (!installation.NotPlainFile().empty()) return RefuseStart(NotPlainStartFileText(installation.NotPlainFile()));
   running = running || installation.HeldElsewhere();
   // What the program makes is the account's alone: its data folders hold
   // the operators' passwords and the members' names and phones, and a log,
@@ -244,21 +258,12 @@ int QuillaMain() {
       return 1;
     }
   }
-  const String problem = start.Problem;
-  if (!problem.empty()) {
-    std::cerr << StringReplace(problem, "\n", " ", {rfReplaceAll}) << std::endl;
-    Application->MessageBox(problem, "错误", MB_OK | MB_ICONERROR);
-    return 1;
-  }
+  if (!start.Problem.empty()) return RefuseStart(start.Problem);
   // The account's settings file is read first of all by the start: one that
   // is no plain file (a FIFO, a device, a link put in its place) is not
   // read, and said, and the start ends, holding nothing.
-  if (const String refused = RegistryRefusal(HKEY_CURRENT_USER); !refused.empty()) {
-    const String text = refused + "\n请移走这个文件后重新启动Quilla管理软件。";
-    std::cerr << StringReplace(text, "\n", " ", {rfReplaceAll}) << std::endl;
-    Application->MessageBox(text, "错误", MB_OK | MB_ICONERROR);
-    return 1;
-  }
+  if (const String refused = RegistryRefusal(HKEY_CURRENT_USER); !refused.empty())
+    return RefuseStart(refused + "\n请移走这个文件后重新启动Quilla管理软件。");
   Application->Initialize();
   Application->SetTitle(QuillaMutexName);
   THVSysDM::SetApplicationTitleProc = &SetTitle;

@@ -22,10 +22,14 @@ class TInstallationLock {
   TInstallationLock& operator=(const TInstallationLock&) = delete;
   // Another running copy holds it.
   bool HeldElsewhere() const { return FHeldElsewhere; }
+  // The lock file when what lies at its name is no plain file (a FIFO, a
+  // device, a folder, a link): it is not taken, and the start ends.
+  const String& NotPlainFile() const { return FNotPlainFile; }
 
  private:
   int FFd = -1;
   bool FHeldElsewhere = false;
+  String FNotPlainFile;
 };
 
 // What root is told when it starts the program below Folder (with its
@@ -38,6 +42,19 @@ class TInstallationLock {
 extern const char* const AnotherAccountsText;  // account, name found, account
 extern const char* const OpenToOthersText;     // name found
 String RootStartRefusal(const String& Folder);
+
+class TADOConnection;
+
+// What came of OfferBackup.
+enum class TBackupAnswer { NoBackup, Declined, Failed, Restored };
+// Offers the newest backup that passes a restore's check in place of the
+// unsound working database Database (what is wrong with it in Problem):
+// its time, size and last order are said, and 是 restores it, the damaged
+// file kept beside under a new name; Connection, when the program has the
+// database open on it, is closed meanwhile and opened on the backup. With
+// no such backup, or when the restore fails, Problem is given what was
+// found.
+TBackupAnswer OfferBackup(const String& Database, String& Problem, TADOConnection* Connection = nullptr);
 
 // Runs the program; returns the process exit code. Started by root for
 // another account's installation it says so and ends, before anything of

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <iterator>
 #include <string_view>
@@ -12,12 +13,66 @@
 #include <deque>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ADODB.h"
 #include "DbText.h"
+#include "rtl/PlainFile.h"
 #include "rtl/SysUtils.h"
 #include "shell/LockHolder.h"
+
+namespace {
+
+// The engine's own open of every file (the database, its journal, its log
+// and the log's index, the folder it syncs): it never waits (a FIFO or a
+// device at the name would hold it for ever, the program's start with it)
+// and opens only a plain file or a folder (and the system's source of
+// random bytes, which the engine reads for its names); anything else is
+// refused as a file that cannot be opened (ENXIO). The check is made on
+// what was opened, so nothing put at the name meanwhile slips through.
+int OpenPlainFileOrFolder(const char* Path, int Flags, int Mode) {
+  int fd;
+  while ((fd = ::open(Path, Flags | O_NONBLOCK, Mode)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) return fd;
+  struct stat st {};
+  const bool random = std::strcmp(Path, "/dev/urandom") == 0 && (Flags & O_ACCMODE) == O_RDONLY;
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || (random && S_ISCHR(st.st_mode)))) {
+    ::close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  if ((Flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Put in place as the program loads, before any file is opened by the
+// engine (its default file system layer allows the change only then).
+[[maybe_unused]] const bool kEngineOpensPlainFilesOnly = [] {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  return vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall &&
+         vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenPlainFileOrFolder)) == SQLITE_OK;
+}();
+
+}  // namespace
+
+std::vector<String> EngineFilesBeside(const String& File) {
+  char resolved[PATH_MAX];
+  const String base = ::realpath(File.c_str(), resolved) ? String(resolved) : File;
+  return {base + "-journal", base + "-wal", base + "-shm"};
+}
+
+String NotPlainEngineFile(const String& File) {
+  struct stat st {};
+  if (::stat(File.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return File;
+  for (const String& name : EngineFilesBeside(File))
+    if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return name;
+  return String();
+}
 
 namespace {
 
@@ -399,6 +454,8 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
   FPath = path;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) throw EDatabaseError("Could not find file '" + path + "'.");
+  if (const String refused = NotPlainEngineFile(path); !refused.empty())
+    throw EDatabaseError(NotAPlainFileText(refused));
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {

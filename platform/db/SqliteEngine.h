@@ -17,6 +17,19 @@ struct sqlite3_stmt;
 
 class TSqliteStatement;
 
+// The files the engine opens beside the database file File: its rollback
+// journal, its write-ahead log and that log's index, named as the engine
+// names them (beside the file File's links lead to).
+std::vector<String> EngineFilesBeside(const String& File);
+// The first of the database file File (reached through its links) and
+// EngineFilesBeside(File) (never through a link) at whose name lies
+// something other than a plain file: a FIFO, a device, a socket, a folder
+// or a link there would hold the engine's open for ever or be read and
+// written as the database's own. Empty when there is none. Whatever is
+// checked here, the engine itself opens no FIFO, device or socket in this
+// program: it is refused as a file that cannot be opened.
+String NotPlainEngineFile(const String& File);
+
 // What the schema says of one column of a table.
 struct TSqliteColumnInfo {
   String Name;

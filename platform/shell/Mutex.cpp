@@ -167,6 +167,22 @@ HANDLE CreateMutex(void*, BOOL bInitialOwner, const char* lpName) {
   return m;
 }
 
+String MutexFileRefusal(const char* lpName) {
+  if (!lpName || !*lpName) return String();
+  const int folder = OpenMutexFolder();
+  if (folder < 0) return String();
+  const String name = LockFileName(lpName);
+  struct stat st{};
+  String refused;
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+    char path[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
+    refused = (n > 0 ? String(path, static_cast<size_t>(n)) : String()) + "/" + name;
+  }
+  close(folder);
+  return refused;
+}
+
 BOOL ReleaseMutex(HANDLE hMutex) {
   std::lock_guard<std::mutex> g(objectsLock);
   auto* m = static_cast<MutexObject*>(hMutex);

@@ -19,6 +19,11 @@
 // ERROR_SUCCESS. The handle is valid in both cases; null on failure. An
 // unnamed mutex is private to the process.
 HANDLE CreateMutex(void* lpMutexAttributes, BOOL bInitialOwner, const char* lpName);
+// The lock file of the named mutex lpName when what lies at its name is no
+// plain file of this account (a FIFO, a device, a folder, a link, another
+// account's file): CreateMutex does not take it, and answers null. Empty
+// otherwise.
+String MutexFileRefusal(const char* lpName);
 // Gives up ownership taken with bInitialOwner; FALSE with ERROR_NOT_OWNER when
 // the calling thread does not own it.
 BOOL ReleaseMutex(HANDLE hMutex);

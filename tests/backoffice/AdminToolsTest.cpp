@@ -119,6 +119,12 @@ class AdminToolsTest : public PosTest {
     Backup->atRetoreDBFiles->Execute();
     Pump(5);
   }
+  // The restore's question: its details, then the question itself.
+  static bool IsRestoreQuestion(const String& CaptionAndText) {
+    const String question = "执行恢复后，现数据将会被覆盖，真的要恢复吗！";
+    return CaptionAndText.rfind("提示|", 0) == 0 && CaptionAndText.size() >= question.size() &&
+           CaptionAndText.compare(CaptionAndText.size() - question.size(), question.size(), question) == 0;
+  }
   std::vector<String> BoxTexts() const {
     std::vector<String> out;
     for (const TShownBox& b : Boxes()) out.push_back(b.Caption + "|" + b.Text);
@@ -221,7 +227,9 @@ TEST_F(AdminToolsTest, BackupOfADayRestoresEveryOrder) {
   Pump(5);
   SaveWindowPng(Backup, "restore_window");
   RunRestore(file);
-  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示|恢复完成,请重新启动系统！"}));
+  ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(IsRestoreQuestion(BoxTexts()[0])) << BoxTexts()[0];
+  EXPECT_EQ(BoxTexts()[1].rfind("提示|恢复完成,请重新启动系统！", 0), 0u) << BoxTexts()[1];
   EXPECT_EQ(Backup->ModalResult(), mrOk);
   EXPECT_EQ(Backup->Restart(), 1);
   EXPECT_EQ(Count("OrderInfo"), orders);
@@ -272,10 +280,12 @@ TEST_F(AdminToolsTest, RestoreOffersTheNewestBackupAndTellsTheEmptyInitialDataba
   EXPECT_EQ(Boxes()[0].Text.find("InitDB.dat是安装时的初始数据库，其中没有任何数据"), 0u) << Boxes()[0].Text;
   EXPECT_NE(Boxes()[0].Text.find("真的要恢复吗"), String::npos);
   EXPECT_EQ(Count("OrderInfo"), orders);
-  // A backup's question stays the plain one.
+  // A backup's question says nothing of the initial database.
   Boxes().clear();
   RunRestore(Folder + "Backup/" + made[0], {'N'});
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|执行恢复后，现数据将会被覆盖，真的要恢复吗！"});
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(IsRestoreQuestion(BoxTexts()[0])) << BoxTexts()[0];
+  EXPECT_EQ(BoxTexts()[0].find("InitDB.dat"), String::npos) << BoxTexts()[0];
 }
 
 TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
@@ -538,7 +548,7 @@ TEST_F(AdminToolsTest, RestoreReplacesTheDatabaseOnlyWithACheckedCopy) {
       EXPECT_TRUE(change.Ran()) << "no question was asked";
     }
     ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
-    EXPECT_EQ(BoxTexts()[0], "提示|执行恢复后，现数据将会被覆盖，真的要恢复吗！");
+    EXPECT_TRUE(IsRestoreQuestion(BoxTexts()[0])) << BoxTexts()[0];
     EXPECT_EQ(BoxTexts()[1].rfind(c.Said, 0), 0u) << BoxTexts()[1];
     EXPECT_EQ(Backup->Restart(), c.OrdersAfter == orders ? 0 : 1);
     if (c.OrdersAfter == orders)
@@ -679,7 +689,7 @@ TEST_F(AdminToolsTest, RestoreWritesThroughNothingPlantedAtItsCopysName) {
     OpenBackup();
     RunRestore(backup);
     ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
-    EXPECT_EQ(BoxTexts()[1], "提示|恢复完成,请重新启动系统！");
+    EXPECT_EQ(BoxTexts()[1].rfind("提示|恢复完成,请重新启动系统！", 0), 0u) << BoxTexts()[1];
     EXPECT_EQ(FileBytes(elsewhere), kept) << "written through the planted name";
     ASSERT_TRUE(Db->ADOMainC->Connected());
     EXPECT_EQ(Count("OrderInfo"), backedUp);
@@ -868,9 +878,15 @@ TEST_F(AdminToolsTest, TornAutomaticBackupLeavesNoFileAndKeepsTheOlderOne) {
   std::sort(files.begin(), files.end());
   // A table the cashier window does not read as it starts.
   TearRootPage(WorkingFile(), "ClearingInfo", sound);
-  StartMain();
-  EXPECT_TRUE(Main->Visible());
-  ASSERT_TRUE(PumpUntil([this] { return !Main->AutoBackupRunning(); }));
+  {
+    // The damage the backup's check found is told, with a backup offered:
+    // 否 here.
+    TAnswerWhenShown no("要用这个备份恢复数据库吗", 'N');
+    StartMain();
+    EXPECT_TRUE(Main->Visible());
+    ASSERT_TRUE(PumpUntil([this] { return !Main->AutoBackupRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return no.Answered() == 1; })) << "the damage was not told";
+  }
   std::vector<String> after = BackupFiles();
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, files) << "no new backup and no temporary file";
@@ -1010,4 +1026,81 @@ TEST_F(AdminToolsTest, TheCashierWindowKeepsItsListsAfterABackup) {
   }
   EXPECT_EQ(Main->dbgProjectList->DataSource()->DataSet()->RecNo(), 3);
   SaveWindowPng(Main, "cashier_after_backup");
+}
+
+// 数据库恢复 keeps the database it replaces beside it, under a name that
+// says so, and its question names the backup's time and what the restore
+// removes: the two orders and the card row made after the backup. A
+// restore of the kept database undoes the first: every order and card row
+// is back, and that restore's question says it removes nothing.
+TEST_F(AdminToolsTest, ARestoreIsUndoneFromTheDatabaseItKept) {
+  const String backup = BackUpThenTakeAnOrder();
+  ASSERT_FALSE(backup.empty());
+  NewOneLineOrder(TableCashier, Currency(32), Now() - 0.04);
+  Exec("insert into MemberRec (MemberCode, MemberName, ExchangeDateTime, ExchangeType, ExchangeMoney) "
+       "values ('M0001', '张三', " + SqlQuoted(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now())) + ", '充值', 50)");
+  const int orders = Count("OrderInfo"), cards = Count("MemberRec");
+  const int backedUp = OrdersIn(backup);
+  ASSERT_EQ(orders, backedUp + 2);
+  // The backup's time, as its name gives it.
+  const String stamp = ExtractFileName(backup).substr(8, 12);
+  const String made = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + " " +
+                      stamp.substr(8, 2) + ":" + stamp.substr(10, 2);
+  auto keptNames = [&] {
+    std::vector<String> out;
+    for (const auto& e : fs::directory_iterator(Folder + "DataBase"))
+      if (e.path().filename().string().rfind("ZTHVKCDB.恢复前-", 0) == 0) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  OpenBackup();
+  RunRestore(backup);
+  ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(IsRestoreQuestion(BoxTexts()[0])) << BoxTexts()[0];
+  for (const String& part : {"恢复文件：" + backup, "备份时间：" + made, String("删除备份之后的 2 笔订单和 1 条会员卡记录")})
+    EXPECT_NE(BoxTexts()[0].find(part), String::npos) << part << "\n" << BoxTexts()[0];
+  EXPECT_EQ(Backup->Restart(), 1);
+  EXPECT_EQ(Count("OrderInfo"), backedUp);
+  EXPECT_EQ(Count("MemberRec"), cards - 1);
+  const std::vector<String> kept = keptNames();
+  ASSERT_EQ(kept.size(), 1u);
+  const String keptFile = Folder + "DataBase/" + kept[0];
+  EXPECT_NE(BoxTexts()[1].find(keptFile), String::npos) << BoxTexts()[1];
+  EXPECT_EQ(CheckDatabaseFile(keptFile), "");
+  EXPECT_EQ(OrdersIn(keptFile), orders);
+
+  // Undone from the kept database.
+  OpenBackup();
+  RunRestore(keptFile);
+  ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+  EXPECT_NE(BoxTexts()[0].find("删除备份之后的 0 笔订单和 0 条会员卡记录"), String::npos) << BoxTexts()[0];
+  EXPECT_EQ(BoxTexts()[1].rfind("提示|恢复完成,请重新启动系统！", 0), 0u) << BoxTexts()[1];
+  EXPECT_EQ(Count("OrderInfo"), orders);
+  EXPECT_EQ(Count("MemberRec"), cards);
+  EXPECT_EQ(keptNames().size(), 2u) << "the restored backup's state is kept too";
+  ExpectTakesOrders();
+}
+
+// The databases restores kept follow the backups' retention, each ranked
+// as a backup of its minute, except that every one of the seven latest
+// days stays (a second restore the same day must not take the state before
+// the first): of nine days in a row the two oldest go, two kept in one
+// minute of the latest day both stay; of two in one minute of an older
+// month, the earlier goes.
+TEST_F(AdminToolsTest, TheDatabasesRestoresKeptFollowTheBackupsRetention) {
+  const String folder = Folder + "kept/";
+  fs::create_directories(folder);
+  std::vector<String> names;
+  for (int day = 1; day <= 9; ++day) names.push_back("ZTHVKCDB.恢复前-202612" + String(day < 10 ? "0" : "") + std::to_string(day) + "080000.dat");
+  names.push_back("ZTHVKCDB.恢复前-20261209080030.dat");
+  names.push_back("ZTHVKCDB.恢复前-20261105080000.dat");
+  names.push_back("ZTHVKCDB.恢复前-20261105080030.dat");
+  names.push_back("ZTHVKCDB.dat.损坏-20261201080000");
+  for (const String& name : names) std::ofstream(folder + name) << name;
+  std::vector<String> removed = RemoveOldKeptDatabases(folder, "ZTHVKCDB");
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<String>{"ZTHVKCDB.恢复前-20261105080000.dat", "ZTHVKCDB.恢复前-20261201080000.dat",
+                                          "ZTHVKCDB.恢复前-20261202080000.dat"}));
+  for (const String& name : names)
+    EXPECT_EQ(fs::exists(folder + name), std::find(removed.begin(), removed.end(), name) == removed.end()) << name;
 }

@@ -172,11 +172,7 @@ TEST_F(InstallerTest, AReinstallReplacesAFifoInADataFilesPlace) {
 // made read-only, or readable to all, is its account's alone again (0600)
 // and the end page says only that the install is complete.
 TEST_F(InstallerTest, AReinstallNamesAKeptDatabaseTheProgramWouldRefuse) {
-  StartWizard();
-  RunWizardToEnd();
-  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
-  const String finished = Wizard->lbFinished->Caption();
-  Finish();
+  const String finished = InstallAndFinish();
   const String product = Product(Home), database = product + "DataBase/ZTHVKCDB.dat";
   const std::string sound = ReadFile(database);
   ASSERT_GT(sound.size(), 300000u);
@@ -233,4 +229,69 @@ TEST_F(InstallerTest, AReinstallNamesAKeptDatabaseTheProgramWouldRefuse) {
     EXPECT_NE(DatabaseStartProblem(database).find(c.Named.substr(3)), String::npos)
         << "the start and the installer disagree: " << DatabaseStartProblem(database);
   }
+}
+
+// Something other than a plain file (a FIFO, here: another program's, or
+// left there) at a name beside the kept database that the program opens at
+// its start: the engine's journal, its log and the log's index, and the
+// installation's lock. The reinstall neither waits on it nor opens it: it
+// completes, keeps the database, and names the file on its end page, as
+// the program's start names it.
+TEST_F(InstallerTest, AReinstallNamesAnythingButAPlainFileBesideTheKeptDatabase) {
+  const String finished = InstallAndFinish();
+  const String product = Product(Home), database = product + "DataBase/ZTHVKCDB.dat";
+  const std::string kept = ReadFile(database);
+  for (const char* name : {"ZTHVKCDB.dat-journal", "ZTHVKCDB.dat-wal", "ZTHVKCDB.dat-shm", "Quilla.lock"}) {
+    SCOPED_TRACE(name);
+    const String beside = product + "DataBase/" + name;
+    TPlantedFifo fifo(beside);
+    ASSERT_TRUE(fifo.Made);
+    const auto started = std::chrono::steady_clock::now();
+    StartWizard();
+    ASSERT_TRUE(Wizard->Reuse());
+    RunWizardToEnd();
+    const auto took = std::chrono::steady_clock::now() - started;
+    fifo.Over();
+    EXPECT_LT(took, kWaitLimit) << "the reinstall waited on the FIFO";
+    ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+    EXPECT_NE(Wizard->lbFinished->Caption(), finished);
+    EXPECT_TRUE(Wizard->mInstallFinishReport->Visible()) << "the end page does not name the file";
+    const std::vector<String> lines = Lines(Wizard->mInstallFinishReport);
+    Finish();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("保留的数据库文件无法使用：" + database + "（旁边的文件“" + beside + "”不是普通文件）", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(ReadFile(database), kept) << "the database was not kept";
+    if (String(name) != "Quilla.lock") {
+      EXPECT_NE(DatabaseStartProblem(database).find(beside), String::npos)
+          << "the start and the installer disagree: " << DatabaseStartProblem(database);
+    }
+  }
+}
+
+// Root reinstalls for the cashier through sudo, and the copy fails half-way
+// (something that is no file lies where a library goes, after the data
+// files): the error page comes, and every file the copy wrote into the data
+// folders (the database's settings among them) is the cashier's, not root's.
+TEST_F(InstallerTest, AReinstallThatFailsLeavesWhatItWroteInTheDataFoldersTheAccounts) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TThrowAwayAccount cash("qfl132", Scratch + "cash");
+  if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
+  ASSERT_NO_FATAL_FAILURE(InstallThroughSudo(cash.Name));
+  const String product = Product(cash.Home + "/");
+  fs::remove(std::string(product + "LibaryDir/libZTD104.so"));
+  fs::create_directories(std::string(product + "LibaryDir/libZTD104.so/in-the-way"));
+  setenv("SUDO_USER", cash.Name.c_str(), 1);
+  OpenTypePage();
+  ASSERT_TRUE(Wizard->Reuse());
+  Next();
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, kWaitLimit.count()));
+  unsetenv("SUDO_USER");
+  ASSERT_EQ(Wizard->PageIndex(), 7) << Wizard->mInstallReport->Lines()->Text();
+  const String report = Wizard->mInstallReport->Lines()->Text();
+  EndWizard();
+  EXPECT_NE(report.find("成功复制：" + product + "DataBase/ZTDB.ini"), String::npos) << report;
+  for (const String& folder : DataFolders())
+    for (const auto& e : fs::directory_iterator(std::string(product + folder)))
+      EXPECT_EQ(OwnerOf(e.path().string()), cash.Uid) << e.path();
 }

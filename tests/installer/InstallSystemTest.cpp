@@ -654,7 +654,8 @@ TEST(LoginLimits, TheFirstProcessesThenThePamLimitsFiles) {
       {RLIMIT_RTPRIO, {0, 0}},
       {RLIMIT_RTTIME, {none, none}},
   };
-  EXPECT_EQ(limits(LoginLimitsFrom(first, conf, "cashier", {"cashier", "cashiers", "lp"}, false)), cashier);
+  const TLoginAccount account{"cashier", 990, 990, {{"cashier", 990}, {"cashiers", 1200}, {"lp", 7}}};
+  EXPECT_EQ(limits(LoginLimitsFrom(first, conf, account)), cashier);
   // Root takes its own lines only; a login's core and open files still.
   std::map<int, std::pair<rlim_t, rlim_t>> root = cashier;
   root[RLIMIT_CPU] = {60, 60};
@@ -664,5 +665,69 @@ TEST(LoginLimits, TheFirstProcessesThenThePamLimitsFiles) {
   root[RLIMIT_NOFILE] = {1024, 65536};
   root[RLIMIT_MEMLOCK] = {8388608, 8388608};
   root[RLIMIT_NICE] = {0, 0};
-  EXPECT_EQ(limits(LoginLimitsFrom(first, conf, "root", {"root", "cashiers"}, true)), root);
+  EXPECT_EQ(limits(LoginLimitsFrom(first, conf, TLoginAccount{"root", 0, 0, {{"root", 0}, {"cashiers", 1200}}})), root);
+}
+
+// Every domain form of a limits line, as a login of the system takes it
+// (tried with logins of a throw-away account and of root): the account's
+// name and uid ranges over its groups' names and gid ranges over everyone's,
+// a later line over an earlier one of the same reach; a gid range with a
+// lower end looks at the primary group only, an exact one at every group;
+// the '%' forms count logins and set no limit; root takes its name and the
+// ranges only.
+TEST(LoginLimits, EveryDomainFormALoginTakes) {
+  const String first = "Max msgqueue size         819200               819200               bytes     \n";
+  // Uid 1005, its primary group cashier (1005), and cashiers (1200) and lp (7).
+  const TLoginAccount cashier{"cashier", 1005, 1005, {{"cashier", 1005}, {"cashiers", 1200}, {"lp", 7}}};
+  const TLoginAccount root{"root", 0, 0, {{"root", 0}, {"cashiers", 1200}}};
+  struct TCase {
+    const char* Lines;
+    const TLoginAccount& Account;
+    rlim_t Soft;  // the msgqueue limit the login starts with
+  };
+  const TCase cases[] = {
+      {"1000:1010 soft msgqueue 123456", cashier, 123456},
+      {":1005 soft msgqueue 123456", cashier, 123456},
+      {":1006 soft msgqueue 123456", cashier, 819200},
+      {"1000: soft msgqueue 123456", cashier, 123456},
+      {"1006: soft msgqueue 123456", cashier, 819200},
+      {"1000:1004 soft msgqueue 123456", cashier, 819200},
+      {"1010:1000 soft msgqueue 123456", cashier, 819200},
+      {"@1000:1010 soft msgqueue 123456", cashier, 123456},
+      {"@1005: soft msgqueue 123456", cashier, 123456},
+      {"@1100:1300 soft msgqueue 123456", cashier, 819200},
+      {"@:1200 soft msgqueue 123456", cashier, 123456},
+      {"@:1201 soft msgqueue 123456", cashier, 819200},
+      {"%cashiers soft msgqueue 123456", cashier, 819200},
+      {"%:1200 soft msgqueue 123456", cashier, 819200},
+      {"% soft msgqueue 123456", cashier, 819200},
+      {"a:b soft msgqueue 123456", cashier, 819200},
+      {": soft msgqueue 123456", cashier, 819200},
+      {"cashier soft msgqueue 333333\n1000: soft msgqueue 123456", cashier, 123456},
+      {"1000: soft msgqueue 123456\ncashier soft msgqueue 333333", cashier, 333333},
+      {"1000: soft msgqueue 123456\n@cashiers soft msgqueue 222222", cashier, 123456},
+      {"@cashiers soft msgqueue 222222\n@1000: soft msgqueue 123456", cashier, 123456},
+      {"@1000: soft msgqueue 123456\n@cashiers soft msgqueue 222222", cashier, 222222},
+      {"@:1200 soft msgqueue 123456\n* soft msgqueue 111111", cashier, 123456},
+      {"%cashiers soft msgqueue 123456\n* soft msgqueue 111111", cashier, 111111},
+      {":0 soft msgqueue 123456", root, 123456},
+      {"0: soft msgqueue 123456", root, 123456},
+      {"@:0 soft msgqueue 123456", root, 123456},
+      {"@0: soft msgqueue 123456", root, 123456},
+      {"@:1200 soft msgqueue 123456", root, 123456},
+      {"* soft msgqueue 123456", root, 819200},
+      {"@root soft msgqueue 123456", root, 819200},
+      {"1:5 soft msgqueue 123456", root, 819200},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(String(c.Lines) + " for " + c.Account.Name);
+    rlim_t soft = 0, hard = 0;
+    for (const TResourceLimit& l : LoginLimitsFrom(first, {c.Lines}, c.Account))
+      if (l.Resource == RLIMIT_MSGQUEUE) {
+        soft = l.Soft;
+        hard = l.Hard;
+      }
+    EXPECT_EQ(soft, c.Soft);
+    EXPECT_EQ(hard, 819200u) << "a soft line changed the hard limit";
+  }
 }

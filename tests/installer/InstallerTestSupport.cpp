@@ -262,6 +262,15 @@ void InstallerTest::Finish() {
   EXPECT_FALSE(Wizard->Visible());
 }
 
+String InstallerTest::InstallAndFinish() {
+  StartWizard();
+  RunWizardToEnd();
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  const String caption = Wizard->lbFinished->Caption();
+  Finish();
+  return caption;
+}
+
 void InstallerTest::InstallThroughSudo(const String& Name) {
   setenv("SUDO_USER", Name.c_str(), 1);
   const passwd* pw = getpwnam(Name.c_str());

@@ -67,6 +67,9 @@ class InstallerTest : public ::testing::Test {
   // Closes the wizard on the finish page with its Exit button, without
   // starting the program.
   void Finish();
+  // A whole install into the folder the path page shows, closed on its
+  // finish page; answers the finish page's caption.
+  String InstallAndFinish();
   // A whole install run by root through sudo from the account Name into
   // its home (chosen on the folder page), ended on the finish page.
   void InstallThroughSudo(const String& Name);

@@ -25,6 +25,8 @@
 #include <thread>
 
 #include "../FakeClock.h"
+#include <sqlite3.h>
+
 #include "../WaitLimit.h"
 #include "../backoffice/FullDisk.h"
 #include "IdleScript.h"
@@ -170,6 +172,33 @@ class AutoBackupTest : public PosTest {
     return n;
   }
   void Plant(const String& Name) { std::ofstream(std::string(BackupFolder() + Name)) << "placed by hand"; }
+  // The operator E01 (password 1), with the rights of a cashier but not
+  // that of 数据库备份/恢复.
+  void AddCashierWithoutTheBackupRight() {
+    String rights(41, '0');
+    auto defined = Query("select SysPowerID, Tag from BaseSysPowerDefine where SysID = 7");
+    for (defined->First(); !defined->Eof(); defined->Next())
+      if (defined->FieldByName("Tag")->AsInteger() == 101101)
+        rights[defined->FieldByName("SysPowerID")->AsInteger()] = '1';
+    Exec("insert into PubSysGroupPowerManage (PowerGroupID, SysID, PowerGroupName, PowerInfo, PowerInfoLength) "
+         "values ('CASH', 7, '收银员', '" + rights + "', 41)");
+    Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('E01', '王芳', '1', 0, 2)");
+    Exec("insert into PubUserPowerManage (EMPID, EMPName, PowerGroupID, SysID, GroupOrUser, PowerType, "
+         "InheritMarkType) values ('E01', '王芳', 'CASH', 7, '0', '0', '1')");
+  }
+  void StartAsTheCashier() {
+    Start({[] {
+             ClearFocusedEdit();
+             Type("E01");
+           },
+           [] { Press(VK_TAB); }, [] { Type("1"); }, [] { Press(VK_F5); }});
+  }
+  // Pumps for two seconds and more: the backup's findings are looked at
+  // every second.
+  void PumpTwoSeconds() {
+    const auto from = std::chrono::steady_clock::now();
+    PumpUntil([&] { return std::chrono::steady_clock::now() - from > std::chrono::milliseconds(2100); });
+  }
 
   TKCGLMDMainForm* Main = nullptr;
   TIdleScript script;
@@ -252,8 +281,22 @@ TEST_F(AutoBackupTest, ACopyThatFailsItsCheckIsNotKeptAndRemovesNothing) {
     file.write(std::string(64, '\xFF').data(), 64);
     ASSERT_TRUE(file.good());
   }
-  Start();
-  ASSERT_TRUE(BackupDone());
+  {
+    // The damage is told after the login as the start tells it, with the
+    // newest backup that passes a restore's check offered (the initial
+    // database here: the forty are no databases); 否 changes nothing.
+    TAnswerWhenShown no("要用这个备份恢复数据库吗", 'N');
+    Start();
+    ASSERT_TRUE(BackupDone());
+    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); })) << "the damage was not told";
+    EXPECT_EQ(no.Answered(), 1);
+  }
+  ASSERT_EQ(Boxes().size(), 1u);
+  for (const String& part : {String("自动备份时的完整检查发现数据库文件已损坏"), Folder + "DataBase/ZTHVKCDB.dat",
+                             "找到可以恢复的备份：\n" + BackupFolder() + "InitDB.dat"})
+    EXPECT_NE(Boxes()[0].Text.find(part), String::npos) << part << "\n" << Boxes()[0].Text;
+  for (const auto& e : fs::directory_iterator(std::string(Folder + "DataBase")))
+    EXPECT_EQ(e.path().filename().string().find(".损坏-"), std::string::npos) << "restored after 否: " << e.path();
   EXPECT_EQ(Names(), before) << "no new backup, no temporary file, nothing removed";
   EXPECT_NE(ErrorLog().find("备份失败"), String::npos);
   EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), FormatDateTime("yyyy-mm-dd", Date() - 2));
@@ -354,15 +397,7 @@ TEST_F(AutoBackupTest, ADiskFillingUpIsToldToTheManager) {
     Free = free;
     return true;
   };
-  String rights(41, '0');
-  auto defined = Query("select SysPowerID, Tag from BaseSysPowerDefine where SysID = 7");
-  for (defined->First(); !defined->Eof(); defined->Next())
-    if (defined->FieldByName("Tag")->AsInteger() == 101101) rights[defined->FieldByName("SysPowerID")->AsInteger()] = '1';
-  Exec("insert into PubSysGroupPowerManage (PowerGroupID, SysID, PowerGroupName, PowerInfo, PowerInfoLength) "
-       "values ('CASH', 7, '收银员', '" + rights + "', 41)");
-  Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('E01', '王芳', '1', 0, 2)");
-  Exec("insert into PubUserPowerManage (EMPID, EMPName, PowerGroupID, SysID, GroupOrUser, PowerType, "
-       "InheritMarkType) values ('E01', '王芳', 'CASH', 7, '0', '0', '1')");
+  AddCashierWithoutTheBackupRight();
   struct Case {
     unsigned long long free;
     bool cashier;
@@ -378,11 +413,7 @@ TEST_F(AutoBackupTest, ADiskFillingUpIsToldToTheManager) {
     Boxes().clear();
     TAnswerWhenShown ok("可用空间", VK_RETURN);
     if (c.cashier)
-      Start({[] {
-               ClearFocusedEdit();
-               Type("E01");
-             },
-             [] { Press(VK_TAB); }, [] { Type("1"); }, [] { Press(VK_F5); }});
+      StartAsTheCashier();
     else
       Start();
     ASSERT_TRUE(Main->Visible());
@@ -397,8 +428,7 @@ TEST_F(AutoBackupTest, ADiskFillingUpIsToldToTheManager) {
       EXPECT_EQ(Boxes().size(), 1u) << "told once";
     } else {
       // The warning is looked at every second: two seconds and more pass.
-      const auto from = std::chrono::steady_clock::now();
-      PumpUntil([&] { return std::chrono::steady_clock::now() - from > std::chrono::milliseconds(2100); });
+      PumpTwoSeconds();
       EXPECT_TRUE(Boxes().empty()) << Boxes()[0].Text;
     }
     script.Detach();
@@ -637,6 +667,97 @@ TEST_F(AutoBackupTest, AClockSetWrongAndThenRightNeverStopsTheDailyBackups) {
     EXPECT_NE(told.find("上次自动备份的时间 " + (ahead ? wrongDay : stored)), String::npos) << told;
     for (const String& n : real) EXPECT_TRUE(FileExists(BackupFolder() + n)) << n << " removed";
     script.Detach();
+    delete Main;
+    Main = nullptr;
+    Pump();
+  }
+}
+
+// The index OrderInfoOrderID lost the entry of an order, as a torn write
+// leaves it: the table holds the order, a look-up by its number finds
+// nothing, and the engine's quick check (the start's) passes, so the start
+// goes on. The day's backup finds it with its full check, rebuilds the
+// index in its copy and in the working database (no stored row changed)
+// and logs it, and is kept; the order is found by its number again, and
+// the next login is told nothing.
+TEST_F(AutoBackupTest, AnIndexThatLostAnEntryIsRebuiltByTheBackupAndLogged) {
+  BackupDue();
+  const String order = NewOneLineOrder(TableCashier, Currency(12), Now() - 0.01);
+  const String byNumber = "OrderID = " + SqlQuoted(order);
+  ASSERT_EQ(Count("OrderInfo", byNumber), 1);
+  const int orders = Count("OrderInfo");
+  const String file = Folder + "DataBase/ZTHVKCDB.dat";
+  Db->ADOMainC->Close();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const String lose = "drop index OrderInfoOrderID; "
+                        "create index OrderInfoOrderID on OrderInfo (OrderID) where OrderID <> " + SqlQuoted(order) + "; "
+                        "pragma writable_schema = on; "
+                        "update sqlite_master set sql = 'CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID)' "
+                        "where name = 'OrderInfoOrderID'; "
+                        "pragma writable_schema = off;";
+    EXPECT_EQ(sqlite3_exec(db, lose.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  EXPECT_EQ(DatabaseStartProblem(file), "") << "the start does not go on";
+  EXPECT_NE(CheckDatabaseFile(file).find("missing from index OrderInfoOrderID"), String::npos) << CheckDatabaseFile(file);
+  Db->ADOMainC->Open();
+  ASSERT_EQ(Count("OrderInfo", byNumber), 0) << "the index did not lose the entry";
+  const std::set<String> before = Names();
+  Start();
+  ASSERT_TRUE(BackupDone());
+  const std::vector<String> made = NewNames(before);
+  ASSERT_EQ(made.size(), 1u) << testing::PrintToString(made) << ErrorLog();
+  EXPECT_EQ(CheckDatabaseFile(BackupFolder() + made[0]), "");
+  EXPECT_EQ(OrdersIn(BackupFolder() + made[0]), orders);
+  EXPECT_EQ(Count("OrderInfo", byNumber), 1) << "the working database's index was not rebuilt";
+  EXPECT_EQ(Count("OrderInfo"), orders);
+  EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
+  EXPECT_NE(ErrorLog().find("已重建索引 OrderInfoOrderID"), String::npos) << ErrorLog();
+  EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), FormatDateTime("yyyy-mm-dd", Date()));
+  // The next login: nothing to tell.
+  delete Main;
+  Main = nullptr;
+  Pump();
+  Boxes().clear();
+  Start();
+  ASSERT_TRUE(Main->Visible());
+  PumpTwoSeconds();
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0].Text;
+}
+
+// A backup that is not kept (a folder lies at its name) is told after the
+// login of an operator with the right of 数据库备份/恢复, once, with why and
+// the time of the newest backup kept; a cashier without the right is told
+// nothing.
+TEST_F(AutoBackupTest, ABackupNotKeptIsToldToTheManagerAfterTheLogin) {
+  AddCashierWithoutTheBackupRight();
+  fs::copy_file(std::string(Folder + "DataBase/ZTHVKCDB.dat"), std::string(BackupFolder() + "ZTHVKCDB202612010900.dat"));
+  // In the way of the backup of this minute and of the next few.
+  for (int m = 0; m < 4; ++m)
+    fs::create_directories(std::string(BackupFolder() + "ZTHVKCDB" + FormatDateTime("yyyymmddhhnn", Now() + m / 1440.0) + ".dat"));
+  for (const bool cashier : {true, false}) {
+    SCOPED_TRACE(cashier ? "the cashier" : "Admin");
+    BackupDue();
+    Boxes().clear();
+    TAnswerWhenShown ok("没有保留", VK_RETURN);
+    if (cashier) StartAsTheCashier();
+    else Start();
+    ASSERT_TRUE(Main->Visible());
+    ASSERT_TRUE(BackupDone());
+    if (cashier) {
+      PumpTwoSeconds();
+      EXPECT_TRUE(Boxes().empty()) << Boxes()[0].Text;
+    } else {
+      ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); })) << "not told";
+      ASSERT_EQ(Boxes().size(), 1u);
+      for (const String& part : {String("今天的数据库自动备份没有保留："), String("无法替换"),
+                                 "最近保留的备份是 2026-12-01 09:00 的备份：\n" + BackupFolder() + "ZTHVKCDB202612010900.dat"})
+        EXPECT_NE(Boxes()[0].Text.find(part), String::npos) << part << "\n" << Boxes()[0].Text;
+      PumpTwoSeconds();
+      EXPECT_EQ(Boxes().size(), 1u) << "told once";
+    }
     delete Main;
     Main = nullptr;
     Pump();

@@ -90,6 +90,24 @@ class MainFormTest : public PosTest {
     return !Main->Visible();
   }
 
+  // Runs the program's main routine as a start that should be refused:
+  // Enter answers its box, and a login that comes after all is cancelled,
+  // so that the start ends either way. Answers its status, with what it
+  // wrote on standard error and how long it took.
+  int RunRefusedStart(String& Err, std::chrono::steady_clock::duration& Took) {
+    Boxes().clear();
+    Press(VK_RETURN);
+    script.Set({[] { Press(VK_F4); }});
+    script.Attach();
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    const int status = QuillaMain();
+    Took = std::chrono::steady_clock::now() - started;
+    Err = testing::internal::GetCapturedStderr();
+    script.Detach();
+    return status;
+  }
+
   TKCGLMDMainForm* Main = nullptr;
   TIdleScript script;
 };
@@ -1093,16 +1111,9 @@ TEST_F(MainFormTest, ASettingsFileThatIsNoPlainFileEndsTheStartWithABox) {
   for (const auto& [what, plant] : plants) {
     SCOPED_TRACE(what);
     plant();
-    Boxes().clear();
-    Press(VK_RETURN);
-    script.Set({[] { Press(VK_F4); }});
-    script.Attach();
-    testing::internal::CaptureStderr();
-    const auto started = std::chrono::steady_clock::now();
-    const int status = QuillaMain();
-    const auto took = std::chrono::steady_clock::now() - started;
-    const String err = testing::internal::GetCapturedStderr();
-    script.Detach();
+    String err;
+    std::chrono::steady_clock::duration took{};
+    const int status = RunRefusedStart(err, took);
     if (fifo) fifo->Over();
     EXPECT_LT(took, kWaitLimit) << "the start waited on the FIFO";
     EXPECT_EQ(status, 1);
@@ -1121,6 +1132,55 @@ TEST_F(MainFormTest, ASettingsFileThatIsNoPlainFileEndsTheStartWithABox) {
     fifo.reset();
     unlink(file.c_str());
   }
+}
+
+// A FIFO (another program's, or left there) at each name the start opens
+// beside the database, where the engine would wait on it for ever: its
+// journal, its log and the log's index, the installation's lock, and the
+// session's lock. The start waits on none of them: it says which file it
+// is in a box and on standard error and ends with status 1, holding
+// neither lock, so that the next start is not refused. Should it go on
+// after all, the login is cancelled, so that the test ends and says so.
+TEST_F(MainFormTest, AFifoBesideTheDatabaseEndsTheStartWithABoxNamingIt) {
+  SetDM.reset();
+  Db.reset();
+  const TOwnSessionLock session(Folder);
+  // The session's lock file, as the first start makes it.
+  {
+    HANDLE first = CreateMutex(nullptr, FALSE, QuillaMutexName);
+    ASSERT_NE(first, nullptr);
+    CloseHandle(first);
+  }
+  const std::vector<String> sessionLocks = NamesBeginning(Folder + "run", "");
+  ASSERT_EQ(sessionLocks.size(), 1u) << testing::PrintToString(sessionLocks);
+  const String database = Folder + "DataBase/ZTHVKCDB.dat";
+  for (const String& name : {database + "-journal", database + "-wal", database + "-shm",
+                             Folder + "DataBase/Quilla.lock", Folder + "run/" + sessionLocks[0]}) {
+    SCOPED_TRACE(name);
+    auto fifo = std::make_unique<TPlantedFifo>(name);
+    ASSERT_TRUE(fifo->Made);
+    String err;
+    std::chrono::steady_clock::duration took{};
+    const int status = RunRefusedStart(err, took);
+    fifo->Over();
+    EXPECT_LT(took, kWaitLimit) << "the start waited on the FIFO";
+    EXPECT_EQ(status, 1);
+    const String said = "文件“" + name + "”不是普通文件";
+    EXPECT_NE(err.find(said), String::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].Text.find(said), String::npos) << Boxes()[0].Text;
+    EXPECT_EQ(Application->MainForm(), nullptr) << "no window after a refused start";
+    fifo.reset();
+    // Nothing is held: both locks are free for the next start.
+    HANDLE next = CreateMutex(nullptr, FALSE, QuillaMutexName);
+    EXPECT_NE(next, nullptr);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the session's lock is still held";
+    const TInstallationLock installation(Folder);
+    EXPECT_FALSE(installation.HeldElsewhere()) << "the installation's lock is still held";
+    if (next) CloseHandle(next);
+  }
+  EXPECT_EQ(DatabaseStartProblem(database), "") << "the database itself was changed";
 }
 
 // The note pad's buttons lie whole inside their panel, on the side pane as

@@ -3,6 +3,9 @@
 #include <unistd.h>
 #include <sqlite3.h>
 
+#include <chrono>
+
+#include "../../WaitLimit.h"
 #include "DbTestBase.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
@@ -1227,4 +1230,37 @@ TEST_F(AdoTest, LongRowsReadBackWhole) {
     EXPECT_EQ(q->FieldByName("Tail")->AsVariant(), Variant("t" + std::to_string(i)));
   }
   EXPECT_EQ(i, std::size(lengths));
+}
+
+// A FIFO at a name the engine opens beside a database (its journal, its
+// log, the log's index): opening the database through the engine is
+// refused naming it; and the engine's own open of such a file, reached by
+// a plain SQLite call that checks no name first, is refused too instead of
+// waiting on it for ever (a hot journal is looked for at the first read).
+TEST_F(AdoTest, TheEngineOpensNoFifoBesideADatabase) {
+  Conn->Close();
+  const String resolved = EngineFilesBeside(Path).front();
+  ASSERT_EQ(resolved.substr(resolved.size() - 8), "-journal");
+  for (const String& beside : EngineFilesBeside(Path)) {
+    SCOPED_TRACE(beside);
+    TPlantedFifo fifo(beside);
+    ASSERT_TRUE(fifo.Made);
+    EXPECT_EQ(NotPlainEngineFile(Path), beside);
+    TSqliteDatabase db;
+    try {
+      db.Open(Path, false);
+      ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(String(e.Message).find(beside), String::npos) << e.Message;
+    }
+    if (beside != resolved) continue;
+    const auto started = std::chrono::steady_clock::now();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(raw, "select count(*) from Menu", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    fifo.Over();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWaitLimit) << "the engine waited on the FIFO";
+  }
+  EXPECT_EQ(NotPlainEngineFile(Path), "");
 }
