@@ -54,6 +54,9 @@ struct Sending {
   std::size_t written = 0;  // handed to the port so far
   long lineRate = 0;        // bytes a second of a serial line, else 0
   std::chrono::steady_clock::time_point started;
+  // The most told so far: what was taken stays taken, while the port's
+  // queue is counted a moment before the bytes just written are.
+  std::size_t told = 0;
 };
 std::mutex gSendingLock;
 Sending gSending;
@@ -212,7 +215,8 @@ ZT_EXPORT int ZTPrinterProgress(int32_t* taken, int32_t* total) {
   std::lock_guard<std::mutex> hold(gSendingLock);
   if (!gSendingNow) return 0;
   const std::size_t limit = INT32_MAX;
-  if (taken) *taken = static_cast<int32_t>(std::min(TakenBytes(gSending), limit));
+  gSending.told = std::max(gSending.told, std::min(TakenBytes(gSending), gSending.total));
+  if (taken) *taken = static_cast<int32_t>(std::min(gSending.told, limit));
   if (total) *total = static_cast<int32_t>(std::min(gSending.total, limit));
   return 1;
 }

@@ -393,6 +393,7 @@ class SlowNetworkPrinter {
         if (c < 0) return;
         Serve(c);
         ::close(c);
+        ++ended_;
       }
     });
   }
@@ -414,6 +415,15 @@ class SlowNetworkPrinter {
   int Asked() {
     std::lock_guard<std::mutex> hold(lock_);
     return asked_;
+  }
+  // Waits (at most the wait limit) until `Connections` connections have
+  // ended, the other side gone and all it sent read; false if they did not.
+  bool WaitEnded(int Connections) {
+    for (const auto until = std::chrono::steady_clock::now() + kWaitLimit; ended_ < Connections;) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
   }
   // When it took its last byte before it hung; nothing before it hangs.
   std::optional<std::chrono::steady_clock::time_point> HungAt() {
@@ -448,7 +458,13 @@ class SlowNetworkPrinter {
       char buf[4096];
       const std::size_t want = hangAfter_ > 0 ? std::min(chunk, hangAfter_ - taken) : chunk;
       const ssize_t n = ::read(c, buf, want);
-      if (n <= 0) return;
+      if (n <= 0) {
+        // The other side is gone: what was kept back as a possible start
+        // of a request is the job's end.
+        std::lock_guard<std::mutex> hold(lock_);
+        jobs_.back() += pending;
+        return;
+      }
       taken += static_cast<std::size_t>(n);
       pending.append(buf, static_cast<std::size_t>(n));
       {
@@ -479,6 +495,7 @@ class SlowNetworkPrinter {
   std::vector<std::string> jobs_;
   int asked_ = 0;
   std::optional<std::chrono::steady_clock::time_point> hungAt_;
+  std::atomic<int> ended_{0};
   std::atomic<bool> stop_{false};
 };
 
