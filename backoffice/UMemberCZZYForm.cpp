@@ -127,12 +127,12 @@ void TMemberCZZYForm::atReadCardExecute(TObject*) {
   const TSysConfigure_CY& config = DinDB->SysConfigure;
   if (config.ReaderIF < 0) return;
   String serial;
-  ReadCardSerial(config.ReaderIF, config.ReaderType, serial);
+  const TCardRead read = ReadCard(config.ReaderIF, config.ReaderType, serial);
   etMemberCode->SetText(serial);
   // The member found is the one booked to, by its code: a serial that is
   // also part of another member's name or mobile number never books to the
   // member whose code it is, nor past that member's stop.
-  if (serial != WalkInMemberCode && DinDB->FindCardMember(serial, FMemberCode)) {
+  if (read == TCardRead::Card && serial != WalkInMemberCode && DinDB->FindCardMember(serial, FMemberCode)) {
     suiCurStoreMoney->SetValue(DinDB->GetStoreMoney(FMemberCode).ToDouble());
     TMemberBaseInfo info;
     DinDB->GetMemberBaseInfo(FMemberCode, info);
@@ -142,12 +142,14 @@ void TMemberCZZYForm::atReadCardExecute(TObject*) {
     FocusAmount(suiStoreMoney);
     return;
   }
+  // Nobody to book to: what was shown of an earlier card goes before the
+  // cashier is told why (no card, the reader's fault, a card of nobody's).
   FMemberCode.clear();
-  Tell(UnknownCardText);
   atOK->SetEnabled(false);
   suiCurStoreMoney->SetValue(0);
   etMemberName->SetText(WalkInMemberName);
   lbMemberTypeName->SetCaption("普通会员");
+  Tell(read == TCardRead::Card ? UnknownCardText : CardReadFailureText(read));
 }
 
 void TMemberCZZYForm::atOKExecute(TObject*) {
@@ -220,6 +222,7 @@ void TMemberCZZYForm::PrintSlip(const TCardExchange& Exchange) {
   printer->NewBalanceText = Money(Exchange.BalanceAfter);
   printer->SlipTimeText = Exchange.ExchangeTime;
   printer->SetConfig(DinDB->SysConfigure);
+  printer->NoticeWindow = this;
   while (!printer->PrintMemberSlip()) {
     if (!AskPrintAgain()) {
       // The booking stands: the cashier hands no slip and says so.

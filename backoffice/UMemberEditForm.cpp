@@ -64,11 +64,13 @@ void TMemberEditForm::atReadCardExecute(TObject*) {
   const TSysConfigure_CY& config = DinDB->SysConfigure;
   if (config.ReaderIF < 0) return;
   String serial;
-  ReadCardSerial(config.ReaderIF, config.ReaderType, serial);
+  const TCardRead read = ReadCard(config.ReaderIF, config.ReaderType, serial);
   TDataSet* member = Member();
   member->FieldByName("MemberCode")->SetAsString(serial);
   if (Trim(member->FieldByName("MemberName")->AsString()).empty())
     member->FieldByName("MemberName")->SetAsString(serial == NoCardSerial ? WalkInMemberName : serial);
+  // A reader that is not there is its own fault, not a card of nobody's.
+  if (read == TCardRead::NoReader) Refuse(NoReaderText, nullptr);
 }
 
 bool TMemberEditForm::CheckNumbers() {

@@ -85,12 +85,17 @@ void TSearchMemberStoreExitRecForm::atOKExecute(TObject*) { Search(); }
 
 void TSearchMemberStoreExitRecForm::atReadCardExecute(TObject*) {
   const TSysConfigure_CY& config = DinDB->SysConfigure;
+  TCardRead read = TCardRead::Card;
   if (config.ReaderIF >= 0) {
     String serial;
-    ReadCardSerial(config.ReaderIF, config.ReaderType, serial);
+    read = ReadCard(config.ReaderIF, config.ReaderType, serial);
     etMemberCode->SetText(serial);
   }
   Search();
+  // A reader that is not there is its own fault, not a card without
+  // transactions.
+  if (read == TCardRead::NoReader)
+    Application->MessageBox(NoReaderText, "提示", MB_OK | MB_ICONINFORMATION);
 }
 
 void TSearchMemberStoreExitRecForm::atPrintExecute(TObject*) {

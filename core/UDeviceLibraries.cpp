@@ -57,6 +57,7 @@ const TPrinterLibrary& TDeviceLibraries::Printer() {
   lib->ZTPrinterCutPaper = reinterpret_cast<ZTPrinterCutPaperFn>(Symbol(h, name, "ZTPrinterCutPaper"));
   lib->ZTPrinterCtrMoneyBox = reinterpret_cast<ZTPrinterCtrMoneyBoxFn>(Symbol(h, name, "ZTPrinterCtrMoneyBox"));
   lib->ZTClosePrinter = reinterpret_cast<ZTClosePrinterFn>(Symbol(h, name, "ZTClosePrinter"));
+  lib->ZTPrinterProgress = reinterpret_cast<ZTPrinterProgressFn>(dlsym(h, "ZTPrinterProgress"));
   printer_ = std::move(lib);
   return *printer_;
 }

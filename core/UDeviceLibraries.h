@@ -24,6 +24,9 @@ struct TPrinterLibrary {
   ZTPrinterCutPaperFn ZTPrinterCutPaper = nullptr;
   ZTPrinterCtrMoneyBoxFn ZTPrinterCtrMoneyBox = nullptr;
   ZTClosePrinterFn ZTClosePrinter = nullptr;
+  // Null when the library does not have it: the job's progress is then
+  // not known while it is sent.
+  ZTPrinterProgressFn ZTPrinterProgress = nullptr;
 };
 
 // The calls of one reader library under their family prefix (rf_, fw_ or

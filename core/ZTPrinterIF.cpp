@@ -1,12 +1,15 @@
 #include "ZTPrinterIF.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "UDeviceLibraries.h"
 #include "UTypedNumber.h"
 #include "rtl/Gbk.h"
+#include "report/PrintProgress.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "win/WinUser.h"
@@ -39,7 +42,30 @@ void TZTPrinterIF::SetConfig(const TSysConfigure_CY& config) { Config = config; 
 
 bool TZTPrinterIF::HasLines() const { return Lines != nullptr && Lines->Active() && !Lines->IsEmpty(); }
 
+// The job goes on a thread of its own while the window that prints shows,
+// once it takes longer than a moment, that it is printing.
 bool TZTPrinterIF::Send(const String& portText) {
+  if (NoticeWindow == nullptr) return SendJob(portText);
+  Lib();  // loaded here: a library that is missing raises in this thread
+  auto job = std::async(std::launch::async, [this, &portText] { return SendJob(portText); });
+  TTaskProgress notice("打印", [this](int Copy) {
+    return FCopies > 0 ? "正在打印：第 " + IntToStr(Copy) + " 份，共 " + IntToStr(FCopies) + " 份" : String("正在打印…");
+  });
+  notice.ShowIn(NoticeWindow);
+  while (job.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) notice.StepDone(CopyAt());
+  return job.get();
+}
+
+int TZTPrinterIF::CopyAt() const {
+  const TPrinterLibrary& lib = Lib();
+  int32_t taken = 0, total = 0;
+  if (FCopies <= 0 || lib.ZTPrinterProgress == nullptr || lib.ZTPrinterProgress(&taken, &total) == 0 || total <= 0)
+    return 1;
+  // Every copy is the same bytes: the share taken tells the copy.
+  return static_cast<int>(std::clamp<long long>(1 + static_cast<long long>(taken) * FCopies / total, 1, FCopies));
+}
+
+bool TZTPrinterIF::SendJob(const String& portText) {
   const TPrinterLibrary& lib = Lib();
   ZTOpenRecord rec{};
   rec.Flag = -1;
@@ -175,7 +201,8 @@ bool TZTPrinterIF::PrintReceipt() {
   if (!HasLines()) return false;
   if (!Config.StartupFrontPrinter) return true;
   FJob.clear();
-  for (int copy = 0; copy < Copies(Config.PrintNum); ++copy) {
+  FCopies = Copies(Config.PrintNum);
+  for (int copy = 0; copy < FCopies; ++copy) {
     ReceiptTitles();
     Print(H1);
     ReceiptHeading(14);
@@ -214,7 +241,8 @@ bool TZTPrinterIF::PrintDeliveryReceipt(const String& text1, const String& text2
   if (!HasLines()) return false;
   if (!Config.StartupFrontPrinter) return true;
   FJob.clear();
-  for (int copy = 0; copy < Copies(Config.PrintNum); ++copy) {
+  FCopies = Copies(Config.PrintNum);
+  for (int copy = 0; copy < FCopies; ++copy) {
     ReceiptTitles();
     Print(text1);
     Print(text2);
@@ -286,7 +314,8 @@ bool TZTPrinterIF::PrintOrderSlip(const String& title) {
   if (!HasLines()) return false;
   if (!Config.StartupCookroomPrinter && !Config.StartupFrontPrinter) return false;
   FJob.clear();
-  for (int copy = 0; copy < Copies(Config.PrintNumCookroom); ++copy) {
+  FCopies = Copies(Config.PrintNumCookroom);
+  for (int copy = 0; copy < FCopies; ++copy) {
     SlipTitles(title);
     SlipBody("点单时间:");
     FooterLines();
@@ -304,7 +333,8 @@ bool TZTPrinterIF::PrintKitchenSlip(const String& title, const String& text1, co
   if (!HasLines()) return false;
   if (!Config.StartupCookroomPrinter && !Config.StartupFrontPrinter) return false;
   FJob.clear();
-  for (int copy = 0; copy < Copies(Config.PrintNumCookroom); ++copy) {
+  FCopies = Copies(Config.PrintNumCookroom);
+  for (int copy = 0; copy < FCopies; ++copy) {
     SlipTitles(title);
     Print(text1);
     Print(text2);
@@ -339,6 +369,7 @@ bool TZTPrinterIF::PrintMemberSlip() {
 
   if (!Config.StartupFrontPrinter) return true;
   FJob.clear();
+  FCopies = 1;
   if (!Config.RepTitle1.empty()) {
     Align(2);
     Print(Config.RepTitle1);
@@ -365,6 +396,7 @@ bool TZTPrinterIF::PrintMemberSlip() {
 bool TZTPrinterIF::OpenCashDrawer() {
   if (!Config.StartupFrontPrinter) return false;
   FJob.clear();
+  FCopies = 0;
   PulseDrawer();
   return Send(Config.PrinterIF);
 }

@@ -14,6 +14,8 @@
 #include "classes/Component.h"
 #include "db/DB.h"
 
+class TWinControl;
+
 class TZTPrinterIF : public TComponent {
   QUILLA_CLASS(TZTPrinterIF, TComponent)
  public:
@@ -73,6 +75,11 @@ class TZTPrinterIF : public TComponent {
   // cursor the printing moves.
   TDataSet* Lines = nullptr;
   TSysConfigure_CY Config;
+  // The window that prints: a job that takes longer than a moment shows
+  // there that it is printing (which copy, of how many) until the printer
+  // has answered; the window is repainted meanwhile and takes no input.
+  // None: the job is waited for without a word.
+  TWinControl* NoticeWindow = nullptr;
 
  private:
   // One library call of the job being laid out.
@@ -87,6 +94,10 @@ class TZTPrinterIF : public TComponent {
   // false when the port does not open or the library refuses any call of
   // the job, its close included.
   bool Send(const String& portText);
+  bool SendJob(const String& portText);
+  // The copy the printer is at, from 1, going by the share of the job it
+  // has taken.
+  int CopyAt() const;
   void Step(TJobStep::Kind what, int a = 0, int b = 0, int c = 0);
   void Info(const String& text);
   void Print(const String& text);
@@ -109,6 +120,7 @@ class TZTPrinterIF : public TComponent {
   void SlipBody(const String& timeLabel);
 
   std::vector<TJobStep> FJob;
+  int FCopies = 0;  // of the job laid out
 
   String H1, H2, H3, H4, H5, H6, H7, H8, H9;
   String S1, S2, S3;

@@ -1296,6 +1296,7 @@ void TKCGLMDMainForm::atPrinterBaseExecute(TObject*) {
   printer->CashierID = FUIf.EMPID;
   printer->Lines = asOLFKC;
   printer->SetConfig(DinDB->SysConfigure);
+  printer->NoticeWindow = this;
   while (!printer->PrintOrderSlip(etOrderMeno->Text())) {
     if (!AskPrintAgain()) break;
   }

@@ -429,6 +429,7 @@ bool TOthCheckOutForm::PrintOnce() {
   printer.PointsTotal = FIsMemberOrder ? earned + FMemberPoints : 0;
   printer.Lines = FLinesDataSet ? FLinesDataSet : DinDB->asOthOrderListFind;
   printer.SetConfig(config);
+  printer.NoticeWindow = this;
   if (FPrintMode != 1) return printer.PrintReceipt();
 
   if (FIsMemberOrder) {

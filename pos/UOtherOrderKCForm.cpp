@@ -333,12 +333,12 @@ void TOtherOrderKCForm::btReadCardClick(TObject*) {
   const int port = DinDB->SysConfigure.ReaderIF;
   if (port < 0) return;
   String serial;
-  ReadCardSerial(port, DinDB->SysConfigure.ReaderType, serial);
+  const TCardRead read = ReadCard(port, DinDB->SysConfigure.ReaderType, serial);
   serial = Trim(serial);
-  // No card on the reader, or one it could not read: the member and the
-  // customer stay as they were, and the cashier is told.
-  if (serial.empty() || serial == NoCardSerial) {
-    Tell(NoCardReadText);
+  // No card on the reader, one it could not read, or no reader: the member
+  // and the customer stay as they were, and the cashier is told which.
+  if (read != TCardRead::Card || serial.empty() || serial == NoCardSerial) {
+    Tell(CardReadFailureText(read == TCardRead::Card ? TCardRead::NoCard : read));
     return;
   }
   etMemberCode->SetText(serial);
@@ -721,6 +721,7 @@ void TOtherOrderKCForm::atPrintExecute(TObject*) {
   printer->CashierID = FUIf.EMPID;
   printer->Lines = DinDB->asOthOrderListFind;
   printer->SetConfig(DinDB->SysConfigure);
+  printer->NoticeWindow = this;
   const String time = FormatDateTime("HH:mm:ss", dtArriveTime_CancelTime->DateTime());
   while (!printer->PrintKitchenSlip(etOrderMeno->Text(), "客户信息:" + etCustomInfo->Text(),
                                     "送餐地址:" + etMemoInfo->Text(),

@@ -185,6 +185,7 @@ void TToGoMainForm::atPrintandMoneyBoxExecute(TObject*) {
   printer->CashierID = FUIf.EMPID;
   printer->Lines = DinDB->asOthOrderListFind;
   printer->SetConfig(DinDB->SysConfigure);
+  printer->NoticeWindow = this;
   auto f = [list](const char* name) { return list->FieldByName(name)->AsString(); };
   while (!printer->PrintKitchenSlip("快餐外卖", "客户信息:" + f("CustomInfo"), "送餐地址:" + f("MemoInfo"),
                                     "送餐人:" + f("EMPName") + " " + "送餐时间:" + f("ArriveTime"),

@@ -1,8 +1,10 @@
 #include "CardReader.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cctype>
 #include <map>
@@ -34,34 +36,45 @@ bool ReadCardFile(const std::string& path, uint32_t& serial) {
   return devsupport::ReadPlainFile(path, text) && ParseSerial(text, serial);
 }
 
-// Collects what the reader sends for a while and takes the last complete
-// line that is a serial.
-bool ReadSerialLine(int fd, uint32_t& serial) {
+enum class LineRead { Card, NoCard, ReaderGone };
+
+// Takes the first whole line the reader sends after the read starts that
+// is a serial, waiting for it at most the read's time limit. What the line
+// held before the read started is dropped, and so is everything that
+// arrives before the first line end: the read may have started in the
+// middle of a line, whose tail would read as another card. A line that
+// hangs up (the reader unplugged) ends the read as the reader's fault.
+LineRead ReadSerialLine(int fd, uint32_t& serial) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
+  ::tcflush(fd, TCIFLUSH);
   std::string pending;
-  bool found = false;
+  bool lineStarted = false;  // a line end has come since the read started
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    if (left.count() <= 0) return LineRead::NoCard;
     pollfd p{fd, POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (r <= 0) break;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return LineRead::ReaderGone;
+    if (r == 0) return LineRead::NoCard;
     char buf[128];
     ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0 || (p.revents & (POLLHUP | POLLERR)) != 0) return LineRead::ReaderGone;
     pending.append(buf, static_cast<size_t>(n));
     size_t eol;
     while ((eol = pending.find_first_of("\r\n")) != std::string::npos) {
-      uint32_t value = 0;
-      if (ParseSerial(pending.substr(0, eol), value)) {
-        serial = value;
-        found = true;
-      }
+      const std::string line = pending.substr(0, eol);
       pending.erase(0, eol + 1);
+      uint32_t value = 0;
+      if (!lineStarted) {
+        lineStarted = true;
+      } else if (ParseSerial(line, value)) {
+        serial = value;
+        return LineRead::Card;
+      }
     }
-    if (found) break;
   }
-  return found;
 }
 
 }  // namespace
@@ -108,8 +121,13 @@ int32_t Read(int32_t handle, uint32_t& serial) {
   auto it = gSessions.find(handle);
   if (it == gSessions.end()) return -1;
   const Session& s = it->second;
-  bool ok = s.fd >= 0 ? ReadSerialLine(s.fd, serial) : ReadCardFile(s.cardFile, serial);
-  return ok ? 0 : 1;
+  if (s.fd < 0) return ReadCardFile(s.cardFile, serial) ? 0 : 1;
+  switch (ReadSerialLine(s.fd, serial)) {
+    case LineRead::Card: return 0;
+    case LineRead::NoCard: return 1;
+    case LineRead::ReaderGone: break;
+  }
+  return -1;
 }
 
 int32_t Request(int32_t handle, uint16_t& cardType) {

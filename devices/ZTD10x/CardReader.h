@@ -17,7 +17,9 @@ namespace cardreader {
 // Handle > 0, or -1 when the port is not configured or cannot be opened.
 int32_t Open(const std::string& libraryFolder, int32_t port, int32_t baud);
 // 0 and the serial when a card is on the reader; 1 when there is none;
-// -1 for a handle that is not open.
+// -1 for a handle that is not open and for a reader whose line hung up (it
+// was unplugged). A reader on a serial line takes the first whole line
+// that starts after the read does.
 int32_t Read(int32_t handle, uint32_t& serial);
 int32_t Beep(int32_t handle);
 int32_t Close(int32_t handle);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -44,24 +46,85 @@ bool PrinterReady(int fd, std::chrono::steady_clock::time_point deadline) {
   return AskPrinterStatus(fd, static_cast<int>(std::max<long long>(0, left.count()))) == PrinterStatus::Ready;
 }
 
-// Sends the job and closes the port; false when the bytes did not all go.
-// Bytes taken into a connection's buffer are not yet on the printer, which
-// may have hung up meanwhile: a printer that answered the status at open
-// has taken the job only when it answers ready again after it, within the
-// time limit (the requests print nothing). On a serial line the answer
-// comes behind the job: the port is first let drain, and the time limit
-// then starts once the job has had its time on the line (its bytes at the
-// line's speed), so that a long receipt a slow line still carries is not
-// taken as lost; a printer that says nothing is still given up the same
-// three seconds after that.
+// The job being sent, as ZTPrinterProgress tells it to another thread
+// while ZTClosePrinter sends it: its own lock, as the sending holds gLock.
+struct Sending {
+  int fd = -1;
+  std::size_t total = 0;    // the job's bytes
+  std::size_t written = 0;  // handed to the port so far
+  long lineRate = 0;        // bytes a second of a serial line, else 0
+  std::chrono::steady_clock::time_point started;
+  // The most told so far: what was taken stays taken, while the port's
+  // queue is counted a moment before the bytes just written are.
+  std::size_t told = 0;
+};
+std::mutex gSendingLock;
+Sending gSending;
+bool gSendingNow = false;
+
+// What the printer has taken of the job: what was handed to the port less
+// what the port still holds, and on a line no more than the line can have
+// carried since the job started (the queue of a pseudo-terminal cannot be
+// seen).
+std::size_t TakenBytes(const Sending& s) {
+  if (s.fd < 0) return s.total;
+  const std::size_t held = std::min(s.written, devsupport::Unsent(s.fd));
+  std::size_t taken = s.written - held;
+  if (s.lineRate > 0) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.started).count();
+    taken = std::min<std::size_t>(taken, static_cast<std::size_t>(ms * s.lineRate / 1000));
+  }
+  return taken;
+}
+
+// The time the line still needs to carry the job, going by its speed
+// (0 for a port that is no line).
+int LineTimeLeftMs(const Sending& s) {
+  if (s.lineRate <= 0) return 0;
+  const auto spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.started).count();
+  return static_cast<int>(std::max<long long>(0, devsupport::LineTimeMs(s.fd, s.total) - spent));
+}
+
+// Sends the job and closes the port; false when the printer did not take
+// it all. Every port is given the time the printer needs to take the job,
+// for as long as it keeps taking bytes: a network printer acknowledges them
+// as they go into its buffer, a serial line sends its queue, a device takes
+// the next write; one that takes nothing more for the time limit has not
+// the job. Bytes taken are not yet printed, and the printer may have hung
+// up meanwhile: a printer that answered the status at open has the job
+// only when it answers ready again once it has taken it, within the time
+// limit (the requests print nothing). On a serial line the answer comes
+// behind the job, which the line carries at its speed: the time limit
+// starts once the job has had its time on the line, so that a long receipt
+// a slow line still carries is not taken as lost.
 bool FinishJob() {
   bool sent = true;
   if (gJob.fd >= 0) {
-    sent = devsupport::WriteAll(gJob.fd, gJob.bytes, kTimeoutMs);
+    {
+      std::lock_guard<std::mutex> hold(gSendingLock);
+      gSending = Sending{gJob.fd, gJob.bytes.size(), 0, devsupport::LineBytesPerSecond(gJob.fd),
+                         std::chrono::steady_clock::now()};
+      gSendingNow = true;
+    }
+    sent = devsupport::WriteAll(gJob.fd, gJob.bytes, kTimeoutMs, [](std::size_t written) {
+             std::lock_guard<std::mutex> hold(gSendingLock);
+             gSending.written = written;
+           }) &&
+           devsupport::WaitDrained(gJob.fd, kTimeoutMs);
     if (sent && gJob.answers) {
-      const int lineMs = devsupport::LineTimeMs(gJob.fd, gJob.bytes.size());
-      sent = devsupport::WaitDrained(gJob.fd, lineMs + kTimeoutMs) &&
-             AskPrinterStatus(gJob.fd, lineMs + kTimeoutMs) == PrinterStatus::Ready;
+      int lineLeftMs = 0;
+      {
+        std::lock_guard<std::mutex> hold(gSendingLock);
+        lineLeftMs = LineTimeLeftMs(gSending);
+      }
+      sent = AskPrinterStatus(gJob.fd, lineLeftMs + kTimeoutMs) == PrinterStatus::Ready;
+    }
+    {
+      std::lock_guard<std::mutex> hold(gSendingLock);
+      gSending = Sending{};
+      gSendingNow = false;
     }
     if (::close(gJob.fd) != 0) sent = false;
   }
@@ -146,6 +209,16 @@ ZT_EXPORT int ZTPrinterCutPaper(int mode) { return Append({GS, 'V', static_cast<
 ZT_EXPORT int ZTPrinterCtrMoneyBox(int pin, int onMs, int offMs) {
   // ESC p counts in units of 2 ms; pin 2 is connector 0, pin 5 connector 1.
   return Append({ESC, 'p', static_cast<char>(pin == 5 ? 1 : 0), Clamp(onMs / 2, 0, 255), Clamp(offMs / 2, 0, 255)});
+}
+
+ZT_EXPORT int ZTPrinterProgress(int32_t* taken, int32_t* total) {
+  std::lock_guard<std::mutex> hold(gSendingLock);
+  if (!gSendingNow) return 0;
+  const std::size_t limit = INT32_MAX;
+  gSending.told = std::max(gSending.told, std::min(TakenBytes(gSending), gSending.total));
+  if (taken) *taken = static_cast<int32_t>(std::min(gSending.told, limit));
+  if (total) *total = static_cast<int32_t>(std::min(gSending.total, limit));
+  return 1;
 }
 
 ZT_EXPORT int ZTClosePrinter(void) {

@@ -43,10 +43,16 @@ int ZTPrinterCutPaper(int mode);
 /* Pulses the cash drawer on pin 2 or pin 5; times in milliseconds. */
 int ZTPrinterCtrMoneyBox(int pin, int onMs, int offMs);
 /* Sends the job and closes the port: nonzero when the job reached the
-   printer. A printer that answered the status request at open has it only
-   when it answers again after the job; one that never answers has it when
-   every byte was written. */
+   printer. The printer is given the time it needs to take the job, for as
+   long as it keeps taking bytes. A printer that answered the status
+   request at open has it only when it answers again once it has taken the
+   job; one that never answers has it when it has taken every byte. */
 int ZTClosePrinter(void);
+/* Asked from another thread while ZTClosePrinter sends a job: the job's
+   bytes the printer has taken so far and all its bytes; nonzero then, 0
+   when no job is being sent. The program uses it, when the library has
+   it, to tell which copy of a slip is printing. */
+int ZTPrinterProgress(int32_t* taken, int32_t* total);
 
 typedef int (*ZTOpenPrinterFn)(ZTOpenRecord);
 typedef int (*ZTPrinterInfoFn)(const char*, int);
@@ -57,6 +63,7 @@ typedef int (*ZTPrinterFontSizeFn)(int, int);
 typedef int (*ZTPrinterCutPaperFn)(int);
 typedef int (*ZTPrinterCtrMoneyBoxFn)(int, int, int);
 typedef int (*ZTClosePrinterFn)(void);
+typedef int (*ZTPrinterProgressFn)(int32_t*, int32_t*);
 
 #ifdef __cplusplus
 }

@@ -176,27 +176,100 @@ static long BaudOf(speed_t speed) {
   }
 }
 
-int LineTimeMs(int fd, std::size_t bytes) {
+long LineBytesPerSecond(int fd) {
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) return 0;
-  const long baud = BaudOf(cfgetospeed(&tio));
-  if (baud <= 0) return 0;
-  const long long ms = (static_cast<long long>(bytes) * 10 * 1000 + baud - 1) / baud;
+  return BaudOf(cfgetospeed(&tio)) / 10;
+}
+
+int LineTimeMs(int fd, std::size_t bytes) {
+  const long rate = LineBytesPerSecond(fd);
+  if (rate <= 0) return 0;
+  const long long ms = (static_cast<long long>(bytes) * 1000 + rate - 1) / rate;
   return static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000));
 }
 
-bool WaitDrained(int fd, int timeoutMs) {
-  // On a socket the same request counts the bytes not yet acknowledged.
-  if (!::isatty(fd)) return true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+// Whether the port keeps a queue of its own that the kernel can count: a
+// socket (its bytes not yet acknowledged) or a terminal (its output queue).
+static bool HasQueue(int fd) {
+  struct stat st {};
+  return (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) || ::isatty(fd);
+}
+
+std::size_t Unsent(int fd) {
+  // On a socket the terminal's request counts the bytes its peer has not
+  // acknowledged, sent or not.
+  int queued = 0;
+  if (!HasQueue(fd) || ::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
+  return static_cast<std::size_t>(queued);
+}
+
+namespace {
+
+// Follows how much a port has taken: progress is any byte written or
+// passed on; Stalled once there was none for the limit.
+class Progress {
+ public:
+  Progress(int fd, int stallMs)
+      : fd_(fd), limit_(std::chrono::milliseconds(std::max(0, stallMs))), queued_(Unsent(fd)),
+        last_(std::chrono::steady_clock::now()) {}
+  void Wrote() {
+    queued_ = Unsent(fd_);
+    last_ = std::chrono::steady_clock::now();
+  }
+  // Looks at the port's queue: bytes passed on since count as progress.
+  void Look() {
+    const std::size_t now = Unsent(fd_);
+    if (now < queued_) last_ = std::chrono::steady_clock::now();
+    queued_ = now;
+  }
+  std::size_t Queued() const { return queued_; }
+  bool Stalled() const { return std::chrono::steady_clock::now() - last_ >= limit_; }
+  // How long to wait before looking again: what is left of the limit, at
+  // most a short step.
+  int StepMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_ + limit_ -
+                                                                            std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 1, 50));
+  }
+
+ private:
+  int fd_;
+  std::chrono::milliseconds limit_;
+  std::size_t queued_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+// A socket whose connection failed (reset, refused) holds nothing more
+// that will go.
+bool SocketFailed(int fd) {
+  int err = 0;
+  socklen_t len = sizeof err;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0;
+}
+
+}  // namespace
+
+bool WaitDrained(int fd, int stallMs) {
+  if (!HasQueue(fd)) {
+    // A device takes more once it has passed on what it was given (a
+    // printer device whose last write completed); a file has taken it all.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (!S_ISCHR(st.st_mode)) return true;
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    while ((r = ::poll(&p, 1, std::max(0, stallMs))) < 0 && errno == EINTR) {
+    }
+    return r == 1 && (p.revents & (POLLERR | POLLNVAL)) == 0;
+  }
+  Progress progress(fd, stallMs);
   for (;;) {
-    int queued = 0;
-    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    // What is left takes about its own line time; looked at again soon.
-    const int step = std::clamp(LineTimeMs(fd, static_cast<std::size_t>(queued)), 1, 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(step, left.count())));
+    if (SocketFailed(fd)) return false;
+    progress.Look();
+    if (progress.Queued() == 0) return true;
+    if (progress.Stalled()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(progress.StepMs()));
   }
 }
 
@@ -216,8 +289,9 @@ int OpenSerial(const std::string& device, long baud, bool forReading) {
   return fd;
 }
 
-bool WriteAll(int fd, const std::string& data, int timeoutMs) {
+bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<void(std::size_t)>& written) {
   size_t done = 0;
+  Progress progress(fd, stallMs);
   while (done < data.size()) {
     // send() keeps a printer that hangs up from raising SIGPIPE in the
     // program; anything that is not a socket takes the plain write().
@@ -225,13 +299,20 @@ bool WriteAll(int fd, const std::string& data, int timeoutMs) {
     if (n < 0 && errno == ENOTSOCK) n = ::write(fd, data.data() + done, data.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      progress.Wrote();
+      if (written) written(done);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The port is full: it is waited for while it passes on what it holds.
       pollfd p{fd, POLLOUT, 0};
-      int r = ::poll(&p, 1, timeoutMs);
-      if (r <= 0) return false;
+      const int r = ::poll(&p, 1, progress.StepMs());
+      if (r < 0 && errno != EINTR) return false;
+      if (r == 0) {
+        progress.Look();
+        if (progress.Stalled()) return false;
+      }
       continue;
     }
     return false;

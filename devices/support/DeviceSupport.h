@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -59,19 +60,36 @@ int OpenCharDevice(const std::string& path, int accessMode);
 // opened or configured.
 int OpenSerial(const std::string& device, long baud, bool forReading);
 
+// The bytes a second the line of the terminal `fd` carries at its output
+// speed (ten bits a byte: start, eight data bits, stop); 0 for a
+// descriptor that is no terminal.
+long LineBytesPerSecond(int fd);
+
 // How long `bytes` take on the line of the terminal `fd` at its output
-// speed (ten bits a byte: start, eight data bits, stop), in milliseconds,
-// rounded up; 0 for a descriptor that is no terminal.
+// speed, in milliseconds, rounded up; 0 for a descriptor that is no
+// terminal.
 int LineTimeMs(int fd, std::size_t bytes);
 
-// Waits until the terminal `fd` has sent all it holds for output, at most
-// `timeoutMs`; true once it has (at once for anything that is no terminal),
-// false when it still holds bytes at the end (a line held by its flow
-// control or a printer that takes nothing).
-bool WaitDrained(int fd, int timeoutMs);
+// The bytes written to `fd` that the port still holds: on a socket those
+// its peer has not yet acknowledged (taken into its own buffer), on a
+// terminal its output queue; 0 for anything else, which holds nothing of
+// its own once written (and for a pseudo-terminal, whose queue cannot be
+// seen).
+std::size_t Unsent(int fd);
 
-// Writes all of `data`; false on any error or when `timeoutMs` passes
-// without progress.
-bool WriteAll(int fd, const std::string& data, int timeoutMs);
+// Waits while the port passes on what it holds, for as long as it keeps
+// taking bytes: true once it holds nothing (a socket whose peer has
+// acknowledged every byte, a terminal that has sent its output queue, a
+// device ready for more; a file at once), false once it has taken nothing
+// more for `stallMs` (a printer that stopped taking bytes, a line held by
+// its flow control) or the port failed.
+bool WaitDrained(int fd, int stallMs);
+
+// Writes all of `data`, for as long as the port keeps taking bytes; false
+// on any error or when the port has taken nothing more for `stallMs`
+// (neither written bytes nor passed on any it held). `written`, when
+// given, is told the bytes written so far after each write.
+bool WriteAll(int fd, const std::string& data, int stallMs,
+              const std::function<void(std::size_t)>& written = {});
 
 }  // namespace devsupport

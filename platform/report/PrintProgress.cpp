@@ -4,9 +4,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
+#include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
 TWindowsDisabled::TWindowsDisabled(HWND Keep) : FKeep(Keep) {
@@ -50,6 +52,12 @@ TTaskProgress::~TTaskProgress() {
   // active before the task is active again.
   FDisabled.reset();
   if (FWindow) FWindow->Hide();
+  delete FNotice;
+}
+
+TForm* TTaskProgress::Window() const {
+  if (FNotice) return dynamic_cast<TForm*>(GetParentForm(FHost));
+  return FWindow.get();
 }
 
 TPrintProgress::TPrintProgress(int Pages)
@@ -57,7 +65,32 @@ TPrintProgress::TPrintProgress(int Pages)
           "打印", [Pages](int Done) { return "正在打印：第 " + IntToStr(Done) + " 页，共 " + IntToStr(Pages) + " 页"; },
           Pages) {}
 
+void TTaskProgress::ShowInHost() {
+  FNotice = new TPanel(nullptr);
+  FNotice->SetParent(FHost);
+  const int width = std::min(300, std::max(120, FHost->ClientWidth() - 16));
+  FNotice->SetBounds((FHost->ClientWidth() - width) / 2, (FHost->ClientHeight() - 40) / 2, width, 40);
+  FNotice->SetCaption("");
+  FLabel = new TLabel(FNotice);
+  FLabel->SetParent(FNotice);
+  FLabel->SetBounds(12, 12, width - 24, 16);
+  FNotice->BringToFront();
+}
+
+void TTaskProgress::LetAnswer() {
+  if (!FNotice) {
+    Application->ProcessMessages();
+    return;
+  }
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&msg);
+}
+
 void TTaskProgress::Show() {
+  if (FHost) {
+    ShowInHost();
+    return;
+  }
   FWindow = std::make_unique<TForm>(nullptr);
   TForm* w = FWindow.get();
   w->SetCaption(FCaption);
@@ -84,7 +117,7 @@ void TTaskProgress::Show() {
 bool TTaskProgress::StepDone(int Done) {
   if (FCancelled) return false;
   const auto now = std::chrono::steady_clock::now();
-  if (!FWindow) {
+  if (!FWindow && !FNotice) {
     if ((FTotal >= 0 && Done >= FTotal) || now - FStarted < Delay()) return true;
     Show();
   } else if (now - FShown < FGap) {
@@ -92,8 +125,8 @@ bool TTaskProgress::StepDone(int Done) {
   }
   FShown = now;
   FLabel->SetCaption(FText(Done));
-  Application->ProcessMessages();
-  if (PageHandler()) PageHandler()(FWindow.get(), Done);
+  LetAnswer();
+  if (PageHandler()) PageHandler()(Window(), Done);
   return !FCancelled;
 }
 

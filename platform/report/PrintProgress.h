@@ -31,6 +31,8 @@ class TWindowsDisabled {
 };
 
 class TLabel;
+class TPanel;
+class TWinControl;
 
 // The progress of a long task: once it has run for a moment a small window
 // shows its line of progress and a "取消" button, the program's other
@@ -51,8 +53,15 @@ class TTaskProgress : public TObject {
   // once cancelled.
   bool StepDone(int Done);
   bool Cancelled() const { return FCancelled; }
-  // The window, once shown (nullptr before).
-  TForm* Window() const { return FWindow.get(); }
+  // Shows the task's line in Host, a window of the program's, instead of a
+  // window of its own, for a task that cannot be cancelled once started (a
+  // slip handed to its printer): Host keeps its place and is repainted
+  // while the task runs, and what is typed or clicked meanwhile waits
+  // untouched in the queue. Set before the first step.
+  void ShowIn(TWinControl* Host) { FHost = Host; }
+  // The window, once shown (nullptr before): the task's own, or the form
+  // of the window it shows in.
+  TForm* Window() const;
   // Steps come quicker than a window can be redrawn: once shown it is
   // brought up to date at most once a Gap (none by default).
   void SetUpdateGap(std::chrono::milliseconds Gap) { FGap = Gap; }
@@ -68,6 +77,10 @@ class TTaskProgress : public TObject {
 
  private:
   void Show();
+  void ShowInHost();
+  // Lets the windows answer: all their messages in a window of its own;
+  // only their painting while shown in Host.
+  void LetAnswer();
   void CancelClick(TObject* Sender);
   void CloseQuery(TObject* Sender, bool& CanClose);
   String FCaption;
@@ -77,6 +90,8 @@ class TTaskProgress : public TObject {
   std::chrono::steady_clock::time_point FStarted, FShown;
   std::chrono::milliseconds FGap{0};
   std::unique_ptr<TForm> FWindow;
+  TWinControl* FHost = nullptr;
+  TPanel* FNotice = nullptr;  // the line's panel on FHost, once shown
   TLabel* FLabel = nullptr;
   std::unique_ptr<TWindowsDisabled> FDisabled;
 };

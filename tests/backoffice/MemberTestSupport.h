@@ -73,17 +73,6 @@ class MemberTest : public PosTest {
     Report->Print();
     return PdfText(PrintDir.string());
   }
-  // Message boxes as "caption|text", line breaks without '\r'.
-  static std::vector<String> BoxTexts() {
-    std::vector<String> out;
-    for (const TShownBox& b : Boxes()) {
-      String text;
-      for (char c : b.Text)
-        if (c != '\r') text += c;
-      out.push_back(b.Caption + "|" + text);
-    }
-    return out;
-  }
 
   std::filesystem::path PrintDir;
 };

@@ -14,6 +14,7 @@
 #include "../devices/TestPrinterServer.h"
 #include "FullDisk.h"
 #include "MemberTestSupport.h"
+#include "UCardReader.h"
 #include "UMemberCZZYForm.h"
 #include "rtl/DateUtils.h"
 #include "win/Simulate.h"
@@ -273,7 +274,7 @@ TEST_F(MemberCardTest, CardsThatBookNothing) {
   const Case cases[] = {
       {"0BADCAFE", 0, "提示|会员编号不存在或者停用，不能充值！"},
       {"DEADBEEF", 0, "提示|会员编号不存在或者停用，不能充值！"},
-      {"", 0, "提示|会员编号不存在或者停用，不能充值！"},
+      {"", 0, "提示|没有读到会员卡，请把卡放好后重新读卡！"},
       {kCard, -1, ""},
   };
   for (const Case& c : cases) {
@@ -294,6 +295,63 @@ TEST_F(MemberCardTest, CardsThatBookNothing) {
       EXPECT_EQ(Form->etMemberCode->Text(), "--------");
     }
     Form.reset();
+  }
+  EXPECT_EQ(Count("MemberRec"), 0);
+}
+
+// A desk reader on a serial line that sends slowly, a byte every 10 ms: a
+// 读卡 that opens while the reader is in the middle of a line drops its
+// tail ("0001", which would read as card 00000001) and takes the next
+// whole line, 王五's card. A read that then finds no card on the reader,
+// or no reader (unplugged), clears the member shown before the cashier is
+// told which: no card, or the reader's fault.
+TEST_F(MemberCardTest, ASlowCardLineIsReadFromItsNextWholeLine) {
+  // Each line ends with a carriage return, as such a reader sends it.
+  const std::string cardLine = std::string("0001\r") + kCard + "\r";
+  SlowCardReaderLine reader(10, cardLine);
+  if (!reader.Made()) GTEST_SKIP() << "no pseudo-terminal";
+  auto useReader = [&](const std::string& device) {
+    std::ofstream(Folder + "LibaryDir/CardReader.ini", std::ios::trunc) << "[Port3]\nDevice=" << device
+                                                                        << "\nBaud=9600\n";
+  };
+  useReader(reader.Path());
+  Db->SysConfigure.ReaderIF = 3;
+  Open(false);
+  WatchedWindow() = Form->etMemberName->Handle();
+  auto expectMember = [&] {
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Form->etMemberCode->Text(), kCard);
+    EXPECT_EQ(Form->etMemberName->Text(), "王五");
+    EXPECT_EQ(Form->suiCurStoreMoney->Text(), "35.50");
+    EXPECT_TRUE(Form->atOK->Enabled());
+  };
+  ReadCard();
+  expectMember();
+
+  struct Failure {
+    const char* what;
+    bool unplugged;  // else the reader sends nothing: no card on it
+    const char* text;
+  } failures[] = {{"no card", false, NoCardReadText}, {"unplugged", true, NoReaderText}};
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    reader.SetScript(cardLine);
+    useReader(reader.Path());
+    Boxes().clear();
+    ReadCard();
+    expectMember();
+    reader.SetScript("");
+    if (f.unplugged) useReader(Folder + "no-such-reader");
+    Boxes().clear();
+    Press(VK_F3);
+    Press(VK_RETURN);  // waits in the queue for the box
+    Pump();
+    ASSERT_EQ(BoxTexts(), std::vector<String>{String("提示|") + f.text});
+    EXPECT_EQ(Boxes()[0].Watched, "普通宾客") << "the member shown went before the box came up";
+    EXPECT_EQ(Form->etMemberCode->Text(), "--------");
+    EXPECT_EQ(Form->etMemberName->Text(), "普通宾客");
+    EXPECT_EQ(Form->suiCurStoreMoney->Text(), "0.00");
+    EXPECT_FALSE(Form->atOK->Enabled());
   }
   EXPECT_EQ(Count("MemberRec"), 0);
 }

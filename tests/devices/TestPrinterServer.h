@@ -17,27 +17,38 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../WaitLimit.h"
 
+// A listening TCP socket on 127.0.0.1 at a free port (named in `Port`),
+// with the backlog given; a receive buffer of `ReceiveBuffer` bytes (0:
+// the system's), which the connections it accepts take.
+inline int ListenOnLoopback(int Backlog, int& Port, int ReceiveBuffer = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (ReceiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(fd, Backlog);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  Port = ntohs(a.sin_port);
+  return fd;
+}
+
 // A one-connection TCP server that keeps every byte it receives until the
 // client closes.
 class TestPrinterServer {
  public:
   TestPrinterServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = ListenOnLoopback(1, port_);
     thread_ = std::thread([this] {
       int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;
@@ -115,15 +126,7 @@ class StatusPrinterServer {
   static inline const std::string Request = "\x10\x04\x01\x10\x04\x02\x10\x04\x04";
 
   explicit StatusPrinterServer(std::vector<std::vector<std::string>> scripts) : scripts_(std::move(scripts)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = ListenOnLoopback(4, port_);
     thread_ = std::thread([this] {
       for (const std::vector<std::string>& script : scripts_) {
         int c = ::accept(fd_, nullptr, nullptr);
@@ -234,6 +237,55 @@ inline long SlipCopies(const std::vector<std::string>& paper) {
   return std::count(paper.begin(), paper.end(), "C|Zelto软件Harvo系统制表");
 }
 
+// Opens a pseudo-terminal's far end with `Flags` (beside O_RDWR and
+// O_NOCTTY) and names its near end in `Path`: -1 when none can be made.
+inline int OpenPseudoTerminal(int Flags, std::string& Path) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | Flags);
+  if (master >= 0 && (::grantpt(master) != 0 || ::unlockpt(master) != 0)) {
+    ::close(master);
+    master = -1;
+  }
+  if (master >= 0) Path = ::ptsname(master);
+  return master;
+}
+
+// A device of the tests' own at the far end of a pseudo-terminal (master_),
+// whose near end (Path()) the library under test opens; the near end is
+// held open here too (slave_), so that the line stays up between the
+// library's opens, and a thread plays the device until the object goes.
+class PseudoTerminalDevice {
+ public:
+  PseudoTerminalDevice(const PseudoTerminalDevice&) = delete;
+  PseudoTerminalDevice& operator=(const PseudoTerminalDevice&) = delete;
+  bool Made() const { return master_ >= 0 && slave_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+ protected:
+  explicit PseudoTerminalDevice(int Flags) {
+    master_ = OpenPseudoTerminal(Flags, path_);
+    if (master_ >= 0) slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  ~PseudoTerminalDevice() {
+    Stop();
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+  void Start(std::function<void()> Play) { thread_ = std::thread(std::move(Play)); }
+  // Called first by the device's own destructor: its thread uses its members.
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::atomic<bool> stop_{false};
+
+ private:
+  std::thread thread_;
+};
+
 // A serial receipt printer at the far end of a pseudo-terminal, whose other
 // end (Path()) the printer library opens as its serial line. A thread of its
 // own takes the bytes as a printer on the line receives them, at most
@@ -242,21 +294,14 @@ inline long SlipCopies(const std::vector<std::string>& paper) {
 // the job on the line: the first Answered requests, then it falls silent.
 // With UnplugAfter > 0 the line goes away once it has taken that many
 // bytes (the printer unplugged mid-receipt).
-class SerialLinePrinter {
+class SerialLinePrinter : public PseudoTerminalDevice {
  public:
   static constexpr int AnswersAll = 1 << 30;
 
   SerialLinePrinter(int BytesPerSecond, int Answered, std::size_t UnplugAfter = 0)
-      : rate_(BytesPerSecond), answered_(Answered), unplugAfter_(UnplugAfter) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ >= 0 && (::grantpt(master_) != 0 || ::unlockpt(master_) != 0)) {
-      ::close(master_);
-      master_ = -1;
-    }
-    if (master_ < 0) return;
-    path_ = ::ptsname(master_);
-    // Held open here too, so that the line stays up between the jobs.
-    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      : PseudoTerminalDevice(O_NONBLOCK | O_CLOEXEC), rate_(BytesPerSecond), answered_(Answered),
+        unplugAfter_(UnplugAfter) {
+    if (!Made()) return;
     // A raw line, as a serial port opened by the library is (a device port
     // leaves the line as it finds it).
     termios tio{};
@@ -264,19 +309,9 @@ class SerialLinePrinter {
       ::cfmakeraw(&tio);
       ::tcsetattr(slave_, TCSANOW, &tio);
     }
-    thread_ = std::thread([this] { Run(); });
+    Start([this] { Run(); });
   }
-  ~SerialLinePrinter() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-  }
-  SerialLinePrinter(const SerialLinePrinter&) = delete;
-  SerialLinePrinter& operator=(const SerialLinePrinter&) = delete;
-
-  bool Made() const { return master_ >= 0 && slave_ >= 0; }
-  const std::string& Path() const { return path_; }
+  ~SerialLinePrinter() { Stop(); }
   // What it received, the status requests taken out.
   std::string Received() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -332,13 +367,195 @@ class SerialLinePrinter {
   int rate_;
   int answered_;
   std::size_t unplugAfter_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-  std::thread thread_;
   std::mutex lock_;
   std::string received_;
   int asked_ = 0;
-  std::atomic<bool> stop_{false};
   std::atomic<bool> unplugged_{false};
+};
+
+// A network printer that takes bytes no faster than it prints: its
+// connection's buffer is small (so the sender sees each byte as it is
+// taken), and it reads BytesPerSecond, answering each status request ready
+// as it comes to it. With HangAfter > 0 it stops reading once it has taken
+// that many bytes of a job (it hangs mid-receipt) and holds the connection
+// until the other side hangs up. One connection after another.
+class SlowNetworkPrinter {
+ public:
+  SlowNetworkPrinter(int BytesPerSecond, std::size_t HangAfter = 0) : rate_(BytesPerSecond), hangAfter_(HangAfter) {
+    fd_ = ListenOnLoopback(4, port_, 1024);
+    thread_ = std::thread([this] {
+      for (;;) {
+        pollfd p{fd_, POLLIN, 0};
+        while (!stop_ && ::poll(&p, 1, 20) == 0) {
+        }
+        if (stop_) return;
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        Serve(c);
+        ::close(c);
+        ++ended_;
+      }
+    });
+  }
+  ~SlowNetworkPrinter() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    ::close(fd_);
+  }
+  SlowNetworkPrinter(const SlowNetworkPrinter&) = delete;
+  SlowNetworkPrinter& operator=(const SlowNetworkPrinter&) = delete;
+
+  int Port() const { return port_; }
+  // The jobs of the connections so far (status requests taken out), the
+  // last one as far as it came.
+  std::vector<std::string> Jobs() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return jobs_;
+  }
+  int Asked() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return asked_;
+  }
+  // Waits (at most the wait limit) until `Connections` connections have
+  // ended, the other side gone and all it sent read; false if they did not.
+  bool WaitEnded(int Connections) {
+    for (const auto until = std::chrono::steady_clock::now() + kWaitLimit; ended_ < Connections;) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  // When it took its last byte before it hung; nothing before it hangs.
+  std::optional<std::chrono::steady_clock::time_point> HungAt() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return hungAt_;
+  }
+
+ private:
+  void Serve(int c) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      jobs_.emplace_back();
+    }
+    std::string pending;
+    std::size_t taken = 0;
+    const std::size_t chunk = static_cast<std::size_t>(std::max(1, rate_ / 50));
+    auto next = std::chrono::steady_clock::now();
+    while (!stop_) {
+      if (hangAfter_ > 0 && taken >= hangAfter_) {
+        {
+          std::lock_guard<std::mutex> hold(lock_);
+          if (!hungAt_) hungAt_ = std::chrono::steady_clock::now();
+        }
+        // Reads nothing more: only the hang-up wakes it.
+        pollfd p{c, POLLRDHUP, 0};
+        while (!stop_ && ::poll(&p, 1, 20) == 0) {
+        }
+        return;
+      }
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buf[4096];
+      const std::size_t want = hangAfter_ > 0 ? std::min(chunk, hangAfter_ - taken) : chunk;
+      const ssize_t n = ::read(c, buf, want);
+      if (n <= 0) {
+        // The other side is gone: what was kept back as a possible start
+        // of a request is the job's end.
+        std::lock_guard<std::mutex> hold(lock_);
+        jobs_.back() += pending;
+        return;
+      }
+      taken += static_cast<std::size_t>(n);
+      pending.append(buf, static_cast<std::size_t>(n));
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (std::size_t at; (at = pending.find(StatusPrinterServer::Request)) != std::string::npos;) {
+          jobs_.back() += pending.substr(0, at);
+          pending.erase(0, at + StatusPrinterServer::Request.size());
+          ++asked_;
+          (void)!::write(c, StatusPrinterServer::Ready.data(), StatusPrinterServer::Ready.size());
+        }
+        const std::size_t keep = std::min(pending.size(), StatusPrinterServer::Request.size() - 1);
+        jobs_.back() += pending.substr(0, pending.size() - keep);
+        pending.erase(0, pending.size() - keep);
+      }
+      // It prints what it read before it reads more.
+      next = std::max(next, std::chrono::steady_clock::now() - std::chrono::milliseconds(100)) +
+             std::chrono::microseconds(1000000LL * n / rate_);
+      std::this_thread::sleep_until(next);
+    }
+  }
+
+  int rate_;
+  std::size_t hangAfter_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex lock_;
+  std::vector<std::string> jobs_;
+  int asked_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> hungAt_;
+  std::atomic<int> ended_{0};
+  std::atomic<bool> stop_{false};
+};
+
+// A card reader on a serial line (a pseudo-terminal) that sends slowly, a
+// byte each ByteMs: each time the reader library opens the line, it sends
+// Script (for example the tail of a line, then the card's whole line). It
+// tells an open by the line's speed, which the library sets: the line is
+// left at 1200 baud between the reads.
+class SlowCardReaderLine : public PseudoTerminalDevice {
+ public:
+  SlowCardReaderLine(int ByteMs, std::string Script)
+      : PseudoTerminalDevice(O_CLOEXEC), byteMs_(ByteMs), script_(std::move(Script)) {
+    if (!Made()) return;
+    Idle();
+    Start([this] { Run(); });
+  }
+  ~SlowCardReaderLine() { Stop(); }
+  // What it sends from the next open on.
+  void SetScript(std::string Script) {
+    std::lock_guard<std::mutex> hold(lock_);
+    script_ = std::move(Script);
+  }
+  int Opens() const { return opens_; }
+
+ private:
+  void Idle() {
+    termios tio{};
+    if (::tcgetattr(slave_, &tio) != 0) return;
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B1200);
+    ::cfsetospeed(&tio, B1200);
+    ::tcsetattr(slave_, TCSANOW, &tio);
+  }
+  bool Opened() {
+    termios tio{};
+    return ::tcgetattr(slave_, &tio) == 0 && ::cfgetospeed(&tio) != B1200;
+  }
+  void Run() {
+    while (!stop_) {
+      if (!Opened()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      Idle();
+      ++opens_;
+      std::string script;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        script = script_;
+      }
+      for (char c : script) {
+        if (stop_) return;
+        (void)!::write(master_, &c, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(byteMs_));
+      }
+    }
+  }
+
+  int byteMs_;
+  std::string script_;
+  std::mutex lock_;
+  std::atomic<int> opens_{0};
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "../../devices/ZTD10x/CardReader.h"
 #include "../../devices/support/DeviceSupport.h"
@@ -213,12 +215,28 @@ TEST(CardReaderDevice, TakesTheSerialLineTheReaderSends) {
   WriteFile(dir / "CardReader.ini", "[Port4]\nDevice=" + std::string(::ptsname(far)) + "\nBaud=19200\n");
   int32_t h = cardreader::Open(dir.string() + "/", 4, 9600);
   ASSERT_GT(h, 0);
-  const char line[] = "noise\r\n00001A2B\r\n";
-  ASSERT_EQ(::write(far, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+  // What the line held before the read is not read, nor what comes before
+  // the first line end after it starts (the tail of a line, here a whole
+  // stale card): the reader's next whole line is, sent while the read
+  // waits.
+  const char stale[] = "0002\r\n00000001\r\n";
+  ASSERT_EQ(::write(far, stale, sizeof stale - 1), static_cast<ssize_t>(sizeof stale - 1));
+  std::atomic<bool> read{false};
+  std::thread sender([&] {
+    const char line[] = "4A2B\r\nnoise\r\n00001A2B\r\n";
+    for (const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+         !read && std::chrono::steady_clock::now() < until;) {
+      (void)!::write(far, line, sizeof line - 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
   uint32_t serial = 0;
-  EXPECT_EQ(cardreader::Read(h, serial), 0);
-  EXPECT_EQ(serial, 0x1A2Bu);
-  // Nothing more sent: no card within the wait.
+  const int32_t rc = cardreader::Read(h, serial);
+  read = true;
+  sender.join();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(serial == 0x1A2Bu || serial == 0x4A2Bu) << std::hex << serial;
+  // Nothing more sent: no card within the wait, whatever was left before.
   EXPECT_EQ(cardreader::Read(h, serial), 1);
   EXPECT_EQ(cardreader::Close(h), 0);
 

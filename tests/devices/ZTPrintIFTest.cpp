@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "../../devices/ZTPrintIF/PrinterTarget.h"
 #include "../ThrowAwayAccount.h"
@@ -587,6 +590,71 @@ TEST(ZTPrintIF, ALongReceiptOnASlowSerialLineIsNotTakenAsLost) {
     EXPECT_EQ(DecodeEscPos(printer.Received()), expected);
     EXPECT_EQ(printer.Received().size(), bytes);
     EXPECT_EQ(printer.Asked(), 2);
+  }
+}
+
+// A network printer that takes bytes no faster than it prints (2,000 a
+// second through a small buffer) needs some four seconds to take a job of
+// 8,000 bytes after the connection has taken it all. Whether it answers
+// status requests or not, the close waits while it keeps taking bytes and
+// says the job was taken, all of it once; one that answers is asked only
+// then. While the close sends, another thread sees the share taken grow
+// to the whole job. A printer that hangs part way through is given up
+// about three seconds after the last byte it took.
+TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
+  constexpr int kRate = 2000;
+  struct Case {
+    const char* name;
+    const char* answersStatus;
+    std::size_t hangAfter;
+    bool printed;
+  } cases[] = {{"answers", "", 0, true}, {"does not answer", "no", 0, true}, {"hangs", "", 3000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlowNetworkPrinter printer(kRate, c.hangAfter);
+    auto dir = devtest::FreshFolder("slownet");
+    PrinterLib p(dir, std::string("[AnswersStatus]\nTCP=") + c.answersStatus + "\n[Ports]\nTCP=tcp:127.0.0.1:" +
+                          std::to_string(printer.Port()) + "\n");
+    auto progress = p.lib.Get<int (*)(int32_t*, int32_t*)>("ZTPrinterProgress");
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(p.Open(Record("TCP")), 0);
+    const std::string text(79, 'x');
+    for (int line = 0; line < 100; ++line) p.Print(text);
+    std::atomic<bool> closed{false};
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    std::thread watcher([&] {
+      while (!closed) {
+        int32_t taken = 0, total = 0;
+        if (progress(&taken, &total) != 0) seen.emplace_back(taken, total);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int result = p.Close();
+    const auto end = std::chrono::steady_clock::now();
+    closed = true;
+    watcher.join();
+    EXPECT_EQ(result != 0, c.printed);
+    int32_t taken = 0, total = 0;
+    EXPECT_EQ(progress(&taken, &total), 0) << "no job is being sent";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().second, 4 + 100 * 80) << "the job's bytes";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the share taken only grows";
+    if (c.printed) {
+      EXPECT_GT(end - start, std::chrono::milliseconds(3000)) << "the printer took its time";
+      // The printer still prints what its buffer holds once it has taken it.
+      ASSERT_TRUE(printer.WaitEnded(1)) << "the printer read the whole connection";
+      const std::vector<std::string> jobs = printer.Jobs();
+      ASSERT_EQ(jobs.size(), 1u);
+      EXPECT_EQ(jobs[0].size(), std::size_t{4 + 100 * 80});
+      EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>(100, "L|" + text));
+      EXPECT_EQ(printer.Asked(), std::string(c.answersStatus) == "no" ? 0 : 2);
+    } else {
+      EXPECT_EQ(printer.Jobs().size(), 1u);
+      ASSERT_TRUE(printer.HungAt().has_value());
+      EXPECT_LT(end - *printer.HungAt(), std::chrono::milliseconds(3000 + 1500));
+      EXPECT_GT(end - *printer.HungAt(), std::chrono::milliseconds(2500));
+    }
   }
 }
 

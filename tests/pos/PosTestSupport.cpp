@@ -168,6 +168,17 @@ std::vector<TShownBox>& PosTest::Boxes() {
   return boxes;
 }
 
+std::vector<String> PosTest::BoxTexts() {
+  std::vector<String> out;
+  for (const TShownBox& b : Boxes()) {
+    String text;
+    for (char c : b.Text)
+      if (c != '\r') text += c;
+    out.push_back(b.Caption + "|" + text);
+  }
+  return out;
+}
+
 HWND& PosTest::WatchedWindow() {
   static HWND watched = nullptr;
   return watched;

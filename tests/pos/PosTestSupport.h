@@ -65,6 +65,8 @@ class PosTest : public CoreTest {
   // that finds no input left to answer it fails the test at once, naming
   // the box, and closes as if unanswered (no, cancel or its only button).
   static std::vector<TShownBox>& Boxes();
+  // The boxes shown as "caption|text", line breaks without '\r'.
+  static std::vector<String> BoxTexts();
   // A window (an edit) whose text each box notes as it comes up: what the
   // user sees there while reading the message. None when null.
   static HWND& WatchedWindow();

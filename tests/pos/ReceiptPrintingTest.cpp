@@ -1,0 +1,211 @@
+// The counter's receipt on printers that take their time, end to end: an
+// order settled in the checkout dialog by keys, the receipt sent to a
+// network printer of the test's own that takes bytes no faster than it
+// prints, or to a serial printer on a slow line (a pseudo-terminal), and
+// what the dialog shows while the receipt prints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+#include "../devices/TestPrinterServer.h"
+#include "EscPosDump.h"
+#include "PosTestSupport.h"
+#include "UDeviceLibraries.h"
+#include "UOthCheckOutForm.h"
+#include "report/PrintProgress.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace {
+
+const char kConfirm[] = "确定结账吗？";
+const char kPrinting[] = "结账成功，准备打印账单！";
+const char kRetry[] = "小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。";
+const char kNotPrinted[] = "订单已经结账，账单没有打印！";
+
+// The printing notice a window shows: the text of a label on it that
+// starts with 正在打印, when it is on the screen; empty without one.
+String NoticeOn(TWinControl* Window) {
+  for (int i = 0; i < Window->ControlCount(); ++i) {
+    TControl* c = Window->Controls(i);
+    if (auto* label = dynamic_cast<TLabel*>(c)) {
+      if (label->Caption().rfind("正在打印", 0) == 0 && label->Visible() && Window->HandleAllocated() &&
+          IsWindowVisible(Window->Handle()))
+        return label->Caption();
+    } else if (auto* child = dynamic_cast<TWinControl*>(c)) {
+      String text = NoticeOn(child);
+      if (!text.empty()) return text;
+    }
+  }
+  return {};
+}
+
+// How many times a line of the receipt's paper holds `Part`.
+long Lines(const std::vector<std::string>& Paper, const std::string& Part) {
+  return std::count_if(Paper.begin(), Paper.end(), [&](const std::string& l) { return l.find(Part) != std::string::npos; });
+}
+
+}  // namespace
+
+class ReceiptPrintingTest : public PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    StagePrinterLibrary();
+  }
+  void TearDown() override {
+    delete Form;
+    Form = nullptr;
+    TDeviceLibraries::Instance().SetLibaryDir("");
+    PosTest::TearDown();
+  }
+  // The receipt printer is the port `Port` of the printer library's ini,
+  // sending to `Target`; `Copies` copies, the drawer pulsed and the paper
+  // cut after them.
+  void UsePrinter(const String& Port, const std::string& Target, int Copies) {
+    std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << Port << "=" << Target << "\n";
+    Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = '" + Port + "', PrintNum = " +
+         IntToStr(Copies) + ", AutoOpenMoneyBox = 1, AutoCutPaper = 1");
+    Db->LoadSysConfigure();
+  }
+  // A walk-in guest's counter order of one dish, in the checkout dialog as
+  // the cashier window opens it (shown without a modal loop).
+  String OpenCheckout() {
+    const String id = NewOneLineOrder(TableCashier, StrToCurr("57.80"), EncodeDateTime(2026, 12, 12, 11, 30, ++FOrders, 0));
+    delete Form;
+    Boxes().clear();
+    Db->OpenOrderInfo(TableCashier, id);
+    Form = new TOthCheckOutForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->SetCheckTableName(TableCashier);
+    Form->SetCheckOrderID(id);
+    Form->SetLinesDataSet(Db->asOthOrderListFind);
+    Form->SetIsMemberOrder(false);
+    Form->SetCheckMemberDiscount(Currency(1));
+    Form->Show();
+    Pump(10);
+    return id;
+  }
+  // OK, yes to the question, Enter on "准备打印账单": the receipt prints.
+  static void SettleByKeys() {
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);
+    Pump(20);
+  }
+  String State(const String& Id) {
+    return Scalar("select OrderState from OrderInfo where OrderID = '" + Id + "'").AsString();
+  }
+
+  TOthCheckOutForm* Form = nullptr;
+  int FOrders = 0;
+};
+
+// A network printer that takes 1,500 bytes a second through a small buffer
+// needs more than three seconds to take sixteen copies of a receipt after
+// the connection has taken them all. It is given that time, for as long as
+// it keeps taking bytes: the receipt prints once, with one pulse on each
+// drawer pin and one cut, and nothing is asked. A printer that hangs part
+// way through is asked about within three seconds of the last byte it took
+// (a little more on a loaded machine), and No says the bill was not
+// printed; the receipt was sent once.
+TEST_F(ReceiptPrintingTest, ANetworkPrinterSlowerThanItsJobIsGivenTheTimeToTakeIt) {
+  constexpr int kRate = 1500, kCopies = 16;
+  struct Case {
+    const char* port;
+    std::size_t hangAfter;  // bytes; 0: takes it all
+  } cases[] = {{"SLOW", 0}, {"HUNG", 2500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    SlowNetworkPrinter printer(kRate, c.hangAfter);
+    UsePrinter(c.port, "tcp:127.0.0.1:" + std::to_string(printer.Port()), kCopies);
+    const String id = OpenCheckout();
+    TAnswerWhenShown no("小票打印机没连接好", 'N');
+    TAnswerWhenShown told(kNotPrinted, VK_RETURN);
+    SettleByKeys();
+    const auto end = std::chrono::steady_clock::now();
+    EXPECT_EQ(State(id), "结账");
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    const std::vector<std::string> jobs = printer.Jobs();
+    ASSERT_EQ(jobs.size(), 1u) << "the receipt was sent once";
+    if (c.hangAfter == 0) {
+      EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+      // The job is long enough to outlast the time limit at the printer's
+      // pace once the connection has taken it.
+      EXPECT_GT(jobs[0].size(), std::size_t{kRate} * 4) << "bytes of the receipt";
+      const auto paper = DecodeEscPos(jobs[0]);
+      EXPECT_EQ(SlipCopies(paper), kCopies);
+      EXPECT_EQ(Lines(paper, "订单编号:" + std::string(id)), kCopies);
+      EXPECT_EQ(Lines(paper, "<drawer pin 2"), 1);
+      EXPECT_EQ(Lines(paper, "<drawer pin 5"), 1);
+      EXPECT_EQ(Lines(paper, "<cut"), 1);
+      EXPECT_EQ(printer.Asked(), 2) << "asked at open and once it had taken the job";
+    } else {
+      EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting,
+                                                 String("提示|") + kRetry, String("提示|") + kNotPrinted}));
+      ASSERT_TRUE(printer.HungAt().has_value());
+      const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(end - *printer.HungAt());
+      std::printf("asked %lld ms after the printer took its last byte\n", static_cast<long long>(after.count()));
+      EXPECT_LT(after, std::chrono::milliseconds(3000 + 1500));
+    }
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// A receipt that takes longer than half a second to print says so in the
+// checkout dialog itself: 正在打印 with the copy the printer is at, of how
+// many, from an early copy up to the last, until the printer has answered;
+// then the notice is gone. A receipt that prints at once (the printer
+// file) shows nothing.
+TEST_F(ReceiptPrintingTest, ASlowReceiptSaysInTheDialogWhichCopyIsPrinting) {
+  SerialLinePrinter line(480, SerialLinePrinter::AnswersAll);
+  if (!line.Made()) GTEST_SKIP() << "no pseudo-terminal";
+  struct Seen {
+    TForm* window;
+    String notice;
+  };
+  std::vector<Seen> seen;
+  TTaskProgress::TPageHandler previous =
+      TTaskProgress::SetPageHandler([&](TForm* Window, int) { seen.push_back({Window, Window ? NoticeOn(Window) : String()}); });
+  struct Restore {
+    TTaskProgress::TPageHandler handler;
+    ~Restore() { TTaskProgress::SetPageHandler(handler); }
+  } restore{previous};
+
+  UsePrinter("FILE1", "file:../quick.bin", 3);
+  String id = OpenCheckout();
+  SettleByKeys();
+  EXPECT_EQ(State(id), "结账");
+  EXPECT_TRUE(seen.empty()) << "a quick receipt shows no notice";
+
+  // 4800 baud: some 480 bytes a second, about a second a copy.
+  UsePrinter("LINE", "serial:" + line.Path() + ":4800", 3);
+  id = OpenCheckout();
+  SettleByKeys();
+  EXPECT_EQ(State(id), "结账");
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+  EXPECT_EQ(SlipCopies(DecodeEscPos(line.Received())), 3);
+  ASSERT_FALSE(seen.empty()) << "the receipt took some three seconds and showed no notice";
+  const std::regex notice("正在打印：第 ([1-3]) 份，共 3 份");
+  std::vector<int> copies;
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.window, Form) << "shown in the checkout dialog";
+    std::smatch m;
+    const std::string text = s.notice;
+    ASSERT_TRUE(std::regex_match(text, m, notice)) << text;
+    copies.push_back(std::stoi(m[1]));
+  }
+  EXPECT_TRUE(std::is_sorted(copies.begin(), copies.end()));
+  EXPECT_LE(copies.front(), 2) << "seen from an early copy";
+  EXPECT_EQ(copies.back(), 3) << "the last copy until the printer answered";
+  EXPECT_EQ(NoticeOn(Form), "") << "the notice goes with the printing";
+}
