@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "DbTestBase.h"
+#include "../../WaitLimit.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
 
@@ -37,7 +38,7 @@ int OtherProcessReads(const String& path, bool exclusive) {
     _exit(code);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (!WaitChildWithinLimit(pid, &status)) return 4;  // it waited on the database
   return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
 }
 
