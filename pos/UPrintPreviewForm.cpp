@@ -86,7 +86,8 @@ void TPrintPreviewForm::LayoutTick(TObject*) {
   const auto until = std::chrono::steady_clock::now() + kLayoutSlice;
   bool more = true;
   try {
-    while (more && std::chrono::steady_clock::now() < until) more = GridPrint->StepRun();
+    while (more && std::chrono::steady_clock::now() < until && (!LayoutStepAllowed || LayoutStepAllowed()))
+      more = GridPrint->StepRun();
   } catch (const EAbort&) {
     more = false;
   } catch (...) {

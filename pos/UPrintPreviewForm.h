@@ -18,6 +18,8 @@
 // window ends the layout.
 #pragma once
 
+#include <functional>
+
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDbgeh.h"
 #include "vcl/ActnList.h"
@@ -75,6 +77,10 @@ class TPrintPreviewForm : public TForm {
   void LayOut();
   // Ends a layout in slices where it is (its pages stay).
   void StopLayout();
+  // Asked before each step of a layout's slice on the window's loop: a step
+  // refused ends the slice there, and the next slice asks again. None: every
+  // step goes. Tests hold a layout part-way with it.
+  static inline std::function<bool()> LayoutStepAllowed;
 
  private:
   void LayoutTick(TObject* Sender);

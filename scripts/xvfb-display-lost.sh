@@ -23,20 +23,21 @@ check=xvfb-display-lost
 # No paper: the check is about the program's end, not the printer.
 db "update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0"
 
-# Ends the X server and waits up to 5 s for the program to end, with the
+# Ends the X server and waits up to 5 s (see ending_limit) for the program to end, with the
 # status given (0 when none is: as a close does; a start that only showed
 # why it could not start ends with 1), and for a second copy ($second) when
 # one runs.
 lose_display() {
-  local what=$1 expected=${2:-0} rc=0 end
+  local what=$1 expected=${2:-0} rc=0 end limit
   kill -TERM "$xvfb"
   wait "$xvfb" 2>/dev/null || true
   xvfb=""
-  end=$(($(date +%s%N) + 5000000000))
+  limit=$(ending_limit)
+  end=$(($(date +%s%N) + limit * 1000000000))
   while kill -0 "$app" 2>/dev/null || { [ -n "${second:-}" ] && kill -0 "$second" 2>/dev/null; }; do
     if [ "$(date +%s%N)" -gt "$end" ]; then
       ps -o pid,stat,pcpu,cmd -p "$app" -p "${second:-$app}" || true
-      fail "the program did not end within 5 s of its display, $what"
+      fail "the program did not end within $limit s of its display (load $(cut -d ' ' -f 1 /proc/loadavg)), $what"
     fi
     sleep 0.05
   done

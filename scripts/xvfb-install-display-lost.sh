@@ -18,17 +18,19 @@ done
 check='xvfb-install-display-lost'
 
 # Ends the X server under the running program ($app) and waits up to 5 s
-# for it to end, as a close does (status 0).
+# (more on a loaded machine, see ending_limit) for it to end, as a close
+# does (status 0).
 lose_display() {
-  local what=$1 rc=0 end
+  local what=$1 rc=0 end limit
   kill -TERM "$xvfb"
   wait "$xvfb" 2>/dev/null || true
   xvfb=""
-  end=$(($(date +%s%N) + 5000000000))
+  limit=$(ending_limit)
+  end=$(($(date +%s%N) + limit * 1000000000))
   while kill -0 "$app" 2>/dev/null; do
     if [ "$(date +%s%N)" -gt "$end" ]; then
       ps -o pid,stat,pcpu,cmd -p "$app" || true
-      fail "it did not end within 5 s of its display, $what"
+      fail "it did not end within $limit s of its display (load $(cut -d ' ' -f 1 /proc/loadavg)), $what"
     fi
     sleep 0.05
   done
@@ -72,9 +74,11 @@ await_window "$login_window"
 kill -TERM "$xvfb"
 wait "$xvfb" 2>/dev/null || true
 xvfb=""
-end=$(($(date +%s%N) + 5000000000))
+limit=$(ending_limit)
+end=$(($(date +%s%N) + limit * 1000000000))
 while kill -0 "$app" 2>/dev/null; do
-  [ "$(date +%s%N)" -lt "$end" ] || fail "the program did not end within 5 s of its display"
+  [ "$(date +%s%N)" -lt "$end" ] ||
+    fail "the program did not end within $limit s of its display (load $(cut -d ' ' -f 1 /proc/loadavg))"
   sleep 0.05
 done
 app=""

@@ -5,6 +5,19 @@
 # two-core machine may need them to start the program or make a window.
 wait_limit=${QUILLA_XVFB_WAIT:-240}
 
+# The seconds a program is given to end once its X server has gone: the 5 s
+# it promises, where a processor is free for it. On a machine loaded past its
+# processors (the load average over the processors this check may use) the
+# program gets only that share of one: as many times 5 s as the load is of
+# the processors, so that the check tells a program that does not end from
+# one that waits its turn.
+ending_limit() {
+  local cores load
+  cores=$(nproc 2>/dev/null || echo 1)
+  load=$(cut -d ' ' -f 1 /proc/loadavg 2>/dev/null || echo 0)
+  awk -v l="$load" -v c="$cores" 'BEGIN { f = l / c; if (f < 1) f = 1; printf "%d\n", int(5 * f + 0.999) }'
+}
+
 # Waits up to $wait_limit seconds for a command to succeed.
 wait_for() {
   local end=$((SECONDS + wait_limit))

@@ -83,3 +83,41 @@ class TPlantedFifo {
  private:
   TWatchdog FWriter;
 };
+
+#include <poll.h>
+#include <cerrno>
+#include <signal.h>
+#include <sys/wait.h>
+
+// Waits for the child process Pid to end, for at most kWaitLimit; one that
+// has not ended by then is killed (SIGKILL) and reaped, so that the test
+// goes on to fail instead of waiting for ever. Answers whether it ended by
+// itself within the limit; Status gets its wait status either way.
+inline bool WaitChildWithinLimit(pid_t Pid, int* Status = nullptr) {
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+  for (;;) {
+    const pid_t ended = ::waitpid(Pid, &status, WNOHANG);
+    if (ended == Pid || (ended < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(Pid, SIGKILL);
+      while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (Status) *Status = status;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (Status) *Status = status;
+  return true;
+}
+
+// Waits until Fd can be read, for at most kWaitLimit; false when nothing
+// came by then (the reader goes on to fail instead of blocking for ever).
+inline bool ReadableWithinLimit(int Fd) {
+  pollfd p{Fd, POLLIN, 0};
+  int n;
+  while ((n = ::poll(&p, 1, kWaitLimitMs)) < 0 && errno == EINTR) {
+  }
+  return n > 0;
+}

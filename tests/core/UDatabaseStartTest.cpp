@@ -2,19 +2,25 @@
 // root: root writes whatever the permission bits say, so only another
 // account sees a database it may not write, or a folder where it may not
 // make the journal a write needs beside the file (the first sale would then
-// fail to save).
+// fail to save). Then the free space kept on its disk, and a damaged one
+// kept beside the backup restored over it.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../ThrowAwayAccount.h"
+#include "../WaitLimit.h"
 #include "UDatabaseFile.h"
 
 namespace fs = std::filesystem;
@@ -41,10 +47,11 @@ std::string StartProblemAs(const TThrowAwayAccount& User, const std::string& Fil
   std::string text;
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  while (ReadableWithinLimit(out[0]) && (n = ::read(out[0], buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<size_t>(n));
   ::close(out[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  if (!WaitChildWithinLimit(child, &status)) return "<the check as the account did not end>";
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<the check did not run as the account>";
   return text;
 }
@@ -126,4 +133,94 @@ TEST(DatabaseStartTest, TheAccountsOwnReadOnlyDatabaseIsToldAsReadOnly) {
     if (c.Accounts) EXPECT_EQ(problem.find("请用安装时指定的用户运行本软件"), std::string::npos) << problem;
   }
   fs::remove_all(base);
+}
+
+namespace {
+
+// A folder of its own below the scratch folder, made empty.
+fs::path FreshFolder(const char* Name) {
+  const fs::path dir = fs::path(QUILLA_TEST_TMP) / Name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Contents(const fs::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The free space kept for a database above the 1 GB floor is three times
+// its size: a database of 600 MB (a sparse file, of no room on the disk)
+// wants 1,800 MB free, told with its figures; with them free nothing is said.
+TEST(LowDiskTest, ADatabaseAboveTheFloorWantsThreeTimesItsSizeFree) {
+  const fs::path file = FreshFolder("low-disk") / "ZTHVKCDB.dat";
+  std::ofstream(file).close();
+  fs::resize_file(file, 600ULL << 20);
+  const auto saved = FreeSpaceQuery;
+  static unsigned long long free;
+  FreeSpaceQuery = [](const String&, unsigned long long& Free) {
+    Free = free;
+    return true;
+  };
+  const unsigned long long margin = 3 * (600ULL << 20);  // 1,800 MB
+  EXPECT_EQ(FreeSpaceMargin(file.string()), margin);
+  const struct {
+    unsigned long long free;
+    bool told;
+  } cases[] = {
+      {(1ULL << 30) + (1ULL << 20), true},  // above the floor, below three times the database
+      {margin - 1, true},
+      {margin, false},
+      {margin + (100ULL << 20), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free);
+    free = c.free;
+    const String warning = LowDiskWarning(file.string());
+    EXPECT_EQ(warning.empty(), !c.told) << warning;
+    if (c.told) {
+      EXPECT_NE(warning.find("只剩 " + std::to_string(c.free >> 20) + " MB"), String::npos) << warning;
+      EXPECT_NE(warning.find("应至少保留 1800 MB"), String::npos) << warning;
+    }
+  }
+  FreeSpaceQuery = saved;
+}
+
+// A damaged database restored from a backup is kept beside under a name
+// that no file holds: the names it would take in the coming seconds, with
+// and without a number after them, are held by other files, which stay as
+// they were; the damaged bytes are found under the name it answers, and the
+// backup's at the working name.
+TEST(DamagedDatabaseTest, IsKeptUnderANameNoFileHolds) {
+  const fs::path dir = FreshFolder("damaged-kept");
+  const fs::path target = dir / "ZTHVKCDB.dat", backup = dir / "backup.dat";
+  fs::copy_file(kBuiltDatabase, backup);
+  const std::string damaged = "SQLite format 3" + std::string(4000, '\x5a');
+  std::ofstream(target, std::ios::binary) << damaged;
+  const std::string other = "another file at this name";
+  std::vector<fs::path> taken;
+  const std::time_t now = std::time(nullptr);
+  for (int s = 0; s < 10; ++s) {
+    const std::time_t at = now + s;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+    for (const char* more : {"", "-1"}) {
+      taken.push_back(dir / ("ZTHVKCDB.dat.损坏-" + std::string(stamp) + more));
+      std::ofstream(taken.back(), std::ios::binary) << other;
+    }
+  }
+  String kept;
+  const TDatabaseReplacement result = RestoreOverDamaged(backup.string(), target.string(), kept);
+  EXPECT_EQ(result.Refusal, "");
+  EXPECT_EQ(result.Failure, "");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(std::find(taken.begin(), taken.end(), fs::path(std::string(kept))), taken.end()) << kept;
+  EXPECT_EQ(Contents(std::string(kept)), damaged) << "the damaged file is kept as it was";
+  for (const fs::path& t : taken) EXPECT_EQ(Contents(t), other) << t;
+  EXPECT_EQ(Contents(target), Contents(backup)) << "the backup is the working database";
 }

@@ -351,6 +351,41 @@ TEST(ShownStoredMoney, TextFromValueAndFormat) {
 
 // The harness's own writing of dates, times and flags: stored values
 // (days since 1899-12-30) and formats, the texts written out by hand.
+// The float comparison of the rules: a float read back is the one its text
+// reads as give or take its last bits, of whatever size and sign, and no
+// further: a digit lost or changed at the fifteenth place is a fault.
+TEST(ShownStoredTexts, AFloatReadBackIsItsTextToItsLastBitsAndNoFurther) {
+  struct Case {
+    const char* want;  // the text typed or shown
+    double got;        // read back
+    bool same;
+  };
+  const double rate = std::strtod("0.123456789012345", nullptr);
+  const double small = std::strtod("1.23456789012345e-5", nullptr);
+  const double large = std::strtod("123456789012345", nullptr);
+  const Case cases[] = {
+      {"0.123456789012345", rate, true},
+      {"0.123456789012345", std::nextafter(rate, 1.0), true},
+      {"0.123456789012345", std::nextafter(rate, 0.0), true},
+      {"0.123456789012345", 0.12345678901234, false},   // the fifteenth digit lost
+      {"0.123456789012345", 0.123456789012346, false},  // and changed
+      {"-0.123456789012345", -rate, true},
+      {"-0.123456789012345", std::nextafter(-rate, 0.0), true},
+      {"-0.123456789012345", -0.12345678901234, false},
+      {"-0.123456789012345", rate, false},  // the minus lost
+      {"1.23456789012345e-5", small, true},
+      {"1.23456789012345e-5", 1.2345678901234e-5, false},
+      {"123456789012345", large, true},
+      {"123456789012345", 123456789012344.0, false},
+      {"0", 0.0, true},
+      {"0", 1e-300, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.want) + " read back as " + std::to_string(c.got));
+    EXPECT_EQ(SameDouble(c.got, std::strtod(c.want, nullptr)), c.same);
+  }
+}
+
 TEST(ShownStoredTexts, DatesAndFlagsFromValueAndFormat) {
   const double evening = (20 * 3600 + 5 * 60 + 9) / 86400.0;  // 20:05:09
   TFormatSettings slashes = FormatSettings;

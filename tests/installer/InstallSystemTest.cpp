@@ -731,3 +731,40 @@ TEST(LoginLimits, EveryDomainFormALoginTakes) {
     EXPECT_EQ(hard, 819200u) << "a soft line changed the hard limit";
   }
 }
+
+// Each size of a limits.conf line counts in kilobytes, the line alone in
+// its file: seven of them are 7,168 bytes of the process's limit, soft and
+// hard; a message queue's size counts in bytes.
+TEST(LoginLimits, EachSizeOfALineIsInKilobytes) {
+  const String first =
+      "Limit                     Soft Limit           Hard Limit           Units     \n"
+      "Max file size             unlimited            unlimited            bytes     \n"
+      "Max data size             unlimited            unlimited            bytes     \n"
+      "Max stack size            8388608              unlimited            bytes     \n"
+      "Max core file size        unlimited            unlimited            bytes     \n"
+      "Max resident set          unlimited            unlimited            bytes     \n"
+      "Max locked memory         8388608              8388608              bytes     \n"
+      "Max address space         unlimited            unlimited            bytes     \n"
+      "Max msgqueue size         819200               819200               bytes     \n";
+  const struct {
+    const char* item;
+    int resource;
+    rlim_t limit;  // of 7 in the line
+  } cases[] = {
+      {"fsize", RLIMIT_FSIZE, 7 * 1024}, {"data", RLIMIT_DATA, 7 * 1024},       {"stack", RLIMIT_STACK, 7 * 1024},
+      {"core", RLIMIT_CORE, 7 * 1024},   {"rss", RLIMIT_RSS, 7 * 1024},         {"memlock", RLIMIT_MEMLOCK, 7 * 1024},
+      {"as", RLIMIT_AS, 7 * 1024},       {"msgqueue", RLIMIT_MSGQUEUE, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::vector<String> conf = {"*    -    " + String(c.item) + "    7\n"};
+    bool found = false;
+    for (const TResourceLimit& l : LoginLimitsFrom(first, conf, "cashier", {"cashier"}, false)) {
+      if (l.Resource != c.resource) continue;
+      found = true;
+      EXPECT_EQ(l.Soft, c.limit);
+      EXPECT_EQ(l.Hard, c.limit);
+    }
+    EXPECT_TRUE(found);
+  }
+}

@@ -512,7 +512,17 @@ TEST_F(InstallerTest, PathPageAsksTheDiskForItsFreeSpace) {
     bool Passes;
   };
   // Under 500 MB the page warns; under 200 MB it refuses, naming the space.
-  const TCase cases[] = {{"150m", "150MB", false}, {"300m", "300MB", true}};
+  // The disk taken is 300 MB, or more where the payload of this build needs
+  // it (a build with sanitizers carries a program many times the size), a
+  // fifth and 32 MB beside for what the install writes besides.
+  unsigned long long payload = 0;
+  for (const TInstallFile& f : PayloadFiles())
+    if (HRSRC res = FindResource(HInstance, f.ResName.c_str(), f.ResType.c_str()))
+      payload += SizeofResource(HInstance, res);
+  ASSERT_GT(payload, 0u);
+  const std::string taken = std::to_string(std::max(300ULL, ((payload + payload / 5) >> 20) + 32));
+  const std::string takenSize = taken + "m";
+  const TCase cases[] = {{"150m", "150MB", false}, {takenSize.c_str(), taken + "MB", true}};
   for (const TCase& c : cases) {
     const String disk = Scratch + c.Size + "/";
     fs::create_directories(disk);
@@ -989,12 +999,25 @@ TEST_F(InstallerTest, TheProgramStartedForAnAccountHoldsNothingOfRoots) {
     int Resource;
     rlimit Limit;
   };
+  // A process that already maps more address space than that (a build with
+  // sanitizers reserves terabytes it never touches) gets as much again
+  // above what it maps: under a limit below it, nothing it or the child it
+  // starts could map would fit, before the child's own limits are set.
+  rlim_t rootsAddressSpace = 16000000ull * 1024;
+  {
+    std::istringstream status(ReadFile("/proc/self/status"));
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmSize:", 0) == 0) {
+        const rlim_t mapped = std::stoull(line.substr(7)) * 1024;
+        if (mapped > rootsAddressSpace / 2) rootsAddressSpace += mapped;
+      }
+  }
   const TRootsLimit rootsLimits[] = {
       {RLIMIT_CORE, {RLIM_INFINITY, RLIM_INFINITY}},
       {RLIMIT_NOFILE, {8192, 8192}},
       {RLIMIT_STACK, {65536 * 1024, 65536 * 1024}},
       {RLIMIT_NPROC, {300, 300}},
-      {RLIMIT_AS, {16000000ull * 1024, 16000000ull * 1024}},
+      {RLIMIT_AS, {rootsAddressSpace, rootsAddressSpace}},
       {RLIMIT_CPU, {5000, 5000}},
       {RLIMIT_MEMLOCK, {64 * 1024, 64 * 1024}},
   };

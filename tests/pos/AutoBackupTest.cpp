@@ -526,7 +526,7 @@ TEST_F(AutoBackupTest, KilledBeforeTheRenameTheNextStartMakesTheBackup) {
     ::_exit(3);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WaitChildWithinLimit(child, &status)) << "the backup did not reach its check";
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   const std::vector<String> left = NewNames(before);
   ASSERT_EQ(left.size(), 1u) << testing::PrintToString(left);

@@ -19,19 +19,20 @@
 
 #include "CrashTestSupport.h"
 #include "PosTestSupport.h"
+#include "../WaitLimit.h"
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
 
 namespace {
 
-// The child's first line ("ready <order id>"), waited for up to five minutes
-// (a loaded or two-core machine starts the program slowly).
+// The child's first line ("ready <order id>"), waited for up to the wait
+// limit (a loaded or two-core machine starts the program slowly).
 bool ReadLine(int fd, std::string& line) {
   line.clear();
   char c;
   while (true) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 300000) <= 0 || read(fd, &c, 1) != 1) return false;
+    if (poll(&p, 1, kWaitLimitMs) <= 0 || read(fd, &c, 1) != 1) return false;
     if (c == '\n') return true;
     line += c;
   }

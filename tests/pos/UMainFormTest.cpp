@@ -101,7 +101,7 @@ class MainFormTest : public PosTest {
     script.Attach();
     testing::internal::CaptureStderr();
     const auto started = std::chrono::steady_clock::now();
-    const int status = QuillaMain();
+    const int status = WithinWaitLimit("the program's start to end", QuillaMain);
     Took = std::chrono::steady_clock::now() - started;
     Err = testing::internal::GetCapturedStderr();
     script.Detach();
@@ -194,7 +194,7 @@ TEST_F(MainFormTest, SecondStartShowsTheWarningAndChangesNothing) {
   const int rows = Count("PubSystemLog");
   Press(VK_RETURN);  // waits in the queue for the message box
   testing::internal::CaptureStderr();
-  EXPECT_EQ(QuillaMain(), 1) << "a refused start is no success";
+  EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1) << "a refused start is no success";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ZeltoQuilla软件已经运行！\n");
   CloseHandle(first);
   ASSERT_FALSE(Boxes().empty());
@@ -256,7 +256,7 @@ TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
   ASSERT_EQ(rename(file.c_str(), (file + ".kept").c_str()), 0);
   Press(VK_RETURN);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(QuillaMain(), 1);
+  EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1);
   const String err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(rename((file + ".kept").c_str(), file.c_str()), 0);
   EXPECT_NE(err.find("找不到数据库文件："), String::npos) << err;
@@ -267,7 +267,7 @@ TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
   ASSERT_FALSE(running.HeldElsewhere());
   Press(VK_RETURN);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(QuillaMain(), 1);
+  EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ZeltoQuilla软件已经运行！\n");
   EXPECT_EQ(Boxes().back().Text, "ZeltoQuilla软件已经运行！");
 }
@@ -343,7 +343,7 @@ TEST_F(MainFormTest, RootRunsNoInstallationAnotherAccountCanChange) {
     c.Change();
     Press(VK_RETURN);
     testing::internal::CaptureStderr();
-    const int status = QuillaMain();
+    const int status = WithinWaitLimit("the program's start to end", QuillaMain);
     const String err = testing::internal::GetCapturedStderr();
     c.Undo();
     EXPECT_EQ(status, 1);
@@ -399,7 +399,7 @@ TEST_F(MainFormTest, ADatabaseAnotherProgramReadsIsToldAtTheStart) {
 
   Press(VK_RETURN);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(QuillaMain(), 1);
+  EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1);
   const String err = testing::internal::GetCapturedStderr();
   close(ask[1]);  // the reader ends
   close(answer[0]);
@@ -446,7 +446,7 @@ TEST_F(MainFormTest, WhatTheProgramMakesInItsDataFoldersIsTheAccountsAlone) {
   HANDLE first = CreateMutex(nullptr, FALSE, QuillaMutexName);
   Press(VK_RETURN);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(QuillaMain(), 1);
+  EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1);
   testing::internal::GetCapturedStderr();
   CloseHandle(first);
   fs::remove_all(std::string(Folder + "EventLog"));
@@ -569,7 +569,7 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
     Boxes().clear();
     Press(VK_RETURN);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(QuillaMain(), 1);
+    EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1);
     const String err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(Boxes().size(), 1u);
     const String text = Boxes()[0].Text;
@@ -644,7 +644,7 @@ TEST_F(MainFormTest, ADamagedDatabaseOffersTheNewestSoundBackupAtTheStart) {
     SCOPED_TRACE("否");
     TAnswerWhenShown no("要用这个备份恢复数据库吗", 'N');
     testing::internal::CaptureStderr();
-    EXPECT_EQ(QuillaMain(), 1);
+    EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1);
     const String err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(Boxes().size(), 1u);
     for (const String& part : offered) EXPECT_NE(Boxes()[0].Text.find(part), String::npos) << part << "\n" << Boxes()[0].Text;
@@ -741,7 +741,7 @@ TEST_F(MainFormTest, AnUnsoundDatabaseIsToldWithWhatTheBackupsOffer) {
     const std::string before = Bytes(file);
     TAnswerWhenShown answer(file, c.Answer);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(QuillaMain(), 1);
+    EXPECT_EQ(WithinWaitLimit("the program's start to end", QuillaMain), 1);
     const String err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(Boxes().size(), 1u);
     for (const String& part : c.Says)

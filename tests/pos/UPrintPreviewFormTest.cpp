@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,20 @@ struct ButtonLog : TObject {
     setup = form->btPrinterSetup->Enabled();
     if (abort) form->btStop->Click();
   }
+};
+
+// Holds a window's layout in slices where the test wants it: its steps go
+// only while the pages it shows are fewer than Pages, so that the window is
+// still laying out however fast the machine is.
+struct THeldLayout {
+  int Pages = 0;
+  TPreviewBox* Box = nullptr;  // the shown window's, once known
+  THeldLayout() {
+    TPrintPreviewForm::LayoutStepAllowed = [this] { return Box && Box->PageCount < Pages; };
+  }
+  ~THeldLayout() { TPrintPreviewForm::LayoutStepAllowed = nullptr; }
+  THeldLayout(const THeldLayout&) = delete;
+  THeldLayout& operator=(const THeldLayout&) = delete;
 };
 
 }  // namespace
@@ -415,34 +430,38 @@ TEST_F(PrintPreviewFormTest, ALongListOpensOnItsFirstPageAndAnswersWhileTheRestI
   const int full = form->PBox->PageCount;
   ASSERT_GT(full, 20);
   bool busyAtFirst = false, firstPageDrawn = false, zoomedWhileBusy = false, turnedWhileBusy = false;
-  int zoomBefore = 0, pagesWhenClosed = 0;
+  int zoomBefore = 0, pagesWhenHeld = 0, pagesWhenClosed = 0;
   String caption;
+  // The layout waits while the keys come, goes on to its fifth page when let
+  // go, and waits again.
+  THeldLayout held;
   TIdleScript script;
-  // Waits until the zoom key has been answered (or the layout is done).
-  std::function<void()> zoomed = [&] {
-    TPrintPreviewForm* shown = Shown();
-    if (shown->Busy() && shown->PBox->ZoomPercent() == zoomBefore) {
-      script.Add(zoomed);
-      return;
-    }
-    zoomedWhileBusy = shown->Busy();
-    shown->btNext->Click();
-    turnedWhileBusy = shown->Busy() && shown->PBox->CurrentPage == 2;
-    pagesWhenClosed = shown->PBox->PageCount;
-    Press(VK_F4);
-  };
   script.Set({[&] {
-                TPrintPreviewForm* shown = Shown();
-                ASSERT_NE(shown, nullptr);
-                busyAtFirst = shown->Busy();
-                TPrinterPreview* recorder = shown->PBox->PrinterPreview();
-                firstPageDrawn = shown->PBox->PageCount >= 1 && !recorder->Pages(0)->Empty();
-                caption = shown->lPageinfo->Caption();
-                zoomBefore = shown->PBox->ZoomPercent();
-                shown->PBox->SetFocus();
-                Press(VK_ADD);
-              },
-              zoomed});
+    TPrintPreviewForm* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    busyAtFirst = shown->Busy();
+    TPrinterPreview* recorder = shown->PBox->PrinterPreview();
+    held.Box = shown->PBox;
+    firstPageDrawn = shown->PBox->PageCount >= 1 && !recorder->Pages(0)->Empty();
+    caption = shown->lPageinfo->Caption();
+    zoomBefore = shown->PBox->ZoomPercent();
+    shown->PBox->SetFocus();
+    Press(VK_ADD);
+  }});
+  script.Until("the zoom key answered", [&] { return Shown()->PBox->ZoomPercent() != zoomBefore; },
+               [&] {
+                 zoomedWhileBusy = Shown()->Busy();
+                 pagesWhenHeld = Shown()->PBox->PageCount;
+                 held.Pages = 5;
+               });
+  script.Until("the layout let go to its fifth page", [&] { return Shown()->PBox->PageCount >= 5; },
+               [&] {
+                 TPrintPreviewForm* shown = Shown();
+                 shown->btNext->Click();
+                 turnedWhileBusy = shown->Busy() && shown->PBox->CurrentPage == 2;
+                 pagesWhenClosed = shown->PBox->PageCount;
+                 Press(VK_F4);
+               });
   script.Attach();
   ShowGridPrintPreview(owner.get(), grid, "月营业报表", "打印:超级用户 时间:2013-11-26");
   EXPECT_TRUE(script.Done());
@@ -451,7 +470,8 @@ TEST_F(PrintPreviewFormTest, ALongListOpensOnItsFirstPageAndAnswersWhileTheRestI
   EXPECT_NE(caption.find("正在排版"), String::npos) << caption;
   EXPECT_TRUE(zoomedWhileBusy);
   EXPECT_TRUE(turnedWhileBusy);
-  EXPECT_LT(pagesWhenClosed, full);
+  EXPECT_EQ(pagesWhenHeld, 1) << "the first page, held there";
+  EXPECT_EQ(pagesWhenClosed, 5);
   // The list is the program's again, at the row it stood on.
   EXPECT_FALSE(query->ControlsDisabled());
   EXPECT_EQ(query->Bookmark(), at);
@@ -473,22 +493,30 @@ TEST_F(PrintPreviewFormTest, PagesLaidOutWhileTheWindowAnswersAreThoseLaidOutAtO
   ASSERT_GT(once.size(), 50u);
   std::vector<std::string> stepped;
   bool turned = false;
+  // Held at its second page until the page is turned to it, then let go.
+  THeldLayout held;
+  held.Pages = 2;
   TIdleScript script;
-  std::function<void()> wait = [&] {
+  script.Set({[&] {
     TPrintPreviewForm* shown = Shown();
-    if (shown->Busy()) {
-      if (shown->PBox->PageCount >= 2 && shown->PBox->CurrentPage == 1) {
-        shown->btNext->Click();
-        turned = true;
-      }
-      script.Add(wait);
-      return;
-    }
-    EXPECT_EQ(shown->lPageinfo->Caption(), "第 2 页  共 " + IntToStr(static_cast<int>(once.size())) + " 页");
-    stepped = PageBytes(shown->PBox);
-    Press(VK_F4);
-  };
-  script.Add(wait);
+    ASSERT_NE(shown, nullptr);
+    held.Box = shown->PBox;
+  }});
+  script.Until("the second page shown", [&] { return Shown()->PBox->PageCount >= 2; },
+               [&] {
+                 TPrintPreviewForm* shown = Shown();
+                 turned = shown->Busy() && shown->PBox->CurrentPage == 1;
+                 shown->btNext->Click();
+                 turned = turned && shown->PBox->CurrentPage == 2;
+                 held.Pages = INT_MAX;
+               });
+  script.Until("the layout's end", [&] { return !Shown()->Busy(); },
+               [&] {
+                 TPrintPreviewForm* shown = Shown();
+                 EXPECT_EQ(shown->lPageinfo->Caption(), "第 2 页  共 " + IntToStr(static_cast<int>(once.size())) + " 页");
+                 stepped = PageBytes(shown->PBox);
+                 Press(VK_F4);
+               });
   script.Attach();
   ShowGridPrintPreview(owner.get(), grid, "月营业报表", "打印:超级用户 时间:2013-11-26");
   EXPECT_TRUE(script.Done());

@@ -7,6 +7,7 @@
 
 #include "../../WaitLimit.h"
 #include "DbTestBase.h"
+#include "../../WaitLimit.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
 
@@ -40,7 +41,7 @@ int OtherProcessReads(const String& path, bool exclusive) {
     _exit(code);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (!WaitChildWithinLimit(pid, &status)) return 4;  // it waited on the database
   return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
 }
 

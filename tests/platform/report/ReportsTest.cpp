@@ -6,6 +6,7 @@
 
 #include "../db/DbTestBase.h"
 #include "../print/PrintTestUtil.h"
+#include "../../ModalWaitLimit.h"
 #include "PrintCancelling.h"
 #include "print/Printers.h"
 #include "report/ReportPreview.h"
@@ -51,9 +52,11 @@ struct TIdleSteps : TObject {
     }
     auto step = std::move(Steps.front());
     Steps.erase(Steps.begin());
+    Bound.Step(this, &TIdleSteps::Idle);
     step();
     Done = Steps.empty();
   }
+  TIdleStepsBound Bound;
 };
 
 class ReportTest : public DbTest {
@@ -319,6 +322,15 @@ std::vector<T*> ControlsOf(TCustomForm* Form) {
   return found;
 }
 
+// The print server's two queues: DEFQ (Letter, to PDF), its default, and
+// FILEQ (A4, PostScript).
+void TwoQueues(printserver::TestPrintServer& Server) {
+  ASSERT_TRUE(Server.Running()) << Server.LogTail();
+  ASSERT_TRUE(Server.AddQueue("DEFQ", printserver::kLetterPdfPpd));
+  ASSERT_TRUE(Server.AddQueue("FILEQ", printserver::kA4PostScriptPpd));
+  ASSERT_EQ(Server.Run({"lpadmin", "-d", "DEFQ"}), 0);
+}
+
 // The printer list of the dialog in front, clicked into as a person would.
 void FocusPrinterList() {
   std::vector<TComboBox*> lists = ControlsOf<TComboBox>(Screen->ActiveForm());
@@ -341,10 +353,7 @@ TEST_F(ReportTest, AQueueRemovedWhileThePrintDialogIsOpenGetsNothingAndNothingEl
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     printserver::TestPrintServer server(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
-    ASSERT_TRUE(server.Running()) << server.LogTail();
-    ASSERT_TRUE(server.AddQueue("DEFQ", printserver::kLetterPdfPpd));
-    ASSERT_TRUE(server.AddQueue("FILEQ", printserver::kA4PostScriptPpd));
-    ASSERT_EQ(server.Run({"lpadmin", "-d", "DEFQ"}), 0);
+    ASSERT_NO_FATAL_FAILURE(TwoQueues(server));
     std::unique_ptr<TPrinter> printer(new TPrinter);
     TPrinter* previous = SetPrinter(printer.get());
     String offered;
@@ -377,6 +386,54 @@ TEST_F(ReportTest, AQueueRemovedWhileThePrintDialogIsOpenGetsNothingAndNothingEl
     EXPECT_TRUE(server.Jobs().empty()) << "no job at any queue";
     EXPECT_TRUE(Pdfs().empty()) << "no PDF file in the queue's place";
   }
+}
+
+// The queue chosen in 打印设置 is taken away while that dialog is open, and
+// 确定 pressed: the report cannot be laid out for it, which is said, and
+// the preview keeps the pages it showed, on the page it showed.
+TEST_F(ReportTest, APrinterChosenInThePrinterSetupThatIsGoneLeavesThePreviewsPages) {
+  printserver::TestPrintServer server(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
+  ASSERT_NO_FATAL_FAILURE(TwoQueues(server));
+  std::unique_ptr<TPrinter> printer(new TPrinter);
+  TPrinter* previous = SetPrinter(printer.get());
+  String offered;
+  std::vector<std::string> boxes;
+  int pagesBefore = 0, pagesAfter = 0, pageBefore = 0, pageAfter = 0;
+  TIdleSteps steps;
+  steps.Steps = {
+      [] { SimulateKey(VK_NEXT); },
+      [&] {
+        auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+        ASSERT_NE(preview, nullptr);
+        pagesBefore = preview->Report()->PageCount();
+        pageBefore = preview->PageNumber();
+        printtest::TBoxCatcher catcher;
+        preview->btSetup->Click();
+        boxes = catcher.Texts;
+        pagesAfter = preview->Report()->PageCount();
+        pageAfter = preview->PageNumber();
+        // (The focus is left on the window itself, where Escape does not
+        // reach its close button.)
+        preview->btClose->Click();
+      },
+      [&] { FocusPrinterList(); },
+      [] { SimulateKey(VK_DOWN); },
+      [&] {
+        offered = ControlsOf<TComboBox>(Screen->ActiveForm()).front()->Text();
+        ASSERT_EQ(server.Run({"lpadmin", "-x", "FILEQ"}), 0);
+        SimulateKey(VK_RETURN);
+      },
+  };
+  Application->OnIdle = TIdleEvent(&steps, &TIdleSteps::Idle);
+  form->rpOrders->Preview();
+  Application->OnIdle = TIdleEvent();
+  SetPrinter(previous);
+  EXPECT_EQ(offered, "FILEQ");
+  EXPECT_EQ(boxes, std::vector<std::string>{"打印失败：打印机“FILEQ”已不存在"});
+  EXPECT_GE(pagesBefore, 3);
+  EXPECT_EQ(pagesAfter, pagesBefore) << "the pages shown are kept";
+  EXPECT_EQ(pageBefore, 2);
+  EXPECT_EQ(pageAfter, 2);
 }
 
 // A print server that takes the connection and never answers: the print

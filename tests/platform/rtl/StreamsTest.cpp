@@ -4,10 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -85,6 +88,98 @@ TEST(FileStream, AFifoIsRefusedForReadingWithoutWaiting) {
   }
   std::string bytes;
   EXPECT_EQ(ReadPlainFile(fifo, bytes, 1024), TPlainFileRead::NotAPlainFile);
+}
+
+// The other end of a FIFO, opened on a thread of its own before the test
+// looks: blocked in open until someone opens the FIFO the other way. Let
+// go at the end if nobody did.
+class TBlockedPartner {
+ public:
+  TBlockedPartner(String Fifo, bool Writes) : FFifo(std::move(Fifo)), FWrites(Writes) {
+    FThread = std::thread([this] {
+      FTid = static_cast<int>(::gettid());
+      const int fd = ::open(FFifo.c_str(), (FWrites ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+      FReleased = true;
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  ~TBlockedPartner() {
+    // Let go by an opening of the other way that does not wait itself.
+    const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!FReleased && std::chrono::steady_clock::now() < until) {
+      const int fd = ::open(FFifo.c_str(), (FWrites ? O_RDONLY : O_WRONLY) | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (FReleased) FThread.join();
+    else FThread.detach();  // the test has failed; the thread goes with the program
+  }
+  // Waits until the thread is blocked in its open (as /proc tells it).
+  bool Blocked() const {
+    const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (FTid != 0) {
+        std::ifstream syscall("/proc/self/task/" + std::to_string(FTid.load()) + "/syscall");
+        long number = -1;
+        if (syscall >> number && number == SYS_openat) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  bool Released() const { return FReleased; }
+
+ private:
+  String FFifo;
+  bool FWrites;
+  std::atomic<int> FTid{0};
+  std::atomic<bool> FReleased{false};
+  std::thread FThread;
+};
+
+// A FIFO at a file's name is refused without being opened at all, by
+// readers and writers alike: a party already waiting in its open on the
+// other end is never let go (it would take the refused file for a reader
+// or writer come and gone). The FIFO's openings are watched through
+// inotify, which notes each one as it is made.
+TEST(FileStream, AFifoIsRefusedWithoutOpeningItEvenForAMoment) {
+  const String fifo = TmpPath("unopened-fifo");
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a stream to read", [&] { TFileStream stream(fifo, fmOpenRead); }},
+      {"a plain file read",
+       [&] {
+         std::string bytes;
+         if (ReadPlainFile(fifo, bytes, 1024) == TPlainFileRead::NotAPlainFile) throw Exception("refused");
+       }},
+      {"a new stream", [&] { TFileStream stream(fifo, fmCreate); }},
+      {"a stream to write", [&] { TFileStream stream(fifo, fmOpenWrite); }},
+  };
+  for (const auto& [what, call] : cases) {
+    SCOPED_TRACE(what);
+    const bool writes = std::string(what).find("write") != std::string::npos || std::string(what) == "a new stream";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The partner opens the other way: a writer waits for the reader to come,
+    // a reader for the writer.
+    TBlockedPartner partner(fifo, !writes);
+    ASSERT_TRUE(partner.Blocked()) << "the partner did not come to wait in its open";
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    bool refused = false;
+    try {
+      call();
+    } catch (const Exception&) {
+      refused = true;
+    }
+    EXPECT_TRUE(refused);
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    EXPECT_LE(n, 0) << "the FIFO was opened";
+    ::close(watch);
+    EXPECT_FALSE(partner.Released()) << "the partner waiting in its open was let go";
+  }
+  ::unlink(fifo.c_str());
 }
 
 TEST(FileStream, OpenWriteKeepsContent) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../../WaitLimit.h"
+
 // Points the user's and the machine's configuration (and the lock files of
 // named mutexes) at fresh folders below the test's scratch folder.
 inline std::string UseScratchConfig(const std::string& name) {
@@ -63,7 +65,7 @@ struct ChildProcess {
   std::string ReadLine() {
     std::string line;
     char c;
-    while (read(Out, &c, 1) == 1) {
+    while (ReadableWithinLimit(Out) && read(Out, &c, 1) == 1) {
       if (c == '\n') return line;
       line += c;
     }

@@ -156,7 +156,9 @@ TEST(ThreadTest, QueueDoesNotWait) {
   Queuer q(&rec);
   q.Start();
   // Without pumping the worker still finishes; the queued note waits.
-  while (!q.Finished()) std::this_thread::sleep_for(1ms);
+  const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!q.Finished() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(q.Finished()) << "the worker did not finish";
   EXPECT_TRUE(rec.Ran.empty());
   EXPECT_TRUE(CheckSynchronize(100));
   EXPECT_EQ(rec.Ran.size(), 1u);

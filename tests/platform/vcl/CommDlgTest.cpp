@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "classes/Streaming.h"
+#include "../../ModalWaitLimit.h"
 #include "print/Printers.h"
 #include "vcl/CommDlg.h"
 #include "vcl/StdCtrls.h"
@@ -62,8 +63,10 @@ class CommDlgTest : public ::testing::Test {
     Touch(folder / ".hidden.dat");
     Touch(folder / "sub" / "c.dat");
     Application->OnIdle = TIdleEvent(&probe, &TIdleProbe::Idle);
+    Limit = std::make_unique<TModalWaitLimit>("the dialogs of this test to close");
   }
   void TearDown() override {
+    Limit.reset();
     Application->OnIdle = nullptr;
     MsgDlgLanguage = mlChinese;
   }
@@ -71,6 +74,7 @@ class CommDlgTest : public ::testing::Test {
 
   fs::path folder;
   TIdleProbe probe;
+  std::unique_ptr<TModalWaitLimit> Limit;
 };
 
 TEST(FileFilterTest, ParsesPairsAndMatchesPatterns) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "../../ModalWaitLimit.h"
 #include "vcl/Dialogs.h"
 #include "win/Simulate.h"
 
@@ -37,13 +38,16 @@ class DialogsTest : public ::testing::Test {
     owner = CreateWindowEx(0, "DialogOwner", "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 400, 300, nullptr,
                            nullptr, nullptr, nullptr);
     SetActiveWindow(owner);
+    Limit = std::make_unique<TModalWaitLimit>("the boxes of this test to be answered");
   }
   void TearDown() override {
+    Limit.reset();
     gOnIdle = nullptr;
     MsgDlgLanguage = mlChinese;
     DestroyWindow(owner);
   }
   HWND owner = nullptr;
+  std::unique_ptr<TModalWaitLimit> Limit;
 };
 
 struct DlgCase {

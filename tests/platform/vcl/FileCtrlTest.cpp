@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../../ModalWaitLimit.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/FileCtrl.h"
 #include "vcl/Forms.h"
@@ -29,9 +30,11 @@ struct TPickerProbe : TObject {
     for (int i = 0; i < form->ComponentCount() && !tree; ++i) tree = dynamic_cast<TTreeView*>(form->Components(i));
     auto action = std::move(Action);
     Action = nullptr;
+    Bound.Step(this, &TPickerProbe::Idle);
     action(form, tree);
     Done = false;  // come back to cancel a picker the action left open
   }
+  TIdleStepsBound Bound;
 };
 
 TEST(FileCtrlTest, TheFolderPickerReturnsTheChosenFolder) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "../../ModalWaitLimit.h"
 #include "../../WaitLimit.h"
 
 #include "ControlsTestUtil.h"
@@ -17,11 +18,14 @@ class FormsTest : public ::testing::Test {
   void SetUp() override {
     InitApplication();
     Pump();
+    Limit = std::make_unique<TModalWaitLimit>("the windows of this test to close");
   }
   void TearDown() override {
+    Limit.reset();
     Application->OnException = TExceptionEvent();
     Pump();
   }
+  std::unique_ptr<TModalWaitLimit> Limit;
 };
 
 // Records handler calls of the forms under test.

@@ -142,7 +142,9 @@ TEST_F(WebBrowserTest, ALinkClickOpensTheLinkedPageAndHistoryGoesBack) {
     Rec.Events.clear();
     SimulateClick(Browser->Handle(), x, y);
     Pump();
-    ASSERT_TRUE(Browser->Busy()) << label;
+    // The click started a load: still going, or (its page read by the
+    // worker and polled while the click was pumped) done with page 2.
+    ASSERT_TRUE(Browser->Busy() || Browser->LocationURL() == kData + "page2.html") << label;
     WaitLoaded();
     EXPECT_EQ(Browser->LocationURL(), kData + "page2.html") << label;
     EXPECT_EQ(Browser->LocationName(), "Zelto软件 第二页 MM新消息");

@@ -87,7 +87,7 @@ void ModalLoop(HWND dialog, HWND owner) {
   EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOW);
   MSG m;
-  while (!ended[dialog] && GetMessage(&m, nullptr, 0, 0)) {
+  while (!ended[dialog] && GetMessageWithinLimit(m)) {
     TranslateMessage(&m);
     DispatchMessage(&m);
   }

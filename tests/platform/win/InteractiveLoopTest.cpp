@@ -48,7 +48,7 @@ TEST_F(InteractiveLoop, GetMessageWakesForPostsSendsAndTimers) {
   });
   MSG m;
   auto start = std::chrono::steady_clock::now();
-  while (GetMessage(&m, nullptr, 0, 0)) {
+  while (GetMessageWithinLimit(m)) {
     DispatchMessage(&m);
     if (m.message == WM_USER + 2) break;
   }

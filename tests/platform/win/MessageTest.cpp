@@ -186,7 +186,7 @@ TEST_F(MessageTest, ATimerWithoutWindowCallsItsProcedure) {
   UINT_PTR id = SetTimer(nullptr, 0, 10, TimerCallback);
   ASSERT_NE(id, 0u);
   MSG m;
-  while (callbackTicks < 2 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  while (callbackTicks < 2 && GetMessageWithinLimit(m)) DispatchMessage(&m);
   KillTimer(nullptr, id);
   EXPECT_EQ(callbackTicks, 2);
 }

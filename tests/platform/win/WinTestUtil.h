@@ -2,11 +2,16 @@
 // messages it receives, and a loop that handles everything pending.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
+#include "../../WaitLimit.h"
 #include "win/WinUser.h"
 
 struct Seen {
@@ -46,6 +51,21 @@ inline void RegisterRecorder(UINT style = CS_DBLCLKS, HBRUSH brush = nullptr) {
   wc.hbrBackground = brush;
   wc.lpszClassName = "Recorder";
   RegisterClass(&wc);
+}
+
+// GetMessage bounded by the wait limit: the next message (paints and due
+// timers included) into M, waited for at most kWaitLimit; false on WM_QUIT
+// or when none came, the test then going on to fail instead of waiting.
+inline bool GetMessageWithinLimit(MSG& M) {
+  const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) {
+    if (std::chrono::steady_clock::now() >= until) {
+      ADD_FAILURE() << "no message came within the wait limit";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return M.message != WM_QUIT;
 }
 
 // Handles everything pending, including paints and due timers.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "../../ModalWaitLimit.h"
 #include "Wwintl.h"
 #include "Wwlocate.h"
 #include "classes/Streaming.h"
@@ -142,8 +143,10 @@ class LocateDialogTest : public ::testing::Test {
     Search->OnInitDialog = TwwOnInitLocateDlgEvent(&Init, &TInitHandler::Init);
     Script.Dialog = Search;
     Application->OnIdle = TIdleEvent(&Script, &TIdleScript::Idle);
+    Limit = std::make_unique<TModalWaitLimit>("the search window of this test to close");
   }
   void TearDown() override {
+    Limit.reset();
     Application->OnIdle = {};
     UnhookWindowsHookEx(Hook);
     TwwIntl defaults(nullptr);
@@ -163,6 +166,7 @@ class LocateDialogTest : public ::testing::Test {
   TwwLocateDialog* Search = nullptr;
   TInitHandler Init;
   TIdleScript Script;
+  std::unique_ptr<TModalWaitLimit> Limit;
 };
 
 TEST_F(LocateDialogTest, FindsAMemberByPartOfTheName) {

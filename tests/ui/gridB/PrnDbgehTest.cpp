@@ -15,6 +15,7 @@
 #include "FooterValueCases.h"
 #include "../../platform/print/PrintTestUtil.h"
 #include "../../platform/vcl/StdCtrlsTestUtil.h"
+#include "../../ModalWaitLimit.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDbgeh.h"
@@ -45,6 +46,7 @@ class IdleSteps : public TObject {
  private:
   void Idle(TObject*, bool& Done) {
     if (FNext < FSteps.size()) {
+      FBound.Step(this, &IdleSteps::Idle);
       FSteps[FNext++]();
       Done = false;  // the modal loop looks at its result before waiting
       return;
@@ -52,6 +54,7 @@ class IdleSteps : public TObject {
     Done = true;
     if (Screen->ActiveForm() && Screen->ActiveForm()->Modal()) SimulateKey(VK_ESCAPE);
   }
+  TIdleStepsBound FBound;
   std::vector<std::function<void()>> FSteps;
   size_t FNext = 0;
 };

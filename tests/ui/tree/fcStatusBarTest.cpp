@@ -91,6 +91,39 @@ TEST_F(StatusBarTest, PartsFollowFixedAndPercentageWidths) {
   }
 }
 
+// A panel's width changed on a bar already laid out and painted, with no
+// resize after: the percentage panels beside it share what the fixed ones
+// now leave, in the panels' widths and in the window's parts alike.
+TEST_F(StatusBarTest, AWidthChangedBesidePercentagePanelsLaysThemOutAgain) {
+  form->SetClientWidth(500);
+  AddPanels({"100", "50%", "50%"});
+  Pump();
+  ASSERT_EQ(bar->Width(), 500);
+  ASSERT_EQ(Edges(), (std::vector<int>{100, 300, -1}));
+  struct Case {
+    int panel;
+    const char* width;
+    std::vector<int> pixels;
+  } cases[] = {
+      {0, "200", {200, 150, 150}},  // 500 - 200 = 300 shared
+      {2, "20%", {200, 150, 60}},   // half and a fifth of 300
+      {0, "40", {40, 230, 92}},     // 460 shared
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    bar->Panels()->Items(c.panel)->SetWidth(c.width);
+    Pump();
+    std::vector<int> edges;
+    int at = 0;
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+      EXPECT_EQ(bar->Panels()->Items(static_cast<int>(i))->PixelWidth(), c.pixels[i]) << "panel " << i;
+      at += c.pixels[i];
+      edges.push_back(i + 1 < c.pixels.size() ? at : -1);
+    }
+    EXPECT_EQ(Edges(), edges);
+  }
+}
+
 TEST_F(StatusBarTest, WidthAndNameRules) {
   TfcStatusPanel* p = bar->Panels()->Add();
   EXPECT_EQ(p->Width(), "50");
