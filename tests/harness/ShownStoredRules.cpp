@@ -259,6 +259,12 @@ TEST_F(ShownStoredRules, RulesFindTheirFaults) {
        {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
       {"shown \"¥12.13\" but stored \"¥12.50\"", "gridB_DBEditEh_PriceFormatted", 1, false,
        {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
+      // Money in its currency form (the regional currency sign, no
+      // display format) alike.
+      {"shown \"\xEF\xBF\xA5" "12.13\" but stored \"\xEF\xBF\xA5" "12.50\"", "platform_DBEdit_PriceCurrency", 1,
+       false, {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
+      {"shown \"\xEF\xBF\xA5" "12.13\" but stored \"\xEF\xBF\xA5" "12.50\"", "gridB_DBEditEh_PriceCurrency", 1,
+       false, {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
       // Money below a yuan shown by a display format's negative section
       // (the minus after it), stored with its minus lost.
       {"shown \"0.50-\" but stored \"0.50\"", "gridA_wwDBEdit_PriceMinusAfter", 1, false,
