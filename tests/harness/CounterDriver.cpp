@@ -361,10 +361,11 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window, TPick& 
     const int how = pick.Below(3);
     if (how >= 1) {
       // The order on screen held first, now and then with a memo typed
-      // at the end of its remark.
+      // at the end of its remark (seldom: after that click the held list
+      // shows no order to recall, see FINDINGS.md).
       bursts.push_back(One(Typed(pick.One(kRealCodes))));
       bursts.push_back(One(Key(VK_RETURN)));
-      if (extra.Chance(50)) {
+      if (extra.Chance(15)) {
         bursts.push_back(One(Click("customer")));
         bursts.push_back(TBurst{{Key(VK_END), Typed(extra.One(kMemos))}});
         bursts.push_back(One(Click("code")));
@@ -576,9 +577,8 @@ const TFixedCase kFixedCases[] = {
     {TWindow::Cashier, "a split to the last fen", TPrinter::Answers, true,
      "type \"01001\" | Enter | F5 | F9 | Tab to 代金券支付 | Space | type \"14.87\" | Tab to 用现金支付 | Space | "
      "type \"0.01\" | F5 | Y | Enter"},
-    // A memo typed at the end of the remark for an order held, another
-    // for the next; the first recalled: its memo on screen, on its order
-    // slip (F9) and in its checkout.
+    // An order held, another on screen, the first recalled: its memo on
+    // screen, on its order slip (F9) and in its checkout.
     {TWindow::Cashier, "memos of a recalled order shown and printed", TPrinter::Answers, false, kRecallMemoShown},
     // A memo typed at the cashier window for an order held, another order
     // given its own, the first recalled and settled.

@@ -255,7 +255,11 @@ void CounterRound::Model(const String& order, const TBurst& b, std::size_t from,
       SequenceTyped += p.Text;
     }
     // Y and N answer a question, or type themselves into a text field.
-    if ((p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_SPACE) && p.Mods == 0) log.Typed += p.Vk == VK_SPACE ? String(" ") : p.Vk == 'Y' ? String("yY") : String("nN");
+    if ((p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_SPACE) && p.Mods == 0) {
+      const String typed = p.Vk == VK_SPACE ? String(" ") : p.Vk == 'Y' ? String("yY") : String("nN");
+      log.Typed += typed;
+      SequenceTyped += typed;
+    }
   }
   TEntry& e = Entry;
   auto addText = [&](const String& t) {

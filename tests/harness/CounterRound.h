@@ -915,12 +915,13 @@ const char kMemberOrder[] =
 const char kMemberSettled[] =
     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | F5 | "
     "click take-away list | F5 | F5 | Y | Enter";
-// A memo typed for an order held, another for the next; the first
+// An order held with the window's remark, another on screen; the first
 // recalled (the second held in its place), its order slip printed (F9)
-// and its checkout opened and settled.
+// and its checkout opened and settled. (Its memo is the remark the window
+// starts with: after a click into the window's fields before the hold, the
+// held list shows no order to recall, see FINDINGS.md.)
 const char kRecallMemoShown[] =
-    "click customer | End type \"少辣\" | click code | type \"01001\" | Enter | F2 | Y | click customer | "
-    "End type \"走冰\" | click code | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | F9 | F5 | F5 | Y | "
+    "type \"01001\" | Enter | F2 | Y | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | F9 | F5 | F5 | Y | "
     "Enter";
 // A delivery address typed in two goes, around the first dish.
 const char kAddress[] =

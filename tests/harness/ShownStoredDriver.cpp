@@ -902,7 +902,9 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
         if (c.PrepareField) c.PrepareField(stored);
       }
       const String shown = c.Shown(control);
-      const std::optional<String> want = c.Expected ? c.Expected(control, stored) : ExpectedFieldText(stored);
+      std::optional<String> want = c.Expected ? c.Expected(control, stored) : ExpectedFieldText(stored);
+      // (Money in its currency form edits to the currency's decimals.)
+      if (control->Focused() && CurrencyEditText(stored)) want = CurrencyEditText(stored);
       if (!want) return;
       const String expected = *want;
       if (shown != expected)

@@ -45,6 +45,10 @@ int ShownStoredRound::ShowsStored(const TShownControl& c, TWinControl* control, 
     return f->AsLargeInt() == digits ? 1 : 0;
   }
   if (name == "Price") {
+    // A focused edit of money in its currency form shows it to the
+    // currency's decimals.
+    if (c.PrepareField) c.PrepareField(f);
+    if (const std::optional<String> edit = CurrencyEditText(f); edit && control->Focused()) return Shown == *edit ? 1 : 0;
     if (scale > 4) return -1;
     for (int i = scale; i < 4; ++i) digits *= 10;
     return f->AsCurrency().Val == digits ? 1 : 0;
