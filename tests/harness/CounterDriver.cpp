@@ -1341,6 +1341,10 @@ void CounterRound::RunRound(TWindow window, const char* name) {
         bursts.push_back(One(Click("member")));
         bursts.push_back(
             TBurst{{Key(VK_END), Key(VK_HOME, SIM_SHIFT), Typed(memberPick.One(kMemberTexts)), Key(VK_RETURN)}});
+        // (A box the lookup shows, listing several members, is closed
+        // before the keys go on: keys fed to it leave the model unsure of
+        // the member.)
+        bursts.push_back(One(Click(kCloseBoxes)));
         // Then now and then 读卡, half of the times with no card on the
         // reader (the member and the customer stay), and the box it may
         // show closed.

@@ -932,13 +932,14 @@ const char kAddress[] =
 const char kNoCardAfterMember[] =
     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | "
     "click 读卡 (no card) | close what is open | click code | F5 | click take-away list | F5 | F5 | Y | Enter";
-// A member typed by its whole name, which is inside another member's.
+// A member typed by its whole name, which is inside another member's (a
+// box a lookup may show, listing members, closed before the keys go on).
 const char kWholeName[] =
-    "click code | type \"01001\" | Enter | click member | End Shift+Home type \"张伟\" Enter | click code | F5 | "
+    "click code | type \"01001\" | Enter | click member | End Shift+Home type \"张伟\" Enter | close what is open | click code | F5 | "
     "click take-away list | F5 | F5 | Y | Enter";
 // A member typed by its code, which is inside another member's.
 const char kCodeInside[] =
-    "click code | type \"01003\" | Enter | click member | End Shift+Home type \"660001\" Enter | click code | F5 | "
+    "click code | type \"01003\" | Enter | click member | End Shift+Home type \"660001\" Enter | close what is open | click code | F5 | "
     "click take-away list | F5 | F5 | Y | Enter";
 const char kHandTyped[] = "type \"王先生\" | click code | type \"01001\" | Enter | F5";
 // A name typed by hand, then a member: the name stays, the member's phones
