@@ -131,6 +131,7 @@
 #include "UOrderLineDialogs.h"
 #include "UOthCheckOutForm.h"
 #include "UOtherOrderForm.h"
+#include "UTempOrderAppendForm.h"
 #include "UToGoMainForm.h"
 #include "UUnionCheckoutForm.h"
 #include "db/JetSql.h"
@@ -448,6 +449,7 @@ class CounterRound : public PosTest {
     String Typed;                      // every text typed or pasted while it was on screen
     std::optional<String> MemoLeft;    // its memo as it first left the screen
     std::optional<String> MemoLast;    // and as it last left it
+    std::optional<String> RemarkLeft;  // the remark on screen as it last left it (none: not known)
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -874,6 +876,9 @@ class CounterRound : public PosTest {
   // since the recall; the order it is of.
   std::optional<String> RecalledMemo;
   String RecalledOrder;
+  // The cashier window's remark as the burst fed last found it, and the
+  // order then on screen.
+  String RemarkAtFeed, RemarkAtFeedOrder;
   const TCustomForm* CheckoutSeen = nullptr;  // the checkout whose memo was compared
   // The order slips (F9) printed for recalled orders, with the title (the
   // memo) each must carry.
@@ -898,6 +903,7 @@ class CounterRound : public PosTest {
     int Returns = 0, Gifts = 0, Memos = 0, Edits = 0;  // on a line the model knew
     int Addresses = 0;  // take-away orders finished with a delivery address compared
     int RecalledMemos = 0, CheckoutMemos = 0, Slips = 0;  // memos of recalled orders compared
+    int RemarksLost = 0;  // recalled orders showing the memo of their first dish (a known fault)
   } Stats;
 };
 
@@ -915,14 +921,13 @@ const char kMemberOrder[] =
 const char kMemberSettled[] =
     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | F5 | "
     "click take-away list | F5 | F5 | Y | Enter";
-// An order held with the window's remark, another on screen; the first
-// recalled (the second held in its place), its order slip printed (F9)
-// and its checkout opened and settled. (Its memo is the remark the window
-// starts with: after a click into the window's fields before the hold, the
-// held list shows no order to recall, see FINDINGS.md.)
+// An order held with a memo typed at the end of the window's remark,
+// another on screen given a memo of its own; the first recalled (the
+// second held in its place), its order slip printed (F9) and its checkout
+// opened and settled.
 const char kRecallMemoShown[] =
-    "type \"01001\" | Enter | F2 | Y | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | F9 | F5 | F5 | Y | "
-    "Enter";
+    "type \"01001\" | Enter | click customer | End type \"少辣\" | click code | F2 | Y | type \"01002\" | Enter | "
+    "click customer | End type \"走冰\" | click code | F1 | Enter | Y | Y | click code | F9 | F5 | F5 | Y | Enter";
 // A delivery address typed in two goes, around the first dish.
 const char kAddress[] =
     "click address | End type \"幸福路8号\" | click code | type \"01001\" | Enter | click address | "
