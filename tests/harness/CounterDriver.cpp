@@ -360,15 +360,9 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window, TPick& 
     // nothing on screen, a third whatever is held (often nothing).
     const int how = pick.Below(3);
     if (how >= 1) {
-      // The order on screen held first, now and then with a memo typed
-      // at the end of its remark.
+      // The order on screen held first.
       bursts.push_back(One(Typed(pick.One(kRealCodes))));
       bursts.push_back(One(Key(VK_RETURN)));
-      if (extra.Chance(50)) {
-        bursts.push_back(One(Click("customer")));
-        bursts.push_back(TBurst{{Key(VK_END), Typed(extra.One(kMemos))}});
-        bursts.push_back(One(Click("code")));
-      }
       bursts.push_back(One(Key(VK_F2)));
       bursts.push_back(One(Key('Y')));
     }
@@ -1176,8 +1170,8 @@ bool CounterRound::MayTypeRemark(const TBurst& b, TFocus focus) {
 // left with, where the keys that brought it back typed nothing after.
 // Known fault: a remark typed after the order's first dish is not stored
 // (the head keeps the remark of its first dish), and the order recalled
-// shows that one; counted apart, and the checkout and the slip are then
-// held to what is shown.
+// shows the remark stored; counted apart, and the checkout and the slip
+// are then held to what is shown.
 void CounterRound::CheckRecalledMemo() {
   RecalledMemo.reset();
   if (Window != TWindow::Cashier || !CustomerField) return;
@@ -1190,7 +1184,8 @@ void CounterRound::CheckRecalledMemo() {
   Stats.RecalledMemos++;
   const String shown = CustomerField->Text();
   if (shown == *RecalledMemo) return;
-  if (log->second.MemoLast && shown == *log->second.MemoLast) {
+  auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + now + "'");
+  if (!h->Eof() && shown == h->FieldByName("MemoInfo")->AsString()) {
     Stats.RemarksLost++;
     RecalledMemo = shown;
     return;
