@@ -7,7 +7,8 @@
 namespace counter_harness {
 
 std::vector<TBurst> ParseKeys(const String& text) {
-  static const std::vector<String> kClickNames = {"dish list", "held list", "code", "add", "customer", "ok",
+  // ("address" before "add", which starts it.)
+  static const std::vector<String> kClickNames = {"dish list", "held list", "code", "address", "add", "customer", "ok",
                                                   "member", "edit quantity", "take-away list", "order list",
                                                   "gift button", "memo button", "return button"};
   std::vector<TBurst> bursts(1);
@@ -51,6 +52,14 @@ std::vector<TBurst> ParseKeys(const String& text) {
           p = TabTo(b.Name);
           at += std::strlen(b.Caption);
         }
+    } else if (starts("click 读卡 (")) {
+      // A card read: "(card <serial>)" put on the reader first, or "(no
+      // card)".
+      at += std::strlen("click 读卡 (");
+      p = Click("read card");
+      const std::size_t end = text.find(')', at);
+      if (starts("card ")) p.Text = text.substr(at + 5, end - at - 5);
+      at = end + 1;
     } else if (starts("click ") || starts("double-click ")) {
       const bool twice = starts("double-click ");
       at += twice ? 13 : 6;
@@ -239,10 +248,25 @@ void AddLineAction(TPick& pick, std::vector<TBurst>& bursts) {
   }
 }
 
+// Delivery addresses a cashier types at the take-away entry.
+const std::vector<String> kAddresses = {"幸福路8号3单元", "中山北路100号", "A座1201室", "北门自取", " 2楼"};
+
+// The take-away entry's 送餐地址: clicked, the caret put at its end (and
+// the text selected now and then), an address typed, perhaps Enter on to
+// the dish code.
+void AddAddress(TPick& pick, std::vector<TBurst>& bursts) {
+  bursts.push_back(One(Click("address")));
+  TBurst typed{{Key(VK_END)}};
+  if (pick.Chance(30)) typed.Keys.push_back(Key(VK_HOME, SIM_SHIFT));
+  typed.Keys.push_back(Typed(pick.One(kAddresses)));
+  bursts.push_back(typed);
+  if (pick.Chance(50)) bursts.push_back(One(Key(VK_RETURN)));
+}
+
 // What a cashier does next: a dish added, a code typed and left, the order
 // settled or held as the dialogs ask, or any one key; each key of an
 // action waits for the window it is meant for.
-void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
+void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window, TPick& extra) {
   const BYTE settle = window == TWindow::Cashier ? VK_F5 : VK_F6;
   if (window == TWindow::TakeAway && pick.Chance(14)) {
     // The order's member: typed into the member field over what it shows
@@ -358,6 +382,8 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     bursts.push_back(One(Key('Y')));
     if (how == 2 && pick.Chance(80)) bursts.push_back(One(Key('Y')));
     bursts.push_back(One(Click("code")));
+    // Its order slip printed (F9), the memo its title.
+    if (extra.Chance(40)) bursts.push_back(One(Key(VK_F9)));
     if (pick.Chance(75)) bursts.push_back(One(Key(VK_RETURN)));
     if (pick.Chance(50)) {
       // The recalled order settled at once.
@@ -498,6 +524,31 @@ const TFixedCase kFixedCases[] = {
      "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | "
      "F5 | click take-away list | F5 | F9 | Tab to 代金券支付 | Space | type \"5\" | Tab to 用现金支付 | Space | "
      "type \"20\" | F5 | Y | Enter"},
+    // A delivery address typed, part of it after the first dish, then
+    // typed over (End, Shift+Home), and left with Enter; the order
+    // finished and settled.
+    {TWindow::TakeAway, "a delivery address", TPrinter::Answers, false, kAddress},
+    {TWindow::TakeAway, "a delivery address typed over", TPrinter::Answers, true,
+     "click address | End type \"幸福路8号\" | click code | type \"01002\" | Enter | click address | "
+     "End Shift+Home type \"北门自取\" | Enter | type \"01001\" | Enter | F5 | click take-away list | F5 | F5 | "
+     "Y | Enter"},
+    // 读卡 with no card on the reader after a member was typed: the member,
+    // its factor and the customer's texts stay; a card of a member after
+    // that takes the card's member.
+    {TWindow::TakeAway, "a card read with no card after a member", TPrinter::Answers, true, kNoCardAfterMember},
+    {TWindow::TakeAway, "a card read after no card", TPrinter::Answers, false,
+     "click code | type \"01002\" | Enter | click member | End Shift+Home type \"林小满\" Enter | "
+     "click 读卡 (no card) | close what is open | click 读卡 (card 19660001) | close what is open | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+    // A whole name inside another member's name takes its own member (张伟
+    // beside 张伟明), a code inside another's its own (660001 in
+    // 19660001); a text of both names or both codes takes none of them (a
+    // box lists them).
+    {TWindow::TakeAway, "a whole name inside another's", TPrinter::Answers, false, kWholeName},
+    {TWindow::TakeAway, "a code inside another's", TPrinter::Answers, true, kCodeInside},
+    {TWindow::TakeAway, "a part of two members' codes", TPrinter::Answers, false,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"6600\" Enter | close what is open | "
+     "click code | F5 | click take-away list | F5 | F5 | Y | Enter"},
     // A member typed over another member and the order finished without
     // leaving the field; a member replaced by the walk-in guest.
     {TWindow::TakeAway, "a member typed over a member", TPrinter::Answers, false,
@@ -519,6 +570,9 @@ const TFixedCase kFixedCases[] = {
     {TWindow::Cashier, "a split to the last fen", TPrinter::Answers, true,
      "type \"01001\" | Enter | F5 | F9 | Tab to 代金券支付 | Space | type \"14.87\" | Tab to 用现金支付 | Space | "
      "type \"0.01\" | F5 | Y | Enter"},
+    // An order held, another on screen, the first recalled: its memo on
+    // screen, on its order slip (F9) and in its checkout.
+    {TWindow::Cashier, "memos of a recalled order shown and printed", TPrinter::Answers, false, kRecallMemoShown},
     // A memo typed at the cashier window for an order held, another order
     // given its own, the first recalled and settled.
     {TWindow::Cashier, "memos of held orders", TPrinter::Answers, false,
@@ -612,6 +666,7 @@ void CounterRound::Controls(TOtherOrderKCForm* w) {
   AddButton = w->btAddMenu;
   CustomerField = w->etCustomInfo;
   CustomMobField = w->etCustomMob;
+  AddressField = Window == TWindow::TakeAway ? w->etMemoInfo : nullptr;
   OkButton = dynamic_cast<TWinControl*>(w->FindComponent("btOK"));
   HeldList = nullptr;
   MemberField = w->etMemberCode;
@@ -693,6 +748,12 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
          ", StoreMoney = " + CurrToStr(Currency::FromRaw(m.Stored)) + " where MemberCode = '" + m.Code + "'");
   CardRecords = Count("MemberRec");
   fs::remove(Folder + "CardOnReader.txt");
+  // The order slips' printer (the kitchen's port).
+  fs::remove(Folder + "PrinterCOM1.bin");
+  RecalledMemo.reset();
+  RecalledOrder.clear();
+  CheckoutSeen = nullptr;
+  SlipsWanted.clear();
   SettleFrom = 0;
   AfterClick = false;
   Raised.clear();
@@ -718,12 +779,20 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
     GiftButton = cashier->btPresent;
     MemoButton = cashier->btMemoInfo;
     ReturnButton = cashier->btDeleteOrExit;
-    MemberField = ReadCardButton = CustomMobField = nullptr;
+    MemberField = ReadCardButton = CustomMobField = AddressField = nullptr;
     TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
     login.Attach();
     Main->Show();
     Pump();
     login.Detach();
+    // The held list lives in the data module the windows share: a search
+    // typed into the window of the sequence before (its quick input, F1)
+    // would still filter it. Each sequence starts with every held order
+    // listed, as the program's one cashier window starts.
+    TADOQuery* held = DinDB->asOthOrderInfoGD;
+    held->Close();
+    held->SQL()->SetText(TTempOrderAppendForm::HeldOrdersSql(""));
+    held->Open();
   } else if (Window == TWindow::TakeAway) {
     // The take-away entry, as the take-away list opens it for a new order.
     auto* entry = new TOtherOrderKCForm(nullptr);
@@ -760,6 +829,8 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
   // slip's title, never stored.)
   if (auto* w = dynamic_cast<TWinControl*>(Main->FindComponent(Window == TWindow::TakeAway ? "etMemoInfo" : "etOrderMeno")))
     MemoStart = w->Text();
+  // (送餐地址 starts with what the entry opened with.)
+  if (Window == TWindow::TakeAway) Customer.Address = MemoStart;
   if (Window == TWindow::Cashier) MemoStart += "送号桌0123456789";
   // The order on screen as the sequence starts, its entry as the window
   // opened it.
@@ -912,6 +983,21 @@ void CounterRound::Feed() {
   // click into a field leaves it there.
   // The take-away list has no dish entry: its keys add nothing.
   const TFocus startsIn = Main && !AfterClick ? FocusNow() : TFocus::Unknown;
+  // A recalled order's memo in the checkout as it opens, on the order
+  // slip F9 prints; a key that may change the remark ends what the model
+  // knows of it.
+  if (Window == TWindow::Cashier && Main) {
+    RemarkAtFeed = CustomerField->Text();
+    RemarkAtFeedOrder = CurrentOrder();
+    CheckCheckoutMemo();
+    if (RecalledMemo && MayTypeRemark(b, startsIn)) RecalledMemo.reset();
+    if (RecalledMemo && CurrentOrder() == RecalledOrder && !b.Keys.empty() && b.Keys[0].Vk == VK_F9 &&
+        b.Keys[0].Mods == 0 && !FeedingBox && startsIn != TFocus::Unknown && startsIn != TFocus::Elsewhere &&
+        Count("OrderList", "OrderID = '" + RecalledOrder + "'") > 0) {
+      SlipsWanted.emplace_back(RecalledOrder, *RecalledMemo);
+      Stats.Slips++;
+    }
+  }
   // The line the order's grid has chosen, and the order's lines, for a
   // burst that may act on it.
   Cursor = TCursor{};
@@ -932,7 +1018,7 @@ void CounterRound::Feed() {
       return f && w && w->HandleAllocated() && (w->Handle() == f || IsChild(w->Handle(), f));
     };
     ModelCustomer(b, startsIn, startsIn == TFocus::Other && in(CustomerField),
-                  startsIn == TFocus::Other && in(CustomMobField));
+                  startsIn == TFocus::Other && in(CustomMobField), startsIn == TFocus::Other && in(AddressField));
   }
   if (!List) Model(FedOrder, b, 0, startsIn);
   for (const TPress& p : b.Keys)
@@ -940,7 +1026,8 @@ void CounterRound::Feed() {
   AfterClick = false;
   for (const TPress& p : b.Keys)
     AfterClick = AfterClick || (!p.Click.empty() && (p.Double || (p.Click != "code" && p.Click != "customer" &&
-                                                                    p.Click != "member" && p.Click != kTabTo &&
+                                                                    p.Click != "member" && p.Click != "address" &&
+                                                                    p.Click != kTabTo &&
                                                                     p.Click != kTypeBalance &&
                                                                     p.Click != "edit quantity" &&
                                                                     p.Click != "order list")));
@@ -985,6 +1072,7 @@ TWinControl* CounterRound::Clicked(const String& name) const {
          : name == "gift button"   ? GiftButton
          : name == "memo button"   ? MemoButton
          : name == "return button" ? ReturnButton
+         : name == "address"       ? AddressField
                                    : nullptr;
 }
 
@@ -1030,12 +1118,24 @@ void CounterRound::Note() {
     for (q->First(); !q->Eof(); q->Next()) sorts.insert(q->FieldByName("SortID")->AsInteger());
     left.Left.push_back(std::move(sorts));
     left.Epoch++;
-    // Its memo as it left the screen the first time with a head.
-    if (!left.MemoLeft) {
-      auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + FedOrder + "'");
-      if (!h->Eof()) left.MemoLeft = h->FieldByName("MemoInfo")->AsString();
+    // Its memo as it left the screen the first time with a head, and
+    // this time.
+    auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + FedOrder + "'");
+    if (!h->Eof()) {
+      left.MemoLast = h->FieldByName("MemoInfo")->AsString();
+      if (!left.MemoLeft) left.MemoLeft = left.MemoLast;
+    }
+    // The cashier window's remark as the order left the screen: what the
+    // burst that took it away found there, where that burst was one key
+    // that types nothing (an answer, a click, Enter, an F-key).
+    left.RemarkLeft.reset();
+    if (Window == TWindow::Cashier && Fed && Fed->Keys.size() == 1 && RemarkAtFeedOrder == FedOrder) {
+      const TPress& k = Fed->Keys[0];
+      if (!(k.Vk == 0 && k.Click.empty()) && k.Vk != 'V' && k.Vk != VK_BACK && k.Vk != VK_DELETE && k.Vk != VK_SPACE)
+        left.RemarkLeft = RemarkAtFeed;
     }
   }
+  if (Main && CurrentOrder() != FedOrder) CheckRecalledMemo();
   // The cashier window's next order starts with the quantity 1; what
   // the other windows' quantity field then holds is not followed.
   auto fresh = [this] {
@@ -1050,6 +1150,66 @@ void CounterRound::Note() {
     fresh();
   }
   Fed = nullptr;
+}
+
+bool CounterRound::MayTypeRemark(const TBurst& b, TFocus focus) {
+  bool moved = focus != TFocus::Code && focus != TFocus::Quantity && focus != TFocus::List &&
+               focus != TFocus::Lines && focus != TFocus::Elsewhere;
+  for (const TPress& p : b.Keys) {
+    const bool changes = (p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL)) ||
+                         p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_BACK || p.Vk == VK_DELETE || p.Vk == VK_SPACE;
+    if (p.Click == "customer" || (changes && moved)) return true;
+    // Any other key may take the focus to the remark (Tab, a dialog
+    // closed, a click).
+    if (!changes) moved = true;
+  }
+  return false;
+}
+
+// A held order back on screen (the cashier window) shows the remark it
+// left with, where the keys that brought it back typed nothing after.
+// Known fault: a remark typed after the order's first dish is not stored
+// (the head keeps the remark of its first dish), and the order recalled
+// shows the remark stored; counted apart, and the checkout and the slip
+// are then held to what is shown.
+void CounterRound::CheckRecalledMemo() {
+  RecalledMemo.reset();
+  if (Window != TWindow::Cashier || !CustomerField) return;
+  const String now = CurrentOrder();
+  const auto log = Logs.find(now);
+  if (log == Logs.end() || !log->second.RemarkLeft || (Fed && Fed->Keys.size() != 1)) return;
+  RecalledMemo = log->second.RemarkLeft;
+  RecalledOrder = now;
+  if (ShownFault.rfind("screen: remark ", 0) == 0) CustomerField->SetText(ShownFault.substr(15));
+  Stats.RecalledMemos++;
+  const String shown = CustomerField->Text();
+  if (shown == *RecalledMemo) return;
+  auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + now + "'");
+  if (!h->Eof() && shown == h->FieldByName("MemoInfo")->AsString()) {
+    Stats.RemarksLost++;
+    RecalledMemo = shown;
+    return;
+  }
+  Fail("memo shown: order " + now + " recalled shows the remark \"" + shown + "\", but it left the screen with \"" +
+       *RecalledMemo + "\"");
+}
+
+// The checkout opened on a recalled order shows the order's memo.
+void CounterRound::CheckCheckoutMemo() {
+  auto* checkout = dynamic_cast<TOthCheckOutForm*>(WaitingModalForm());
+  if (FeedingBox) return;
+  if (!checkout) {
+    CheckoutSeen = nullptr;
+    return;
+  }
+  if (checkout == CheckoutSeen) return;
+  CheckoutSeen = checkout;
+  if (!RecalledMemo || CurrentOrder() != RecalledOrder) return;
+  if (ShownFault.rfind("screen: checkout ", 0) == 0) checkout->etMemoInfo->SetText(ShownFault.substr(17));
+  Stats.CheckoutMemos++;
+  if (checkout->etMemoInfo->Text() != *RecalledMemo)
+    Fail("memo in the checkout: order " + RecalledOrder + " recalled shows the memo \"" +
+         checkout->etMemoInfo->Text() + "\" in its checkout, but it left the screen with \"" + *RecalledMemo + "\"");
 }
 
 // The modal dialogs' idle passes: the next burst, or, once the sequence
@@ -1176,13 +1336,19 @@ void CounterRound::RunRound(TWindow window, const char* name) {
     Settings.MemberPaySum = settingsPick.Chance(85);
     Settings.PaySumCoef = 1 + settingsPick.Below(3);
     std::vector<TBurst> bursts;
+    // Roads added later draw from a stream of their own too: the take-away
+    // entry's delivery address, a memo for an order held and recalled and
+    // its order slip.
+    std::mt19937 extraRandom = harness::SequenceRandom(round.Seed, String(name) + " extra", n);
+    TPick extraPick(extraRandom);
     const int actions = 4 + pick.Below(14);
     // At the cashier window an action on a line chosen in the order's grid
     // follows now and then, drawn from a stream of its own, so that the
     // other actions stay what they were.
     for (int i = 0; i < actions; ++i) {
-      AddAction(pick, bursts, window);
+      AddAction(pick, bursts, window, extraPick);
       if (window == TWindow::Cashier && linePick.Chance(15)) AddLineAction(linePick, bursts);
+      if (window == TWindow::TakeAway && extraPick.Chance(12)) AddAddress(extraPick, bursts);
     }
     if (window == TWindow::TakeAway && pick.Chance(70)) {
       // A box left open closed, a dish added in the code field (over
@@ -1198,7 +1364,21 @@ void CounterRound::RunRound(TWindow window, const char* name) {
         bursts.push_back(One(Click("member")));
         bursts.push_back(
             TBurst{{Key(VK_END), Key(VK_HOME, SIM_SHIFT), Typed(memberPick.One(kMemberTexts)), Key(VK_RETURN)}});
+        // (A box the lookup shows, listing several members, is closed
+        // before the keys go on: keys fed to it leave the model unsure of
+        // the member.)
+        bursts.push_back(One(Click(kCloseBoxes)));
+        // Then now and then 读卡, half of the times with no card on the
+        // reader (the member and the customer stay), and the box it may
+        // show closed.
+        if (memberPick.Chance(40)) {
+          TPress card = Click("read card");
+          card.Text = memberPick.Chance(50) ? String() : memberPick.One(kCards);
+          bursts.push_back(One(card));
+          bursts.push_back(One(Click(kCloseBoxes)));
+        }
       }
+      if (extraPick.Chance(45)) AddAddress(extraPick, bursts);
       if (pick.Chance(85)) {
         bursts.push_back(One(Click("code")));
         bursts.push_back(TBurst{{Key(VK_END), Key(VK_HOME, SIM_SHIFT), Typed(pick.One(kRealCodes))}});
@@ -1244,10 +1424,12 @@ void CounterRound::RunRound(TWindow window, const char* name) {
   std::printf("%d sequences run (with shortening), %d orders settled (%d of members), %d held, %d lines stored "
               "(%d adds the model was certain of); split checkouts: %d with cash, %d with vouchers, %d with a "
               "card; %d on account, %d free, %d returned; on the line chosen: %d 退菜, %d 赠菜, %d memos OK'd, "
-              "%d quantities typed\n",
+              "%d quantities typed; %d delivery addresses compared; memos of recalled orders compared: %d on "
+              "screen, %d in the checkout, %d on the slip; %d recalled showing the remark of their first dish (known fault)\n",
               Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines, Stats.Certain,
               Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned,
-              Stats.Returns, Stats.Gifts, Stats.Memos, Stats.Edits);
+              Stats.Returns, Stats.Gifts, Stats.Memos, Stats.Edits, Stats.Addresses,
+              Stats.RecalledMemos, Stats.CheckoutMemos, Stats.Slips, Stats.RemarksLost);
 }
 
 

@@ -10,7 +10,7 @@ namespace counter_harness {
 // the burst starts in (`inInfo`: in 客户信息). Typing there goes on at
 // the caret; keys typed where the focus is not known may reach either
 // field, or the member's; a key that moves the focus leaves it unknown.
-void CounterRound::ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, bool inMob) {
+void CounterRound::ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, bool inMob, bool inAddress) {
   TCustomerEntry& c = Customer;
   for (const TPress& p : b.Keys) {
     const bool text = (p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL));
@@ -20,11 +20,42 @@ void CounterRound::ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, boo
       // The member field entered, or a card read: the member looked up (a
       // read with no card on the reader looks nobody up).
       if (p.Click == "member" || (p.Click == "read card" && !p.Text.empty())) c.MemberLooked = true;
-      // A click into 客户信息 puts its caret at the end only of an empty
-      // text; the next burst finds the focus there.
+      // A click into 客户信息 (or 送餐地址) puts its caret at the end only
+      // of an empty text; the next burst finds the focus there.
       if (p.Click == "customer") c.CaretAtEnd = c.Info && c.Info->empty();
+      if (p.Click == "address") {
+        c.AddressAtEnd = c.Address && c.Address->empty();
+        c.AddressSelected = false;
+      }
       focus = TFocus::Unknown;
-      inInfo = inMob = false;
+      inInfo = inMob = inAddress = false;
+      continue;
+    }
+    if (inAddress) {
+      // Typed text goes on at the end, or replaces the text selected (End,
+      // then Shift+Home); Enter goes on to the dish code.
+      if (p.Vk == 0 && c.Address && (c.AddressAtEnd || c.AddressSelected)) {
+        c.Address = (c.AddressSelected ? String() : *c.Address) + p.Text;
+        c.AddressAtEnd = true;
+        c.AddressSelected = false;
+        continue;
+      }
+      if (changes) {
+        c.Address.reset();
+        continue;
+      }
+      if (p.Vk == VK_END && p.Mods == 0) {
+        c.AddressAtEnd = true;
+        c.AddressSelected = false;
+        continue;
+      }
+      if (p.Vk == VK_HOME) {
+        c.AddressSelected = p.Mods == SIM_SHIFT && c.AddressAtEnd;
+        c.AddressAtEnd = false;
+        continue;
+      }
+      focus = TFocus::Unknown;
+      inAddress = false;
       continue;
     }
     if (inMob) {
@@ -56,6 +87,7 @@ void CounterRound::ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, boo
     }
     if (focus == TFocus::Unknown && changes) {
       c.Info.reset();
+      c.Address.reset();
       c.MobTouched = c.MemberLooked = c.HandTyped = c.TouchedAfterMember = true;
       continue;
     }
@@ -78,20 +110,17 @@ void CounterRound::ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, boo
   }
 }
 
-// The members a text in the member field finds when it is looked up:
-// the member whose code it is, else those whose code holds it, else those
-// whose name holds it, else the walk-in guest; a member stopped or past
-// its valid date is refused and the order stays the walk-in guest's. A
-// part of one member's code, else name, takes that member; a part of
-// several members' takes none of them.
 std::set<String> CounterRound::MembersFound(const String& text) const {
   const String t = Trim(text);
   if (t.empty() || t == kWalkIn) return {kWalkIn};
   if (const TMember* m = MemberOf(t)) return {m->InUse ? m->Code : String(kWalkIn)};
-  for (const bool byName : {false, true}) {
+  // The whole name, then a part of the code, then a part of the name.
+  enum { kWholeName, kPartOfCode, kPartOfName };
+  for (const int step : {kWholeName, kPartOfCode, kPartOfName}) {
     std::vector<const TMember*> hits;
     for (const TMember& m : Members)
-      if ((byName ? m.Name : m.Code).find(t) != String::npos) hits.push_back(&m);
+      if (step == kWholeName ? m.Name == t : (step == kPartOfName ? m.Name : m.Code).find(t) != String::npos)
+        hits.push_back(&m);
     if (hits.size() == 1) return {hits[0]->InUse ? hits[0]->Code : String(kWalkIn)};
     if (hits.size() > 1) return {kWalkIn};
   }
@@ -226,7 +255,11 @@ void CounterRound::Model(const String& order, const TBurst& b, std::size_t from,
       SequenceTyped += p.Text;
     }
     // Y and N answer a question, or type themselves into a text field.
-    if ((p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_SPACE) && p.Mods == 0) log.Typed += p.Vk == VK_SPACE ? String(" ") : p.Vk == 'Y' ? String("yY") : String("nN");
+    if ((p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_SPACE) && p.Mods == 0) {
+      const String typed = p.Vk == VK_SPACE ? String(" ") : p.Vk == 'Y' ? String("yY") : String("nN");
+      log.Typed += typed;
+      SequenceTyped += typed;
+    }
   }
   TEntry& e = Entry;
   auto addText = [&](const String& t) {

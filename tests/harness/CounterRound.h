@@ -129,10 +129,13 @@
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
 #include "UOrderLineDialogs.h"
+#include "UOthCheckOutForm.h"
 #include "UOtherOrderForm.h"
+#include "UTempOrderAppendForm.h"
 #include "UToGoMainForm.h"
 #include "UUnionCheckoutForm.h"
 #include "db/JetSql.h"
+#include "rtl/Gbk.h"
 #include "rtl/Utf8.h"
 #include "vcl/Clipbrd.h"
 #include "win/Simulate.h"
@@ -263,15 +266,27 @@ const TFixtureMember kMembers[] = {
     {"88000002", "周储值", "充值金卡", 9200, 0, 1234500, 3000000, "使用", "2099-12-31", "13900002222", "88880000"},
     {"88000003", "吴停用", "普通会员", 5000, 7, 0, 500000, "停用", "2099-12-31", "13700003333", ""},
     {"88000004", "郑过期", "老主顾", 6000, 3, 0, 0, "使用", "2001-01-01", "", "44440000"},
+    // A name holding a staged member's whole name (张伟明 beside 张伟,
+    // 13800001), and a code inside another member's (660001 in 19660001):
+    // the whole name and the whole code take their own member, never the
+    // other.
+    {"19660001", "赵敏", "金卡会员", 8800, 0, 0, 0, "使用", "2099-12-31", "13600006666", ""},
+    {"660001", "张伟明", "普通会员", 9500, 2, 0, 0, "使用", "2099-12-31", "13500005555", "66660000"},
 };
 const char kWalkIn[] = "--------";
 const char kWalkInName[] = "普通宾客";
 // What a cashier types into the member field: codes, parts of codes and
 // names, the stopped and the expired member, a text naming several members,
-// one naming none. And the cards put on the reader (empty: no card).
+// one naming none; a whole name inside another's (张伟, the staged
+// member, beside 张伟明), a code inside another's (660001), a part of both
+// codes (6600) and of both names (张), a part of one name (伟明). And the
+// cards put on the reader (empty: no card).
 const std::vector<String> kMemberTexts = {"88000001", "林小满", "小满", "88000002", "周储值", "00002",
-                                          "88000003", "吴停用", "88000004", "郑过期", "8800000", "77777"};
-const std::vector<String> kCards = {"88000001", "88000002", "88000003", "88000004", ""};
+                                          "88000003", "吴停用", "88000004", "郑过期", "8800000", "77777",
+                                          "张伟",     "张伟明", "660001", "6600",   "张",     "伟明"};
+// (The reader reads a card's serial as eight hexadecimal digits: the
+// eight-digit codes.)
+const std::vector<String> kCards = {"88000001", "88000002", "88000003", "88000004", "", "19660001"};
 
 // Full-width digits read as the digits they show.
 inline String Narrow(const String& s) {
@@ -433,6 +448,8 @@ class CounterRound : public PosTest {
     bool SplitsUnknown = false;        // a split OK'd that the model did not follow
     String Typed;                      // every text typed or pasted while it was on screen
     std::optional<String> MemoLeft;    // its memo as it first left the screen
+    std::optional<String> MemoLast;    // and as it last left it
+    std::optional<String> RemarkLeft;  // the remark on screen as it last left it (none: not known)
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -511,17 +528,23 @@ class CounterRound : public PosTest {
   // 客户信息 may hold a text typed by hand before that, whether a key may
   // have changed 客户信息 after that, and whether one may have changed
   // 联系方式.
+  // The delivery address (送餐地址) alike: the text the field holds (none:
+  // not followed), starting with what the entry opened with, and whether
+  // typing goes on at its end or replaces it all.
   struct TCustomerEntry {
     std::optional<String> Info = String();
     bool CaretAtEnd = true;
     bool MemberLooked = false, HandTyped = false, TouchedAfterMember = false, MobTouched = false;
+    std::optional<String> Address = String();
+    bool AddressAtEnd = true, AddressSelected = false;
   };
   TCustomerEntry Customer;
   // The keys of a burst as they reach the customer fields, from the focus
-  // the burst starts in (`inInfo`: in 客户信息). Typing there goes on at
-  // the caret; keys typed where the focus is not known may reach either
-  // field, or the member's; a key that moves the focus leaves it unknown.
-  void ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, bool inMob);
+  // the burst starts in (`inInfo`: in 客户信息, `inAddress`: in 送餐地址).
+  // Typing there goes on at the caret; keys typed where the focus is not
+  // known may reach either field, or the member's; a key that moves the
+  // focus leaves it unknown.
+  void ModelCustomer(const TBurst& b, TFocus focus, bool inInfo, bool inMob, bool inAddress);
 
   // The members of the fixture (the staged ones and the round's own), as
   // each sequence starts: factor, points, consumption, stored value (money
@@ -541,11 +564,13 @@ class CounterRound : public PosTest {
     return nullptr;
   }
   // The members a text in the member field finds when it is looked up:
-  // the member whose code it is, else those whose code holds it, else those
-  // whose name holds it, else the walk-in guest; a member stopped or past
-  // its valid date is refused and the order stays the walk-in guest's. A
-  // part of one member's code, else name, takes that member; a part of
-  // several members' takes none of them.
+  // the member whose code it is, else those whose whole name it is, else
+  // those whose code holds it, else those whose name holds it, else the
+  // walk-in guest; a member stopped or past its valid date is refused and
+  // the order stays the walk-in guest's. The whole name of one member, a
+  // part of one member's code, else name, takes that member; a whole name
+  // of several members, or a part of several members' codes (else names),
+  // takes none of them (a box lists them).
   std::set<String> MembersFound(const String& text) const;
 
   void ReadMembers();
@@ -811,7 +836,7 @@ class CounterRound : public PosTest {
   std::vector<String> Raised;
   TWinControl *CodeField = nullptr, *QuantityField = nullptr, *DishList = nullptr, *AddButton = nullptr,
               *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr, *MemberField = nullptr,
-              *ReadCardButton = nullptr, *CustomMobField = nullptr;
+              *ReadCardButton = nullptr, *CustomMobField = nullptr, *AddressField = nullptr;
   // The cashier window's order grid and its buttons 赠菜, 修改备注, 退菜.
   TWinControl *OrderLines = nullptr, *GiftButton = nullptr, *MemoButton = nullptr, *ReturnButton = nullptr;
   bool Discounted = false;  // the whole-bill discount is on
@@ -841,6 +866,32 @@ class CounterRound : public PosTest {
   String Failure;
   std::vector<String> Findings;  // every rule broken, the first being Failure
   std::function<void()> Tamper;  // run on the stored rows before the rules read them
+  // A fault a rule's own test puts into what the cashier window shows of
+  // a recalled order's memo ("screen: remark <text>", "screen: checkout
+  // <text>", "screen: slip"): the remark after the recall, the checkout's
+  // memo as it opens, the slips printed; empty for none.
+  String ShownFault;
+  // The memo a recalled order must show (the cashier window): its memo as
+  // it last left the screen, while no key may have changed the remark
+  // since the recall; the order it is of.
+  std::optional<String> RecalledMemo;
+  String RecalledOrder;
+  // The cashier window's remark as the burst fed last found it, and the
+  // order then on screen.
+  String RemarkAtFeed, RemarkAtFeedOrder;
+  const TCustomForm* CheckoutSeen = nullptr;  // the checkout whose memo was compared
+  // The order slips (F9) printed for recalled orders, with the title (the
+  // memo) each must carry.
+  std::vector<std::pair<String, String>> SlipsWanted;
+  // Whether the keys of a burst fed from `focus` may change the cashier
+  // window's remark.
+  static bool MayTypeRemark(const TBurst& b, TFocus focus);
+  // The recalled order's memo compared where the cashier reads it: on
+  // screen once recalled (Note), in the checkout as it opens and on the
+  // order slip printed by F9 (Feed), on the slip's paper (the order
+  // rules).
+  void CheckRecalledMemo();
+  void CheckCheckoutMemo();
   // What an order's memo may hold that nobody typed: the window's remark
   // as it opened (and the cashier window's automatic one, "送" + a count
   // + "号桌").
@@ -850,6 +901,9 @@ class CounterRound : public PosTest {
     int Sequences = 0, Settled = 0, Held = 0, Lines = 0, MemberOrders = 0;
     int SplitCash = 0, SplitToken = 0, SplitCard = 0, OnAccount = 0, Free = 0, Returned = 0, Certain = 0;
     int Returns = 0, Gifts = 0, Memos = 0, Edits = 0;  // on a line the model knew
+    int Addresses = 0;  // take-away orders finished with a delivery address compared
+    int RecalledMemos = 0, CheckoutMemos = 0, Slips = 0;  // memos of recalled orders compared
+    int RemarksLost = 0;  // recalled orders showing the memo of their first dish (a known fault)
   } Stats;
 };
 
@@ -866,6 +920,31 @@ const char kMemberOrder[] =
     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | F5";
 const char kMemberSettled[] =
     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | click code | F5 | "
+    "click take-away list | F5 | F5 | Y | Enter";
+// An order held with a memo typed at the end of the window's remark,
+// another on screen given a memo of its own; the first recalled (the
+// second held in its place), its order slip printed (F9) and its checkout
+// opened and settled.
+const char kRecallMemoShown[] =
+    "type \"01001\" | Enter | click customer | End type \"少辣\" | click code | F2 | Y | type \"01002\" | Enter | "
+    "click customer | End type \"走冰\" | click code | F1 | Enter | Y | Y | click code | F9 | F5 | F5 | Y | Enter";
+// A delivery address typed in two goes, around the first dish.
+const char kAddress[] =
+    "click address | End type \"幸福路8号\" | click code | type \"01001\" | Enter | click address | "
+    "End type \"3单元\" Enter | F5 | click take-away list | F5 | F5 | Y | Enter";
+// 读卡 with no card on the reader after a member was typed, the order
+// finished and settled.
+const char kNoCardAfterMember[] =
+    "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000002\" Enter | "
+    "click 读卡 (no card) | close what is open | click code | F5 | click take-away list | F5 | F5 | Y | Enter";
+// A member typed by its whole name, which is inside another member's (a
+// box a lookup may show, listing members, closed before the keys go on).
+const char kWholeName[] =
+    "click code | type \"01001\" | Enter | click member | End Shift+Home type \"张伟\" Enter | close what is open | click code | F5 | "
+    "click take-away list | F5 | F5 | Y | Enter";
+// A member typed by its code, which is inside another member's.
+const char kCodeInside[] =
+    "click code | type \"01003\" | Enter | click member | End Shift+Home type \"660001\" Enter | close what is open | click code | F5 | "
     "click take-away list | F5 | F5 | Y | Enter";
 const char kHandTyped[] = "type \"王先生\" | click code | type \"01001\" | Enter | F5";
 // A name typed by hand, then a member: the name stays, the member's phones

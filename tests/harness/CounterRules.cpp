@@ -42,9 +42,14 @@ void CounterRound::ExpectRulesFind(const TRuleCase* cases, std::size_t count) {
     Tamper = nullptr;
     const String clean = RunSequence(keys, TPrinter::Answers);
     EXPECT_EQ(clean, "") << "the stored rows break a rule before any fault is put in: " << c.Keys;
-    Tamper = [this, &c] { Exec(c.Fault); };
+    // (A fault in what the cashier window shows is put in as the
+    // sequence runs.)
+    const bool shown = String(c.Fault).rfind("screen: ", 0) == 0;
+    if (shown) ShownFault = c.Fault;
+    else Tamper = [this, &c] { Exec(c.Fault); };
     RunSequence(keys, TPrinter::Answers);
     Tamper = nullptr;
+    ShownFault.clear();
     String found;
     for (const String& f : Findings) found += (found.empty() ? "" : "; ") + f;
     EXPECT_NE(found.find(c.Rule), String::npos)

@@ -10,7 +10,7 @@ namespace counter_harness {
 
 void CounterRound::CheckMemberRules(const TStored& s) {
   auto heads = Query("select OrderID, OrderState, PaidUpM, MemberCode, MemberName, IsMemberOrder, MemberDiscount, "
-                     "Discount, CustomInfo, CustomMob from OrderInfo order by OrderID");
+                     "Discount, CustomInfo, CustomMob, MemoInfo from OrderInfo order by OrderID");
   // What paid member orders earn: points and consumption per member.
   std::map<String, std::pair<int, long long>> earned;
   for (heads->First(); !heads->Eof(); heads->Next()) {
@@ -77,6 +77,13 @@ void CounterRound::CheckMemberRules(const TStored& s) {
         Fail("customer text: order " + id + " (" + state + ") of " + code + " stores the customer \"" + info +
              "\", phone \"" + mob + "\", not " + (checkInfo ? "\"" + wantInfo + "\"" : String("(any)")) + ", " +
              (checkMob ? "\"" + wantMob + "\"" : String("(any)")));
+      // The delivery address: what 送餐地址 held when the order was
+      // finished, as the keys typed it there.
+      const String address = f("MemoInfo")->AsString();
+      if (Finished && Customer.Address && address != *Customer.Address)
+        Fail("delivery address: order " + id + " (" + state + ") stores 送餐地址 \"" + address +
+             "\", but the field held \"" + *Customer.Address + "\" when the order was finished");
+      if (Finished && Customer.Address && !Customer.Address->empty()) ++Stats.Addresses;
     }
   }
   // Each member's points, consumption and stored value: as the fixture
@@ -132,6 +139,25 @@ const TRuleCase kMemberRuleCases[] = {
     {"customer text", TWindow::TakeAway, false, kHandTyped, "update OrderInfo set CustomInfo = '王'"},
     {"customer text", TWindow::TakeAway, false, kHandTypedMember, "update OrderInfo set CustomInfo = '周储值[充值金卡]'"},
     {"customer text", TWindow::TakeAway, false, kHandTypedMember, "update OrderInfo set CustomMob = ''"},
+    // 读卡 with no card after a member: the order stored as the walk-in
+    // guest's, or with the customer's texts emptied, as a read that
+    // changed the member would leave it.
+    {"member taken", TWindow::TakeAway, false, kNoCardAfterMember,
+     "update OrderInfo set MemberCode = '--------', MemberName = '普通宾客', IsMemberOrder = false"},
+    {"customer text", TWindow::TakeAway, false, kNoCardAfterMember, "update OrderInfo set CustomInfo = ''"},
+    // A whole name inside another's: the order stored for the other
+    // member, or for nobody, as a lookup without the whole-name step
+    // leaves it.
+    {"member taken", TWindow::TakeAway, false, kWholeName,
+     "update OrderInfo set MemberCode = '660001', MemberName = '张伟明'"},
+    {"member taken", TWindow::TakeAway, false, kCodeInside,
+     "update OrderInfo set MemberCode = '19660001', MemberName = '赵敏'"},
+    {"member taken", TWindow::TakeAway, false, kWholeName,
+     "update OrderInfo set MemberCode = '--------', MemberName = '普通宾客', IsMemberOrder = false"},
+    // The delivery address stored as it was before the last part typed,
+    // or not at all.
+    {"delivery address", TWindow::TakeAway, false, kAddress, "update OrderInfo set MemoInfo = '幸福路8号'"},
+    {"delivery address", TWindow::TakeAway, false, kAddress, "update OrderInfo set MemoInfo = ''"},
     // A member replaced by the walk-in guest: the member's name and phones
     // kept.
     {"customer text", TWindow::TakeAway, false, kWalkInAfterMember,

@@ -101,6 +101,26 @@ void CounterRound::CheckOrderRules(const TStored& s) {
   if (missing > notPrinted)
     Fail("the receipt of order " + missingId + " counts as printed but never reached the printer (" +
          IntToStr(missing) + " missing, " + IntToStr(notPrinted) + " reported unprinted)");
+
+  // The order slip printed (F9) for a recalled order carries its memo as
+  // its title, as the printer takes text (GBK); the slips go to the
+  // kitchen's port, a file that takes every job.
+  std::string slips;
+  if (fs::exists(Folder + "PrinterCOM1.bin")) {
+    std::ifstream in(Folder + "PrinterCOM1.bin", std::ios::binary);
+    slips.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (const auto& [id, title] : SlipsWanted) {
+    if (title.empty()) continue;
+    const std::string gbk = Utf8ToGbk(title);
+    if (ShownFault == "screen: slip")
+      for (std::size_t at = slips.find(gbk); at != std::string::npos; at = slips.find(gbk)) slips.erase(at, gbk.size());
+    if (slips.find(gbk) == std::string::npos || slips.find(id.c_str()) == std::string::npos) {
+      Fail("memo on the slip: the order slip of order " + id + " recalled does not carry its memo \"" + title +
+           "\"");
+      break;
+    }
+  }
 }
 
 // A memo typed for an order held (after the 送 its remark starts with),
@@ -120,6 +140,11 @@ const TRuleCase kOrderRuleCases[] = {
     // first stored with the memo of the second.
     {"order memo", TWindow::Cashier, false, kRecallMemo,
      "update OrderInfo set MemoInfo = '送走冰1号桌' where MemoInfo = '送少辣1号桌'"},
+    // The recalled order's memo shown as the other order's: on screen, in
+    // its checkout, missing from its slip.
+    {"memo shown", TWindow::Cashier, false, kRecallMemoShown, "screen: remark 送1号桌走冰"},
+    {"memo in the checkout", TWindow::Cashier, false, kRecallMemoShown, "screen: checkout 送1号桌走冰"},
+    {"memo on the slip", TWindow::Cashier, false, kRecallMemoShown, "screen: slip"},
     // A settled order stored as held: its message counts a settlement.
     {"times, but", TWindow::Cashier, false, kSettle, "update OrderInfo set OrderState = '挂单'"},
     {"though no box was ticked", TWindow::Cashier, false, kSettle, "update OrderInfo set PrintOrder = ''"},

@@ -274,6 +274,11 @@ std::vector<TShownControl> MakeControls() {
       // as plain digits.
       {"platform_DBEdit_PriceFormatted", K::Number, "Price", Plain<TDBEdit>(), TextOf, nullptr, false, false, nullptr,
        [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetDisplayFormat("¥0.00"); }},
+      // Money in its currency form (the field marked as money, no display
+      // format): the currency sign and the grouping of the regional
+      // settings once left.
+      {"platform_DBEdit_PriceCurrency", K::Number, "Price", Plain<TDBEdit>(), TextOf, nullptr, false, false, nullptr,
+       [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetCurrency(true); }},
       {"platform_DBEdit_Born", K::Date, "Born", Plain<TDBEdit>(), TextOf, DateOnlyText},
       // Grid family A.
       {"gridA_wwDBEdit_Name", K::Text, "Name", Plain<TwwDBEdit>(), TextOf, nullptr, true},
@@ -353,6 +358,8 @@ std::vector<TShownControl> MakeControls() {
       // format as a number, and that number stored.
       {"gridA_wwDBEdit_PriceMinusAfter", K::Number, "Price", Plain<TwwDBEdit>(), TextOf, nullptr, false, false, nullptr,
        [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetDisplayFormat(kMinusAfterFormat); }},
+      {"gridA_wwDBEdit_PriceCurrency", K::Number, "Price", Plain<TwwDBEdit>(), TextOf, nullptr, false, false, nullptr,
+       [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetCurrency(true); }},
       // The skinned library.
       {"skin_suiDBEdit_Name", K::Text, "Name", Plain<TsuiDBEdit>(), TextOf, nullptr, true},
       {"skin_suiDBEdit_Price", K::Number, "Price", Plain<TsuiDBEdit>(), TextOf},

@@ -506,6 +506,7 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
   TField* field = c.Field[0] ? Items->FieldByName(c.Field) : nullptr;
   for (int i = 0; i < Items->FieldCount(); ++i) Items->Fields()->Fields(i)->ReadOnly = false;
   dynamic_cast<TCurrencyField*>(Items->FieldByName("Price"))->SetDisplayFormat("");
+  dynamic_cast<TCurrencyField*>(Items->FieldByName("Price"))->SetCurrency(false);
   if (field && c.PrepareField) c.PrepareField(field);
   if (field) field->ReadOnly = ReadOnlyField;
   // A number field edited as text: what is typed is what is stored.
@@ -714,7 +715,11 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
         // Focused, a number field's edit shows its number as it is typed:
         // plain digits that read as the row's value (a field with a
         // display format and no edit format edits in its display format).
-        if (valued && !fixed && c.Shown && !c.PrepareField) {
+        // (A field in its currency form, no display format, edits as
+        // plain digits.)
+        auto* numeric = dynamic_cast<TNumericField*>(field);
+        const bool displayFormatted = c.PrepareField && (!numeric || !numeric->GetDisplayFormat().empty());
+        if (valued && !fixed && c.Shown && !displayFormatted) {
           String stored;
           const String shown = c.Shown(control);
           if (ShowsStored(c, control, shown, Record, stored) != 1)
@@ -897,7 +902,9 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
         if (c.PrepareField) c.PrepareField(stored);
       }
       const String shown = c.Shown(control);
-      const std::optional<String> want = c.Expected ? c.Expected(control, stored) : ExpectedFieldText(stored);
+      std::optional<String> want = c.Expected ? c.Expected(control, stored) : ExpectedFieldText(stored);
+      // (Money in its currency form edits to the currency's decimals.)
+      if (control->Focused() && CurrencyEditText(stored)) want = CurrencyEditText(stored);
       if (!want) return;
       const String expected = *want;
       if (shown != expected)

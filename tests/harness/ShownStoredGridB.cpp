@@ -56,6 +56,9 @@ void AddGridBShownControls(std::vector<TShownControl>& Controls) {
   Controls.push_back({"gridB_DBEditEh_PriceFormatted", K::Number, "Price",
                       Plain<TDBEditEh>(), TextOf, nullptr, false, false, nullptr,
                       [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetDisplayFormat("¥0.00"); }});
+  // Money in its currency form: the field marked as money, no format.
+  Controls.push_back({"gridB_DBEditEh_PriceCurrency", K::Number, "Price", Plain<TDBEditEh>(), TextOf, nullptr, false,
+                      false, nullptr, [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetCurrency(true); }});
   Controls.push_back({"gridB_DBComboBoxEh_Name", K::List, "Name",
                       [](TForm* f, const TShownContext&) -> TWinControl* {
                         auto* c = new TDBComboBoxEh(f);

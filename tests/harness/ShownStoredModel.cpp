@@ -208,6 +208,13 @@ std::optional<String> ExpectedFieldText(TField* f) {
   return std::nullopt;
 }
 
+std::optional<String> CurrencyEditText(TField* f) {
+  auto* money = dynamic_cast<TCurrencyField*>(f);
+  if (!money || !money->Currency || !money->GetDisplayFormat().empty() || !money->EditFormat.empty() || f->IsNull())
+    return std::nullopt;
+  return FixedDecimal(money->AsCurrency().Val, 4, FormatSettings.CurrencyDecimals, false);
+}
+
 // A stored date and time taken apart by the harness, to the second.
 harness::TDateParts StoredParts(TField* f) {
   harness::TDateParts p = harness::DateParts(f->AsDateTime().Val);

@@ -431,6 +431,12 @@ String FloatText(double v, int Digits = 15);
 // for a number the harness does not write (a float past fifteen digits or
 // one written with an exponent, a number with a display format of its own).
 std::optional<String> ExpectedFieldText(TField* f);
+// What a focused edit shows of a money field in its currency form (marked
+// as money, no display or edit format): the number to the currency's
+// decimals, no sign of the currency, no grouping (half a unit of the last
+// place away from zero). Nothing for any other field, whose focused edit
+// shows what ExpectedFieldText or the plain number gives.
+std::optional<String> CurrencyEditText(TField* f);
 
 // A stored date and time taken apart by the harness, to the second.
 harness::TDateParts StoredParts(TField* f);

@@ -45,6 +45,10 @@ int ShownStoredRound::ShowsStored(const TShownControl& c, TWinControl* control, 
     return f->AsLargeInt() == digits ? 1 : 0;
   }
   if (name == "Price") {
+    // A focused edit of money in its currency form shows it to the
+    // currency's decimals.
+    if (c.PrepareField) c.PrepareField(f);
+    if (const std::optional<String> edit = CurrencyEditText(f); edit && control->Focused()) return Shown == *edit ? 1 : 0;
     if (scale > 4) return -1;
     for (int i = scale; i < 4; ++i) digits *= 10;
     return f->AsCurrency().Val == digits ? 1 : 0;
@@ -259,6 +263,12 @@ TEST_F(ShownStoredRules, RulesFindTheirFaults) {
        {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
       {"shown \"¥12.13\" but stored \"¥12.50\"", "gridB_DBEditEh_PriceFormatted", 1, false,
        {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
+      // Money in its currency form (the regional currency sign, no
+      // display format) alike.
+      {"shown \"\xEF\xBF\xA5" "12.13\" but stored \"\xEF\xBF\xA5" "12.50\"", "platform_DBEdit_PriceCurrency", 1,
+       false, {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
+      {"shown \"\xEF\xBF\xA5" "12.13\" but stored \"\xEF\xBF\xA5" "12.50\"", "gridB_DBEditEh_PriceCurrency", 1,
+       false, {selectAll, typed("12.125"), post}, "update Items set Price = 12.5 where Id = 1", false},
       // Money below a yuan shown by a display format's negative section
       // (the minus after it), stored with its minus lost.
       {"shown \"0.50-\" but stored \"0.50\"", "gridA_wwDBEdit_PriceMinusAfter", 1, false,
