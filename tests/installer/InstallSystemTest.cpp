@@ -759,7 +759,7 @@ TEST(LoginLimits, EachSizeOfALineIsInKilobytes) {
     SCOPED_TRACE(c.item);
     const std::vector<String> conf = {"*    -    " + String(c.item) + "    7\n"};
     bool found = false;
-    for (const TResourceLimit& l : LoginLimitsFrom(first, conf, "cashier", {"cashier"}, false)) {
+    for (const TResourceLimit& l : LoginLimitsFrom(first, conf, TLoginAccount{"cashier", 990, 990, {{"cashier", 990}}})) {
       if (l.Resource != c.resource) continue;
       found = true;
       EXPECT_EQ(l.Soft, c.limit);
