@@ -9,6 +9,7 @@
 #include "CommCtrlInternal.h"
 #include "StdCtlCommon.h"
 #include "StdCtlList.h"
+#include "rtl/SysUtils.h"
 
 using namespace stdctl;
 
@@ -194,8 +195,11 @@ struct ListBox {
     if (HasStrings()) it.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
     else it.data = static_cast<ULONG_PTR>(lParam);
     if (sortable && (Style() & LBS_SORT) && HasStrings()) {
-      auto pos = std::upper_bound(items.begin(), items.end(), it,
-                                  [](const Item& a, const Item& b) { return CompareNoCase(a.text, b.text) < 0; });
+      // The order of the control's own sorted list of items (a string list
+      // sorted by AnsiCompareText, a new item before its equals), so that an
+      // item keeps its index when the items move between list and window.
+      auto pos = std::lower_bound(items.begin(), items.end(), it,
+                                  [](const Item& a, const Item& b) { return AnsiCompareText(a.text, b.text) < 0; });
       at = static_cast<int>(pos - items.begin());
     } else if (at < 0 || at > Count()) {
       at = Count();

@@ -10,6 +10,7 @@
 #include "CommCtrlInternal.h"
 #include "TreeViewImageLists.h"
 #include "comctl/ListViewApi.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -486,7 +487,9 @@ int Insert(ListView* v, const LVITEM* in) {
     String key(in->pszText);
     i = 0;
     while (i < Count(v)) {
-      int c = CompareText(v->items[static_cast<size_t>(i)].text, key);
+      // The order of every sorted list of the platform (Chinese by its GBK
+      // codes, Latin letters without regard to case).
+      int c = ::AnsiCompareText(v->items[static_cast<size_t>(i)].text, key);
       if ((sort & LVS_SORTASCENDING) ? c > 0 : c < 0) break;
       ++i;
     }

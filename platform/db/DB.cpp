@@ -835,8 +835,17 @@ void TCurrencyField::RefuseLostAmount(const String& Text, const ::Currency& Valu
 // text, which SetAsStringValue reads).
 void TCurrencyField::SetAsFloatValue(double Value) {
   ::Currency c;
-  if (!dbtext::MoneyFromStored(Value, c))
-    DatabaseError(FloatToStr(Value) + " is not a valid value for field '" + DisplayName() + "'", DataSet());
+  if (!dbtext::MoneyFromStored(Value, c)) RefusePastRange(FloatToStr(Value));
+  SetAsCurrencyValue(c);
+}
+
+void TCurrencyField::RefusePastRange(const String& Amount) {
+  DatabaseError(Amount + " is not a valid value for field '" + DisplayName() + "'", DataSet());
+}
+
+void TCurrencyField::SetAsLargeIntValue(std::int64_t Value) {
+  ::Currency c;
+  if (!dbtext::MoneyFromStored(Value, c)) RefusePastRange(std::to_string(Value));
   SetAsCurrencyValue(c);
 }
 
@@ -844,8 +853,12 @@ void TCurrencyField::SetAsStringValue(const String& Value) {
   String t = dbtext::Trim(Value);
   if (t.empty()) return SetData(Null());
   ::Currency c;
-  if (!TryStrToCurr(t, c))
+  double number;
+  if (!TryStrToCurr(t, c)) {
+    // A number all the same lies past the money range.
+    if (dbtext::ParseNumber(t, number, true)) RefusePastRange(t);
     DatabaseError("'" + Value + "' is not a valid floating point value for field '" + DisplayName() + "'", DataSet());
+  }
   // A digit other than 0 before the exponent: the amount typed is not 0.
   if (t.substr(0, t.find_first_of("eE")).find_first_of("123456789") != String::npos)
     RefuseLostAmount("'" + Value + "'", c);
@@ -856,6 +869,7 @@ void TCurrencyField::SetAsVariantValue(const Variant& Value) {
   if (Value.IsNull() || Value.IsEmpty()) return SetData(Null());
   if (Value.IsString()) return SetAsStringValue(Value.RawString());
   if (Value.VType() == varDouble || Value.VType() == varSingle) return SetAsFloatValue(Value.AsDouble());
+  if (Value.IsOrdinal() && Value.VType() != varBoolean) return SetAsLargeIntValue(Value.AsInt64());
   SetAsCurrencyValue(Value.AsCurrency());
 }
 

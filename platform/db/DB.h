@@ -510,6 +510,7 @@ class TFloatField : public TNumericField {
   Variant GetAsVariant() override;
   void SetAsStringValue(const String& Value) override;
   void SetAsIntegerValue(int Value) override { SetAsFloatValue(Value); }
+  void SetAsLargeIntValue(std::int64_t Value) override { SetAsFloatValue(static_cast<double>(Value)); }
   void SetAsFloatValue(double Value) override;
   void SetAsCurrencyValue(const ::Currency& Value) override { SetAsFloatValue(Value.ToDouble()); }
   void SetAsVariantValue(const Variant& Value) override;
@@ -537,6 +538,9 @@ class TCurrencyField : public TFloatField {
   ::Currency GetAsCurrency() override;
   Variant GetAsVariant() override;
   String GetAsString() override;
+  // Whole yuan are kept exactly up to ::Currency::MaxWholeYuan either way.
+  void SetAsIntegerValue(int Value) override { SetAsLargeIntValue(Value); }
+  void SetAsLargeIntValue(std::int64_t Value) override;
   void SetAsFloatValue(double Value) override;
   void SetAsCurrencyValue(const ::Currency& Value) override;
   void SetAsStringValue(const String& Value) override;
@@ -544,6 +548,8 @@ class TCurrencyField : public TFloatField {
 
  private:
   void RefuseLostAmount(const String& Text, const ::Currency& Value);
+  // An amount past the money range, named as it was given.
+  [[noreturn]] void RefusePastRange(const String& Amount);
 };
 
 class TBCDField : public TCurrencyField {

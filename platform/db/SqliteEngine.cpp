@@ -1146,12 +1146,18 @@ Variant JetValue(TJetKind kind, int type, std::int64_t i, double d, std::string_
       return Variant(asDouble());
     case TJetKind::Currency: {
       Currency c;
+      // A text is an amount only when it is a number whole ("12.5"): a
+      // date, a sign of currency or a decimal comma is not read as the
+      // number it begins with.
+      double number = 0;
+      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT && !dbtext::ParseNumber(text, number, true))
+        return Variant(String(text));
       if (type == SQLITE_INTEGER ? dbtext::MoneyFromStored(static_cast<std::int64_t>(i), c)
-                                 : dbtext::MoneyFromStored(asDouble(), c))
+                                 : dbtext::MoneyFromStored(type == SQLITE_FLOAT ? d : number, c))
         return Variant(c);
-      // A number past money's range (another program wrote it) is handed
-      // on as its text, so that its row still reads; the money field marks
-      // it (TCurrencyField::StoredOutOfRange).
+      // A number past money's range, or a text that is no amount (another
+      // program wrote them), is handed on as a text, so that its row still
+      // reads; the money field marks it (TCurrencyField::StoredOutOfRange).
       return Variant(type == SQLITE_INTEGER ? String(std::to_string(i)) : dbtext::FloatText(asDouble()));
     }
     case TJetKind::DateTime: {

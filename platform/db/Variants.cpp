@@ -137,7 +137,12 @@ double Variant::AsDouble() const { return NumberOf(varDouble); }
 
 Currency Variant::AsCurrency() const {
   if (Type == varCurrency) return Currency::FromRaw(U.I);
-  if (IsIntegerCode(Type)) return Currency(static_cast<long long>(U.I));
+  if (IsIntegerCode(Type)) {
+    // Whole yuan past the money range (922337203685477) would wrap.
+    if (U.I > INT64_MAX / 10000 || U.I < -(INT64_MAX / 10000))
+      throw EVariantError("Arithmetic overflow converting variant to Currency");
+    return Currency(static_cast<long long>(U.I));
+  }
   if (Type == varString || Type == varOleStr) {
     Currency c;
     if (TryStrToCurr(S, c)) return c;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "rtl/Utf8.h"
 
@@ -892,6 +893,61 @@ constexpr TItemMessages kComboBoxMessages{CB_GETCOUNT,     CB_GETLBTEXTLEN,  CB_
                                           CB_SETITEMDATA,  CB_ADDSTRING,     CB_INSERTSTRING, CB_DELETESTRING,
                                           CB_RESETCONTENT, CB_FINDSTRINGEXACT, CB_ERR,     "Insufficient memory for combo box"};
 
+// A sorted list or combo box keeps one order, in the items it keeps while it
+// has no window and in its window: that of the kept string list
+// (AnsiCompareText, a new item before its equals), which the window's own
+// sorting follows. The item chosen is the same item on either side.
+namespace {
+
+// Sorts the kept items; returns where the chosen item (by index) now stands.
+int SortKeptItems(TStringList* Kept, int Chosen) {
+  if (Kept->Sorted()) return Chosen;
+  // The string list's sort is stable: the same sort of the indexes tells
+  // where each item goes.
+  std::vector<int> order(static_cast<std::size_t>(Kept->Count()));
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [Kept](int a, int b) { return AnsiCompareText(Kept->Strings(a), Kept->Strings(b)) < 0; });
+  Kept->SetSorted(true);
+  auto at = std::find(order.begin(), order.end(), Chosen);
+  return at == order.end() ? Chosen : static_cast<int>(at - order.begin());
+}
+
+// Keeps the window's items, in the window's order (sorted after it when the
+// control is sorted); returns the chosen item's index among them.
+int KeepWindowItems(HWND h, const TItemMessages& M, TStringList* Kept, bool Sorted, int Chosen) {
+  Kept->Clear();
+  Kept->SetSorted(false);
+  const int n = static_cast<int>(SendMessage(h, M.GetCount, 0, 0));
+  for (int i = 0; i < n; ++i)
+    Kept->AddObject(ItemText(h, M.GetTextLen, M.GetText, i),
+                    reinterpret_cast<TObject*>(SendMessage(h, M.GetItemData, static_cast<WPARAM>(i), 0)));
+  return Sorted ? SortKeptItems(Kept, Chosen) : Chosen;
+}
+
+// Puts the kept items into a new window and empties the kept list; returns
+// where the chosen item stands in the window. Kept items already in the
+// window's order go in as they are; others through the window's sorting,
+// the chosen item followed.
+int MoveKeptItems(HWND h, const TItemMessages& M, TStringList* Kept, bool Sorted, int Chosen) {
+  const bool asKept = !Sorted || Kept->Sorted();
+  int chosen = Chosen;
+  for (int i = 0; i < Kept->Count(); ++i) {
+    const String item = Kept->Strings(i);
+    const LPARAM text = reinterpret_cast<LPARAM>(item.c_str());
+    const LRESULT at = asKept ? SendMessage(h, M.InsertString, static_cast<WPARAM>(-1), text)
+                              : SendMessage(h, M.AddString, 0, text);
+    if (at < 0) continue;
+    SendMessage(h, M.SetItemData, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(Kept->Objects(i)));
+    if (i == Chosen) chosen = static_cast<int>(at);
+    else if (i > Chosen && Chosen >= 0 && at <= chosen) ++chosen;
+  }
+  Kept->Clear();
+  return chosen;
+}
+
+}  // namespace
+
 class TListBoxStrings : public TNativeItemStrings {
  public:
   explicit TListBoxStrings(TCustomListBox* ListBox) : TNativeItemStrings(ListBox, kListBoxMessages), FListBox(ListBox) {}
@@ -930,6 +986,8 @@ QUILLA_PUBLISHED(TListBox,
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner), FSaveItems(std::make_unique<TStringList>()), FItems(std::make_unique<TListBoxStrings>(this)),
       FCanvas(std::make_unique<TControlCanvas>()) {
+  // The window takes every item added, equal ones too: so do the kept items.
+  FSaveItems->SetDuplicates(dupAccept);
   FControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
   SetBounds(0, 0, 121, 97);
   SetTabStop(true);
@@ -970,26 +1028,16 @@ void TCustomListBox::CreateWnd() {
     SendMessage(FHandle, LB_SETCOUNT, static_cast<WPARAM>(FCount), 0);
   } else if (FSaveItems->Count()) {
     SendMessage(FHandle, WM_SETREDRAW, FALSE, 0);
-    for (int i = 0; i < FSaveItems->Count(); ++i) {
-      auto r = SendMessage(FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FSaveItems->Strings(i).c_str()));
-      SendMessage(FHandle, LB_SETITEMDATA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(FSaveItems->Objects(i)));
-    }
+    FSaveItemIndex = MoveKeptItems(FHandle, kListBoxMessages, FSaveItems.get(), FSorted, FSaveItemIndex);
     SendMessage(FHandle, WM_SETREDRAW, TRUE, 0);
-    FSaveItems->Clear();
   }
   if (FSaveItemIndex >= 0) SetItemIndex(FSaveItemIndex);
   FSaveItemIndex = -1;
 }
 
 void TCustomListBox::DestroyWnd() {
-  if (FHandle && !IsVirtual()) {
-    FSaveItems->Clear();
-    int n = static_cast<int>(SendMessage(FHandle, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i)
-      FSaveItems->AddObject(ItemText(FHandle, LB_GETTEXTLEN, LB_GETTEXT, i),
-                            reinterpret_cast<TObject*>(SendMessage(FHandle, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
-    FSaveItemIndex = ItemIndex();
-  }
+  if (FHandle && !IsVirtual())
+    FSaveItemIndex = KeepWindowItems(FHandle, kListBoxMessages, FSaveItems.get(), FSorted, ItemIndex());
   TWinControl::DestroyWnd();
 }
 
@@ -1030,7 +1078,8 @@ void TCustomListBox::SetStyle(TListBoxStyle Value) {
 void TCustomListBox::SetSorted(bool Value) {
   if (FSorted == Value) return;
   FSorted = Value;
-  if (!FHandle) FSaveItems->SetSorted(Value);
+  if (!Value) FSaveItems->SetSorted(false);
+  else if (!FHandle) FSaveItemIndex = SortKeptItems(FSaveItems.get(), FSaveItemIndex);
   RecreateWnd();
 }
 
@@ -1267,6 +1316,7 @@ QUILLA_PUBLISHED(TComboBox,
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     : TWinControl(AOwner), FSaveItems(std::make_unique<TStringList>()), FItems(std::make_unique<TComboBoxStrings>(this)),
       FCanvas(std::make_unique<TControlCanvas>()) {
+  FSaveItems->SetDuplicates(dupAccept);
   FControlStyle = TControlStyle{csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
   SetBounds(0, 0, 145, 21);
   SetTabStop(true);
@@ -1301,13 +1351,8 @@ void TCustomComboBox::CreateWnd() {
   TWinControl::CreateWnd();
   SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
   if (FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable) SendMessage(FHandle, CB_SETITEMHEIGHT, 0, FItemHeight);
-  if (FSaveItems->Count()) {
-    for (int i = 0; i < FSaveItems->Count(); ++i) {
-      auto r = SendMessage(FHandle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FSaveItems->Strings(i).c_str()));
-      SendMessage(FHandle, CB_SETITEMDATA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(FSaveItems->Objects(i)));
-    }
-    FSaveItems->Clear();
-  }
+  if (FSaveItems->Count())
+    FSaveItemIndex = MoveKeptItems(FHandle, kComboBoxMessages, FSaveItems.get(), FSorted, FSaveItemIndex);
   if (FSaveItemIndex >= 0) {
     SendMessage(FHandle, CB_SETCURSEL, static_cast<WPARAM>(FSaveItemIndex), 0);
     FSaveItemIndex = -1;
@@ -1321,14 +1366,9 @@ void TCustomComboBox::CreateWnd() {
 }
 
 void TCustomComboBox::DestroyWnd() {
-  if (FHandle) {
-    FSaveItems->Clear();
-    int n = static_cast<int>(SendMessage(FHandle, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i)
-      FSaveItems->AddObject(ItemText(FHandle, CB_GETLBTEXTLEN, CB_GETLBTEXT, i),
-                            reinterpret_cast<TObject*>(SendMessage(FHandle, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
-    FSaveItemIndex = static_cast<int>(SendMessage(FHandle, CB_GETCURSEL, 0, 0));
-  }
+  if (FHandle)
+    FSaveItemIndex = KeepWindowItems(FHandle, kComboBoxMessages, FSaveItems.get(), FSorted,
+                                     static_cast<int>(SendMessage(FHandle, CB_GETCURSEL, 0, 0)));
   TWinControl::DestroyWnd();
 }
 
@@ -1371,7 +1411,8 @@ void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
 void TCustomComboBox::SetSorted(bool Value) {
   if (FSorted == Value) return;
   FSorted = Value;
-  if (!FHandle) FSaveItems->SetSorted(Value);
+  if (!Value) FSaveItems->SetSorted(false);
+  else if (!FHandle) FSaveItemIndex = SortKeptItems(FSaveItems.get(), FSaveItemIndex);
   RecreateWnd();
 }
 

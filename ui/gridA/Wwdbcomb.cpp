@@ -252,7 +252,9 @@ void TwwDBCustomComboBox::FillDropDownList() {
     }
   }
   if (!mru && FItems->Sorted())
-    std::sort(entries.begin(), entries.end(), [](const String& a, const String& b) { return AnsiCompareText(a, b) < 0; });
+    // Stable: items equal in the order keep the order of the sorted items.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const String& a, const String& b) { return AnsiCompareText(a, b) < 0; });
   if (mru) {
     int m = MRUCount();
     int n = FHistoryList->List()->Count();

@@ -266,7 +266,16 @@ bool TwwCustomDBGrid::CommitEditText() {
 // ===========================================================================
 // Ditto
 
+namespace {
+// Set when the last ditto was refused in a box: its key is then taken.
+bool gDittoRefused = false;
+// Set while a ditto key is handled: the box of a refusal reads the
+// messages, the key itself among them, which is then that same ditto.
+bool gDittoRunning = false;
+}  // namespace
+
 bool TwwCustomDBGrid::DittoField(TField* Field, TwwDittoDirection Direction) {
+  gDittoRefused = false;
   if (!Field) return false;
   const TwwDittoOptions o = FDittoAttributes->Options;
   if (o.Contains(wwdoSkipReadOnlyFields) && (Field->ReadOnly || ColumnByName(Field->FieldName)->ReadOnly()))
@@ -285,9 +294,22 @@ bool TwwCustomDBGrid::DittoField(TField* Field, TwwDittoDirection Direction) {
   // leaves the record as it was.
   TDataSet* ds = FDataLink->DataSet();
   if (FReadOnly || !ds || !ds->CanModify() || !Field->CanModify()) return false;
+  const bool wasEditing = ds->State() == dsEdit || ds->State() == dsInsert;
   FDataLink->Edit();
   if (!FDataLink->Editing()) return false;
-  Field->SetAsString(value);
+  try {
+    Field->SetAsString(value);
+  } catch (const Exception&) {
+    // A value the field refuses (a money value past money's range on the
+    // row copied from) is said in a box, and the record stays as it was.
+    if (!wasEditing && !ds->Modified()) ds->Cancel();
+    const String name = Field->DisplayName();
+    MessageDlg(MsgDlgLanguage == mlChinese ? "不能把 " + value + " 复制到“" + name + "”：它不是这一栏的有效值。"
+                                           : "Cannot copy " + value + " into '" + name + "': it is not a valid value there.",
+               mtWarning, TMsgDlgButtons{mbOK});
+    gDittoRefused = true;
+    return false;
+  }
   if (FInplaceEdit && FInplaceEdit->Visible() && Field == SelectedField()) {
     FInplaceEdit->UpdateContents();
     FInplaceEdit->SelectAll();
@@ -301,8 +323,16 @@ bool TwwCustomDBGrid::HandleDittoKey(WORD Key, TShiftState Shift) {
   if (Shift.Contains(ssCtrl)) sc |= scCtrl;
   if (Shift.Contains(ssAlt)) sc |= scAlt;
   if (sc == 0 || !FDataLink->Active()) return false;
+  const bool record = FDittoAttributes->ShortCutDittoRecord && sc == FDittoAttributes->ShortCutDittoRecord;
+  const bool field = FDittoAttributes->ShortCutDittoField && sc == FDittoAttributes->ShortCutDittoField;
+  if (!record && !field) return false;
+  if (gDittoRunning) return true;
+  gDittoRunning = true;
+  struct Running {
+    ~Running() { gDittoRunning = false; }
+  } running;
   const TwwDittoDirection dir = FDittoAttributes->DittoDirection;
-  if (FDittoAttributes->ShortCutDittoRecord && sc == FDittoAttributes->ShortCutDittoRecord) {
+  if (record) {
     if (FDittoAttributes->Options.Contains(wwdoSkipHiddenFields)) {
       for (int i = 0; i < FieldCount(); ++i) DittoField(Fields(i), dir);
     } else {
@@ -310,9 +340,7 @@ bool TwwCustomDBGrid::HandleDittoKey(WORD Key, TShiftState Shift) {
     }
     return true;
   }
-  if (FDittoAttributes->ShortCutDittoField && sc == FDittoAttributes->ShortCutDittoField)
-    return DittoField(SelectedField(), dir);
-  return false;
+  return DittoField(SelectedField(), dir) || gDittoRefused;
 }
 
 // ===========================================================================

@@ -123,6 +123,13 @@ String Pad(const String& T, int Width, bool Right) {
   return Right ? String(gap, ' ') + T : T + String(gap, ' ');
 }
 
+// A money value past money's range (another program stored it) is written
+// as the grid shows it, marked, as the text and HTML exports write it.
+bool MarkedMoney(TField* F) {
+  auto* money = dynamic_cast<TCurrencyField*>(F);
+  return money && money->StoredOutOfRange();
+}
+
 String Sylk(const String& T) {
   String out;
   for (std::size_t i = 0; i < T.size(); ++i) {
@@ -574,6 +581,7 @@ String TwwExportOptions::BuildText() {
         else body += "C;K" + IntToStr(f->AsLargeInt()) + "\r\n";
       }
       else if (t == ftBoolean) body += "C;K" + QuoteValue(f->AsBoolean() ? "TRUE" : "FALSE") + "\r\n";
+      else if (MarkedMoney(f)) body += "C;K\"" + Sylk(FGrid->GetCellText(cols[k])) + "\"\r\n";
       else if (t == ftFloat || t == ftCurrency || t == ftBCD) body += "C;K" + FloatText(f->AsFloat()) + "\r\n";
       else if (t == ftDate) body += "C;K" + IntToStr(static_cast<int>(f->AsDateTime())) + "\r\n";
       else if (t == ftTime || t == ftDateTime) body += "C;K" + FloatText(f->AsDateTime()) + "\r\n";

@@ -164,6 +164,9 @@ String TwwDummyForm::ValueText(TField* F) {
     return DateValueOf(p, v) ? wwfilterrule::DateMatchText(v, F->DataType()) : String();
   }
   if (F->DataType() == ftWideString) return F->AsString();
+  // Money as the grid and the locate dialog show it ("5.00", a value past
+  // money's range marked): the field stands on the record being matched.
+  if (wwfilterrule::IsMoneyType(F->DataType())) return F->DisplayText();
   return p->AsString();
 }
 

@@ -277,7 +277,13 @@ bool TwwLocateDialog::Execute() {
   form->FirstButton->SetDefault(DefaultButton == dbFindFirst);
   if (field) {
     form->SearchValue->SetText(LastSearchValue);
-    combo->SetItemIndex(combo->Items()->IndexOf(ReplaceChar(field->DisplayLabel(), '~', ' ')));
+    // The item of that very label: labels equal but for case, or for
+    // characters the list's order passes over, are other fields.
+    const String label = ReplaceChar(field->DisplayLabel(), '~', ' ');
+    int index = -1;
+    for (int i = 0; i < combo->Items()->Count() && index < 0; ++i)
+      if (combo->Items()->Strings(i) == label) index = i;
+    combo->SetItemIndex(index);
   } else {
     form->SearchValue->SetText("");
   }

@@ -1044,6 +1044,12 @@ int TwwDBCustomDateTimePicker::TypeDigit(int Digit) {
   if (TwoCharToken(tok)) {
     if (selStart == f.Start + 1 && f.Start < static_cast<int>(text.size()) && std::isdigit(static_cast<unsigned char>(text[f.Start]))) {
       int v = 10 * (text[f.Start] - '0') + Digit;
+      // A day past the end of the month chosen (31 in April) is the
+      // month's last day.
+      if (tok[0] == 'd' && v <= 31 && M >= 1 && M <= 12 && v > DaysInAMonth(Y, M)) {
+        int y = Y, m = M, d = D;
+        if (!FieldValueValid(tok, v, y, m, d)) v = DaysInAMonth(Y, M);
+      }
       if (!FieldValueValid(tok, v, Y, M, D)) {
         MessageBeep(0);
         return -1;

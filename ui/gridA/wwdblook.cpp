@@ -539,7 +539,8 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
     }
   }
   // A find counts only when the found text holds the typed text.
-  if (found) found = AnsiUpperCase(f->Text()).find(AnsiUpperCase(value)) != String::npos;
+  // With the one fold of every script, the locate dialog's and the filter's.
+  if (found) found = dbtext::Upper(f->Text()).find(dbtext::Upper(value)) != String::npos;
   return found;
 }
 
@@ -624,7 +625,7 @@ bool TwwDBCustomLookupCombo::FindIndexedValue(const String& Value, const String&
     byValue = masters >= t->IndexFieldCount() || !SameText(t->IndexFields(masters)->FieldName, FieldName);
   }
   TField* f = t->FindField(FieldName);
-  if (!Partial && f && AnsiSameText(f->Text(), Value)) return true;
+  if (!Partial && f && dbtext::EqualNoCase(f->Text(), Value)) return true;
   if (byValue) return LocateFieldText(t, Value, FieldName, cs, Partial ? mtPartialMatchStart : mtExactMatch);
   if (HasMasterLookupTable()) return IncrementalFind(Value, masters);
   int p = SearchFieldIndexPosition();
@@ -1266,7 +1267,7 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
         DoSearch();
         FTyped = false;
       }
-      bool found = FFound && !Text().empty() && AnsiSameText(FGrid->FDisplayText, Text());
+      bool found = FFound && !Text().empty() && dbtext::EqualNoCase(FGrid->FDisplayText, Text());
       if (Text().empty()) {
         if (AllowClearKey || freeText) FGrid->FValues[0].clear();
         FEntryText = Text();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "TreeViewTestUtil.h"
 #include "comctl/ListViewApi.h"
@@ -103,6 +105,25 @@ TEST_F(ListFixture, ReportViewKeepsItemsSubItemsAndColumns) {
   SimulateClick(p.x, p.y);
   Pump();
   EXPECT_EQ(clicked, 1);
+}
+
+// A sorted list view orders its items as every sorted list of the platform:
+// Latin letters without regard to case, then Chinese titles by their
+// readings (打 da, 当 dang, 会 hui, 性 xing, 有 you); descending, the other
+// way round.
+TEST_F(ListFixture, SortedItemsFollowTheReadingOfTheirTitles) {
+  const std::vector<std::string> byReading = {"Apfel", "banana", "打折", "当前积分", "会员编号", "会员可用金额", "性别", "有效时间"};
+  for (DWORD sort : {DWORD(LVS_SORTASCENDING), DWORD(LVS_SORTDESCENDING)}) {
+    Make(LVS_REPORT | sort, 0);
+    for (const char* t : {"会员可用金额", "性别", "banana", "打折", "有效时间", "Apfel", "当前积分", "会员编号"}) Add(t);
+    std::vector<std::string> expected = byReading;
+    if (sort == LVS_SORTDESCENDING) std::reverse(expected.begin(), expected.end());
+    std::vector<std::string> shown;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) shown.push_back(Text(i, 0));
+    EXPECT_EQ(shown, expected);
+    DestroyWindow(host);
+    host = nullptr;
+  }
 }
 
 TEST_F(ListFixture, CheckBoxTogglesOncePerClickAndWithSpace) {

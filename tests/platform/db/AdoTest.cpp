@@ -364,6 +364,80 @@ TEST_F(AdoTest, MoneyIsTakenOnlyWhenTheDatabaseHoldsItExactly) {
     }
 }
 
+// Whole yuan set on a money field by every setter are kept exactly up to
+// 922337203685477 either way, and refused past it with the money rule's
+// message naming the amount given, never stored wrapped.
+TEST_F(AdoTest, WholeYuanAreKeptExactlyOrRefusedByEverySetter) {
+  Conn->Execute("CREATE TABLE Wallet (ID LONG PRIMARY KEY, Balance CURRENCY)");
+  Conn->Execute("INSERT INTO Wallet VALUES (1, 7)");
+  const std::int64_t top = 922337203685477;  // the largest whole amount of money
+  const struct {
+    std::int64_t Yuan;
+    bool Taken;
+  } cases[] = {
+      {0, true},
+      {3938579493, true},
+      {2147483647, true},
+      {-2147483647 - 1, true},
+      {top, true},
+      {-top, true},
+      {top + 1, false},
+      {-top - 1, false},
+      {1000000000000000, false},
+      {1844674407370816, false},
+      {INT64_MAX, false},
+      {INT64_MIN, false},
+  };
+  struct Way {
+    const char* Name;
+    std::function<bool(std::int64_t)> Applies;
+    std::function<void(TField*, std::int64_t)> Set;
+  };
+  const auto always = [](std::int64_t) { return true; };
+  const Way ways[] = {
+      {"SetAsLargeInt", always, [](TField* f, std::int64_t v) { f->SetAsLargeInt(v); }},
+      {"SetAsVariant(64-bit)", always, [](TField* f, std::int64_t v) { f->SetAsVariant(Variant(static_cast<long long>(v))); }},
+      {"SetAsString", always, [](TField* f, std::int64_t v) { f->SetAsString(std::to_string(v)); }},
+      {"SetAsInteger", [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; },
+       [](TField* f, std::int64_t v) { f->SetAsInteger(static_cast<int>(v)); }},
+      // A double holds every whole amount below 2^53 exactly.
+      {"SetAsFloat", [](std::int64_t v) { return v > -(1LL << 53) && v < (1LL << 53); },
+       [](TField* f, std::int64_t v) { f->SetAsFloat(static_cast<double>(v)); }},
+      {"SetAsCurrency", [top](std::int64_t v) { return v >= -top && v <= top; },
+       [](TField* f, std::int64_t v) { f->SetAsCurrency(Currency(static_cast<long long>(v))); }},
+  };
+  for (const auto& c : cases)
+    for (const Way& way : ways) {
+      if (!way.Applies(c.Yuan)) continue;
+      SCOPED_TRACE(std::to_string(c.Yuan) + " " + way.Name);
+      std::unique_ptr<TADOQuery> q(Query("select * from Wallet where ID = 1"));
+      q->Edit();
+      String refusal;
+      try {
+        way.Set(q->FieldByName("Balance"), c.Yuan);
+        q->Post();
+      } catch (const EDatabaseError& e) {
+        refusal = e.Message;
+        q->Cancel();
+      }
+      EXPECT_EQ(refusal.empty(), c.Taken) << refusal;
+      if (!c.Taken && way.Name != String("SetAsFloat")) {
+        EXPECT_EQ(refusal, std::to_string(c.Yuan) + " is not a valid value for field 'Balance'");
+      }
+      std::unique_ptr<TADOQuery> back(Query("select * from Wallet where ID = 1"));
+      const Currency kept = back->FieldByName("Balance")->AsCurrency();
+      if (c.Taken) {
+        EXPECT_EQ(kept.Val / 10000, c.Yuan);
+        EXPECT_EQ(kept.Val % 10000, 0);
+      } else {
+        EXPECT_EQ(kept.Val, 70000);
+      }
+      Conn->Execute("UPDATE Wallet SET Balance = 7 WHERE ID = 1");
+    }
+  // A variant of whole yuan past the range is no money, not a wrapped one.
+  EXPECT_THROW(Variant(static_cast<long long>(1000000000000000)).AsCurrency(), EVariantError);
+}
+
 // A number past money's range that another program wrote leaves its table
 // readable: every row reads, the other rows' money exactly, and that one
 // field shows the number marked and refuses to be taken as money.
@@ -396,6 +470,54 @@ TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
       EXPECT_EQ(balance->DisplayText().substr(0, 1), TCurrencyField::OutOfRangeMoneyMark);
       EXPECT_EQ(balance->AsString(), balance->DisplayText());
       EXPECT_THROW(balance->AsCurrency(), EDatabaseError);
+    }
+  }
+  EXPECT_EQ(i, std::size(rows));
+}
+
+// A text another program left in a money column is no amount: it shows
+// marked and is refused as money, exactly as a number past money's range,
+// and its row stays readable; a text that is a number and nothing else is
+// that amount.
+TEST_F(AdoTest, TextsInAMoneyColumnAreMarkedUnlessTheyAreAmounts) {
+  Conn->Execute("CREATE TABLE Member (ID LONG PRIMARY KEY, Name TEXT(20), Balance CURRENCY)");
+  struct Row {
+    const char* Stored;  // the text the other program wrote
+    bool Amount;
+    std::int64_t Raw;  // ten-thousandths, for an amount
+  } rows[] = {
+      {"2024-01-05", false, 0}, {"¥87.50", false, 0}, {"n/a", false, 0},   {"63,67", false, 0},
+      {"12.5 元", false, 0},     {"0x10", false, 0},    {"12.5", true, 125000}, {" 7 ", true, 70000},
+      {"-0.01", true, -100},     {"1e3", true, 10000000},
+  };
+  // Written as another program writes it: a text, whatever the column.
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Conn->Engine()->Handle(), "INSERT INTO Member VALUES (?, ?, ?)", -1, &insert, nullptr),
+            SQLITE_OK);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const String name = "会员" + std::to_string(i);
+    sqlite3_bind_int(insert, 1, static_cast<int>(i));
+    sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, rows[i].Stored, -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE) << rows[i].Stored;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  std::unique_ptr<TADOQuery> q(Query("select * from Member order by ID"));
+  std::size_t i = 0;
+  for (q->First(); !q->Eof(); q->Next(), ++i) {
+    ASSERT_LT(i, std::size(rows));
+    SCOPED_TRACE(rows[i].Stored);
+    EXPECT_EQ(q->FieldByName("Name")->AsString(), "会员" + std::to_string(i));
+    auto* balance = static_cast<TCurrencyField*>(q->FieldByName("Balance"));
+    EXPECT_EQ(balance->StoredOutOfRange(), !rows[i].Amount);
+    if (rows[i].Amount) {
+      EXPECT_EQ(balance->AsCurrency().Val, rows[i].Raw);
+    } else {
+      EXPECT_EQ(balance->DisplayText(), String(TCurrencyField::OutOfRangeMoneyMark) + rows[i].Stored);
+      EXPECT_EQ(balance->AsString(), balance->DisplayText());
+      EXPECT_THROW(balance->AsCurrency(), EDatabaseError);
+      EXPECT_THROW(balance->AsFloat(), EDatabaseError);
     }
   }
   EXPECT_EQ(i, std::size(rows));

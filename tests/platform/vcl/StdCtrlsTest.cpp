@@ -1,6 +1,7 @@
 #include "StdCtrlsTestUtil.h"
 
 #include <functional>
+#include <vector>
 
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
@@ -175,6 +176,83 @@ TEST_F(StdCtrlsTest, ListBoxItemsBeforeAndAfterTheWindow) {
   EXPECT_EQ(l->Items()->Objects(2), &log);
   l->DeleteSelected();
   EXPECT_EQ(l->Items()->Count(), 2);
+}
+
+// A sorted list box or combo box keeps one order without its window and in
+// it: the member window's titles in the order of their readings (打 da,
+// 当 dang, 会 hui ... 有 you), and the item chosen before the window exists
+// is the item chosen once it does, whichever it is. Titles equal but for
+// case or for a character without a GBK code (ǅ, ß) stay distinct items.
+TEST_F(StdCtrlsTest, SortedListsKeepOneOrderAndTheItemChosenAcrossTheWindow) {
+  const std::vector<String> added = {"会员编号", "会员名称", "移动电话", "打折", "消费累积", "当前积分",
+                                     "用户状态", "会员等级", "会员可用金额", "性别", "有效时间", "会员生日"};
+  const std::vector<String> byReading = {"打折", "当前积分", "会员编号", "会员等级", "会员可用金额", "会员名称",
+                                         "会员生日", "消费累积", "性别", "移动电话", "用户状态", "有效时间"};
+  const std::vector<String> mixed = {"abc", "ǅx", "ABC", "ßx", "Zeta", "现金", "abc"};
+  auto itemsOf = [](TStrings* Items) {
+    std::vector<String> v;
+    for (int i = 0; i < Items->Count(); ++i) v.push_back(Items->Strings(i));
+    return v;
+  };
+  // Each item chosen before the window, for both kinds of control.
+  auto check = [&](const std::vector<String>& Texts, auto* Control, int Chosen) {
+    SCOPED_TRACE(String(Control->ClassName()) + " item " + std::to_string(Chosen));
+    Control->SetSorted(true);
+    for (const String& t : Texts) Control->Items()->Add(t);
+    Control->SetItemIndex(Chosen);
+    const std::vector<String> before = itemsOf(Control->Items());
+    Control->SetParent(form);
+    Control->HandleNeeded();
+    EXPECT_EQ(itemsOf(Control->Items()), before);
+    EXPECT_EQ(Control->ItemIndex(), Chosen);
+    // The window made again keeps both.
+    Control->SetBounds(10, 10, 160, 120);
+    Control->RecreateWnd();
+    Control->HandleNeeded();
+    EXPECT_EQ(itemsOf(Control->Items()), before);
+    EXPECT_EQ(Control->ItemIndex(), Chosen);
+    return before;
+  };
+  for (int k = 0; k < static_cast<int>(added.size()); ++k) {
+    auto* combo = new TComboBox(form);
+    combo->SetStyle(csDropDownList);
+    EXPECT_EQ(check(added, combo, k), byReading);
+    EXPECT_EQ(combo->Text(), byReading[static_cast<std::size_t>(k)]);
+    delete combo;
+    auto* list = new TListBox(form);
+    EXPECT_EQ(check(added, list, k), byReading);
+    delete list;
+  }
+  for (int k = 0; k < static_cast<int>(mixed.size()); ++k) {
+    auto* combo = new TComboBox(form);
+    combo->SetStyle(csDropDownList);
+    check(mixed, combo, k);
+    delete combo;
+    auto* list = new TListBox(form);
+    check(mixed, list, k);
+    delete list;
+  }
+  // Sorted while its window exists: the chosen item stays chosen.
+  auto* combo = Make<TComboBox>(10, 10);
+  combo->SetStyle(csDropDownList);
+  for (const String& t : added) combo->Items()->Add(t);
+  combo->SetItemIndex(0);
+  combo->SetSorted(true);
+  EXPECT_EQ(itemsOf(combo->Items()), byReading);
+  EXPECT_EQ(combo->Text(), "会员编号");
+  auto* list = Make<TListBox>(200, 10, 120, 100);
+  for (const String& t : added) list->Items()->Add(t);
+  list->SetItemIndex(3);
+  list->SetSorted(true);
+  EXPECT_EQ(itemsOf(list->Items()), byReading);
+  EXPECT_EQ(list->Items()->Strings(list->ItemIndex()), "打折");
+  // Without a window, sorted after an item was chosen.
+  auto* late = new TComboBox(form);
+  for (const String& t : added) late->Items()->Add(t);
+  late->SetItemIndex(8);
+  late->SetSorted(true);
+  late->SetParent(form);
+  EXPECT_EQ(late->Text(), "会员可用金额");
 }
 
 TEST_F(StdCtrlsTest, ComboDropsWithAltDownAndChoosesWithTheKeyboard) {

@@ -17,6 +17,7 @@
 #include "db/ADODB.h"
 #include "rtl/IniFiles.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -664,6 +665,53 @@ TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {
   // The read-only skip option leaves a read-only column alone.
   grid->DittoAttributes()->Options = {wwdoSkipReadOnlyFields};
   EXPECT_FALSE(grid->DittoField(Dishes->FieldByName("MenuID"), wwDittoPrior));
+}
+
+// A price past money's range that another program stored: the SYLK export
+// writes it as the grid shows it, marked, as the text export does, and the
+// ditto key on the row below it says in a box that it cannot be copied,
+// leaving that row as it was.
+TEST_F(WwDBGridTest, AMarkedMoneyValueIsExportedAsShownAndNotDittoed) {
+  Dishes->Close();
+  Dishes->SQL()->SetText("select MenuID, MenuName30, Unit1, Price1 from Menu where MenuID < '01004' order by MenuID");
+  Dishes->Open();
+  Dishes->Next();
+  const String marked = Dishes->FieldByName("MenuID")->AsString();
+  Dishes->Next();
+  const String below = Dishes->FieldByName("MenuID")->AsString();
+  const Currency belowPrice = Dishes->FieldByName("Price1")->AsCurrency();
+  Conn->Execute("update Menu set Price1 = 1e300 where MenuID = '" + marked + "'");
+  Dishes->Close();
+  Dishes->Open();
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
+  grid->DittoAttributes()->ShortCutDittoField = VK_F9;
+  const String base = String(QUILLA_TEST_TMP) + "/marked";
+  TwwExportOptions* x = grid->ExportOptions();
+  x->SetFileName(base + ".txt");
+  x->RunExport();
+  EXPECT_NE(FileBytes(base + ".txt").find("#1E+300"), String::npos);
+  x->ExportType = wwgetSYLK;
+  x->Options = {esoShowHeader};
+  x->SetFileName(base + ".slk");
+  x->RunExport();
+  const String slk = FileBytes(base + ".slk");
+  EXPECT_EQ(slk.rfind("ID;PW2W 3000;N;E", 0), 0u) << slk;
+  EXPECT_NE(slk.find("C;K\"#1E+300\"\r\n"), String::npos) << slk;
+  EXPECT_EQ(slk.substr(slk.size() - 1), "E");
+  // Ditto on the price of the row below the marked one.
+  const TMsgDlgLanguage language = MsgDlgLanguage;
+  MsgDlgLanguage = mlChinese;
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(Dishes->FieldByName("MenuID")->AsString(), below);
+  const std::vector<String> boxes = AnsweringBoxes([&] { Key(VK_F9); });
+  MsgDlgLanguage = language;
+  ASSERT_EQ(boxes.size(), 1u) << boxes[0] << "|" << boxes.back();
+  EXPECT_NE(boxes[0].find("#1E+300"), String::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("不能"), String::npos) << boxes[0];
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+  EXPECT_EQ(Dishes->FieldByName("MenuID")->AsString(), below);
+  EXPECT_EQ(Dishes->FieldByName("Price1")->AsCurrency(), belowPrice);
 }
 
 TEST_F(WwDBGridTest, TitleButtonsAndColumnDragging) {

@@ -426,6 +426,143 @@ TEST_F(LocateEveryMatchTest, FirstThenNextReachEveryMatchInEitherOrder) {
   EXPECT_TRUE(BoxTexts.empty());
 }
 
+// The dialog as the member, system-log and shift windows hold it: their
+// grids' titles (sorted in the dialog's list by their readings, not in
+// field order), exact and case-sensitive, messages off, closing on a match.
+// For every title the person opens the dialog on that field (as the last
+// search or the stored SearchField leaves it), types the value of row 2,
+// clicks 第一个, then opens the dialog again and clicks 下一处 until nothing
+// more is found. Every opening must show the field searched, and the search
+// reach rows 2 and 4, the two rows holding that value, in order.
+class LocateAsTheWindowsHoldItTest : public LocateEveryMatchTest {
+ protected:
+  struct Column {
+    const char* Name;
+    const char* Title;
+    const char* Type;
+    const char* Values[4];  // rows 1 to 4, as SQL literals; rows 2 and 4 alike
+    const char* Typed;      // the value of row 2, as the person types it
+  };
+  // Makes the window's table, opens it in Id order with the window's titles
+  // and searches every title; returns the titles that opened as another.
+  void SearchEveryTitle(const String& Table, const std::vector<Column>& Columns) {
+    String create = "CREATE TABLE " + Table + " (Id LONG";
+    for (const Column& c : Columns) create += String(", ") + c.Name + " " + c.Type;
+    Conn->Execute(create + ")");
+    for (int row = 0; row < 4; ++row) {
+      String values = std::to_string(row + 1);
+      for (const Column& c : Columns) values += String(", ") + c.Values[row];
+      Conn->Execute("INSERT INTO " + Table + " VALUES (" + values + ")");
+    }
+    auto* query = new TADOQuery(Owner.get());
+    query->SetConnection(Conn);
+    query->SQL()->SetText("select * from " + Table + " order by Id");
+    query->Open();
+    query->FieldByName("Id")->SetVisible(false);
+    for (const Column& c : Columns) query->FieldByName(c.Name)->SetDisplayLabel(c.Title);
+    auto* source = new TDataSource(Owner.get());
+    source->SetDataSet(query);
+    Search->SetDataSource(source);
+    for (const Column& c : Columns) {
+      SCOPED_TRACE(String(Table.c_str()) + " " + c.Title);
+      Search->SearchField = c.Name;
+      Search->LastSearchValue = "";
+      query->Last();
+      std::vector<String> shownOnOpening;
+      std::vector<int> ids;
+      // 第一个 after typing the value, or 下一处.
+      const auto openAndClick = [&](bool First) {
+        return Open([&](TwwLocateDlg* dlg) {
+          shownOnOpening.push_back(dlg->FieldNameComboBox->Text());
+          if (First) SimulateText(c.Typed);
+          Click(First ? dlg->FirstButton : dlg->NextButton);
+        });
+      };
+      for (bool found = openAndClick(true); found && ids.size() <= 4; found = openAndClick(false))
+        ids.push_back(query->FieldByName("Id")->AsInteger());
+      EXPECT_EQ(ids, (std::vector<int>{2, 4}));
+      EXPECT_EQ(shownOnOpening, std::vector<String>(shownOnOpening.size(), c.Title));
+      EXPECT_EQ(Search->SearchField, c.Name);
+    }
+    EXPECT_TRUE(BoxTexts.empty());
+  }
+  // The settings the windows give their dialogs.
+  void HoldAsTheWindows(const String& SearchField, TwwLocateDlgOptions Options) {
+    Search->Caption = "查询系统日志";
+    Search->SearchField = SearchField;
+    Search->MatchType = mtExactMatch;
+    Search->CaseSensitive = true;
+    Search->FieldSelection = fsVisibleFields;
+    Search->ShowMessages = false;
+    Search->Options = Options;
+  }
+};
+
+TEST_F(LocateAsTheWindowsHoldItTest, MemberWindow) {
+  // 会员管理 sets its dialog up in code.
+  HoldAsTheWindows("", TwwLocateDlgOptions{ldoCloseOnMatch, ldoPreserveSearchText});
+  SearchEveryTitle("MemberView",
+                   {{"MemberCode", "会员编号", "TEXT(20)", {"'HY01'", "'HY02'", "'HY03'", "'HY02'"}, "HY02"},
+                    {"MemberName", "会员名称", "TEXT(20)", {"'李四'", "'张三'", "'王五'", "'张三'"}, "张三"},
+                    {"MobilePhone", "移动电话", "TEXT(20)", {"'13800000001'", "'13900000002'", "'13800000003'", "'13900000002'"}, "13900000002"},
+                    {"MemDiscount", "打折", "DOUBLE", {"0.9", "0.88", "1", "0.88"}, "0.88"},
+                    {"ConsumeSum", "消费累积", "CURRENCY", {"80", "120.5", "99.9", "120.5"}, "120.5"},
+                    {"CurPaySum", "当前积分", "LONG", {"7", "15", "30", "15"}, "15"},
+                    {"UserState", "用户状态", "TEXT(10)", {"'挂失'", "'使用'", "'停用'", "'使用'"}, "使用"},
+                    {"MemTypeName", "会员等级", "TEXT(10)", {"'银卡'", "'金卡'", "'普通'", "'金卡'"}, "金卡"},
+                    {"StoreMoney", "会员可用金额", "CURRENCY", {"0", "50", "12.5", "50"}, "50"},
+                    {"MemberSex", "性别", "TEXT(4)", {"'女'", "'男'", "'未知'", "'男'"}, "男"},
+                    {"ValidDate", "有效时间", "DATETIME", {"'2026-01-31'", "'2025-12-31'", "'2024-06-30'", "'2025-12-31'"}, "2025-12-31"},
+                    {"MemBirthday", "会员生日", "DATETIME", {"'1985-02-03'", "'1990-05-01'", "'2000-11-11'", "'1990-05-01'"}, "1990-05-01"}});
+}
+
+TEST_F(LocateAsTheWindowsHoldItTest, SystemLogWindow) {
+  // 系统日志's form stores its dialog with SearchField = 'LogIndex'.
+  std::unique_ptr<TComponent> read(ReadComponentText("object InfoSearch: TwwLocateDialog\n"
+                                                     "  Caption = '查询系统日志'\n"
+                                                     "  SearchField = 'LogIndex'\n"
+                                                     "  MatchType = mtExactMatch\n"
+                                                     "  CaseSensitive = True\n"
+                                                     "  FieldSelection = fsVisibleFields\n"
+                                                     "  ShowMessages = False\n"
+                                                     "end\n"));
+  auto* stored = dynamic_cast<TwwLocateDialog*>(read.get());
+  ASSERT_NE(stored, nullptr);
+  Search->SearchField = stored->SearchField;
+  Search->MatchType = stored->MatchType;
+  Search->CaseSensitive = stored->CaseSensitive;
+  Search->FieldSelection = stored->FieldSelection;
+  Search->ShowMessages = stored->ShowMessages;
+  Search->Options = stored->Options;
+  Search->DefaultButton = stored->DefaultButton;
+  SearchEveryTitle("SysLogView",
+                   {{"LogIndex", "索引", "LONG", {"14", "15", "16", "15"}, "15"},
+                    {"ComputerName", "计算机名称", "TEXT(30)", {"'POS-1'", "'后台'", "'POS-2'", "'后台'"}, "后台"},
+                    {"EMPID", "员工编号", "TEXT(10)", {"'0001'", "'0002'", "'0003'", "'0002'"}, "0002"},
+                    {"EMPName", "员工名称", "TEXT(20)", {"'李四'", "'Admin'", "'王五'", "'Admin'"}, "Admin"},
+                    {"EvenTime", "事件发生时间", "DATETIME", {"'2024-03-05 08:00:00'", "'2024-03-05 12:30:15'", "'2024-03-06 12:30:15'", "'2024-03-05 12:30:15'"}, "2024-03-05 12:30:15"},
+                    {"Remarks", "事件描述", "TEXT(100)", {"'退出系统'", "'登录系统'", "'交班'", "'登录系统'"}, "登录系统"}});
+}
+
+TEST_F(LocateAsTheWindowsHoldItTest, ShiftWindow) {
+  // 交班管理 stores its dialog with SearchField = 'ShiftTime'.
+  HoldAsTheWindows("ShiftTime", TwwLocateDlgOptions{ldoCloseOnMatch});
+  SearchEveryTitle("ShiftView",
+                   {{"ShiftTime", "交班时间", "DATETIME", {"'2024-03-04 22:00:00'", "'2024-03-05 22:00:00'", "'2024-03-06 22:00:00'", "'2024-03-05 22:00:00'"}, "2024-03-05 22:00:00"},
+                    {"EMPName_Cur", "交班员工", "TEXT(20)", {"'李四'", "'张三'", "'王五'", "'张三'"}, "张三"},
+                    {"EMPName_Next", "接班员工", "TEXT(20)", {"'张三'", "'王五'", "'李四'", "'王五'"}, "王五"},
+                    {"BusinessSum", "营业总金额", "CURRENCY", {"1000", "2345.5", "800", "2345.5"}, "2345.5"},
+                    {"ShiftSum", "交接金额", "CURRENCY", {"100", "200", "300", "200"}, "200"},
+                    {"BusinessSumUp", "上交营业款", "CURRENCY", {"900", "2145.5", "500", "2145.5"}, "2145.5"},
+                    {"BusinessSumDown", "下放营业款", "CURRENCY", {"10", "20", "30", "20"}, "20"},
+                    {"CheckAccount", "签单金额", "CURRENCY", {"1", "2", "3", "2"}, "2"},
+                    {"OnCredit", "挂账金额", "CURRENCY", {"4", "5", "6", "5"}, "5"},
+                    {"StoreMoney", "会员充值", "CURRENCY", {"7", "8", "9", "8"}, "8"},
+                    {"Refundment", "会员退款", "CURRENCY", {"11", "12", "13", "12"}, "12"},
+                    {"MemberCardInCome", "会员卡消费", "CURRENCY", {"14", "15.5", "16", "15.5"}, "15.5"},
+                    {"BookMoney", "押金收入", "CURRENCY", {"17", "18", "19", "18"}, "18"}});
+}
+
 // The component as the system-log window stores it.
 TEST(LocateDialogStreamTest, StoredSettingsReadBack) {
   InitApplication();

@@ -136,15 +136,41 @@ TEST_F(PickerTest, TypingADateFieldByField) {
   Type(">4");  // month 04, then the day
   Type("9");   // day 09
   EXPECT_EQ(Picker->Text(), "2024-04-09");
-  // An impossible day is refused and leaves the date as it was.
+  // A day past the end of the month is the month's last day.
   Type("<<>");  // the month field
   Type("02");   // February
   Type("3");    // day 3_
-  Type("1");    // 31 February: refused, the 3 typed so far stays
-  EXPECT_EQ(Picker->Text(), "2024-02-3");
+  Type("1");    // 31 February: 29 February 2024
+  EXPECT_EQ(Picker->Text(), "2024-02-29");
+  EXPECT_EQ(static_cast<double>(Picker->Date()), static_cast<double>(EncodeDate(2024, 2, 29)));
   // Reading the date finishes the field with what was typed.
+  Type("<<>>");  // the day again
+  Type("3");     // day 3_
+  EXPECT_EQ(Picker->Text(), "2024-02-3");
   EXPECT_EQ(static_cast<double>(Picker->Date()), static_cast<double>(EncodeDate(2024, 2, 3)));
   EXPECT_EQ(Picker->Text(), "2024-02-03");
+}
+
+// Two digits typed into the day that lie past the end of the month chosen
+// give the month's last day, in every month shorter than 31 days.
+TEST_F(PickerTest, ADayPastTheEndOfTheMonthIsItsLastDay) {
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  const struct {
+    const char* Keys;  // year, month and day as typed
+    int Year, Month, Day;
+  } cases[] = {{"20240431", 2024, 4, 30}, {"20250631", 2025, 6, 30}, {"20230230", 2023, 2, 28},
+               {"20240231", 2024, 2, 29}, {"20261131", 2026, 11, 30}, {"20240530", 2024, 5, 30},
+               {"20240331", 2024, 3, 31}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Picker->SetDateTime(EncodeDate(2020, 1, 15));
+    Type("<<<");  // back to the year field
+    Type(c.Keys);
+    const String shown = FormatDateTime("yyyy-mm-dd", EncodeDate(c.Year, c.Month, c.Day));
+    EXPECT_EQ(Picker->Text(), shown);
+    EXPECT_EQ(static_cast<double>(Picker->Date()), static_cast<double>(EncodeDate(c.Year, c.Month, c.Day)));
+  }
 }
 
 TEST_F(PickerTest, TypingATimeAndTwoDigitYears) {

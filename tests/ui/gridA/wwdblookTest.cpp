@@ -811,6 +811,40 @@ TEST_F(LookupTest, OpenListKeepsF4AndAltMoves) {
   EXPECT_EQ(Combo->Text(), next);
 }
 
+// With the list open, a text typed in another case of any script (a
+// Latin letter with a mark, Greek, Cyrillic, full-width letters) moves the
+// list to its member, and Enter takes that member: the combo folds case as
+// the locate dialog and the filter do.
+TEST_F(LookupTest, OpenListTakesTheMemberOfATextInAnotherCaseOfAnyScript) {
+  const struct {
+    const char* Name;
+    const char* Typed;
+  } cases[] = {{"Äpfel", "äp"}, {"Ωmega", "ωm"}, {"Привет", "прив"}, {"Éclair", "éc"}, {"Ｃｏｌａ", "ＣＯ"}};
+  int id = 11;
+  for (const auto& c : cases)
+    Run("insert into Members values (" + std::to_string(id++) + ", '" + c.Name + "', '139')");
+  Members->Close();
+  Members->Open();
+  id = 11;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Combo->SetFocus();
+    Pump();
+    Key(VK_F4);
+    ASSERT_TRUE(Combo->ListVisible());
+    Combo->SelectAll();
+    SimulateText(c.Typed);
+    Settle();
+    EXPECT_EQ(Members->FieldByName("Name")->AsString(), c.Name);  // the list's row
+    Key(VK_RETURN);
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), c.Name);
+    Leave();
+    EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), id++);
+    Orders->Post();
+  }
+}
+
 // An open list follows its combo when the form moves.
 TEST_F(LookupTest, OpenListFollowsTheMovedCombo) {
   Key(VK_F4);

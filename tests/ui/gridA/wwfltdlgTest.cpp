@@ -843,6 +843,7 @@ struct FilterPerson : TObject {
   String Field, Value, Png;
   bool StillOpenAfterOK = false;
   bool AskOnly = false;
+  int MatchButton = -1;  // the match type clicked (0 exact, 1 start, 2 anywhere), none when < 0
   void Act(TwwFilterDlg* Form) {
     if (Form->FieldsListBox->Items()->IndexOf(Field) < 0) {
       // The window opens on the searched fields when criteria exist.
@@ -854,6 +855,14 @@ struct FilterPerson : TObject {
     Form->FieldsListBoxClick(Form);
     // A number field opens on the range page; the value is typed by value.
     Form->SelectNotebook->SetActivePage(Form->TabSheet1);
+    if (MatchButton >= 0) {
+      Application->ProcessMessages();
+      TRadioButton* button = Form->MatchTypeGroup->Buttons(MatchButton);
+      POINT at{6, button->Height() / 2};
+      ClientToScreen(button->Handle(), &at);
+      SimulateClick(at.x, at.y);
+      Application->ProcessMessages();
+    }
     Form->FilterValueEdit->SetFocus();
     Application->ProcessMessages();
     SimulateText(Value);
@@ -895,6 +904,51 @@ TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
   EXPECT_FALSE(Dialog->Execute());
   EXPECT_TRUE(q.StillOpenAfterOK);
   EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+}
+
+// Start and anywhere on money, chosen and typed in the window, compare the
+// text the grid and the locate dialog show ("5.00"), not the stored number.
+TEST_F(FilterTest, MoneyAtTheStartOrAnywhereIsMatchedAsShown) {
+  const String savedMoney = FieldDisplayDefaults().MoneyFormat;
+  FieldDisplayDefaults().MoneyFormat = "0.00";
+  Run("create table Till (Id integer primary key, Name varchar(4), Cash currency)");
+  // Shown: 5.00, 5.05, 15.00, 0.50, 50.00, 5.50, (empty), 105.00.
+  Run("insert into Till values (1, 'a', 5), (2, 'b', 5.05), (3, 'c', 15), (4, 'd', 0.5), (5, 'e', 50), (6, 'f', 5.5),"
+      " (7, 'g', null), (8, 'h', 105)");
+  TListedQuery* till = Open("select * from Till order by Id");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(till);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  dialog->SetFilterMethod(fdByFilter);
+  const struct {
+    int Match;  // 1 start, 2 anywhere
+    const char* Typed;
+    const char* Names;
+  } cases[] = {
+      {1, "5.0", "ab"}, {1, "5.00", "a"}, {1, "5", "abef"}, {2, "5.00", "ach"}, {2, ".50", "df"}, {2, "0.5", "d"},
+  };
+  // The record matcher runs such lines (the statement and the Filter text
+  // take a number field by value alone).
+  dialog->FilterPropertyOptions()->DatasetFilterType = fdUseOnFilter;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String(c.Match == 1 ? "start " : "anywhere ") + c.Typed);
+    Unfiltered(till);
+    dialog->FieldInfo().clear();
+    FilterPerson p;
+    p.Field = "Cash";
+    p.Value = c.Typed;
+    p.MatchButton = c.Match;
+    dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &FilterPerson::Act);
+    std::vector<String> boxes = AnsweringBoxes([&] { EXPECT_TRUE(dialog->Execute()); });
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+    ASSERT_EQ(dialog->FieldInfo().size(), 1u);
+    EXPECT_EQ(dialog->FieldInfo()[0].MatchType, c.Match == 1 ? mtStart : mtAnywhere);
+    String got;
+    for (till->First(); !till->Eof(); till->Next()) got += till->FieldByName("Name")->AsString();
+    EXPECT_EQ(got, c.Names);
+  }
+  FieldDisplayDefaults().MoneyFormat = savedMoney;
 }
 
 }  // namespace
