@@ -9,9 +9,10 @@
 //    digit (two for a day, month, hour or minute, four for a year) or with a
 //    first digit that cannot start a two-digit value (a day above 3, a
 //    month above 1, an hour above 2, a minute above 5), and the next section
-//    is current then; a digit that would make an impossible date (a 13th
-//    month, a 30th of February, a year in which the day does not exist) is
-//    refused and changes nothing;
+//    is current then; two digits of a day past the end of its month (a 30th
+//    of February) are the month's last day; a digit that would make another
+//    impossible date (a 13th month, a year in which the day does not exist)
+//    is refused and changes nothing;
 //  - a section left with only some digits typed (Left, Right, Enter, Up,
 //    Down, Home, End, the calendar, leaving) takes them: one or two year
 //    digits through the two-digit-year rule (1950 to 2049), three as they
@@ -354,7 +355,10 @@ class TModel : public TDatePickerModel {
     const bool typing = FTyping && FSel == TSel::Caret;
     if (k != 'y') {
       if (typing) {
-        const int v = 10 * (FTyped[0] - '0') + d;
+        int v = 10 * (FTyped[0] - '0') + d;
+        // Two digits of a day past the end of its month (31 in April) are
+        // the month's last day.
+        if (k == 'd' && v <= 31 && v > DaysIn(w.Y, w.M)) v = DaysIn(w.Y, w.M);
         if (!Valid(k, v, w)) return;  // refused: the first digit stays typed
         SetPart(k, v, w);
         return Complete(w);

@@ -778,9 +778,17 @@ TEST_F(AutoBackupTest, AFailedBackupSaysWhy) {
   const unsigned long long size = fs::file_size(std::string(database));
   // The reserve of a small database is 256 MB.
   free = size + (256ULL << 20) - 1;
+  // The manager is told after the login: the disk below its floor, and the
+  // backup not kept, with why.
+  TAnswerWhenShown read("", VK_RETURN);
   BackupDue();
   Start();
   ASSERT_TRUE(BackupDone());
+  ASSERT_TRUE(PumpUntil([] {
+    return std::any_of(Boxes().begin(), Boxes().end(), [](const TShownBox& b) {
+      return b.Text.find("今天的数据库自动备份没有保留：\n磁盘空间不足") != String::npos;
+    });
+  })) << "the backup not kept is told with why";
   String log = ErrorLog();
   EXPECT_NE(log.find("备份失败，没有保留：磁盘空间不足：备份需要 " + std::to_string((size + (1 << 20) - 1) >> 20) +
                      " MB，备份后还应留出 256 MB 给营业数据，磁盘只有 " + std::to_string(free >> 20) + " MB 可用空间"),
