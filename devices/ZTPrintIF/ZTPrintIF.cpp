@@ -24,6 +24,12 @@ namespace {
 // status and to take the job.
 constexpr int kTimeoutMs = 3000;
 
+// The pace of the slowest receipt printer (a 58 mm printer at about 40 mm
+// a second), in bytes a second: a network printer whose buffer is full may
+// take that long to print what it holds before it takes more or answers,
+// and the kernel's buffers on both sides may hold the whole job meanwhile.
+constexpr long kSlowestPrinterBytesPerSecond = 400;
+
 constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
 constexpr char FS = 0x1C;
@@ -92,34 +98,46 @@ int LineTimeLeftMs(const Sending& s) {
 // for as long as it keeps taking bytes: a network printer acknowledges them
 // as they go into its buffer, a serial line sends its queue, a device takes
 // the next write; one that takes nothing more for the time limit has not
-// the job. Bytes taken are not yet printed, and the printer may have hung
-// up meanwhile: a printer that answered the status at open has the job
-// only when it answers ready again once it has taken it, within the time
-// limit (the requests print nothing). On a serial line the answer comes
-// behind the job, which the line carries at its speed: the time limit
-// starts once the job has had its time on the line, so that a long receipt
-// a slow line still carries is not taken as lost.
+// the job. A network printer with a full buffer shows nothing taken for
+// seconds at a time while it prints what it holds; one that shuts its
+// window and answers the connection's probes is busy, not gone, for as
+// long as the job could take at the slowest printer's pace. Bytes taken are
+// not yet printed, and the printer may have hung up meanwhile: a printer
+// that answered the status at open has the job only when it answers ready
+// again once it has taken it, within the time limit (the requests print
+// nothing). The answer comes behind the job: on a serial line, which
+// carries it at its speed, the time limit starts once the job has had its
+// time on the line; on any other port, where the buffers between may hold
+// all of it, once it could have printed at the slowest printer's pace.
 bool FinishJob() {
   bool sent = true;
   if (gJob.fd >= 0) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto busyUntil = started + std::chrono::milliseconds(static_cast<long long>(gJob.bytes.size()) * 1000 /
+                                                               kSlowestPrinterBytesPerSecond);
     {
       std::lock_guard<std::mutex> hold(gSendingLock);
-      gSending = Sending{gJob.fd, gJob.bytes.size(), 0, devsupport::LineBytesPerSecond(gJob.fd),
-                         std::chrono::steady_clock::now()};
+      gSending = Sending{gJob.fd, gJob.bytes.size(), 0, devsupport::LineBytesPerSecond(gJob.fd), started};
       gSendingNow = true;
     }
-    sent = devsupport::WriteAll(gJob.fd, gJob.bytes, kTimeoutMs, [](std::size_t written) {
-             std::lock_guard<std::mutex> hold(gSendingLock);
-             gSending.written = written;
-           }) &&
-           devsupport::WaitDrained(gJob.fd, kTimeoutMs);
+    sent = devsupport::WriteAll(
+               gJob.fd, gJob.bytes, kTimeoutMs,
+               [](std::size_t written) {
+                 std::lock_guard<std::mutex> hold(gSendingLock);
+                 gSending.written = written;
+               },
+               busyUntil) &&
+           devsupport::WaitDrained(gJob.fd, kTimeoutMs, busyUntil);
     if (sent && gJob.answers) {
-      int lineLeftMs = 0;
+      long long leftMs = 0;
       {
         std::lock_guard<std::mutex> hold(gSendingLock);
-        lineLeftMs = LineTimeLeftMs(gSending);
+        leftMs = gSending.lineRate > 0 ? LineTimeLeftMs(gSending)
+                                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             busyUntil - std::chrono::steady_clock::now())
+                                             .count();
       }
-      sent = AskPrinterStatus(gJob.fd, lineLeftMs + kTimeoutMs) == PrinterStatus::Ready;
+      sent = AskPrinterStatus(gJob.fd, static_cast<int>(std::max(0LL, leftMs)) + kTimeoutMs) == PrinterStatus::Ready;
     }
     {
       std::lock_guard<std::mutex> hold(gSendingLock);

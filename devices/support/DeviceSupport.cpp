@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -13,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -207,12 +210,13 @@ std::size_t Unsent(int fd) {
 namespace {
 
 // Follows how much a port has taken: progress is any byte written or
-// passed on; Stalled once there was none for the limit.
+// passed on, and until busyUntil a network peer that is busy (PeerBusy);
+// Stalled once there was none for the limit.
 class Progress {
  public:
-  Progress(int fd, int stallMs)
-      : fd_(fd), limit_(std::chrono::milliseconds(std::max(0, stallMs))), queued_(Unsent(fd)),
-        last_(std::chrono::steady_clock::now()) {}
+  Progress(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil)
+      : fd_(fd), limit_(std::chrono::milliseconds(std::max(0, stallMs))), busyUntil_(busyUntil),
+        queued_(Unsent(fd)), last_(std::chrono::steady_clock::now()) {}
   void Wrote() {
     queued_ = Unsent(fd_);
     last_ = std::chrono::steady_clock::now();
@@ -220,7 +224,8 @@ class Progress {
   // Looks at the port's queue: bytes passed on since count as progress.
   void Look() {
     const std::size_t now = Unsent(fd_);
-    if (now < queued_) last_ = std::chrono::steady_clock::now();
+    const auto at = std::chrono::steady_clock::now();
+    if (now < queued_ || (now > 0 && at < busyUntil_ && PeerBusy(fd_))) last_ = at;
     queued_ = now;
   }
   std::size_t Queued() const { return queued_; }
@@ -236,6 +241,7 @@ class Progress {
  private:
   int fd_;
   std::chrono::milliseconds limit_;
+  std::chrono::steady_clock::time_point busyUntil_;
   std::size_t queued_;
   std::chrono::steady_clock::time_point last_;
 };
@@ -250,7 +256,19 @@ bool SocketFailed(int fd) {
 
 }  // namespace
 
-bool WaitDrained(int fd, int stallMs) {
+bool PeerBusy(int fd) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
+  // A kernel too old to tell the peer's window tells nothing of it.
+  if (len < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd) return false;
+  // Probes the peer has not answered: one may be on its way; more are a
+  // peer gone from the network.
+  constexpr unsigned kEstablished = 1;
+  return info.tcpi_state == kEstablished && info.tcpi_snd_wnd == 0 && info.tcpi_probes < 2;
+}
+
+bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil) {
   if (!HasQueue(fd)) {
     // A device takes more once it has passed on what it was given (a
     // printer device whose last write completed); a file has taken it all.
@@ -263,7 +281,7 @@ bool WaitDrained(int fd, int stallMs) {
     }
     return r == 1 && (p.revents & (POLLERR | POLLNVAL)) == 0;
   }
-  Progress progress(fd, stallMs);
+  Progress progress(fd, stallMs, busyUntil);
   for (;;) {
     if (SocketFailed(fd)) return false;
     progress.Look();
@@ -289,9 +307,10 @@ int OpenSerial(const std::string& device, long baud, bool forReading) {
   return fd;
 }
 
-bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<void(std::size_t)>& written) {
+bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<void(std::size_t)>& written,
+              std::chrono::steady_clock::time_point busyUntil) {
   size_t done = 0;
-  Progress progress(fd, stallMs);
+  Progress progress(fd, stallMs, busyUntil);
   while (done < data.size()) {
     // send() keeps a printer that hangs up from raising SIGPIPE in the
     // program; anything that is not a socket takes the plain write().

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,14 +83,26 @@ std::size_t Unsent(int fd);
 // acknowledged every byte, a terminal that has sent its output queue, a
 // device ready for more; a file at once), false once it has taken nothing
 // more for `stallMs` (a printer that stopped taking bytes, a line held by
-// its flow control) or the port failed.
-bool WaitDrained(int fd, int stallMs);
+// its flow control) or the port failed. Until `busyUntil`, a network peer
+// that keeps its window shut and answers the connection's probes counts as
+// taking bytes (see PeerBusy).
+bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil = {});
 
 // Writes all of `data`, for as long as the port keeps taking bytes; false
 // on any error or when the port has taken nothing more for `stallMs`
-// (neither written bytes nor passed on any it held). `written`, when
-// given, is told the bytes written so far after each write.
-bool WriteAll(int fd, const std::string& data, int stallMs,
-              const std::function<void(std::size_t)>& written = {});
+// (neither written bytes nor passed on any it held), a busy network peer
+// counted as taking bytes until `busyUntil`. `written`, when given, is told
+// the bytes written so far after each write.
+bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<void(std::size_t)>& written = {},
+              std::chrono::steady_clock::time_point busyUntil = {});
+
+// Whether the peer of the network connection `fd` is busy: its receive
+// window is shut (its buffer is full) and it answers the probes the
+// connection sends meanwhile, as a network printer does while it prints
+// what it holds. Such a printer shows nothing taken for seconds at a time
+// (it opens its window again only once half its buffer is free), and one
+// that stopped printing with a full buffer looks the same: callers bound
+// the wait. False for anything that is no such connection.
+bool PeerBusy(int fd);
 
 }  // namespace devsupport

@@ -373,16 +373,20 @@ class SerialLinePrinter : public PseudoTerminalDevice {
   std::atomic<bool> unplugged_{false};
 };
 
-// A network printer that takes bytes no faster than it prints: its
-// connection's buffer is small (so the sender sees each byte as it is
-// taken), and it reads BytesPerSecond, answering each status request ready
-// as it comes to it. With HangAfter > 0 it stops reading once it has taken
-// that many bytes of a job (it hangs mid-receipt) and holds the connection
-// until the other side hangs up. One connection after another.
+// A network printer that takes bytes no faster than it prints: it reads
+// BytesPerSecond, answering each status request ready as it comes to it.
+// Its connection's buffer is ReceiveBuffer bytes: a small one lets the
+// sender see the bytes taken as they go, in steps of half the buffer; with
+// 0 the system's buffers take the whole job at once and only the answer
+// tells when the printer came to its end. With HangAfter > 0 it stops
+// reading once it has taken that many bytes of a job (it hangs
+// mid-receipt) and holds the connection until the other side hangs up. One
+// connection after another.
 class SlowNetworkPrinter {
  public:
-  SlowNetworkPrinter(int BytesPerSecond, std::size_t HangAfter = 0) : rate_(BytesPerSecond), hangAfter_(HangAfter) {
-    fd_ = ListenOnLoopback(4, port_, 1024);
+  SlowNetworkPrinter(int BytesPerSecond, std::size_t HangAfter = 0, int ReceiveBuffer = 1024)
+      : rate_(BytesPerSecond), hangAfter_(HangAfter) {
+    fd_ = ListenOnLoopback(4, port_, ReceiveBuffer);
     thread_ = std::thread([this] {
       for (;;) {
         pollfd p{fd_, POLLIN, 0};

@@ -593,25 +593,37 @@ TEST(ZTPrintIF, ALongReceiptOnASlowSerialLineIsNotTakenAsLost) {
   }
 }
 
-// A network printer that takes bytes no faster than it prints (2,000 a
-// second through a small buffer) needs some four seconds to take a job of
-// 8,000 bytes after the connection has taken it all. Whether it answers
-// status requests or not, the close waits while it keeps taking bytes and
-// says the job was taken, all of it once; one that answers is asked only
-// then. While the close sends, another thread sees the share taken grow
-// to the whole job. A printer that hangs part way through is given up
-// about three seconds after the last byte it took.
+// A network printer that takes bytes no faster than it prints needs more
+// than three seconds to take a job after the connection has taken it all:
+// at 2,000 bytes a second through a 1 KB buffer, and at 480 a second (a
+// 58 mm printer) through a 4 KB buffer, which shuts its window for seconds
+// at a time, or behind the system's buffers, which take the whole job at
+// once so that only the printer's answer tells that it came to its end.
+// Whether it answers status requests or not, the close waits while it
+// keeps taking bytes and says the job was taken, all of it once; one that
+// answers is asked only then. While the close sends, another thread sees
+// the share taken grow to the whole job. A printer that hangs part way
+// through with its buffer full looks busy to the sender: it is given up
+// three seconds after the job could have been printed at the slowest
+// printer's pace (400 bytes a second).
 TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
-  constexpr int kRate = 2000;
+  constexpr long kSlowestRate = 400;
   struct Case {
     const char* name;
+    int rate;
+    int buffer;  // the printer's receive buffer; 0: the system's
+    int lines;   // of 80 bytes each
     const char* answersStatus;
     std::size_t hangAfter;
     bool printed;
-  } cases[] = {{"answers", "", 0, true}, {"does not answer", "no", 0, true}, {"hangs", "", 3000, false}};
+  } cases[] = {{"answers", 2000, 1024, 100, "", 0, true},
+               {"does not answer", 2000, 1024, 100, "no", 0, true},
+               {"480 a second, a 4 KB buffer", 480, 4096, 60, "", 0, true},
+               {"480 a second, the system's buffers", 480, 0, 60, "", 0, true},
+               {"hangs", 2000, 1024, 30, "", 1500, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SlowNetworkPrinter printer(kRate, c.hangAfter);
+    SlowNetworkPrinter printer(c.rate, c.hangAfter, c.buffer);
     auto dir = devtest::FreshFolder("slownet");
     PrinterLib p(dir, std::string("[AnswersStatus]\nTCP=") + c.answersStatus + "\n[Ports]\nTCP=tcp:127.0.0.1:" +
                           std::to_string(printer.Port()) + "\n");
@@ -619,7 +631,8 @@ TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
     ASSERT_NE(progress, nullptr);
     ASSERT_NE(p.Open(Record("TCP")), 0);
     const std::string text(79, 'x');
-    for (int line = 0; line < 100; ++line) p.Print(text);
+    for (int line = 0; line < c.lines; ++line) p.Print(text);
+    const std::size_t bytes = 4 + std::size_t(c.lines) * 80;
     std::atomic<bool> closed{false};
     std::vector<std::pair<int32_t, int32_t>> seen;
     std::thread watcher([&] {
@@ -638,7 +651,7 @@ TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
     int32_t taken = 0, total = 0;
     EXPECT_EQ(progress(&taken, &total), 0) << "no job is being sent";
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().second, 4 + 100 * 80) << "the job's bytes";
+    EXPECT_EQ(seen.back().second, static_cast<int32_t>(bytes)) << "the job's bytes";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the share taken only grows";
     if (c.printed) {
       EXPECT_GT(end - start, std::chrono::milliseconds(3000)) << "the printer took its time";
@@ -646,13 +659,15 @@ TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
       ASSERT_TRUE(printer.WaitEnded(1)) << "the printer read the whole connection";
       const std::vector<std::string> jobs = printer.Jobs();
       ASSERT_EQ(jobs.size(), 1u);
-      EXPECT_EQ(jobs[0].size(), std::size_t{4 + 100 * 80});
-      EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>(100, "L|" + text));
+      EXPECT_EQ(jobs[0].size(), bytes);
+      EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>(std::size_t(c.lines), "L|" + text));
       EXPECT_EQ(printer.Asked(), std::string(c.answersStatus) == "no" ? 0 : 2);
     } else {
       EXPECT_EQ(printer.Jobs().size(), 1u);
       ASSERT_TRUE(printer.HungAt().has_value());
-      EXPECT_LT(end - *printer.HungAt(), std::chrono::milliseconds(3000 + 1500));
+      const auto allowed = std::chrono::milliseconds(bytes * 1000 / kSlowestRate + 3000);
+      EXPECT_LT(end - start, allowed + std::chrono::milliseconds(1500));
+      EXPECT_GT(end - start, allowed - std::chrono::milliseconds(500));
       EXPECT_GT(end - *printer.HungAt(), std::chrono::milliseconds(2500));
     }
   }

@@ -109,27 +109,39 @@ class ReceiptPrintingTest : public PosTest {
   int FOrders = 0;
 };
 
-// A network printer that takes 1,500 bytes a second through a small buffer
-// needs more than three seconds to take sixteen copies of a receipt after
-// the connection has taken them all. It is given that time, for as long as
-// it keeps taking bytes: the receipt prints once, with one pulse on each
-// drawer pin and one cut, and nothing is asked. A printer that hangs part
-// way through is asked about within three seconds of the last byte it took
-// (a little more on a loaded machine), and No says the bill was not
-// printed; the receipt was sent once.
+// A network printer that takes bytes no faster than it prints needs more
+// than three seconds to take the receipt's copies after the connection has
+// taken them all: at 1,500 bytes a second through a 1 KB buffer, and at
+// 480 a second (a 58 mm printer) through a 4 KB buffer, which shuts its
+// window for seconds at a time, or behind the system's buffers, which take
+// the whole receipt at once. It is given that time, for as long as it keeps
+// taking bytes: the receipt prints once, with one pulse on each drawer pin
+// and one cut, and nothing is asked. A printer that hangs part way through
+// with its buffer full looks busy: it is asked about three seconds after
+// the receipt could have printed at the slowest printer's pace (400 bytes
+// a second), and No says the bill was not printed; the receipt was sent
+// once.
 TEST_F(ReceiptPrintingTest, ANetworkPrinterSlowerThanItsJobIsGivenTheTimeToTakeIt) {
-  constexpr int kRate = 1500, kCopies = 16;
+  constexpr long kSlowestRate = 400;
   struct Case {
     const char* port;
+    int rate;
+    int buffer;  // the printer's receive buffer; 0: the system's
+    int copies;
     std::size_t hangAfter;  // bytes; 0: takes it all
-  } cases[] = {{"SLOW", 0}, {"HUNG", 2500}};
+  } cases[] = {{"SLOW", 1500, 1024, 16, 0},
+               {"BUSY", 480, 4096, 8, 0},
+               {"DEEP", 480, 0, 8, 0},
+               {"HUNG", 1500, 1024, 8, 1500}};
+  std::size_t copyBytes = 0;  // of one copy of the receipt, from the first case
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
-    SlowNetworkPrinter printer(kRate, c.hangAfter);
-    UsePrinter(c.port, "tcp:127.0.0.1:" + std::to_string(printer.Port()), kCopies);
+    SlowNetworkPrinter printer(c.rate, c.hangAfter, c.buffer);
+    UsePrinter(c.port, "tcp:127.0.0.1:" + std::to_string(printer.Port()), c.copies);
     const String id = OpenCheckout();
     TAnswerWhenShown no("小票打印机没连接好", 'N');
     TAnswerWhenShown told(kNotPrinted, VK_RETURN);
+    const auto start = std::chrono::steady_clock::now();
     SettleByKeys();
     const auto end = std::chrono::steady_clock::now();
     EXPECT_EQ(State(id), "结账");
@@ -140,10 +152,11 @@ TEST_F(ReceiptPrintingTest, ANetworkPrinterSlowerThanItsJobIsGivenTheTimeToTakeI
       EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
       // The job is long enough to outlast the time limit at the printer's
       // pace once the connection has taken it.
-      EXPECT_GT(jobs[0].size(), std::size_t{kRate} * 4) << "bytes of the receipt";
+      EXPECT_GT(jobs[0].size(), std::size_t(c.rate) * 3) << "bytes of the receipt";
+      if (copyBytes == 0) copyBytes = jobs[0].size() / std::size_t(c.copies);
       const auto paper = DecodeEscPos(jobs[0]);
-      EXPECT_EQ(SlipCopies(paper), kCopies);
-      EXPECT_EQ(Lines(paper, "订单编号:" + std::string(id)), kCopies);
+      EXPECT_EQ(SlipCopies(paper), c.copies);
+      EXPECT_EQ(Lines(paper, "订单编号:" + std::string(id)), c.copies);
       EXPECT_EQ(Lines(paper, "<drawer pin 2"), 1);
       EXPECT_EQ(Lines(paper, "<drawer pin 5"), 1);
       EXPECT_EQ(Lines(paper, "<cut"), 1);
@@ -152,9 +165,14 @@ TEST_F(ReceiptPrintingTest, ANetworkPrinterSlowerThanItsJobIsGivenTheTimeToTakeI
       EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting,
                                                  String("提示|") + kRetry, String("提示|") + kNotPrinted}));
       ASSERT_TRUE(printer.HungAt().has_value());
-      const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(end - *printer.HungAt());
-      std::printf("asked %lld ms after the printer took its last byte\n", static_cast<long long>(after.count()));
-      EXPECT_LT(after, std::chrono::milliseconds(3000 + 1500));
+      ASSERT_GT(copyBytes, 0u);
+      const auto allowed = std::chrono::milliseconds(copyBytes * std::size_t(c.copies) * 1000 / kSlowestRate + 3000);
+      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(end - start);
+      std::printf("asked %lld ms after the receipt started, %lld ms allowed\n", static_cast<long long>(took.count()),
+                  static_cast<long long>(allowed.count()));
+      // The settle's keys and boxes come before and after the wait.
+      EXPECT_LT(took, allowed + std::chrono::milliseconds(2500));
+      EXPECT_GT(end - *printer.HungAt(), std::chrono::milliseconds(2500));
     }
     delete Form;
     Form = nullptr;
