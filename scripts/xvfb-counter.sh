@@ -33,12 +33,7 @@ login
 send type --delay 40 01001
 send key Return
 settle
-send key F5
-await_window '结账'
-send key F5
-await_window "$message_box"
-send key y
-await_window "$message_box"
+settle_by_keys
 send key Return
 await_window "$main_window"
 # Return, Return, Return: the first and the third on the empty dish code

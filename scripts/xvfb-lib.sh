@@ -328,3 +328,15 @@ login() {
   send key F5
   await_window "$main_window"
 }
+
+# At the cashier window with an order on screen: F5 to the checkout, F5 to
+# settle, Yes to the question; the box "结账成功，准备打印账单！" is then up,
+# waiting for its Return.
+settle_by_keys() {
+  send key F5
+  await_window '结账'
+  send key F5
+  await_window "$message_box"
+  send key y
+  await_window "$message_box"
+}

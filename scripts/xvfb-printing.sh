@@ -78,12 +78,7 @@ checkout() {
   send type --delay 40 01001
   send key Return
   settle
-  send key F5
-  await_window '结账'
-  send key F5
-  await_window "$message_box"
-  send key y
-  await_window "$message_box"
+  settle_by_keys
   dump "settled_$1"
   send key Return
   settle

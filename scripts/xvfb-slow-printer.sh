@@ -89,15 +89,10 @@ for order in 1 2; do
     send key Return
     settle
   done
-  # F5 to the checkout, F5 to settle, Yes; Return on "结账成功，准备打印账单".
-  send key F5
-  await_window '结账'
-  send key F5
-  await_window "$message_box"
-  send key y
-  await_window "$message_box"
-  # The status at open and the job go on one connection, one for each
-  # receipt: the order's job is job number $order.
+  # Settled; Return on "结账成功，准备打印账单！" prints the receipt. The
+  # status at open and the job go on one connection, one for each receipt:
+  # the order's job is job number $order.
+  settle_by_keys
   send key Return
   taking() { [ -f "$work/taking.$order" ]; }
   wait_for taking || fail "order $order: the printer got no receipt"
