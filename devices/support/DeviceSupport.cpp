@@ -209,6 +209,12 @@ std::size_t Unsent(int fd) {
 
 namespace {
 
+// Whether the port takes a write now.
+bool Writable(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
+}
+
 // Follows how much a port has taken: progress is any byte written or
 // passed on, and until busyUntil a network peer that is busy (PeerBusy);
 // Stalled once there was none for the limit.
@@ -221,11 +227,15 @@ class Progress {
     queued_ = Unsent(fd_);
     last_ = std::chrono::steady_clock::now();
   }
-  // Looks at the port's queue: bytes passed on since count as progress.
+  // Looks at the port's queue: bytes passed on since count as progress;
+  // so does, until busyUntil, a port held by a printer that prints what it
+  // holds: a network peer that is busy, or a device that has not yet taken
+  // the last write (a USB printer with a full buffer).
   void Look() {
     const std::size_t now = Unsent(fd_);
     const auto at = std::chrono::steady_clock::now();
-    if (now < queued_ || (now > 0 && at < busyUntil_ && PeerBusy(fd_))) last_ = at;
+    if (now < queued_ || (at < busyUntil_ && (now > 0 ? PeerBusy(fd_) : !HasQueue(fd_) && !Writable(fd_))))
+      last_ = at;
     queued_ = now;
   }
   std::size_t Queued() const { return queued_; }
@@ -275,11 +285,16 @@ bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busy
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     if (!S_ISCHR(st.st_mode)) return true;
-    pollfd p{fd, POLLOUT, 0};
-    int r;
-    while ((r = ::poll(&p, 1, std::max(0, stallMs))) < 0 && errno == EINTR) {
+    Progress progress(fd, stallMs, busyUntil);
+    for (;;) {
+      pollfd p{fd, POLLOUT, 0};
+      const int r = ::poll(&p, 1, progress.StepMs());
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return false;
+      if (r == 1) return (p.revents & (POLLERR | POLLNVAL)) == 0;
+      progress.Look();
+      if (progress.Stalled()) return false;
     }
-    return r == 1 && (p.revents & (POLLERR | POLLNVAL)) == 0;
   }
   Progress progress(fd, stallMs, busyUntil);
   for (;;) {

@@ -84,14 +84,15 @@ std::size_t Unsent(int fd);
 // device ready for more; a file at once), false once it has taken nothing
 // more for `stallMs` (a printer that stopped taking bytes, a line held by
 // its flow control) or the port failed. Until `busyUntil`, a network peer
-// that keeps its window shut and answers the connection's probes counts as
-// taking bytes (see PeerBusy).
+// that keeps its window shut and answers the connection's probes (see
+// PeerBusy), and a device that has not yet taken the last write, count as
+// taking bytes: a printer with a full buffer that prints what it holds.
 bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil = {});
 
 // Writes all of `data`, for as long as the port keeps taking bytes; false
 // on any error or when the port has taken nothing more for `stallMs`
 // (neither written bytes nor passed on any it held), a busy network peer
-// counted as taking bytes until `busyUntil`. `written`, when given, is told
+// or device counted as taking bytes until `busyUntil` (see WaitDrained). `written`, when given, is told
 // the bytes written so far after each write.
 bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<void(std::size_t)>& written = {},
               std::chrono::steady_clock::time_point busyUntil = {});

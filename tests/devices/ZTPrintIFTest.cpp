@@ -830,3 +830,56 @@ TEST(ZTPrintIF, PrinterThatAcceptsNothingFailsWithinTheTimeLimit) {
 }
 
 }  // namespace
+
+// A port that takes a write only once the printer has room for it (a USB
+// printer with a full buffer, here a pipe of 4 KB read 2 KB a second)
+// shows nothing taken for longer than the time limit while it prints what
+// it holds. Until the job's time is up it counts as taking bytes, and the
+// job goes whole; without that time it is given up at its first pause; one
+// that stops reading is given up once the job's time is up and the limit
+// has passed after that.
+TEST(DeviceSupport, APortThatTakesWritesOnlyAsItPrintsIsBusyUntilTheJobsTime) {
+  using clock = std::chrono::steady_clock;
+  constexpr int kStallMs = 400;
+  struct Case {
+    const char* name;
+    int jobMs;      // the job's time from the start; 0: none
+    bool reads;     // the reader keeps reading
+    bool whole;     // the write goes whole
+  } cases[] = {{"given the job's time", 8000, true, true},
+               {"given no time", 0, true, false},
+               {"stops reading", 1500, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_GT(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    std::atomic<bool> done{false};
+    std::size_t read = 0;
+    std::thread reader([&] {
+      // Reads 2 KB a second, in one go each second: pauses of a second.
+      char buf[2048];
+      while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (!c.reads) continue;
+        const ssize_t n = ::read(ends[0], buf, sizeof buf);
+        if (n > 0) read += static_cast<std::size_t>(n);
+      }
+    });
+    const std::string data(10 * 1024, 'x');
+    const auto start = clock::now();
+    const auto busyUntil = c.jobMs > 0 ? start + std::chrono::milliseconds(c.jobMs) : clock::time_point{};
+    const bool whole = devsupport::WriteAll(ends[1], data, kStallMs, {}, busyUntil);
+    const auto took = clock::now() - start;
+    done = true;
+    reader.join();
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(whole, c.whole);
+    if (c.jobMs > 0 && !c.reads) {
+      EXPECT_GE(took, std::chrono::milliseconds(c.jobMs + kStallMs - 50));
+      EXPECT_LT(took, std::chrono::milliseconds(c.jobMs + kStallMs + 1500));
+    }
+    if (c.jobMs == 0) EXPECT_LT(took, std::chrono::milliseconds(1000 + kStallMs + 1500)) << "given up at a pause";
+  }
+}
