@@ -291,7 +291,8 @@ bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busy
       const int r = ::poll(&p, 1, progress.StepMs());
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return false;
-      if (r == 1) return (p.revents & (POLLERR | POLLNVAL)) == 0;
+      // A device gone (unplugged, its line hung up) holds nothing that will go.
+      if (r == 1) return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
       progress.Look();
       if (progress.Stalled()) return false;
     }

@@ -880,6 +880,8 @@ TEST(DeviceSupport, APortThatTakesWritesOnlyAsItPrintsIsBusyUntilTheJobsTime) {
       EXPECT_GE(took, std::chrono::milliseconds(c.jobMs + kStallMs - 50));
       EXPECT_LT(took, std::chrono::milliseconds(c.jobMs + kStallMs + 1500));
     }
-    if (c.jobMs == 0) EXPECT_LT(took, std::chrono::milliseconds(1000 + kStallMs + 1500)) << "given up at a pause";
+    if (c.jobMs == 0) {
+      EXPECT_LT(took, std::chrono::milliseconds(1000 + kStallMs + 1500)) << "given up at a pause";
+    }
   }
 }
