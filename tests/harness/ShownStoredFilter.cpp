@@ -16,7 +16,8 @@
 //    ("rows after cancel");
 //  - a value a whole-number field cannot hold keeps the dialog open at OK,
 //    a value it can hold never does ("OK refused", "OK took");
-//  - no box appeared and nothing raised.
+//  - it closes without OK when asked ("closes": a window that will not is
+//    let go, not waited for); no box appeared and nothing raised.
 // The matching, by the record matcher's rules: a value is read as words
 // (blanks between them); from its second word on, the first word "or" or
 // "and" (case ignored) makes it a list whose tokens lie between such words,
@@ -394,6 +395,7 @@ class ShownStoredFilter : public GridADbTest {
       bool okd = false;
       TFilterHook hook;
       hook.Run = [&](TwwFilterDlg* d) {
+        if (DialogFault) DialogFault(d);
         auto focusIn = [](TWinControl* w) {
           const HWND f = GetFocus();
           return f && w->HandleAllocated() && (w->Handle() == f || IsChild(w->Handle(), f));
@@ -510,18 +512,24 @@ class ShownStoredFilter : public GridADbTest {
               return;
             }
           } else if (d->ModalResult() != mrNone) {
-            return;
+            break;
           } else if (certain && sureOk && m.Typed && (!m.Value || Fits(m.Field(), *m.Value) == 1)) {
             fail("OK refused: OK did nothing after a value was typed (" + CriteriaText(m.Working) + ", " +
                  m.Field() + " " + Quoted(m.Value ? *m.Value : String("?")) + ")");
           }
         }
-        // What is still open is left with Escape, at last cancelled.
+        // What is still open is left with Escape, at last cancelled; a
+        // window that will not close so is a finding, and is let go rather
+        // than waited for.
         if (d->ModalResult() == mrNone) {
           SimulateKey(VK_ESCAPE);
           Pump();
         }
         if (d->ModalResult() == mrNone) d->SetModalResult(mrCancel);
+        if (d->ModalResult() != mrOk && !d->CloseQuery()) {
+          fail("closes: the filter dialog refused to close without OK");
+          d->OnCloseQuery = TCloseQueryEvent();
+        }
       };
       dialog->OnShown = TwwOnInitFilterDlgEvent(&hook, &TFilterHook::Act);
       String raised;
@@ -570,6 +578,8 @@ class ShownStoredFilter : public GridADbTest {
 
   std::vector<String> Findings;
   std::function<void(bool, TwwFilterDialog*)> Tamper;
+  // Run on the dialog's window as it comes up, as a faulty window would be.
+  std::function<void(TwwFilterDlg*)> DialogFault;
   int Followed = 0, Unfollowed = 0;  // openings checked, and not
   int Okd = 0, Cancelled = 0, Refused = 0;  // of those: OK'd with criteria, left without OK; OKs refused
   std::map<String, int> Unsure;      // why sequences were not followed to their end
@@ -673,12 +683,25 @@ TEST_F(ShownStoredFilter, ValuesTypedFindTheRowsShown) {
 // dialog's criteria as a faulty dialog would leave them.
 class ShownStoredFilterRules : public ShownStoredFilter {};
 
+// A window that closes at OK whatever its value holds, never closes at OK
+// (Escape still closes it), or never closes at all.
+struct TCloseFault : TObject {
+  enum { kTakes, kRefusesOK, kRefuses } Refuse = kTakes;
+  void CloseQuery(TObject* Sender, bool& CanClose) {
+    CanClose = Refuse == kTakes || (Refuse == kRefusesOK && static_cast<TCustomForm*>(Sender)->ModalResult() != mrOk);
+  }
+};
+
 TEST_F(ShownStoredFilterRules, RulesFindTheirFaults) {
   struct TCase {
     const char* Rule;
     std::vector<TFStep> Steps;
     std::function<void(bool, TwwFilterDialog*)> Fault;
+    std::function<void(TwwFilterDlg*)> WindowFault = nullptr;
   };
+  static TCloseFault takes, refuses, stays;
+  refuses.Refuse = TCloseFault::kRefusesOK;
+  stays.Refuse = TCloseFault::kRefuses;
   const std::vector<TCase> cases = {
       // The value OK'd matched anywhere, not at its start ("tea" then finds
       // Juice and Tea, Ice_Tea).
@@ -697,13 +720,29 @@ TEST_F(ShownStoredFilterRules, RulesFindTheirFaults) {
          d->FieldInfo()[0].FilterValue = "tex";
          d->ApplyCriteria();
        }},
+      // OK closing on a letter for a number, and refusing a name.
+      {"OK took",
+       {OpenDialog(), Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN), Typed("x"), ClickOn("OK")},
+       nullptr,
+       [](TwwFilterDlg* d) { d->OnCloseQuery = TCloseQueryEvent(&takes, &TCloseFault::CloseQuery); }},
+      {"OK refused",
+       {OpenDialog(), Press(VK_DOWN), Typed("cola"), ClickOn("OK")},
+       nullptr,
+       [](TwwFilterDlg* d) { d->OnCloseQuery = TCloseQueryEvent(&refuses, &TCloseFault::CloseQuery); }},
+      // A window that will not close: named, not waited for.
+      {"closes",
+       {OpenDialog(), Press(VK_DOWN), Typed("cola"), Press(VK_ESCAPE)},
+       nullptr,
+       [](TwwFilterDlg* d) { d->OnCloseQuery = TCloseQueryEvent(&stays, &TCloseFault::CloseQuery); }},
   };
   for (const TCase& c : cases) {
     Tamper = nullptr;
     EXPECT_EQ(RunSequence(c.Steps), "") << "the rows break a rule before any fault is put in: " << Describe(c.Steps);
     Tamper = c.Fault;
+    DialogFault = c.WindowFault;
     RunSequence(c.Steps);
     Tamper = nullptr;
+    DialogFault = nullptr;
     String found;
     for (const String& f : Findings) found += (found.empty() ? "" : "; ") + f;
     EXPECT_NE(found.find(c.Rule), String::npos) << "the rule \"" << c.Rule << "\" did not find its fault\n  keys: "
