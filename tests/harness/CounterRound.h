@@ -447,9 +447,8 @@ class CounterRound : public PosTest {
     std::vector<TSplitOffer> Splits;   // the splits OK'd for the order
     bool SplitsUnknown = false;        // a split OK'd that the model did not follow
     String Typed;                      // every text typed or pasted while it was on screen
-    std::optional<String> MemoLeft;    // its memo as it first left the screen
-    std::optional<String> MemoLast;    // and as it last left it
-    std::optional<String> RemarkLeft;  // the remark on screen as it last left it (none: not known)
+    std::optional<String> MemoLast;    // its memo stored as it last left the screen (none: nothing stored)
+    std::optional<String> RemarkLeft;  // the remark on screen as it last left it stored (none: not known)
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -903,7 +902,6 @@ class CounterRound : public PosTest {
     int Returns = 0, Gifts = 0, Memos = 0, Edits = 0;  // on a line the model knew
     int Addresses = 0;  // take-away orders finished with a delivery address compared
     int RecalledMemos = 0, CheckoutMemos = 0, Slips = 0;  // memos of recalled orders compared
-    int RemarksLost = 0;  // recalled orders showing the memo of their first dish (a known fault)
   } Stats;
 };
 
