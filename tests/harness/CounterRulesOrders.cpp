@@ -145,6 +145,10 @@ const TRuleCase kOrderRuleCases[] = {
     // first stored with the memo of the second.
     {"order memo", TWindow::Cashier, false, kRecallMemo,
      "update OrderInfo set MemoInfo = '送走冰1号桌' where MemoInfo = '送少辣1号桌'"},
+    // The remark typed after the first dish of an order held, recalled and
+    // settled stored without it (the remark of its first dish).
+    {"order memo", TWindow::Cashier, false, kRecallMemoShown,
+     "update OrderInfo set MemoInfo = '送1号桌' where MemoInfo = '送1号桌少辣'"},
     // The recalled order's memo shown as the other order's: on screen, in
     // its checkout, missing from its slip.
     {"memo shown", TWindow::Cashier, false, kRecallMemoShown, "screen: remark 送1号桌走冰"},
