@@ -379,9 +379,15 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window, TPick& 
     // nothing on screen, a third whatever is held (often nothing).
     const int how = pick.Below(3);
     if (how >= 1) {
-      // The order on screen held first.
+      // The order on screen held first, in half of them with a memo
+      // typed at the end of its remark after its first dish.
       bursts.push_back(One(Typed(pick.One(kRealCodes))));
       bursts.push_back(One(Key(VK_RETURN)));
+      if (extra.Chance(50)) {
+        bursts.push_back(One(Click("customer")));
+        bursts.push_back(TBurst{{Key(VK_END), Typed(extra.One(kMemos))}});
+        bursts.push_back(One(Click("code")));
+      }
       bursts.push_back(One(Key(VK_F2)));
       bursts.push_back(One(Key('Y')));
     }
@@ -1199,18 +1205,17 @@ void CounterRound::Note() {
     for (q->First(); !q->Eof(); q->Next()) sorts.insert(q->FieldByName("SortID")->AsInteger());
     left.Left.push_back(std::move(sorts));
     left.Epoch++;
-    // Its memo as it left the screen the first time with a head, and
-    // this time.
+    // Its memo stored as it left the screen (none: nothing stored, and a
+    // later order may take its id).
     auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + FedOrder + "'");
-    if (!h->Eof()) {
-      left.MemoLast = h->FieldByName("MemoInfo")->AsString();
-      if (!left.MemoLeft) left.MemoLeft = left.MemoLast;
-    }
-    // The cashier window's remark as the order left the screen: what the
-    // burst that took it away found there, where that burst was one key
-    // that types nothing (an answer, a click, Enter, an F-key).
+    left.MemoLast.reset();
+    if (!h->Eof()) left.MemoLast = h->FieldByName("MemoInfo")->AsString();
+    // The cashier window's remark as the order left the screen with a
+    // head: what the burst that took it away found there, where that burst
+    // was one key that types nothing (an answer, a click, Enter, an
+    // F-key).
     left.RemarkLeft.reset();
-    if (Window == TWindow::Cashier && Fed && Fed->Keys.size() == 1 && RemarkAtFeedOrder == FedOrder) {
+    if (Window == TWindow::Cashier && left.MemoLast && Fed && Fed->Keys.size() == 1 && RemarkAtFeedOrder == FedOrder) {
       const TPress& k = Fed->Keys[0];
       if (!(k.Vk == 0 && k.Click.empty()) && k.Vk != 'V' && k.Vk != VK_BACK && k.Vk != VK_DELETE && k.Vk != VK_SPACE)
         left.RemarkLeft = RemarkAtFeed;
@@ -1248,29 +1253,23 @@ bool CounterRound::MayTypeRemark(const TBurst& b, TFocus focus) {
 }
 
 // A held order back on screen (the cashier window) shows the remark it
-// left with, where the keys that brought it back typed nothing after.
-// Known fault: a remark typed after the order's first dish is not stored
-// (the head keeps the remark of its first dish), and the order recalled
-// shows the remark stored; counted apart, and the checkout and the slip
-// are then held to what is shown.
+// left with, where the keys that brought it back typed nothing after. A
+// new order may take the id of an order that left the screen and is no
+// longer stored (never given a dish, voided, deleted in the picker): only
+// an order held now is one recalled.
 void CounterRound::CheckRecalledMemo() {
   RecalledMemo.reset();
   if (Window != TWindow::Cashier || !CustomerField) return;
   const String now = CurrentOrder();
   const auto log = Logs.find(now);
   if (log == Logs.end() || !log->second.RemarkLeft || (Fed && Fed->Keys.size() != 1)) return;
+  if (Count("OrderInfo", "OrderID = '" + now + "' and OrderState = '" + OrderStateHeld + "'") == 0) return;
   RecalledMemo = log->second.RemarkLeft;
   RecalledOrder = now;
   if (ShownFault.rfind("screen: remark ", 0) == 0) CustomerField->SetText(ShownFault.substr(15));
   Stats.RecalledMemos++;
   const String shown = CustomerField->Text();
   if (shown == *RecalledMemo) return;
-  auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + now + "'");
-  if (!h->Eof() && shown == h->FieldByName("MemoInfo")->AsString()) {
-    Stats.RemarksLost++;
-    RecalledMemo = shown;
-    return;
-  }
   Fail("memo shown: order " + now + " recalled shows the remark \"" + shown + "\", but it left the screen with \"" +
        *RecalledMemo + "\"");
 }
@@ -1510,11 +1509,11 @@ void CounterRound::RunRound(TWindow window, const char* name) {
               "card; %d on account, %d free, %d returned; on the line chosen: %d 退菜, %d 赠菜, %d memos OK'd, "
               "%d quantities typed; %d delivery addresses compared; %d take-away orders opened again by 修改 (%d "
               "finished again); memos of recalled orders compared: %d on "
-              "screen, %d in the checkout, %d on the slip; %d recalled showing the remark of their first dish (known fault)\n",
+              "screen, %d in the checkout, %d on the slip\n",
               Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines, Stats.Certain,
               Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned,
               Stats.Returns, Stats.Gifts, Stats.Memos, Stats.Edits, Stats.Addresses, Stats.EditsOpened, Stats.EditsFinished,
-              Stats.RecalledMemos, Stats.CheckoutMemos, Stats.Slips, Stats.RemarksLost);
+              Stats.RecalledMemos, Stats.CheckoutMemos, Stats.Slips);
 }
 
 

@@ -454,9 +454,8 @@ class CounterRound : public PosTest {
     std::vector<TSplitOffer> Splits;   // the splits OK'd for the order
     bool SplitsUnknown = false;        // a split OK'd that the model did not follow
     String Typed;                      // every text typed or pasted while it was on screen
-    std::optional<String> MemoLeft;    // its memo as it first left the screen
-    std::optional<String> MemoLast;    // and as it last left it
-    std::optional<String> RemarkLeft;  // the remark on screen as it last left it (none: not known)
+    std::optional<String> MemoLast;    // its memo stored as it last left the screen (none: nothing stored)
+    std::optional<String> RemarkLeft;  // the remark on screen as it last left it stored (none: not known)
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -933,7 +932,6 @@ class CounterRound : public PosTest {
     int Addresses = 0;  // take-away orders finished with a delivery address compared
     int EditsOpened = 0, EditsFinished = 0;  // take-away orders opened again by 修改, and finished again
     int RecalledMemos = 0, CheckoutMemos = 0, Slips = 0;  // memos of recalled orders compared
-    int RemarksLost = 0;  // recalled orders showing the memo of their first dish (a known fault)
   } Stats;
 };
 

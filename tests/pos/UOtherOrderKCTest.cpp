@@ -1912,6 +1912,39 @@ TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
   delete bar;
 }
 
+// The counter sale's remark typed after the order's first dish (a click into
+// 订单备注, End, the text) is shown in the checkout and stored with the
+// settled order.
+TEST_F(TakeAwayTest, CounterSaleSettlesWithTheRemarkTypedAfterTheFirstDish) {
+  const char kBar[] = "快餐吧台";
+  std::unique_ptr<TOtherOrderForm> bar(new TOtherOrderForm(nullptr));
+  bar->SetUIf(MakeUIf());
+  bar->SetTableName(kBar);
+  bar->SetSubTableName(kBar);
+  bar->SetOrderTableName(kBar);
+  bar->SetDefaultNum(1);
+  bar->Show();
+  Pump(10);
+  ASSERT_EQ(bar->etOrderMeno->Text(), "Harvo系统开单");
+  bar->etMenuID->SetFocus();
+  Type(DishID);
+  Press(VK_RETURN);
+  Pump(10);
+  const String id = bar->OrderID();
+  ASSERT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + id + "'").AsInteger(), 1);
+  SimulateClick(bar->etOrderMeno->Handle(), bar->etOrderMeno->Width() / 2, bar->etOrderMeno->Height() / 2);
+  Pump();
+  Press(VK_END);
+  Type("少辣");
+  Pump();
+  String inCheckout;
+  SettleInCheckoutByKeys(VK_F6, [&](TOthCheckOutForm* checkout) { inCheckout = checkout->etMemoInfo->Text(); });
+  EXPECT_EQ(inCheckout, "Harvo系统开单少辣");
+  EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), "结账");
+  EXPECT_EQ(Scalar("select MemoInfo from OrderInfo where OrderID = '" + id + "'").AsString(), "Harvo系统开单少辣");
+  EXPECT_NE(bar->OrderID(), id) << "the next order follows the settled one";
+}
+
 // Enter on the empty dish code after an add, as a hurried cashier presses
 // it, adds nothing in the take-away entry and in the counter sale (whose add
 // step would take the row the list shows) and says why.
