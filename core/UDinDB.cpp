@@ -690,6 +690,14 @@ void WriteCheckoutHead(TDataSet* head, const TOrderCheckOutXHV& c, bool WithMemb
   head->Post();
 }
 
+void WriteOrderRemark(TDataSet* Head, const String& Remark) {
+  TField* memo = Head->FieldByName("MemoInfo");
+  if (memo->AsString() == Remark) return;
+  Head->Edit();
+  memo->SetAsString(Remark);
+  Head->Post();
+}
+
 bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   if (!IsOrderInfoOpen()) return false;
   // The settled head and the member's points go on file together.

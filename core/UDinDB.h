@@ -19,6 +19,11 @@ class TPrinterSetupDialog;
 // their order, post); the member-card income only where asked.
 void WriteCheckoutHead(TDataSet* Head, const TOrderCheckOutXHV& Checkout, bool WithMemberCardIncome);
 
+// Writes the remark an order window shows into the order's head, the row
+// current in Head (edit, post), where it is not the one stored: a remark
+// typed after the head was made is kept by whatever stores the order next.
+void WriteOrderRemark(TDataSet* Head, const String& Remark);
+
 class TDinDB : public TDataModule {
   QUILLA_CLASS(TDinDB, TDataModule)
  public:

@@ -43,7 +43,10 @@ void TZTPrinterIF::SetConfig(const TSysConfigure_CY& config) { Config = config; 
 bool TZTPrinterIF::HasLines() const { return Lines != nullptr && Lines->Active() && !Lines->IsEmpty(); }
 
 // The job goes on a thread of its own while the window that prints shows,
-// once it takes longer than a moment, that it is printing.
+// once it takes longer than a moment, that it is printing. What was typed
+// or clicked while it said so goes unanswered: pressed again by a cashier
+// waiting for the slip, 完成订餐, a booking or a print would otherwise run a
+// second time once the printer has answered.
 bool TZTPrinterIF::Send(const String& portText) {
   if (NoticeWindow == nullptr) return SendJob(portText);
   Lib();  // loaded here: a library that is missing raises in this thread
@@ -53,6 +56,7 @@ bool TZTPrinterIF::Send(const String& portText) {
   });
   notice.ShowIn(NoticeWindow);
   while (job.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) notice.StepDone(CopyAt());
+  if (notice.Window() != nullptr) DropInputOfTheWait();
   return job.get();
 }
 

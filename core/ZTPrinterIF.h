@@ -77,8 +77,9 @@ class TZTPrinterIF : public TComponent {
   TSysConfigure_CY Config;
   // The window that prints: a job that takes longer than a moment shows
   // there that it is printing (which copy, of how many) until the printer
-  // has answered; the window is repainted meanwhile and takes no input.
-  // None: the job is waited for without a word.
+  // has answered; the window is repainted meanwhile, and what is typed or
+  // clicked while it says so is dropped. None: the job is waited for
+  // without a word.
   TWinControl* NoticeWindow = nullptr;
 
  private:

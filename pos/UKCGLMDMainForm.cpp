@@ -231,9 +231,13 @@ void TKCGLMDMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   TInitMainBaseForm::FormCloseQuery(Sender, CanClose);
   if (!CanClose || !asOLFKC || !asOLFKC->Active() || !DinDB) return;
   // An open order on screen goes with the window; a recalled held order
-  // stays held, and an order without a head has nothing stored.
-  if (OpenOrderHead(FTableName, FOrderID) && asOIKC->FieldByName("OrderState")->AsString() != OrderStateHeld)
+  // stays held, with the remark it shows, and an order without a head has
+  // nothing stored.
+  if (!OpenOrderHead(FTableName, FOrderID)) return;
+  if (asOIKC->FieldByName("OrderState")->AsString() != OrderStateHeld)
     DinDB->DeleteOrder(FOrderID);
+  else
+    WriteOrderRemark(asOIKC, etOrderMeno->Text());
 }
 
 void TKCGLMDMainForm::atQuickInputBaseExecute(TObject*) {
@@ -604,10 +608,11 @@ Currency TKCGLMDMainForm::HeldPaidUpM(const Currency& Total, bool AutodRound, bo
 
 int TKCGLMDMainForm::HoldOrder() {
   if (Application->MessageBox("确定挂单吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return 2;
-  return WriteHeld(FOrderID, FUIf.EMPID, FUIf.EMPName) ? 0 : 1;
+  return WriteHeld(FOrderID, FUIf.EMPID, FUIf.EMPName, etOrderMeno->Text()) ? 0 : 1;
 }
 
-bool TKCGLMDMainForm::WriteHeld(const String& OrderID, const String& EMPID, const String& EMPName) {
+bool TKCGLMDMainForm::WriteHeld(const String& OrderID, const String& EMPID, const String& EMPName,
+                                const std::optional<String>& Remark) {
   TSumOrderXHV sum;
   DinDB->SumOrder(FTableName, OrderID, sum);
   TOrderCheckOutXHV c;
@@ -628,6 +633,9 @@ bool TKCGLMDMainForm::WriteHeld(const String& OrderID, const String& EMPID, cons
   c.PaidUpM = HeldPaidUpM(sum.SumTotal, DinDB->SysConfigure.AutodRound, DinDB->SysConfigure.AutoTruncInt);
   c.CustomTel = "--------";
   c.CustomMob = "--------";
+  // The order leaves the screen with the remark it shows, which the cashier
+  // may have typed after its first dish made the head.
+  if (Remark && asOIKC->Active() && !asOIKC->IsEmpty()) WriteOrderRemark(asOIKC, *Remark);
   return WriteOrderState(c);
 }
 
@@ -654,7 +662,7 @@ void TKCGLMDMainForm::HoldOrdersLeftOpen() {
     if (!HasLines()) continue;
     const String empId = asOIKC->FieldByName("EMPID")->AsString();
     const String empName = asOIKC->FieldByName("EMPName")->AsString();
-    if (WriteHeld(id, empId, empName)) WriteSysLog("未关闭订单转为挂单:" + id);
+    if (WriteHeld(id, empId, empName, std::nullopt)) WriteSysLog("未关闭订单转为挂单:" + id);
   }
 }
 
@@ -1253,6 +1261,9 @@ void TKCGLMDMainForm::ShowCheckout() {
     Warn("订单:[" + FOrderID + "] 不存在，不能进行结账操作");
     return;
   }
+  // The order is settled with the remark it shows (the checkout writes the
+  // head it reads next).
+  WriteOrderRemark(asOIKC, etOrderMeno->Text());
   DinDB->OpenOrderInfo(FTableName, FOrderID);
   {
     std::unique_ptr<TOthCheckOutForm> dialog(new TOthCheckOutForm(Application));

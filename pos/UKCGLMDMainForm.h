@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "UDinDB.h"
 #include "UInitMainBaseForm.h"
@@ -169,8 +170,10 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
                      const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
   bool WriteOrderState(const TOrderCheckOutXHV& Checkout);
-  // Writes the order, whose head is the one read, as held by the operator.
-  bool WriteHeld(const String& OrderID, const String& EMPID, const String& EMPName);
+  // Writes the order, whose head is the one read, as held by the operator,
+  // with the remark shown for it when it is the order on screen.
+  bool WriteHeld(const String& OrderID, const String& EMPID, const String& EMPName,
+                 const std::optional<String>& Remark);
   void OpenOrderLines(const String& TableName, const String& OrderID);
   // Writes the pending dish as a new line, and first the order's head when
   // WithHead, in one transaction.

@@ -66,6 +66,9 @@ void TOtherOrderForm::atOKExecute(TObject*) {
     Application->MessageBox("订单:[" + FOrderID + "] 不存在，不能进行结账操作", "警告", MB_OK | MB_ICONWARNING);
     return;
   }
+  // The order is settled with the remark it shows, which may have been
+  // typed after its first dish made the head.
+  WriteOrderRemark(DinDB->asOthOrderInfo, etOrderMeno->Text());
   std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(Application));
   checkout->SetUIf(FUIf);
   checkout->SetCheckTableName(FOrderTableName);

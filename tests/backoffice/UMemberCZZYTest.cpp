@@ -14,6 +14,7 @@
 #include "../devices/TestPrinterServer.h"
 #include "FullDisk.h"
 #include "MemberTestSupport.h"
+#include "PrintingNotice.h"
 #include "UCardReader.h"
 #include "UMemberCZZYForm.h"
 #include "rtl/DateUtils.h"
@@ -497,6 +498,58 @@ TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
     EXPECT_TRUE(HasLine(slip, "单据编号: " + std::string(Form->OrderID())));
   }
   EXPECT_EQ(StoreMoney(kCard), expected) << "each top-up booked once";
+}
+
+// A top-up or refund slip that takes a while, on a serial printer taking
+// some 240 bytes a second, says so in the dialog itself ("正在打印：第 1 份，
+// 共 1 份"), the dialog repainted, until the printer has answered; then the
+// notice is gone. A card read (F3), an amount and the booking key (F5)
+// typed meanwhile do nothing: the amount is booked once and its slip
+// printed once.
+TEST_F(MemberCardTest, ASlowSlipSaysInTheDialogThatItIsPrinting) {
+  SerialLinePrinter line(240, SerialLinePrinter::AnswersAll);
+  if (!line.Made()) GTEST_SKIP() << "no pseudo-terminal";
+  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "LINE=serial:" << line.Path() << ":2400\n";
+  Exec("update SysConfigure set PrinterIF = 'LINE'");
+  Db->LoadSysConfigure();
+  struct Case {
+    bool refund;
+    const char* amount;
+    const char* done;  // the box of the booking
+    const char* title;
+    const char* balance;
+    const char* png;
+  };
+  const Case cases[] = {
+      {false, "100", "当前会员编号成功充值(人民币):100.00", "会员卡充值小票", "135.5", "member_topup_printing"},
+      {true, "10", "当前会员编号成功退款(人民币):10.00", "会员卡退款小票", "125.5", "member_refund_printing"}};
+  int booked = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Open(c.refund);
+    ReadCard();
+    const std::size_t printed = line.Received().size();
+    String png;
+    TPrintingNoticeWatch watch([&](TForm*) {
+      png = SaveWindowPng(Form.get(), c.png);
+      Press(VK_F3);
+      Type("50");
+      Press(VK_F5);
+      Press(VK_RETURN);
+    });
+    BookKeys(c.amount);
+    Pump(20);
+    watch.ExpectCopiesShownIn(Form.get(), 1);
+    EXPECT_FALSE(png.empty());
+    EXPECT_EQ(NoticeOn(Form.get()), "") << "the notice goes with the printing";
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kCard + c.done});
+    EXPECT_EQ(StoreMoney(kCard), M(c.balance));
+    EXPECT_EQ(Recs(), ++booked);
+    const auto slip = DecodeEscPos(line.Received().substr(printed));
+    EXPECT_EQ(SlipCopies(slip), 1);
+    EXPECT_TRUE(HasLine(slip, c.title));
+    EXPECT_TRUE(HasLine(slip, "单据编号: " + std::string(Form->OrderID())));
+  }
 }
 
 // The booking is one unit: a failure after the balance was written leaves

@@ -10,7 +10,7 @@ std::vector<TBurst> ParseKeys(const String& text) {
   // ("address" before "add", which starts it.)
   static const std::vector<String> kClickNames = {"dish list", "held list", "code", "address", "add", "customer", "ok",
                                                   "member", "edit quantity", "take-away list", "order list",
-                                                  "gift button", "memo button", "return button"};
+                                                  "gift button", "memo button", "return button", "edit order"};
   std::vector<TBurst> bursts(1);
   std::size_t at = 0;
   auto starts = [&](const String& w) { return text.compare(at, w.size(), w) == 0; };
@@ -263,6 +263,25 @@ void AddAddress(TPick& pick, std::vector<TBurst>& bursts) {
   if (pick.Chance(50)) bursts.push_back(One(Key(VK_RETURN)));
 }
 
+// The stored take-away order opened again from the take-away list (修改):
+// now and then a dish added first (its code typed into the empty code
+// field), its 送餐地址 typed on or over what the entry opened with, the
+// order finished again (完成订餐, F5 or a click), or, now and then where no
+// dish was added, the entry left by 取消退出 (F4: nothing of its head is
+// stored then).
+void AddEditOrder(TPick& pick, std::vector<TBurst>& bursts) {
+  bursts.push_back(One(Click("edit order")));
+  const bool dish = pick.Chance(40);
+  if (dish) {
+    bursts.push_back(One(Click("code")));
+    bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    bursts.push_back(One(Key(VK_RETURN)));
+  }
+  AddAddress(pick, bursts);
+  if (!dish && pick.Chance(20)) bursts.push_back(One(Key(VK_F4)));
+  else bursts.push_back(One(pick.Chance(70) ? Key(VK_F5) : Click("ok")));
+}
+
 // What a cashier does next: a dish added, a code typed and left, the order
 // settled or held as the dialogs ask, or any one key; each key of an
 // action waits for the window it is meant for.
@@ -360,9 +379,15 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window, TPick& 
     // nothing on screen, a third whatever is held (often nothing).
     const int how = pick.Below(3);
     if (how >= 1) {
-      // The order on screen held first.
+      // The order on screen held first, in half of them with a memo
+      // typed at the end of its remark after its first dish.
       bursts.push_back(One(Typed(pick.One(kRealCodes))));
       bursts.push_back(One(Key(VK_RETURN)));
+      if (extra.Chance(50)) {
+        bursts.push_back(One(Click("customer")));
+        bursts.push_back(TBurst{{Key(VK_END), Typed(extra.One(kMemos))}});
+        bursts.push_back(One(Click("code")));
+      }
       bursts.push_back(One(Key(VK_F2)));
       bursts.push_back(One(Key('Y')));
     }
@@ -532,6 +557,15 @@ const TFixedCase kFixedCases[] = {
      "click address | End type \"幸福路8号\" | click code | type \"01002\" | Enter | click address | "
      "End Shift+Home type \"北门自取\" | Enter | type \"01001\" | Enter | F5 | click take-away list | F5 | F5 | "
      "Y | Enter"},
+    // The stored order opened again from the take-away list (修改): its
+    // address typed on at its end and a dish added, the order finished
+    // again and settled; the address typed over and the entry left by
+    // 取消退出 (F4: the address the order was stored with stays), then
+    // settled.
+    {TWindow::TakeAway, "a delivery address edited from the list", TPrinter::Answers, false, kEditedAddress},
+    {TWindow::TakeAway, "an edit of the delivery address left unfinished", TPrinter::Answers, true,
+     "click address | End type \"幸福路8号\" | click code | type \"01002\" | Enter | F5 | click take-away list | "
+     "click edit order | click address | End Shift+Home type \"北门自取\" | F4 | F5 | F5 | Y | Enter"},
     // 读卡 with no card on the reader after a member was typed: the member,
     // its factor and the customer's texts stay; a card of a member after
     // that takes the card's member.
@@ -645,16 +679,19 @@ void CounterRound::TearDown() {
 
 // Where the focus is now.
 CounterRound::TFocus CounterRound::FocusNow() const {
-  if (WaitingModalForm() != nullptr && WaitingModalForm() != Main) return TFocus::Elsewhere;
+  // (The take-away entry opened again from the list is the window typed
+  // into while it is open.)
+  TCustomForm* on = EditEntry ? EditEntry : Main;
+  if (WaitingModalForm() != nullptr && WaitingModalForm() != on) return TFocus::Elsewhere;
   HWND f = GetFocus();
-  if (!f || !Main || !Main->HandleAllocated()) return TFocus::Unknown;
+  if (!f || !on || !on->HandleAllocated()) return TFocus::Unknown;
   auto in = [f](TWinControl* w) { return w && w->HandleAllocated() && (w->Handle() == f || IsChild(w->Handle(), f)); };
   if (in(CodeField)) return TFocus::Code;
   if (in(QuantityField)) return TFocus::Quantity;
   if (in(DishList)) return TFocus::List;
   if (in(OrderLines)) return TFocus::Lines;
   if (in(MemberField)) return TFocus::Member;
-  if (in(Main)) return TFocus::Other;
+  if (in(on)) return TFocus::Other;
   return TFocus::Elsewhere;
 }
 
@@ -755,6 +792,9 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
   CheckoutSeen = nullptr;
   SlipsWanted.clear();
   SettleFrom = 0;
+  EditEntry = nullptr;
+  AddressBeforeEdit.reset();
+  EditFinished = false;
   AfterClick = false;
   Raised.clear();
   Bursts = &bursts;
@@ -954,6 +994,12 @@ void CounterRound::Feed() {
     return;
   }
   ++Next;
+  // The take-away entry 修改 opened from the list on the stored order: its
+  // keys are modelled from here as the first entry's were, until it closes.
+  if (List && !FeedingBox && !EditEntry)
+    if (auto* entry = dynamic_cast<TOtherOrderKCForm*>(WaitingModalForm())) StartEdit(entry);
+  // (Keys typed into an entry are modelled; the list's keys add nothing.)
+  const bool entryKeys = !List || EditEntry;
   FedOrder = Main ? CurrentOrder() : String();
   Fed = &b;
   FocusOnAdd = AddButton && AddButton->HandleAllocated() && GetFocus() == AddButton->Handle();
@@ -1001,7 +1047,7 @@ void CounterRound::Feed() {
   // The line the order's grid has chosen, and the order's lines, for a
   // burst that may act on it.
   Cursor = TCursor{};
-  if (!List && !b.Keys.empty() && !FeedingBox && startsIn != TFocus::Unknown && startsIn != TFocus::Elsewhere) {
+  if (entryKeys && !b.Keys.empty() && !FeedingBox && startsIn != TFocus::Unknown && startsIn != TFocus::Elsewhere) {
     const TPress& k = b.Keys[0];
     if (k.Vk == VK_DELETE || k.Vk == VK_SUBTRACT || k.Vk == VK_MULTIPLY || k.Vk == VK_DIVIDE ||
         k.Click == "edit quantity" || k.Click == "gift button" || k.Click == "memo button" ||
@@ -1012,7 +1058,7 @@ void CounterRound::Feed() {
       for (q->First(); !q->Eof(); q->Next()) Cursor.Lines.insert(q->FieldByName("SortID")->AsInteger());
     }
   }
-  if (!List && Window == TWindow::TakeAway) {
+  if (entryKeys && Window == TWindow::TakeAway) {
     const HWND f = GetFocus();
     auto in = [f](TWinControl* w) {
       return f && w && w->HandleAllocated() && (w->Handle() == f || IsChild(w->Handle(), f));
@@ -1020,9 +1066,9 @@ void CounterRound::Feed() {
     ModelCustomer(b, startsIn, startsIn == TFocus::Other && in(CustomerField),
                   startsIn == TFocus::Other && in(CustomMobField), startsIn == TFocus::Other && in(AddressField));
   }
-  if (!List) Model(FedOrder, b, 0, startsIn);
+  if (entryKeys) Model(FedOrder, b, 0, startsIn);
   for (const TPress& p : b.Keys)
-    if (List && p.Vk == VK_SPACE) Logs[FedOrder].Space = true;
+    if (!entryKeys && p.Vk == VK_SPACE) Logs[FedOrder].Space = true;
   AfterClick = false;
   for (const TPress& p : b.Keys)
     AfterClick = AfterClick || (!p.Click.empty() && (p.Double || (p.Click != "code" && p.Click != "customer" &&
@@ -1056,6 +1102,43 @@ void CounterRound::Feed() {
   }
 }
 
+// The take-away entry opened again from the list: its controls are the ones
+// clicked and its focus the one read; its dish entry starts empty at the
+// quantity 1, its 送餐地址 with the address the order was stored with (as
+// the keys left it when the order was finished, else as stored).
+void CounterRound::StartEdit(TOtherOrderKCForm* entry) {
+  EditEntry = entry;
+  Controls(entry);
+  Stats.EditsOpened++;
+  Entry = TEntry{};
+  LastFocus = TFocus::Unknown;
+  AddressBeforeEdit = Customer.Address;
+  if (!Customer.Address) {
+    auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + CurrentOrder() + "'");
+    if (!h->Eof()) Customer.Address = h->FieldByName("MemoInfo")->AsString();
+  }
+  Customer.AddressAtEnd = Customer.AddressSelected = false;
+  EditWatch.Old = entry->OnClose;
+  EditWatch.Closed = [this](TModalResult result) { EndEdit(result); };
+  entry->OnClose = TCloseEvent(&EditWatch, &TCloseWatch::Close);
+}
+
+// The edit's entry closes: finished (完成订餐), the address it held is the
+// order's; left otherwise, its head is not written again and the order
+// keeps the address it had. The list is typed into again.
+void CounterRound::EndEdit(TModalResult result) {
+  EditEntry->OnClose = EditWatch.Old;
+  if (result == mrOk) {
+    EditFinished = true;
+    Stats.EditsFinished++;
+  } else {
+    Customer.Address = AddressBeforeEdit;
+  }
+  EditEntry = nullptr;
+  if (auto* first = dynamic_cast<TOtherOrderKCForm*>(Main)) Controls(first);
+  LastFocus = TFocus::Unknown;
+}
+
 // A click on a control of the window by its name, when it is shown and
 // takes clicks (a modal dialog over it takes none).
 TWinControl* CounterRound::Clicked(const String& name) const {
@@ -1073,6 +1156,7 @@ TWinControl* CounterRound::Clicked(const String& name) const {
          : name == "memo button"   ? MemoButton
          : name == "return button" ? ReturnButton
          : name == "address"       ? AddressField
+         : name == "edit order" && List ? dynamic_cast<TWinControl*>(List->FindComponent("btEdit"))
                                    : nullptr;
 }
 
@@ -1080,8 +1164,11 @@ TWinControl* CounterRound::Clicked(const String& name) const {
 // over the window.
 bool CounterRound::Clickable(const String& name) const {
   TWinControl* w = Clicked(name);
-  return w && w->HandleAllocated() && IsWindowVisible(w->Handle()) && IsWindowEnabled(w->Handle()) &&
-         WaitingModalForm() == nullptr && FocusNow() != TFocus::Elsewhere;
+  if (!w || !w->HandleAllocated() || !IsWindowVisible(w->Handle()) || !IsWindowEnabled(w->Handle())) return false;
+  // (The take-away list's 修改 while nothing is open over the list; the
+  // take-away entry it opens takes clicks as the first entry did.)
+  if (name == "edit order") return WaitingModalForm() == nullptr;
+  return (WaitingModalForm() == nullptr || WaitingModalForm() == EditEntry) && FocusNow() != TFocus::Elsewhere;
 }
 
 void CounterRound::ClickOn(const String& name, bool twice) {
@@ -1118,18 +1205,17 @@ void CounterRound::Note() {
     for (q->First(); !q->Eof(); q->Next()) sorts.insert(q->FieldByName("SortID")->AsInteger());
     left.Left.push_back(std::move(sorts));
     left.Epoch++;
-    // Its memo as it left the screen the first time with a head, and
-    // this time.
+    // Its memo stored as it left the screen (none: nothing stored, and a
+    // later order may take its id).
     auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + FedOrder + "'");
-    if (!h->Eof()) {
-      left.MemoLast = h->FieldByName("MemoInfo")->AsString();
-      if (!left.MemoLeft) left.MemoLeft = left.MemoLast;
-    }
-    // The cashier window's remark as the order left the screen: what the
-    // burst that took it away found there, where that burst was one key
-    // that types nothing (an answer, a click, Enter, an F-key).
+    left.MemoLast.reset();
+    if (!h->Eof()) left.MemoLast = h->FieldByName("MemoInfo")->AsString();
+    // The cashier window's remark as the order left the screen with a
+    // head: what the burst that took it away found there, where that burst
+    // was one key that types nothing (an answer, a click, Enter, an
+    // F-key).
     left.RemarkLeft.reset();
-    if (Window == TWindow::Cashier && Fed && Fed->Keys.size() == 1 && RemarkAtFeedOrder == FedOrder) {
+    if (Window == TWindow::Cashier && left.MemoLast && Fed && Fed->Keys.size() == 1 && RemarkAtFeedOrder == FedOrder) {
       const TPress& k = Fed->Keys[0];
       if (!(k.Vk == 0 && k.Click.empty()) && k.Vk != 'V' && k.Vk != VK_BACK && k.Vk != VK_DELETE && k.Vk != VK_SPACE)
         left.RemarkLeft = RemarkAtFeed;
@@ -1167,29 +1253,23 @@ bool CounterRound::MayTypeRemark(const TBurst& b, TFocus focus) {
 }
 
 // A held order back on screen (the cashier window) shows the remark it
-// left with, where the keys that brought it back typed nothing after.
-// Known fault: a remark typed after the order's first dish is not stored
-// (the head keeps the remark of its first dish), and the order recalled
-// shows the remark stored; counted apart, and the checkout and the slip
-// are then held to what is shown.
+// left with, where the keys that brought it back typed nothing after. A
+// new order may take the id of an order that left the screen and is no
+// longer stored (never given a dish, voided, deleted in the picker): only
+// an order held now is one recalled.
 void CounterRound::CheckRecalledMemo() {
   RecalledMemo.reset();
   if (Window != TWindow::Cashier || !CustomerField) return;
   const String now = CurrentOrder();
   const auto log = Logs.find(now);
   if (log == Logs.end() || !log->second.RemarkLeft || (Fed && Fed->Keys.size() != 1)) return;
+  if (Count("OrderInfo", "OrderID = '" + now + "' and OrderState = '" + OrderStateHeld + "'") == 0) return;
   RecalledMemo = log->second.RemarkLeft;
   RecalledOrder = now;
   if (ShownFault.rfind("screen: remark ", 0) == 0) CustomerField->SetText(ShownFault.substr(15));
   Stats.RecalledMemos++;
   const String shown = CustomerField->Text();
   if (shown == *RecalledMemo) return;
-  auto h = Query("select MemoInfo from OrderInfo where OrderID = '" + now + "'");
-  if (!h->Eof() && shown == h->FieldByName("MemoInfo")->AsString()) {
-    Stats.RemarksLost++;
-    RecalledMemo = shown;
-    return;
-  }
   Fail("memo shown: order " + now + " recalled shows the remark \"" + shown + "\", but it left the screen with \"" +
        *RecalledMemo + "\"");
 }
@@ -1386,6 +1466,9 @@ void CounterRound::RunRound(TWindow window, const char* name) {
       }
       bursts.push_back(One(pick.Chance(70) ? Key(VK_F5) : Click("ok")));
       bursts.push_back(One(Click(kListClick)));
+      // Now and then the order opened again from the list (修改) before it
+      // is settled.
+      if (extraPick.Chance(30)) AddEditOrder(extraPick, bursts);
       const int how = pick.Below(100);
       if (how < 20) {
         AddSplit(pick, bursts, VK_F5);
@@ -1424,12 +1507,13 @@ void CounterRound::RunRound(TWindow window, const char* name) {
   std::printf("%d sequences run (with shortening), %d orders settled (%d of members), %d held, %d lines stored "
               "(%d adds the model was certain of); split checkouts: %d with cash, %d with vouchers, %d with a "
               "card; %d on account, %d free, %d returned; on the line chosen: %d 退菜, %d 赠菜, %d memos OK'd, "
-              "%d quantities typed; %d delivery addresses compared; memos of recalled orders compared: %d on "
-              "screen, %d in the checkout, %d on the slip; %d recalled showing the remark of their first dish (known fault)\n",
+              "%d quantities typed; %d delivery addresses compared; %d take-away orders opened again by 修改 (%d "
+              "finished again); memos of recalled orders compared: %d on "
+              "screen, %d in the checkout, %d on the slip\n",
               Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines, Stats.Certain,
               Stats.SplitCash, Stats.SplitToken, Stats.SplitCard, Stats.OnAccount, Stats.Free, Stats.Returned,
-              Stats.Returns, Stats.Gifts, Stats.Memos, Stats.Edits, Stats.Addresses,
-              Stats.RecalledMemos, Stats.CheckoutMemos, Stats.Slips, Stats.RemarksLost);
+              Stats.Returns, Stats.Gifts, Stats.Memos, Stats.Edits, Stats.Addresses, Stats.EditsOpened, Stats.EditsFinished,
+              Stats.RecalledMemos, Stats.CheckoutMemos, Stats.Slips);
 }
 
 

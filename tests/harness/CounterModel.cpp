@@ -531,13 +531,7 @@ void CounterRound::Model(const String& order, const TBurst& b, std::size_t from,
           auto shorten = [](const std::set<String>& texts) {
             std::set<String> next = texts;
             for (const String& c : texts) {
-              std::vector<String> points;
-              for (std::size_t k = 0; k < c.size();) {
-                const unsigned char ch = static_cast<unsigned char>(c[k]);
-                const std::size_t n = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
-                points.push_back(c.substr(k, n));
-                k += n;
-              }
+              const std::vector<String> points = harness::Characters(c);
               String head, tail;
               for (std::size_t k = 0; k + 1 < points.size(); ++k) head += points[k];
               for (std::size_t k = 1; k < points.size(); ++k) tail += points[k];

@@ -12,8 +12,10 @@
 // (修改备注: Num* or its button, a memo typed or rubbed out, OK or 关闭) or
 // changes its quantity (修改: Num/ or its button).
 // At the take-away entry the cashier also chooses the order's member (typed
-// into the member field, or read from a card) and finishes the order, which
-// is then settled from the take-away list.
+// into the member field, or read from a card), types its delivery address
+// and finishes the order, which is then settled from the take-away list;
+// now and then the order is first opened again there (修改), its address
+// typed on or over and a dish added, and finished again (or left).
 // Keys come in bursts, one burst each time the window on top waits for
 // input; the keys of one burst are typed quickly, so that some arrive while
 // the program is still busy (printing, say). Once a sequence has run out,
@@ -60,6 +62,11 @@
 //    vouchers, card and the card's number as its field held it); an order
 //    in any other state (open, held, on account, free, returned) books no
 //    income at all, and an order not split stores no card number;
+//  - the take-away order's delivery address (送餐地址) is what the field held
+//    when the order was finished, followed key by key from what the entry
+//    opened with; opened again from the list (修改) and finished again, what
+//    the field held then, followed from the address stored before (an edit
+//    left unfinished leaves it);
 //  - the take-away order's customer (客户信息, 联系方式): the member's name
 //    and level and phones where a member was looked up and nothing typed
 //    there since, unless 客户信息 held a text typed by hand before, which
@@ -447,9 +454,8 @@ class CounterRound : public PosTest {
     std::vector<TSplitOffer> Splits;   // the splits OK'd for the order
     bool SplitsUnknown = false;        // a split OK'd that the model did not follow
     String Typed;                      // every text typed or pasted while it was on screen
-    std::optional<String> MemoLeft;    // its memo as it first left the screen
-    std::optional<String> MemoLast;    // and as it last left it
-    std::optional<String> RemarkLeft;  // the remark on screen as it last left it (none: not known)
+    std::optional<String> MemoLast;    // its memo stored as it last left the screen (none: nothing stored)
+    std::optional<String> RemarkLeft;  // the remark on screen as it last left it stored (none: not known)
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -858,6 +864,28 @@ class CounterRound : public PosTest {
   bool MemoSelected = true, MemoDone = false;
   TWinControl* EditButton = nullptr;  // 修改数量
   bool Finished = false;    // the take-away entry's order was finished
+  // The take-away entry opened again by 修改 from the take-away list on the
+  // stored order (none while it is not open): its keys are modelled as the
+  // first entry's were (its dish entry fresh, its 送餐地址 starting from the
+  // address the order was stored with); the address before it opened, what
+  // the order keeps when the edit is left unfinished; whether an edit was
+  // finished (the address compared is then the edited one).
+  TOtherOrderKCForm* EditEntry = nullptr;
+  std::optional<String> AddressBeforeEdit;
+  bool EditFinished = false;
+  void StartEdit(TOtherOrderKCForm* entry);
+  void EndEdit(TModalResult result);
+  // Told when the edit's entry closes, with its result (its own close
+  // handler runs first).
+  struct TCloseWatch : public TObject {
+    TCloseEvent Old;
+    std::function<void(TModalResult)> Closed;
+    void Close(TObject* Sender, TCloseAction& Action) {
+      if (Old) Old(Sender, Action);
+      if (Action != caNone && Closed) Closed(static_cast<TCustomForm*>(Sender)->ModalResult());
+    }
+  };
+  TCloseWatch EditWatch;
   bool AfterClick = false;  // the burst fed last clicked
   TCustomForm* Escaped = nullptr;
   int Escapes = 0;
@@ -902,8 +930,8 @@ class CounterRound : public PosTest {
     int SplitCash = 0, SplitToken = 0, SplitCard = 0, OnAccount = 0, Free = 0, Returned = 0, Certain = 0;
     int Returns = 0, Gifts = 0, Memos = 0, Edits = 0;  // on a line the model knew
     int Addresses = 0;  // take-away orders finished with a delivery address compared
+    int EditsOpened = 0, EditsFinished = 0;  // take-away orders opened again by 修改, and finished again
     int RecalledMemos = 0, CheckoutMemos = 0, Slips = 0;  // memos of recalled orders compared
-    int RemarksLost = 0;  // recalled orders showing the memo of their first dish (a known fault)
   } Stats;
 };
 
@@ -932,6 +960,13 @@ const char kRecallMemoShown[] =
 const char kAddress[] =
     "click address | End type \"幸福路8号\" | click code | type \"01001\" | Enter | click address | "
     "End type \"3单元\" Enter | F5 | click take-away list | F5 | F5 | Y | Enter";
+// The order finished with an address, opened again from the take-away list
+// (修改), a dish added, its address typed on at its end (Enter on to the
+// dish code), finished again and settled.
+const char kEditedAddress[] =
+    "click address | End type \"幸福路8号\" | click code | type \"01001\" | Enter | F5 | click take-away list | "
+    "click edit order | click code | type \"01002\" | Enter | click address | End type \"3单元\" Enter | F5 | F5 | F5 | "
+    "Y | Enter";
 // 读卡 with no card on the reader after a member was typed, the order
 // finished and settled.
 const char kNoCardAfterMember[] =

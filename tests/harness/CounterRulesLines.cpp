@@ -236,6 +236,9 @@ const TRuleCase kLineRuleCases[] = {
      "update OrderList set MenuName = '青椒肉丝盖饭(赠)' where SortID = 3"},
     // A line's quantity alone.
     {"lost line", TWindow::Cashier, false, kSettle, "update OrderList set MenuNum = 2 where MenuID = '01002'"},
+    // The dish added in the take-away entry opened again from the list (修改)
+    // not stored.
+    {"lost line", TWindow::TakeAway, false, kEditedAddress, "delete from OrderList where MenuID = '01002'"},
     // The memo on the first line, not the one chosen.
     {"line memo", TWindow::Cashier, false, kMemoSecond,
      "update OrderList set MenuMemo = case SortID when 1 then '少辣' else '' end"},

@@ -78,11 +78,14 @@ void CounterRound::CheckMemberRules(const TStored& s) {
              "\", phone \"" + mob + "\", not " + (checkInfo ? "\"" + wantInfo + "\"" : String("(any)")) + ", " +
              (checkMob ? "\"" + wantMob + "\"" : String("(any)")));
       // The delivery address: what 送餐地址 held when the order was
-      // finished, as the keys typed it there.
+      // finished, as the keys typed it there; once the order was opened
+      // again from the list (修改) and finished again, what it held then,
+      // followed from the address the edit opened with.
       const String address = f("MemoInfo")->AsString();
       if (Finished && Customer.Address && address != *Customer.Address)
-        Fail("delivery address: order " + id + " (" + state + ") stores 送餐地址 \"" + address +
-             "\", but the field held \"" + *Customer.Address + "\" when the order was finished");
+        Fail(String(EditFinished ? "edited delivery address" : "delivery address") + ": order " + id + " (" +
+             state + ") stores 送餐地址 \"" + address + "\", but the field held \"" + *Customer.Address + "\" when the " +
+             (EditFinished ? "edited order was finished again" : "order was finished"));
       if (Finished && Customer.Address && !Customer.Address->empty()) ++Stats.Addresses;
     }
   }
@@ -158,6 +161,12 @@ const TRuleCase kMemberRuleCases[] = {
     // or not at all.
     {"delivery address", TWindow::TakeAway, false, kAddress, "update OrderInfo set MemoInfo = '幸福路8号'"},
     {"delivery address", TWindow::TakeAway, false, kAddress, "update OrderInfo set MemoInfo = ''"},
+    // The order opened again from the list and finished again: its address
+    // as it was stored before the edit (an edit that writes no 送餐地址), or
+    // the edit's text without what the entry opened with.
+    {"edited delivery address", TWindow::TakeAway, false, kEditedAddress,
+     "update OrderInfo set MemoInfo = '幸福路8号'"},
+    {"edited delivery address", TWindow::TakeAway, false, kEditedAddress, "update OrderInfo set MemoInfo = '3单元'"},
     // A member replaced by the walk-in guest: the member's name and phones
     // kept.
     {"customer text", TWindow::TakeAway, false, kWalkInAfterMember,

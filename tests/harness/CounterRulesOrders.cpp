@@ -19,14 +19,19 @@ void CounterRound::CheckOrderRules(const TStored& s) {
     // 送餐地址) holds only characters typed or pasted while that order was
     // on screen (the cashier window's and the counter sale's remark stays
     // from one order to the next: there, any typed in the sequence): a
-    // memo the program made up is not. It is written with the order's head
-    // and kept: an order back on screen (recalled) keeps the memo it left
-    // with.
+    // memo the program made up is not. An order stores the memo it showed
+    // as it last left the screen (the cashier window's remark as shown
+    // then, where known; otherwise the one stored then, which nothing
+    // changes while the order is off screen). The cashier window's order
+    // on screen may have written a remark typed since.
     const String memo = f("MemoInfo")->AsString();
     const auto log = Logs.find(id);
-    if (log != Logs.end() && log->second.MemoLeft && *log->second.MemoLeft != memo)
-      Fail("order memo: order " + id + " (" + state + ") stores the memo \"" + memo + "\", but it left the screen with \"" +
-           *log->second.MemoLeft + "\"");
+    if (log != Logs.end() && !(Window == TWindow::Cashier && id == s.Current)) {
+      const std::optional<String>& left = log->second.RemarkLeft ? log->second.RemarkLeft : log->second.MemoLast;
+      if (left && *left != memo)
+        Fail("order memo: order " + id + " (" + state + ") stores the memo \"" + memo +
+             "\", but it left the screen with \"" + *left + "\"");
+    }
     if (!memo.empty()) {
       const String typed =
           (Window == TWindow::TakeAway ? (log == Logs.end() ? String() : log->second.Typed) : SequenceTyped) + MemoStart;
@@ -140,6 +145,10 @@ const TRuleCase kOrderRuleCases[] = {
     // first stored with the memo of the second.
     {"order memo", TWindow::Cashier, false, kRecallMemo,
      "update OrderInfo set MemoInfo = '送走冰1号桌' where MemoInfo = '送少辣1号桌'"},
+    // The remark typed after the first dish of an order held, recalled and
+    // settled stored without it (the remark of its first dish).
+    {"order memo", TWindow::Cashier, false, kRecallMemoShown,
+     "update OrderInfo set MemoInfo = '送1号桌' where MemoInfo = '送1号桌少辣'"},
     // The recalled order's memo shown as the other order's: on screen, in
     // its checkout, missing from its slip.
     {"memo shown", TWindow::Cashier, false, kRecallMemoShown, "screen: remark 送1号桌走冰"},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "rtl/FormatSettings.h"
 #include "rtl/Strings.h"
@@ -131,6 +132,18 @@ inline String FlagText(bool Value, const String& Words) {
   const std::size_t semi = Words.find(';');
   if (semi == String::npos) return Value ? Words : String();
   return Value ? Words.substr(0, semi) : Words.substr(semi + 1);
+}
+
+// The characters of a UTF-8 text, each as its bytes.
+inline std::vector<String> Characters(const String& s) {
+  std::vector<String> out;
+  for (std::size_t k = 0; k < s.size();) {
+    const unsigned char ch = static_cast<unsigned char>(s[k]);
+    const std::size_t n = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
+    out.push_back(s.substr(k, n));
+    k += n;
+  }
+  return out;
 }
 
 }  // namespace harness

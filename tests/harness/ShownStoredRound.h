@@ -56,6 +56,8 @@ const std::vector<String> kLookupNames = {"Cola", "Juice", "Tea"};
 constexpr const char* kMinusAfterFormat = "0.00;0.00-";
 // The name the arrow keys choose in a lookup from the name `From`, in its
 String GridColumn(TWinControl* w);
+// What grid family A's data rows show, read while it paints each cell.
+TShownCells GridACells(TWinControl* w);
 
 class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterface<int> {
  protected:

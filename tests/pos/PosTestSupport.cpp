@@ -358,6 +358,10 @@ TOthCheckOutForm* PosTest::OpenTakeAwayCheckout(const String& Table, const Strin
 }
 
 void PosTest::SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>& Inside) {
+  SettleInCheckoutByKeys(VK_F6, Inside);
+}
+
+void PosTest::SettleInCheckoutByKeys(BYTE OpenKey, const std::function<void(TOthCheckOutForm*)>& Inside) {
   TIdleScript script({[&] {
     auto* checkout = dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm());
     ASSERT_NE(checkout, nullptr);
@@ -367,7 +371,7 @@ void PosTest::SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>
     Press(VK_RETURN);
   }});
   script.Attach();
-  Press(VK_F6);
+  Press(OpenKey);
   Pump(20);
   script.Detach();
   EXPECT_TRUE(script.Done());

@@ -110,6 +110,9 @@ class PosTest : public CoreTest {
   // Presses F6 in the on-account bills window and settles in the checkout
   // it opens with OK, yes and Enter; `Inside` sees the checkout first.
   static void SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>& Inside);
+  // Presses OpenKey in the window on screen and settles in the checkout it
+  // opens with OK, yes and Enter; `Inside` sees the checkout first.
+  static void SettleInCheckoutByKeys(BYTE OpenKey, const std::function<void(TOthCheckOutForm*)>& Inside);
   // Keys in a short notation: F5 F9 SP TAB STAB Y RET press those keys (SP
   // the space bar, STAB Shift+Tab), any other word is typed.
   static void Keys(const String& Script);

@@ -9,18 +9,15 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include "../devices/TestPrinterServer.h"
 #include "EscPosDump.h"
 #include "PosTestSupport.h"
+#include "PrintingNotice.h"
 #include "UDeviceLibraries.h"
 #include "UOthCheckOutForm.h"
-#include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 
@@ -30,23 +27,6 @@ const char kConfirm[] = "确定结账吗？";
 const char kPrinting[] = "结账成功，准备打印账单！";
 const char kRetry[] = "小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。";
 const char kNotPrinted[] = "订单已经结账，账单没有打印！";
-
-// The printing notice a window shows: the text of a label on it that
-// starts with 正在打印, when it is on the screen; empty without one.
-String NoticeOn(TWinControl* Window) {
-  for (int i = 0; i < Window->ControlCount(); ++i) {
-    TControl* c = Window->Controls(i);
-    if (auto* label = dynamic_cast<TLabel*>(c)) {
-      if (label->Caption().rfind("正在打印", 0) == 0 && label->Visible() && Window->HandleAllocated() &&
-          IsWindowVisible(Window->Handle()))
-        return label->Caption();
-    } else if (auto* child = dynamic_cast<TWinControl*>(c)) {
-      String text = NoticeOn(child);
-      if (!text.empty()) return text;
-    }
-  }
-  return {};
-}
 
 // How many times a line of the receipt's paper holds `Part`.
 long Lines(const std::vector<std::string>& Paper, const std::string& Part) {
@@ -181,49 +161,27 @@ TEST_F(ReceiptPrintingTest, ANetworkPrinterSlowerThanItsJobIsGivenTheTimeToTakeI
 
 // A receipt that takes longer than half a second to print says so in the
 // checkout dialog itself: 正在打印 with the copy the printer is at, of how
-// many, from an early copy up to the last, until the printer has answered;
-// then the notice is gone. A receipt that prints at once (the printer
-// file) shows nothing.
+// many, from an early copy up to the last, the dialog repainted, until the
+// printer has answered; then the notice is gone. A receipt that prints at
+// once (the printer file) shows nothing.
 TEST_F(ReceiptPrintingTest, ASlowReceiptSaysInTheDialogWhichCopyIsPrinting) {
   SerialLinePrinter line(480, SerialLinePrinter::AnswersAll);
   if (!line.Made()) GTEST_SKIP() << "no pseudo-terminal";
-  struct Seen {
-    TForm* window;
-    String notice;
-  };
-  std::vector<Seen> seen;
-  TTaskProgress::TPageHandler previous =
-      TTaskProgress::SetPageHandler([&](TForm* Window, int) { seen.push_back({Window, Window ? NoticeOn(Window) : String()}); });
-  struct Restore {
-    TTaskProgress::TPageHandler handler;
-    ~Restore() { TTaskProgress::SetPageHandler(handler); }
-  } restore{previous};
-
+  TPrintingNoticeWatch quick;
   UsePrinter("FILE1", "file:../quick.bin", 3);
   String id = OpenCheckout();
   SettleByKeys();
   EXPECT_EQ(State(id), "结账");
-  EXPECT_TRUE(seen.empty()) << "a quick receipt shows no notice";
+  EXPECT_TRUE(quick.Seen().empty()) << "a quick receipt shows no notice";
 
   // 4800 baud: some 480 bytes a second, about a second a copy.
+  TPrintingNoticeWatch slow;
   UsePrinter("LINE", "serial:" + line.Path() + ":4800", 3);
   id = OpenCheckout();
   SettleByKeys();
   EXPECT_EQ(State(id), "结账");
   EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
   EXPECT_EQ(SlipCopies(DecodeEscPos(line.Received())), 3);
-  ASSERT_FALSE(seen.empty()) << "the receipt took some three seconds and showed no notice";
-  const std::regex notice("正在打印：第 ([1-3]) 份，共 3 份");
-  std::vector<int> copies;
-  for (const Seen& s : seen) {
-    EXPECT_EQ(s.window, Form) << "shown in the checkout dialog";
-    std::smatch m;
-    const std::string text = s.notice;
-    ASSERT_TRUE(std::regex_match(text, m, notice)) << text;
-    copies.push_back(std::stoi(m[1]));
-  }
-  EXPECT_TRUE(std::is_sorted(copies.begin(), copies.end()));
-  EXPECT_LE(copies.front(), 2) << "seen from an early copy";
-  EXPECT_EQ(copies.back(), 3) << "the last copy until the printer answered";
+  slow.ExpectCopiesShownIn(Form, 3);
   EXPECT_EQ(NoticeOn(Form), "") << "the notice goes with the printing";
 }

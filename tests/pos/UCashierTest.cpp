@@ -20,6 +20,7 @@
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
 #include "UOrderLineDialogs.h"
+#include "UOthCheckOutForm.h"
 #include "UTempOrderAppendForm.h"
 #include "StatementPlans.h"
 #include "db/JetSql.h"
@@ -1260,6 +1261,110 @@ TEST_F(CashierTest, CheckoutNeedsAHeadAndACancelLeavesTheOrder) {
   EXPECT_EQ(Lines(id), 2);
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "消费");
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥34.00");
+}
+
+// The remark typed after an order's first dish (a click into 订单备注, End
+// or all of it selected, the text) goes with the order wherever it is
+// stored: held by F2, held to make way for a recall, recalled with F1, kept
+// held when the window closes on it, settled by F5. Each order shows, once
+// back, and stores what it showed when it left the screen.
+TEST_F(CashierTest, ARemarkTypedAfterTheFirstDishIsStoredAndRecalled) {
+  Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  Start();
+  ASSERT_EQ(Main->etOrderMeno->Text(), "送1号桌") << "the remark a new window starts with";
+  // A click into the remark, then End (the text typed goes at its end) or
+  // all of it selected (the text typed replaces it).
+  // (Each click at another point: two clicks at one point in a short time
+  // are a double click.)
+  int clicks = 0;
+  auto typeRemark = [this, &clicks](bool atEnd, const String& text) {
+    SimulateClick(Main->etOrderMeno->Handle(), 20 + 12 * (clicks++ % 10), Main->etOrderMeno->Height() / 2);
+    Pump();
+    EXPECT_EQ(Main->ActiveControl(), Main->etOrderMeno) << "the click into the remark";
+    if (atEnd) {
+      Press(VK_END);
+    } else {
+      Press(VK_HOME);
+      Press(VK_END, SIM_SHIFT);
+    }
+    Type(text);
+    Pump();
+  };
+  auto stored = [this](const String& id) {
+    return Field("select MemoInfo from OrderInfo where OrderID = " + SqlQuoted(id));
+  };
+  // The held order recalled by its number (F1, Enter), yes to the recall
+  // and, when the order on screen has lines, yes to holding it.
+  auto recall = [this](const String& id, bool holdsLines) {
+    Press(VK_F1);
+    Type(id.substr(8));
+    Press(VK_RETURN);
+    Press('Y');
+    if (holdsLines) Press('Y');
+    Pump(10);
+  };
+
+  // Held by F2 with the remark typed after its first dish.
+  const String first = Main->OrderID();
+  Add("01001");
+  typeRemark(true, "少辣");
+  Press(VK_F2);
+  Press('Y');
+  Pump(10);
+  ASSERT_NE(Main->OrderID(), first);
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(first)), "挂单");
+  EXPECT_EQ(stored(first), "送1号桌少辣");
+
+  // The next order's remark typed over after its dish; held by the recall
+  // of the first, which comes back with its own.
+  const String second = Main->OrderID();
+  Add("01002");
+  typeRemark(false, "走冰");
+  recall(first, true);
+  ASSERT_EQ(Main->OrderID(), first);
+  EXPECT_EQ(Main->etOrderMeno->Text(), "送1号桌少辣");
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(second)), "挂单");
+  EXPECT_EQ(stored(second), "走冰");
+
+  // The recalled order's remark changed, the order held again by the
+  // recall of the second, then recalled: it shows the remark it left with.
+  typeRemark(true, "多放醋");
+  recall(second, true);
+  ASSERT_EQ(Main->OrderID(), second);
+  EXPECT_EQ(Main->etOrderMeno->Text(), "走冰");
+  EXPECT_EQ(stored(first), "送1号桌少辣多放醋");
+  recall(first, true);
+  ASSERT_EQ(Main->OrderID(), first);
+  EXPECT_EQ(Main->etOrderMeno->Text(), "送1号桌少辣多放醋");
+
+  // Settled by F5 with a remark typed after the recall: the checkout shows
+  // it and the settled order stores it.
+  typeRemark(true, "打包");
+  String inCheckout;
+  SettleInCheckoutByKeys(VK_F5, [&](TOthCheckOutForm* checkout) { inCheckout = checkout->etMemoInfo->Text(); });
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(first)), "结账");
+  EXPECT_EQ(inCheckout, "送1号桌少辣多放醋打包");
+  EXPECT_EQ(stored(first), "送1号桌少辣多放醋打包");
+
+  // A new order settled by F5 with its remark typed after its dish.
+  const String third = Main->OrderID();
+  Add("01003");
+  typeRemark(false, "外带");
+  SettleByF5();
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(third)), "结账");
+  EXPECT_EQ(stored(third), "外带");
+
+  // The second recalled, its remark changed, the window closed on it: it
+  // stays held with the remark it showed.
+  recall(second, false);
+  ASSERT_EQ(Main->OrderID(), second);
+  typeRemark(true, "加饭");
+  Press('Y');  // 退出系统吗？
+  Main->Close();
+  Pump();
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(second)), "挂单");
+  EXPECT_EQ(stored(second), "走冰加饭");
 }
 
 // A dish is never stored with no quantity: neither from the quantity field

@@ -18,6 +18,7 @@
 #include "../devices/TestPrinterServer.h"
 #include "EscPosDump.h"
 #include "PosTestSupport.h"
+#include "PrintingNotice.h"
 #include "UDeviceLibraries.h"
 #include "UOrderLineDialogs.h"
 #include "UOthCheckOutForm.h"
@@ -239,6 +240,37 @@ class TakeAwayTest : public PosTest {
     for (const std::string& l : lines)
       if (l.find(part) != std::string::npos) return true;
     return false;
+  }
+  // The front printer, which prints the kitchen slips while no kitchen
+  // printer is installed, is a serial printer at 4800 baud on `Line`, and
+  // a kitchen slip has `Copies` copies.
+  void UseSlowSlipPrinter(const SerialLinePrinter& Line, int Copies) {
+    std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "LINE=serial:" << Line.Path() << ":4800\n";
+    Db->SysConfigure.PrinterIF = "LINE";
+    Db->SysConfigure.PrintNumCookroom = Copies;
+  }
+  // Presses Key in Window, whose slip prints on Line, and Meanwhile while
+  // the window says that it is printing (the screen is saved then as
+  // <Png>.png): the window shows which copy of Copies is printing until
+  // the printer has answered, and nothing is asked. Answers what Line
+  // received, as paper.
+  std::vector<std::string> PrintSlowly(TForm* Window, BYTE Key, std::initializer_list<BYTE> Meanwhile, int Copies,
+                                       const String& Png, SerialLinePrinter& Line) {
+    String saved;
+    TPrintingNoticeWatch watch([&](TForm*) {
+      saved = SaveWindowPng(Window, Png);
+      for (BYTE k : Meanwhile) Press(k);
+    });
+    Press(Key);
+    Pump(20);
+    watch.ExpectCopiesShownIn(Window, Copies);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(NoticeOn(Window), "") << "the notice goes with the printing";
+    EXPECT_TRUE(Boxes().empty());
+    return DecodeEscPos(Line.Received());
+  }
+  int TakeAwayOrders() {
+    return Scalar(String("select count(*) from OrderInfo where TableName6 = '") + kTakeAway + "'").AsInteger();
   }
 
   TOtherOrderKCForm* Form = nullptr;
@@ -1165,6 +1197,29 @@ TEST_F(TakeAwayTest, KitchenSlipThatDidNotPrintIsAskedForAgain) {
   }
 }
 
+// 完成订餐 (F5) whose kitchen slip takes a while, three copies on a serial
+// printer taking some 480 bytes a second, says so in the entry window
+// itself: which copy of the three is printing, the window repainted, until
+// the printer has answered; then the notice is gone. 完成订餐 and the cash
+// drawer key (F7) pressed again meanwhile do nothing: one order, completed
+// once, its slip printed once, the drawer not opened.
+TEST_F(TakeAwayTest, ASlowKitchenSlipSaysInTheEntryWhichCopyIsPrinting) {
+  SerialLinePrinter line(480, SerialLinePrinter::AnswersAll);
+  if (!line.Made()) GTEST_SKIP() << "no pseudo-terminal";
+  UseSlowSlipPrinter(line, 3);
+  const int orders = TakeAwayOrders();
+  OpenNew();
+  AddDish();
+  ASSERT_TRUE(Form->cbFinishPrinter->Checked());
+  const auto slip = PrintSlowly(Form, VK_F5, {VK_F5, VK_F7}, 3, "takeaway_entry_printing", line);
+  EXPECT_TRUE(Form->Done());
+  EXPECT_EQ(TakeAwayOrders(), orders + 1);
+  EXPECT_EQ(Head()->FieldByName("SumTotal")->AsCurrency(), DishPrice);
+  EXPECT_EQ(SlipCopies(slip), 3);
+  EXPECT_TRUE(HasLine(slip, "订单编号:" + std::string(Form->OrderID())));
+  EXPECT_FALSE(HasLine(slip, "<drawer")) << "the drawer key pressed while the slip printed";
+}
+
 // Order ids are stamped to the second. Orders stored under the ids of the
 // coming seconds (orders opened in the same second, here or at another
 // station) are passed over: the new order takes a free id and the stored
@@ -1760,6 +1815,26 @@ TEST_F(ToGoListTest, ContextMenuRunsTheListActions) {
   EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + id + "'").AsInteger(), 0);
 }
 
+// 打印 (F7) in the take-away list, whose kitchen slip takes a while (two
+// copies on a serial printer taking some 480 bytes a second), says so in
+// the list itself: which copy of the two is printing, the window
+// repainted, until the printer has answered; then the notice is gone. 打印
+// and 送餐 (F2) pressed meanwhile do nothing: the slip is printed once and
+// the order is not marked delivered.
+TEST_F(ToGoListTest, ASlowKitchenSlipSaysInTheListWhichCopyIsPrinting) {
+  SerialLinePrinter line(480, SerialLinePrinter::AnswersAll);
+  if (!line.Made()) GTEST_SKIP() << "no pseudo-terminal";
+  const String id = NewCompletedOrder("");
+  UseSlowSlipPrinter(line, 2);
+  OpenList();
+  ASSERT_TRUE(Locate(id));
+  const auto slip = PrintSlowly(List, VK_F7, {VK_F7, VK_F2}, 2, "takeaway_list_printing", line);
+  EXPECT_EQ(SlipCopies(slip), 2);
+  EXPECT_TRUE(HasLine(slip, "订单编号:" + std::string(id)));
+  EXPECT_FALSE(Scalar("select IsSend from OrderInfo where OrderID = '" + id + "'").AsBoolean())
+      << "送餐 pressed while the slip printed";
+}
+
 // The counter-sale window: F3 with nothing picked; a settled order opens the
 // next one; closing removes the order still open.
 TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
@@ -1835,6 +1910,39 @@ TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
   // The settled order is kept.
   EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + first + "'").AsInteger(), 1);
   delete bar;
+}
+
+// The counter sale's remark typed after the order's first dish (a click into
+// 订单备注, End, the text) is shown in the checkout and stored with the
+// settled order.
+TEST_F(TakeAwayTest, CounterSaleSettlesWithTheRemarkTypedAfterTheFirstDish) {
+  const char kBar[] = "快餐吧台";
+  std::unique_ptr<TOtherOrderForm> bar(new TOtherOrderForm(nullptr));
+  bar->SetUIf(MakeUIf());
+  bar->SetTableName(kBar);
+  bar->SetSubTableName(kBar);
+  bar->SetOrderTableName(kBar);
+  bar->SetDefaultNum(1);
+  bar->Show();
+  Pump(10);
+  ASSERT_EQ(bar->etOrderMeno->Text(), "Harvo系统开单");
+  bar->etMenuID->SetFocus();
+  Type(DishID);
+  Press(VK_RETURN);
+  Pump(10);
+  const String id = bar->OrderID();
+  ASSERT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + id + "'").AsInteger(), 1);
+  SimulateClick(bar->etOrderMeno->Handle(), bar->etOrderMeno->Width() / 2, bar->etOrderMeno->Height() / 2);
+  Pump();
+  Press(VK_END);
+  Type("少辣");
+  Pump();
+  String inCheckout;
+  SettleInCheckoutByKeys(VK_F6, [&](TOthCheckOutForm* checkout) { inCheckout = checkout->etMemoInfo->Text(); });
+  EXPECT_EQ(inCheckout, "Harvo系统开单少辣");
+  EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), "结账");
+  EXPECT_EQ(Scalar("select MemoInfo from OrderInfo where OrderID = '" + id + "'").AsString(), "Harvo系统开单少辣");
+  EXPECT_NE(bar->OrderID(), id) << "the next order follows the settled one";
 }
 
 // Enter on the empty dish code after an add, as a hurried cashier presses
