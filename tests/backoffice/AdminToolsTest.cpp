@@ -654,9 +654,13 @@ TEST_F(AdminToolsTest, RestoreChecksItsCopyNotTheFileThatChangedAfterIt) {
     ASSERT_TRUE(change.Ran()) << "no question was asked";
   }
   if (!watch->Watching()) GTEST_SKIP() << "files cannot be watched here (fanotify)";
+  // The watcher hears of the copy's close some time after it: this opening
+  // waits for the watcher, which takes the events in their order, so the
+  // close has been answered once it is let through.
+  const std::string after = FileBytes(source);
   EXPECT_TRUE(watch->MadeWhole()) << "the copy did not read the file";
   watch.reset();
-  EXPECT_EQ(FileBytes(source), whole);
+  EXPECT_EQ(after, whole);
   ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(BoxTexts()[1].rfind("警告|恢复文件不是本系统的有效数据库，不能恢复！", 0), 0u) << BoxTexts()[1];
   EXPECT_EQ(Inode(WorkingFile()), working) << "the working database was replaced";
