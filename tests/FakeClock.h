@@ -42,11 +42,21 @@ inline void RunUnderFakeClock(const std::string& Clock, int Rounds = 3) {
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "GTEST_OUTPUT=", 13) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.push_back(*e);
+    if (std::strncmp(*e, "GTEST_OUTPUT=", 13) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0 &&
+        std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+      env.push_back(*e);
   for (const std::string& set : {std::string("LD_PRELOAD=") + kFakeTimeLibrary, "FAKETIME=" + Clock,
                                  std::string("FAKETIME_NO_CACHE=1"), std::string("DONT_FAKE_MONOTONIC=1"),
                                  std::string("QUILLA_FAKE_CLOCK=1")})
     env.push_back(set);
+  // Under the address checker, its runtime refuses to start behind the
+  // preloaded clock library unless told not to check the order; the
+  // clock library only answers the time.
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+#if defined(__SANITIZE_ADDRESS__)
+  asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+#endif
+  if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
