@@ -71,6 +71,21 @@ function(quilla_kill_rounds_test name)
   endif()
 endfunction()
 
+# quilla_time_limit(<seconds> <test>...): the tests' time limit in ctest.
+# Under the sanitizers every program runs several times slower (test
+# programs read the same factor, kCheckedBuildSlowdown in WaitLimit.h, for
+# the limits they keep themselves), so there the limit is that many times
+# longer: a hang still ends the test, a slow build does not.
+if(QUILLA_SANITIZE)
+  set(QUILLA_TEST_SLOWDOWN 5)
+else()
+  set(QUILLA_TEST_SLOWDOWN 1)
+endif()
+function(quilla_time_limit seconds)
+  math(EXPR limit "${seconds} * ${QUILLA_TEST_SLOWDOWN}")
+  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${limit})
+endfunction()
+
 function(quilla_test_support name)
   cmake_parse_arguments(S "" "SOURCE" "LIBS;INCLUDES" ${ARGN})
   get_filename_component(path ${S_SOURCE} ABSOLUTE)

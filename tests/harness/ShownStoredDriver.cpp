@@ -3,6 +3,7 @@
 // from a fresh table and checked by the rules, a failing one shortened and
 // printed with its seed.
 #include "ShownStoredRound.h"
+#include "../CheckedBuild.h"
 
 String DateOnlyText(TWinControl*, TField* Stored) { return shown_stored::StoredDateText(Stored, FormatSettings.ShortDateFormat); }
 
@@ -1071,6 +1072,7 @@ String ShownStoredRound::RunSequence(const TShownControl& c, const std::vector<T
 
 // Stops the program when one sequence runs far too long (a modal loop that
 // nothing closes), naming it, instead of waiting for the suite's limit.
+constexpr std::chrono::seconds kNoProgressLimit{60 * kCheckedBuildSlowdown};
 class TWatchdog {
  public:
   TWatchdog() {
@@ -1078,9 +1080,10 @@ class TWatchdog {
       std::unique_lock<std::mutex> l(FLock);
       while (!FDone) {
         const int seen = FBeat.load();
-        if (FWake.wait_for(l, std::chrono::seconds(60), [this] { return FDone; })) return;
+        if (FWake.wait_for(l, kNoProgressLimit, [this] { return FDone; })) return;
         if (seen == FBeat.load()) {
-          std::fprintf(stderr, "No progress for 60 s in %s\n", FWhere.c_str());
+          std::fprintf(stderr, "No progress for %lld s in %s\n", static_cast<long long>(kNoProgressLimit.count()),
+                       FWhere.c_str());
           std::fflush(stderr);
           std::_Exit(3);
         }

@@ -1,4 +1,5 @@
 #include "InstallerTestSupport.h"
+#include "../CheckedBuild.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -135,7 +136,7 @@ void InstallerTest::SetUp() {
   name = String(info->test_suite_name()) + "." + info->name();
   RunningTest = name.c_str();
   signal(SIGALRM, TimeIsUp);
-  alarm(300);
+  alarm(300 * kCheckedBuildSlowdown);
 }
 
 void InstallerTest::TearDown() {

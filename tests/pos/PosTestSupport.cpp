@@ -1,4 +1,5 @@
 #include "TestTmpDir.h"
+#include "CheckedBuild.h"
 #include "PosTestSupport.h"
 
 #include <sys/stat.h>
@@ -228,7 +229,7 @@ std::unique_ptr<TTestTimeLimit>& TimeLimit() {
 }  // namespace
 
 void PosTest::SetUp() {
-  TimeLimit() = std::make_unique<TTestTimeLimit>(std::chrono::seconds(300));
+  TimeLimit() = std::make_unique<TTestTimeLimit>(std::chrono::seconds(300) * kCheckedBuildSlowdown);
   InitApplication();
   // Message boxes keep their text in a static child only once the control
   // classes exist; a window without edits or buttons does not make them.

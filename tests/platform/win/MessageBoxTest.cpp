@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WinTestUtil.h"
+#include "../../CheckedBuild.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 
@@ -179,7 +180,7 @@ TEST_F(MessageBoxTest, TheEndOfTheSessionEndsABoxNoWindowTurnsIntoAQuit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        alarm(60);
+        alarm(60 * kCheckedBuildSlowdown);
         SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR Id, DWORD) {
           KillTimer(nullptr, Id);
           kill(getpid(), SIGTERM);
