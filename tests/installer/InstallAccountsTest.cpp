@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "InstallData.h"
 #include "../ThrowAwayAccount.h"
 #include "../WaitLimit.h"
@@ -34,35 +36,7 @@ using TAccount = TThrowAwayAccount;
 // What the account would be told when it starts the program: empty when
 // it can work on its database.
 String StartProblemAs(const TAccount& Account, const String& Database) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    String said = "cannot become the account";
-    if (setgid(Account.Gid) == 0 && setuid(Account.Uid) == 0) said = DatabaseStartProblem(Database);
-    (void)!write(pipeFds[1], said.data(), said.size());
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  String said;
-  char buffer[512];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  waitpid(child, nullptr, 0);
-  return said;
-}
-
-// Runs Action as Account in a process of its own (its own group only) and
-// waits for it.
-void RunAs(const TAccount& Account, const std::function<void()>& Action) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgroups(1, &Account.Gid) != 0 || setgid(Account.Gid) != 0 || setuid(Account.Uid) != 0) _exit(1);
-    Action();
-    _exit(0);
-  }
-  waitpid(child, nullptr, 0);
+  return RunWorkAgain({"start-problem", Database}, &Account);
 }
 
 // What a hostile account does to an installation it can reach, as that
@@ -134,6 +108,36 @@ pid_t RunWaiting(const String& Program, const TAccount* As) {
 
 }  // namespace
 
+// The work a test has done in a process of its own (StartWorkAgain): runs
+// only in this program started again for it, named by QUILLA_TEST_WORK.
+TEST(InstallerWork, DISABLED_Run) {
+  const char* named = std::getenv("QUILLA_TEST_WORK");
+  if (!named) GTEST_SKIP() << "only started again for a test's work";
+  std::vector<std::string> work;
+  std::istringstream in(named);
+  for (std::string line; std::getline(in, line);) work.push_back(line);
+  String said;
+  if (work.size() == 4 && work[0] == "replace") {
+    int round = std::stoi(work[3]);
+    ReplaceEverything(work[1], work[2], round);
+  } else if (work.size() == 2 && work[0] == "start-problem") {
+    said = DatabaseStartProblem(work[1]);
+  } else if (work.size() == 2 && work[0] == "hold") {
+    // As the running program holds it: locked for itself alone, until
+    // the test ends this process.
+    sqlite3* db = nullptr;
+    const bool held = sqlite3_open(work[1].c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) ==
+                          SQLITE_OK;
+    (void)!write(3, held ? "1" : "0", 1);
+    for (;;) pause();
+  } else {
+    _exit(2);
+  }
+  (void)!write(3, said.data(), said.size());
+  _exit(kWorkDone);
+}
+
 // After a sudo install for the cashier's account, the account replaces
 // every file it can reach in the installation (and moves its database
 // away): before root reinstalls, and again while the finish page shows.
@@ -155,7 +159,7 @@ TEST_F(InstallerTest, NothingTheAccountPutInItsInstallationRunsAsRoot) {
   // names of their own.
   int round = 0;
   auto attack = [&] {
-    RunAs(cash, [&] { ReplaceEverything(root + "Zelto软件", marker, round); });
+    RunWorkAgain({"replace", root + "Zelto软件", marker, std::to_string(round)}, &cash);
     round += 100;
   };
   attack();

@@ -769,17 +769,10 @@ TEST_F(InstallerTest, ADatabaseHeldByARunningCopyIsNoReasonToReinstall) {
   std::ofstream(database, std::ios::binary) << Resource("A108");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    // As the running program holds it: locked for itself alone.
-    sqlite3* db = nullptr;
-    const bool held = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
-                      sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) ==
-                          SQLITE_OK;
-    (void)!write(ready[1], held ? "1" : "0", 1);
-    pause();
-    _exit(0);
-  }
+  // As another running copy of the program holds it.
+  const pid_t holder = StartWorkAgain({"hold", database}, nullptr, ready[1]);
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(ReadableWithinLimit(ready[0])) << "the holder said nothing";
   char held = 0;
   ASSERT_EQ(read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, '1');

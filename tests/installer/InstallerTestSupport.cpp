@@ -1,7 +1,9 @@
 #include "InstallerTestSupport.h"
 #include "../CheckedBuild.h"
 
+#include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -96,6 +98,59 @@ void TimeIsUp(int) {
 }
 
 }  // namespace
+
+pid_t StartWorkAgain(const std::vector<String>& Work, const TThrowAwayAccount* As, int AnswerFd) {
+  // Everything the child needs is made before the fork: it only changes
+  // account and starts the program.
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return -1;
+  self[n] = 0;
+  std::string work = "QUILLA_TEST_WORK=";
+  for (const String& w : Work) work += w + "\n";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "QUILLA_TEST_WORK=", 17) != 0) env.emplace_back(*e);
+  env.push_back(work);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=InstallerWork.DISABLED_Run", disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self, filter.data(), disabled.data(), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (AnswerFd >= 0 && dup2(AnswerFd, 3) < 0) _exit(125);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet < 0 || dup2(quiet, 1) < 0) _exit(125);
+    if (As && (setgroups(1, &As->Gid) != 0 || setgid(As->Gid) != 0 || setuid(As->Uid) != 0)) _exit(126);
+    // After the change of account, which clears it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    execve(self, argv, envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+String RunWorkAgain(const std::vector<String>& Work, const TThrowAwayAccount* As) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "no pipe for the work " << Work.front();
+    return {};
+  }
+  const pid_t pid = StartWorkAgain(Work, As, fds[1]);
+  close(fds[1]);
+  String said;
+  char buffer[512];
+  for (ssize_t got; pid > 0 && ReadableWithinLimit(fds[0]) && (got = read(fds[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<size_t>(got));
+  close(fds[0]);
+  int status = -1;
+  const bool ended = pid > 0 && WaitChildWithinLimit(pid, &status);
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == kWorkDone)
+      << "the work " << Work.front() << (pid > 0 ? " did not end well, status " : " could not start, status ")
+      << status;
+  return said;
+}
 
 TRemovedAtEnd::~TRemovedAtEnd() {
   std::error_code ec;

@@ -10,8 +10,26 @@
 #include <memory>
 #include <vector>
 
+#include "../ThrowAwayAccount.h"
 #include "../WaitLimit.h"
 #include "UMain.h"
+
+// Work a test has done in a process of its own, as the account As when one
+// is given: this test program started again, running only the disabled
+// test InstallerWork.DISABLED_Run, which does the work named by Work (its
+// kind, then its arguments) and writes its answer to descriptor 3, here
+// AnswerFd. Started again, not only forked: a forked copy of a program with
+// other threads (the installer's worker, the signal watcher) keeps the
+// locks they held at that moment, the checked build's allocator among
+// them, with nobody left to let them go. The process ends with the test
+// program. StartWorkAgain answers the process (-1 when it could not be
+// started); RunWorkAgain waits for its answer and its end, within the
+// limit, and fails the test when it did not end well.
+// The work's own exit code once it is done (a skip or a failure of the
+// program started again ends otherwise).
+inline constexpr int kWorkDone = 42;
+pid_t StartWorkAgain(const std::vector<String>& Work, const TThrowAwayAccount* As, int AnswerFd);
+String RunWorkAgain(const std::vector<String>& Work, const TThrowAwayAccount* As = nullptr);
 
 // Removes a folder with everything in it when it goes: what a test made
 // for other accounts does not outlive it, also when it fails.
