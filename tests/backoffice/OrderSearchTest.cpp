@@ -37,8 +37,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+}  // namespace
+
+// The checked build's allocator (the address sanitizer's) keeps what is
+// freed in a quarantine of its own and gives no page back by itself; there
+// it is told to before memory is measured. The ordinary build has no such
+// call and measures what the program itself gives back.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
+
+namespace {
+
 // The memory the process holds (resident), in bytes.
 double Resident() {
+  if (__sanitizer_purge_allocator) __sanitizer_purge_allocator();
   long size = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
