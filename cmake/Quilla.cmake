@@ -55,6 +55,45 @@ function(quilla_test name)
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/testtmp/${name})
 endfunction()
 
+# The tests' own PostgreSQL server (tests/pg-server.sh): one for the whole
+# run, on a Unix socket in this folder, run by this account. The ctest
+# fixture quilla_pg (tests/CMakeLists.txt) starts it before the first test
+# that needs it and stops it after the last.
+set(QUILLA_PG_DIR ${PROJECT_BINARY_DIR}/pgtest)
+set(QUILLA_PG_USER quillapg)
+
+# quilla_on_server(<test>...): the tests run on the server engine
+# (TestEngine.h): they get the server in their environment, the label
+# postgresql, and the server started before them.
+function(quilla_on_server)
+  foreach(test IN LISTS ARGN)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      QUILLA_TEST_ENGINE=postgresql QUILLA_TEST_PGHOST=${QUILLA_PG_DIR} QUILLA_TEST_PGUSER=${QUILLA_PG_USER})
+    set_property(TEST ${test} APPEND PROPERTY LABELS postgresql)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED quilla_pg)
+  endforeach()
+endfunction()
+
+# quilla_server_copy(<name>...): a quilla_test program registered once more,
+# as the test <name>_pg, on the server engine (quilla_on_server), with the
+# original's other test properties (call it after setting them); the
+# original is labelled sqlite. Both share the program's scratch folder, so
+# they never run at the same time.
+function(quilla_server_copy)
+  foreach(name IN LISTS ARGN)
+    add_test(NAME ${name}_pg COMMAND ${name})
+    foreach(property WORKING_DIRECTORY ENVIRONMENT TIMEOUT LABELS RESOURCE_LOCK FIXTURES_REQUIRED)
+      get_test_property(${name} ${property} value)
+      if(NOT value STREQUAL "NOTFOUND")
+        set_tests_properties(${name}_pg PROPERTIES ${property} "${value}")
+      endif()
+    endforeach()
+    set_property(TEST ${name} ${name}_pg APPEND PROPERTY RESOURCE_LOCK scratch_${name})
+    set_property(TEST ${name} APPEND PROPERTY LABELS sqlite)
+    quilla_on_server(${name}_pg)
+  endforeach()
+endfunction()
+
 # quilla_test_support(<name> SOURCE <file> LIBS <target>... [INCLUDES <dir>...])
 # A helper source that many test programs list among their sources (a
 # fixture base, a database scratch copy), compiled once instead of once per

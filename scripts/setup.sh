@@ -29,6 +29,9 @@ PACKAGES=(
   # filters and the drivers of its queues (a PostScript queue on A4, a PDF
   # queue on Letter)
   cups-daemon cups-client cups-filters printer-driver-cups-pdf
+  # a database server the tests start themselves (never the machine's own
+  # cluster, which the package starts), and its client library
+  postgresql libpq-dev
   # the database shell, to look into the staged databases
   sqlite3
   # a plain X server and typed keys, to use the program as a cashier would;
@@ -42,13 +45,23 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The tests' database server runs as this account: the server refuses to run as root.
+account=quillapg
+id -u "$account" >/dev/null 2>&1 && account=
+[ ${#missing[@]} -eq 0 ] && [ -z "$account" ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "setup: missing packages: ${missing[*]} (run as root to install them)" >&2
+  [ ${#missing[@]} -eq 0 ] || echo "setup: missing packages: ${missing[*]} (run as root to install them)" >&2
+  [ -z "$account" ] || echo "setup: missing account: $account (run as root to make it)" >&2
   exit 1
 fi
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ -n "$account" ]; then
+  echo "setup: making the account $account"
+  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$account"
+fi
