@@ -176,8 +176,9 @@ TEST(PgServerTest, OptionsFileNamesTheServerDatabase) {
   // GBK kept: the Chinese value is there in its GBK bytes.
   EXPECT_NE(bytes.str().find(Utf8ToGbk("Name=汉堡店\r\n")), std::string::npos);
   const String text = GbkToUtf8(bytes.str());
-  for (const String& line : std::initializer_list<String>{"ShopID=123", "DBEngine=PostgreSQL", "SIPOrName=" + host, "DBName=t_options",
-                             "DBUserName=" + user, "DBUserPWD="})
+  const std::initializer_list<String> lines = {"ShopID=123",       "DBEngine=PostgreSQL", "SIPOrName=" + host,
+                                               "DBName=t_options", "DBUserName=" + user,  "DBUserPWD="};
+  for (const String& line : lines)
     EXPECT_NE(text.find("\r\n" + line + "\r\n"), String::npos) << line << " in\n" << text;
   EXPECT_EQ(text.find("127.0.0.1"), String::npos);
   EXPECT_EQ(text.find("ZTHVDB"), String::npos);
