@@ -58,8 +58,13 @@ endfunction()
 # The tests' own PostgreSQL server (tests/pg-server.sh): one for the whole
 # run, on a Unix socket in this folder, run by this account. The ctest
 # fixture quilla_pg (tests/CMakeLists.txt) starts it before the first test
-# that needs it and stops it after the last.
-set(QUILLA_PG_DIR ${PROJECT_BINARY_DIR}/pgtest)
+# that needs it and stops it after the last. The folder is below /tmp, not
+# the build folder: the server's account must reach it, and a checkout may
+# lie in a home folder closed to other accounts. It is named after the
+# build folder, so that two builds on one machine keep their own servers.
+string(MD5 QUILLA_PG_DIR_HASH "${PROJECT_BINARY_DIR}")
+string(SUBSTRING "${QUILLA_PG_DIR_HASH}" 0 10 QUILLA_PG_DIR_HASH)
+set(QUILLA_PG_DIR /tmp/quilla-pgtest-${QUILLA_PG_DIR_HASH})
 set(QUILLA_PG_USER quillapg)
 
 # quilla_on_server(<test>...): the tests run on the server engine
