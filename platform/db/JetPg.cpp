@@ -181,6 +181,10 @@ String PgStatement(const String& sqliteText, bool quoteAliases) {
     bool Active = false, Desc = false, Nulls = false;
   };
   std::vector<Order> orders(1);
+  // What a parenthesis closes with besides itself (SQLite's total(x) is
+  // coalesce(sum(x), 0)).
+  std::vector<String> closers(1);
+  String nextCloser;
   auto endItem = [&]() {
     Order& o = orders.back();
     if (!o.Active) return;
@@ -199,9 +203,19 @@ String PgStatement(const String& sqliteText, bool quoteAliases) {
     if (tok.Kind == K::Punct) {
       if (tok.Value == "(") {
         orders.emplace_back();
+        closers.push_back(nextCloser);
+        nextCloser.clear();
       } else if (tok.Value == ")") {
         endItem();
         if (orders.size() > 1) orders.pop_back();
+        if (closers.size() > 1) {
+          String extra = closers.back();
+          closers.pop_back();
+          if (!extra.empty()) {
+            out += tok.Value + extra;
+            continue;
+          }
+        }
       } else if (tok.Value == "," || tok.Value == ";") {
         endItem();
         if (tok.Value == ";") orders.back().Active = false;
@@ -225,6 +239,11 @@ String PgStatement(const String& sqliteText, bool quoteAliases) {
       bool call = nx < t.size() && IsP(t[nx], "(");
       std::size_t pv = Prev(t, i);
       bool qualified = pv != String::npos && IsP(t[pv], ".");
+      if (call && !qualified && Is(tok, "total")) {
+        out += "coalesce(sum";
+        nextCloser = ", 0)";
+        continue;
+      }
       if (call && !qualified) {
         auto it = FunctionNames().find(dbtext::Lower(tok.Value));
         if (it != FunctionNames().end()) {
