@@ -6,12 +6,13 @@ program translates is appended to the log, one a line, escaped), then:
     collect_program_sql.py <log>... > tests/fixtures/db/program-sql.txt
 Texts that differ only in their quoted values and numbers are kept once.
 The file's own work (its attached copies "main."/"restoring.", sqlite_master,
-PRAGMA) never reaches a server and is left out.
+PRAGMA) never reaches a server and is left out, and so are the
+triggers some tests put on the file to make a write fail (SQLite's own).
 """
 import re
 import sys
 
-FILE_ONLY = re.compile(r"sqlite_|\bpragma\b|\bmain\.|\brestoring\.|\battach\b|\bdetach\b|\bvacuum\b", re.I)
+FILE_ONLY = re.compile(r"sqlite_|\bpragma\b|\bmain\.|\brestoring\.|\battach\b|\bdetach\b|\bvacuum\b|\btrigger\b", re.I)
 
 
 def shape(line):
