@@ -1,6 +1,11 @@
 #include "JetSql.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <unistd.h>
 #include <vector>
 
 #include "DbText.h"
@@ -93,9 +98,35 @@ std::size_t NextSig(const std::vector<Token>& t, std::size_t i) {
   return i;
 }
 
+// QUILLA_SQL_LOG=<file>: every distinct Jet text this process translates is
+// appended to the file, one a line (backslash, line feed and carriage return
+// written \\, \n and \r), so that the texts the program sends can be
+// collected from a run of the suite (tests/fixtures/db/program-sql.txt).
+void LogJetText(const String& sql) {
+  static const char* file = std::getenv("QUILLA_SQL_LOG");
+  if (!file || !*file) return;
+  static std::mutex lock;
+  static std::set<String> seen;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!seen.insert(sql).second) return;
+  String line;
+  for (char c : sql) {
+    if (c == '\\') line += "\\\\";
+    else if (c == '\n') line += "\\n";
+    else if (c == '\r') line += "\\r";
+    else line += c;
+  }
+  line += '\n';
+  int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] ssize_t w = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
 }  // namespace
 
 String JetToSqlite(const String& sql) {
+  LogJetText(sql);
   std::vector<Token> t = Tokenize(sql);
 
   // Per parenthesis depth, the LIMIT that a `Top n` of the select at that
