@@ -57,13 +57,17 @@ String ColumnsOf(const String& Table) { return "select name from pragma_table_in
 
 }  // namespace
 
+String ProgramSchemaText() {
+  HRSRC res = FindResource(nullptr, "QUILLA_SCHEMA", RT_RCDATA);
+  if (!res) return String();
+  return String(static_cast<const char*>(LockResource(LoadResource(nullptr, res))), SizeofResource(nullptr, res));
+}
+
 const std::vector<TProgramTable>& ProgramTables() {
   static const std::vector<TProgramTable> tables = [] {
     std::vector<TProgramTable> out;
-    HRSRC res = FindResource(nullptr, "QUILLA_SCHEMA", RT_RCDATA);
-    if (!res) return out;
-    const String schema(static_cast<const char*>(LockResource(LoadResource(nullptr, res))),
-                        SizeofResource(nullptr, res));
+    const String schema = ProgramSchemaText();
+    if (schema.empty()) return out;
     sqlite3* db = nullptr;
     String error;
     std::vector<String> names;

@@ -35,6 +35,10 @@ struct TProgramTable {
   bool View = false;
 };
 
+// The schema the program is built with: the Jet texts that make its
+// database's tables, indexes and views.
+String ProgramSchemaText();
+
 // The tables and views of the program's database, as the schema the program
 // is built with lays them out, in the schema's order.
 const std::vector<TProgramTable>& ProgramTables();

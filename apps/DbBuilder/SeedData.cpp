@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Pinyin.h"
+#include "UDatabaseServer.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -299,6 +300,25 @@ void BuildDatabase(const String& path, const String& schemaText, TSampleData sam
   conn.Execute(WithNocaseTexts(schemaText));
   conn.BeginTrans();
   try {
+    WriteSeedRows(&conn);
+    if (samples != TSampleData::None) WriteSampleRows(&conn, samples == TSampleData::Demo);
+    conn.CommitTrans();
+  } catch (...) {
+    conn.RollbackTrans();
+    throw;
+  }
+  conn.Close();
+}
+
+void BuildServerDatabase(const String& connectionString, const String& schemaText, TSampleData samples) {
+  TADOConnection conn(nullptr);
+  conn.SetConnectionString(connectionString);
+  conn.LoginPrompt = false;
+  conn.Open();
+  // All or nothing: a database left half-made would pass for the shop's.
+  conn.BeginTrans();
+  try {
+    WriteServerSchema(&conn, schemaText);
     WriteSeedRows(&conn);
     if (samples != TSampleData::None) WriteSampleRows(&conn, samples == TSampleData::Demo);
     conn.CommitTrans();
