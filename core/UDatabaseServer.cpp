@@ -409,7 +409,7 @@ TDatabaseReplacement RestoreServerDatabase(TADOConnection* Connection, const Str
   const TServerAddress address = ServerAddressOf(Connection);
   // What is restored is a copy checked here: the chosen file may change
   // meanwhile (replaced, still being written).
-  const String copy = CopyName(Target, ".restore-");
+  const String copy = CopyName(Target, ".restore.tmp-");
   try {
     SafeCopyFile(Backup, copy);
   } catch (const Exception& e) {

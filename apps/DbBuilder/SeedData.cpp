@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <regex>
 #include <utility>
@@ -287,6 +288,25 @@ String WithNocaseTexts(const String& schemaText) {
   return std::regex_replace(schemaText, textColumn, "$1 COLLATE NOCASE");
 }
 
+namespace {
+
+// The seed rows and the sample data samples names, after First (when
+// given), in one transaction: all of them or none.
+void WriteRowsOnce(TADOConnection* conn, TSampleData samples, const std::function<void()>& First) {
+  conn->BeginTrans();
+  try {
+    if (First) First();
+    WriteSeedRows(conn);
+    if (samples != TSampleData::None) WriteSampleRows(conn, samples == TSampleData::Demo);
+    conn->CommitTrans();
+  } catch (...) {
+    conn->RollbackTrans();
+    throw;
+  }
+}
+
+}  // namespace
+
 void BuildDatabase(const String& path, const String& schemaText, TSampleData samples) {
   std::remove(path.c_str());
   std::remove((path + "-journal").c_str());
@@ -298,15 +318,7 @@ void BuildDatabase(const String& path, const String& schemaText, TSampleData sam
   conn.LoginPrompt = false;
   conn.Open();
   conn.Execute(WithNocaseTexts(schemaText));
-  conn.BeginTrans();
-  try {
-    WriteSeedRows(&conn);
-    if (samples != TSampleData::None) WriteSampleRows(&conn, samples == TSampleData::Demo);
-    conn.CommitTrans();
-  } catch (...) {
-    conn.RollbackTrans();
-    throw;
-  }
+  WriteRowsOnce(&conn, samples, nullptr);
   conn.Close();
 }
 
@@ -315,16 +327,7 @@ void BuildServerDatabase(const String& connectionString, const String& schemaTex
   conn.SetConnectionString(connectionString);
   conn.LoginPrompt = false;
   conn.Open();
-  // All or nothing: a database left half-made would pass for the shop's.
-  conn.BeginTrans();
-  try {
-    WriteServerSchema(&conn, schemaText);
-    WriteSeedRows(&conn);
-    if (samples != TSampleData::None) WriteSampleRows(&conn, samples == TSampleData::Demo);
-    conn.CommitTrans();
-  } catch (...) {
-    conn.RollbackTrans();
-    throw;
-  }
+  // The tables too: a database left half-made would pass for the shop's.
+  WriteRowsOnce(&conn, samples, [&] { WriteServerSchema(&conn, schemaText); });
   conn.Close();
 }
