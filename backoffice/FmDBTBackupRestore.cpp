@@ -114,7 +114,7 @@ void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
     return;
   }
   // Only a sound database of this program may replace the working one.
-  const String unsound = CheckDatabaseFile(file);
+  const String unsound = CheckRestoreFile(DinDB->ADOMainC, file);
   if (!unsound.empty()) {
     ggRestoreTime->SetProgress(0);
     Warn("恢复文件不是本系统的有效数据库，不能恢复！\n" + unsound);

@@ -1,5 +1,7 @@
 #include "UDatabaseFile.h"
 
+#include "UDatabaseServer.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -32,14 +34,6 @@
 
 namespace {
 
-// A table or view of the program's database and the columns the program
-// reads and writes in it (none listed for a view: it holds those of its
-// tables).
-struct TProgramTable {
-  String Name;
-  std::vector<String> Columns;
-};
-
 // The texts in the first column of the rows of `Sql`; false (with the
 // engine's message in `Error`) when it cannot run.
 bool Texts(sqlite3* Db, const String& Sql, std::vector<String>& Out, String& Error) {
@@ -61,15 +55,19 @@ bool Texts(sqlite3* Db, const String& Sql, std::vector<String>& Out, String& Err
 
 String ColumnsOf(const String& Table) { return "select name from pragma_table_info('" + Table + "')"; }
 
-// The tables and views of the program's database, with the tables'
-// columns, as the schema the program is built with lays them out.
+}  // namespace
+
+String ProgramSchemaText() {
+  HRSRC res = FindResource(nullptr, "QUILLA_SCHEMA", RT_RCDATA);
+  if (!res) return String();
+  return String(static_cast<const char*>(LockResource(LoadResource(nullptr, res))), SizeofResource(nullptr, res));
+}
+
 const std::vector<TProgramTable>& ProgramTables() {
   static const std::vector<TProgramTable> tables = [] {
     std::vector<TProgramTable> out;
-    HRSRC res = FindResource(nullptr, "QUILLA_SCHEMA", RT_RCDATA);
-    if (!res) return out;
-    const String schema(static_cast<const char*>(LockResource(LoadResource(nullptr, res))),
-                        SizeofResource(nullptr, res));
+    const String schema = ProgramSchemaText();
+    if (schema.empty()) return out;
     sqlite3* db = nullptr;
     String error;
     std::vector<String> names;
@@ -80,8 +78,10 @@ const std::vector<TProgramTable>& ProgramTables() {
                    error))
           continue;
         for (const String& name : names) {
-          out.push_back({name, {}});
-          if (String(type) == "table") Texts(db, ColumnsOf(name), out.back().Columns, error);
+          out.push_back({name, {}, {}, String(type) == "view"});
+          if (out.back().View) continue;
+          Texts(db, ColumnsOf(name), out.back().Columns, error);
+          Texts(db, "select type from pragma_table_info('" + name + "')", out.back().Types, error);
         }
       }
     }
@@ -90,6 +90,8 @@ const std::vector<TProgramTable>& ProgramTables() {
   }();
   return tables;
 }
+
+namespace {
 
 // Set on a thread that checks a copy it may have to give up: the check of
 // CheckDatabaseFile ends as soon as the flag is raised.
@@ -204,19 +206,19 @@ String FolderOf(const String& Target) {
   return folder.empty() ? String("./") : folder;
 }
 
-// The name of this process's copy for Target (Kind ".tmp-"), or of the
-// working database kept while a replacement opens (".kept-"), in Target's
-// folder.
-String CopyName(const String& Target, const String& Kind = ".tmp-") {
+}  // namespace
+
+String CopyName(const String& Target, const String& Kind) {
   return FolderOf(Target) + ExtractFileName(Target) + Kind + std::to_string(::getpid());
 }
 
-// The new names in Folder are on the disk once it is synced.
 void SyncFolder(const String& Folder) {
   Fd dir;
   dir.fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir.fd >= 0 && ::fsync(dir.fd) != 0) Fail("无法写入磁盘", Folder, errno);
 }
+
+namespace {
 
 // Copies the regular file Source into the new file Copy, synced to the
 // disk. On any failure Copy is removed and EInOutError raised.
@@ -248,47 +250,41 @@ void CopyInto(const String& Source, const String& Copy) {
 // close: a backup still reading it would keep the file locked.
 void AbandonBackupsOn(TADOConnection* Connection);
 
-// The open datasets of a connection, closed with it and opened again on
-// their record once it opens again.
-class TConnectionPause {
- public:
-  explicit TConnectionPause(TADOConnection* Connection) : FConnection(Connection) {
-    if (!Connection) return;
-    AbandonBackupsOn(Connection);
-    // The lists the windows show (the cashier window's dishes and held
-    // bills among them).
-    for (int i = 0; i < Connection->DataSetCount(); ++i) {
-      TCustomADODataSet* set = Connection->DataSets(i);
-      if (set->Active()) FOpen.emplace_back(set, set->RecNo());
-    }
-    Connection->Close();
-  }
-  // Opens the connection, then the datasets that were open: empty when it
-  // opened, otherwise the reason.
-  String Resume() {
-    if (!FConnection) return String();
-    try {
-      FConnection->Open();
-    } catch (const Exception& e) {
-      return e.Message;
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    for (const auto& [set, recNo] : FOpen) {
-      try {
-        set->Open();
-        if (recNo > 1 && recNo <= set->RecordCount()) set->SetRecNo(recNo);
-      } catch (...) {
-        // A list that cannot be read again stays closed, as before the copy.
-      }
-    }
-    return String();
-  }
+}  // namespace
 
- private:
-  TADOConnection* FConnection;
-  std::vector<std::pair<TCustomADODataSet*, int>> FOpen;
-};
+TConnectionPause::TConnectionPause(TADOConnection* Connection) : FConnection(Connection) {
+  if (!Connection) return;
+  AbandonBackupsOn(Connection);
+  // The lists the windows show (the cashier window's dishes and held
+  // bills among them).
+  for (int i = 0; i < Connection->DataSetCount(); ++i) {
+    TCustomADODataSet* set = Connection->DataSets(i);
+    if (set->Active()) FOpen.emplace_back(set, set->RecNo());
+  }
+  Connection->Close();
+}
+
+String TConnectionPause::Resume() {
+  if (!FConnection) return String();
+  try {
+    FConnection->Open();
+  } catch (const Exception& e) {
+    return e.Message;
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  for (const auto& [set, recNo] : FOpen) {
+    try {
+      set->Open();
+      if (recNo > 1 && recNo <= set->RecordCount()) set->SetRecNo(recNo);
+    } catch (...) {
+      // A list that cannot be read again stays closed, as before the copy.
+    }
+  }
+  return String();
+}
+
+namespace {
 
 }  // namespace
 
@@ -400,6 +396,10 @@ String CheckFile(const String& File, const String& Check) {
 }  // namespace
 
 String CheckDatabaseFile(const String& File) { return CheckFile(File, "PRAGMA integrity_check"); }
+
+String CheckRestoreFile(TADOConnection* Connection, const String& File) {
+  return IsServerConnection(Connection) ? CheckServerDump(File, ProgramTableNames()) : CheckDatabaseFile(File);
+}
 
 String IndexOfFault(const String& Fault) {
   // The engine's words for an index that disagrees with its table: an
@@ -740,6 +740,8 @@ String KeptBeforeRestoreName(const String& Target, TDateTime Moment, int N) {
 
 TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const String& Backup, const String& Target,
                                          String& KeptAs) {
+  if (IsServerConnection(Connection))
+    return RestoreServerDatabase(Connection, Backup, Target, KeptAs, ProgramTableNames());
   const TDateTime now = Now();
   TDatabaseReplacement result =
       KeepAndReplace(Connection, Backup, Target, [&](int n) { return KeptBeforeRestoreName(Target, now, n); }, KeptAs);
@@ -797,6 +799,9 @@ TDateTime BackupFileTime(const String& File, const String& DatabaseName) {
 
 TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup) {
   TRestoreLoss loss;
+  // A dump of the server is not read row by row: what it would remove is
+  // not counted.
+  if (IsServerConnection(Connection)) return loss;
   TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
   sqlite3* db = engine ? engine->Handle() : nullptr;
   // The backup is read only as a plain file with nothing but plain files
@@ -926,19 +931,15 @@ TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const Strin
   return result;
 }
 
-namespace {
-
-// The backup folder, made when missing: made afresh, it is the account's
-// alone, as the installer makes it.
 void MakeBackupFolder(const String& Target) {
   const String folder = ExtractFilePath(Target);
   if (!folder.empty() && !DirectoryExists(folder) && ForceDirectories(folder))
     ::chmod(ExcludeTrailingPathDelimiter(folder).c_str(), 0700);
 }
 
-}  // namespace
-
 String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
+  // On the server: the server's own dump, made while the counters go on.
+  if (IsServerConnection(Connection)) return BackupServerDatabase(Connection, Target);
   MakeBackupFolder(Target);
   return CopyWithConnectionClosed(Connection, Source, Target, CheckDatabaseFile);
 }
@@ -1004,6 +1005,16 @@ TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& T
   // target through <target>.tmp-<pid>, maybe while this copy is checked.
   F->Temp = CopyName(Target, ".auto.tmp-");
   RunningBackups().push_back(this);
+  // On the server the dump is made by the server's client program, waited
+  // for on the checking thread; Step only looks whether it is done.
+  if (IsServerConnection(Connection)) {
+    MakeBackupFolder(Target);
+    F->Checker = std::thread([this, address = ServerAddressOf(Connection)] {
+      F->Failure = DumpServerDatabase(address, FTarget, ".auto.tmp-", &F->Stop, ProgramTableNames());
+      F->Done = true;
+    });
+    return;
+  }
   TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
   F->Source = engine ? engine->Handle() : nullptr;
   if (!F->Source) {
@@ -1087,7 +1098,7 @@ TCopyDamage TBackgroundBackup::Damage() const { return F->Done ? F->Damage : TCo
 
 bool TBackgroundBackup::Step(int BudgetMs) {
   if (F->Done) return true;
-  if (!F->Backup) return false;  // being checked
+  if (!F->Backup) return false;  // being checked, or dumped by the server
   // A connection closed (and opened again) meanwhile is no longer the one
   // the copy reads.
   TSqliteDatabase* engine = F->Connection->Connected() ? F->Connection->Engine() : nullptr;

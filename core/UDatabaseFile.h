@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "db/ADODB.h"
@@ -24,6 +25,50 @@ using TCopyCheck = std::function<String(const String& File)>;
 // leaves Target as it was and raises EInOutError with the reason.
 void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& CheckCopy = nullptr);
 
+// A table or view of the program's database and the columns the program
+// reads and writes in it, with their declared Jet types (none listed for a
+// view: it holds those of its tables).
+struct TProgramTable {
+  String Name;
+  std::vector<String> Columns;
+  std::vector<String> Types;
+  bool View = false;
+};
+
+// The schema the program is built with: the Jet texts that make its
+// database's tables, indexes and views.
+String ProgramSchemaText();
+
+// The tables and views of the program's database, as the schema the program
+// is built with lays them out, in the schema's order.
+const std::vector<TProgramTable>& ProgramTables();
+
+// The name of this process's copy for Target (Kind ".tmp-"), or of the
+// working database kept while a replacement opens (".kept-"), in Target's
+// folder.
+String CopyName(const String& Target, const String& Kind = ".tmp-");
+
+// The new names in Folder are on the disk once it is synced.
+void SyncFolder(const String& Folder);
+
+// The backup folder of Target, made when missing: made afresh, it is the
+// account's alone, as the installer makes it.
+void MakeBackupFolder(const String& Target);
+
+// The open datasets of a connection, closed with it and opened again on
+// their record once it opens again.
+class TConnectionPause {
+ public:
+  explicit TConnectionPause(TADOConnection* Connection);
+  // Opens the connection, then the datasets that were open: empty when it
+  // opened, otherwise the reason.
+  String Resume();
+
+ private:
+  TADOConnection* FConnection;
+  std::vector<std::pair<TCustomADODataSet*, int>> FOpen;
+};
+
 // Removes from Folder the temporary copies (<name>.tmp-<pid>) that a copy
 // left when its process was killed half-way: those of processes no longer
 // running (and this process's own, which copies nothing meanwhile).
@@ -35,6 +80,11 @@ int RemoveStaleCopies(const String& Folder);
 // schema, each table with all of its columns.
 // Otherwise the reason, in words for the user.
 String CheckDatabaseFile(const String& File);
+
+// The check a restore makes of File before it asks: CheckDatabaseFile for
+// the database file open on Connection, the check of a dump of the server
+// for a connection to the server.
+String CheckRestoreFile(TADOConnection* Connection, const String& File);
 
 // CheckDatabaseFile with the engine's quicker check of the pages ("PRAGMA
 // quick_check", which leaves out only whether the indexes agree with their

@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 
+#include "UDatabaseServer.h"
+#include "UHVSysDM.h"
 #include "UPublicFunc.h"
 #include "USchemaIndexes.h"
 #include "UTransaction.h"
@@ -110,14 +112,17 @@ String TDinDB::ConnectionStringFor(const String& DatabaseFile) {
 void TDinDB::DataModuleCreate(TObject*) {
   ADOMainC->Close();
   DBFileName = "ZTHVKCDB";
-  ADOMainC->SetConnectionString(ConnectionStringFor(ProgramFolder() + "DataBase\\" + DBFileName + ".dat"));
+  // The options file may name a server instead of the database file.
+  const bool server = HVSysDM && UsesServer(HVSysDM->HVOption);
+  ADOMainC->SetConnectionString(server ? ServerConnectionString(HVSysDM->HVOption)
+                                       : ConnectionStringFor(ProgramFolder() + "DataBase\\" + DBFileName + ".dat"));
   ADOMainC->Mode = cmShareExclusive;
   ADOMainC->KeepConnection = false;
   ADOMainC->LoginPrompt = false;
   ADOMainC->CursorLocation = clUseClient;
   ADOMainC->ConnectOptions = coConnectUnspecified;
   ADOMainC->IsolationLevel = ilCursorStability;
-  ADOMainC->Provider = "Microsoft.Jet.OLEDB.4.0";
+  ADOMainC->Provider = server ? "PostgreSQL" : "Microsoft.Jet.OLEDB.4.0";
   ADOMainC->AfterConnect = TNotifyEvent(this, &TDinDB::ADOMainCAfterConnect);
   ADOMainC->Open();
   OrderListSQL =
@@ -134,7 +139,10 @@ void TDinDB::DataModuleCreate(TObject*) {
   LoadSysConfigure();
 }
 
-void TDinDB::ADOMainCAfterConnect(TObject*) { AddMissingIndexes(ADOMainC); }
+void TDinDB::ADOMainCAfterConnect(TObject*) {
+  // The server's database is made whole by the database builder.
+  if (!IsServerConnection(ADOMainC)) AddMissingIndexes(ADOMainC);
+}
 
 // ---------------------------------------------------------------------------
 // Settings and printers.

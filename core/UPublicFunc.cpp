@@ -80,6 +80,7 @@ void ReadHVOption(const String& Folder, THVOption& Option) {
   Option.DBName = ini.ReadString("ZTOption", "DBName", "ZTHVDB");
   Option.DBUserName = ini.ReadString("ZTOption", "DBUserName", "sa");
   Option.DBUserPWD = ini.ReadString("ZTOption", "DBUserPWD", "");
+  Option.DBEngine = ini.ReadString("ZTOption", "DBEngine", "");
 }
 
 void PostOrCancel(TDataSet* Set) {

@@ -22,6 +22,9 @@ struct THVOption {
   String DBName;
   String DBUserName;
   String DBUserPWD;
+  // Which engine holds the shop's data: "PostgreSQL" names the server of
+  // the four keys above; anything else the database file.
+  String DBEngine;
 };
 
 // The user context every window holds a copy of.

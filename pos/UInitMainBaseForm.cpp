@@ -10,6 +10,7 @@
 #include "FmSellFindBase.h"
 #include "UBaseForm.h"
 #include "UDatabaseFile.h"
+#include "UDatabaseServer.h"
 #include "UDeveSetForm.h"
 #include "FmDBTBackupRestore.h"
 #include "UQuillaMain.h"
@@ -616,8 +617,9 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   if (!DinDB || DBName.empty()) return;
   const String source = ProgramFolder() + "DataBase/" + DBName + ".dat";
   FAutoBackupDBName = DBName;
-  // A disk that is filling up is told whether a backup is due or not.
-  FDiskWarning = LowDiskWarning(source);
+  // A disk that is filling up is told whether a backup is due or not (the
+  // database file's disk: a server keeps its own).
+  FDiskWarning = IsServerConnection(DinDB->ADOMainC) ? String() : LowDiskWarning(source);
   if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));
   const TSysConfigure_CY& config = DinDB->SysConfigure;
   // A time of the last backup ahead of the clock counts as due, and is told.
@@ -682,7 +684,7 @@ bool TInitMainBaseForm::FinishAutoBackup() {
   const String folder = ExtractFilePath(FAutoBackup->Target());
   for (const String& name : RemoveOldBackups(folder, FAutoBackupDBName, ExtractFileName(FAutoBackup->Target())))
     WriteErrorLog("数据库自动备份", "删除不再保留的旧备份：" + folder + name);
-  FDiskWarning = LowDiskWarning(ProgramFolder() + "DataBase/" + FAutoBackupDBName + ".dat");
+  if (!IsServerConnection(conn)) FDiskWarning = LowDiskWarning(ProgramFolder() + "DataBase/" + FAutoBackupDBName + ".dat");
   if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));
   return true;
 }

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "UDatabaseFile.h"
+#include "UDatabaseServer.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
 #include "UKCGLMDMainForm.h"
@@ -240,25 +241,43 @@ int QuillaMain() {
     Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING);
     return 1;
   }
+  // The options file chooses the engine: the database file, or the server
+  // it names. One that cannot be read is said by the system module, which
+  // reads it again.
+  const String optionsFile = ProgramFolder() + "DataBase/ZTConF.ini";
+  THVOption option;
+  try {
+    ReadHVOption(ProgramFolder(), option);
+  } catch (const Exception&) {
+  }
+  // The server's password is not left where another account reads it.
+  if (const String refusal = OptionsFileRefusal(optionsFile, option); !refusal.empty()) return RefuseStart(refusal);
   // Copies of the database that a killed backup, restore or initialisation
   // left half-written.
   for (const char* folder : {"DataBase/", "Backup/"}) RemoveStaleCopies(ProgramFolder() + folder);
-  // A database that is missing (an install stopped half-way), does not open
-  // or cannot be written is told now, with what to do, and not by the
-  // first sale that cannot be saved.
-  const String database = ProgramFolder() + "DataBase/ZTHVKCDB.dat";
-  TDatabaseStart start = CheckDatabaseAtStart(database);
-  // A damaged database, or one of another program, is kept by a reinstall:
-  // the newest sound backup is offered in its place.
-  if (start.Unsound) {
-    const TBackupAnswer answer = OfferBackup(database, start.Problem);
-    if (answer == TBackupAnswer::Restored) start = CheckDatabaseAtStart(database);
-    if (answer == TBackupAnswer::Declined) {
-      std::cerr << StringReplace(start.Problem, "\n", " ", {rfReplaceAll}) << std::endl;
-      return 1;
+  if (UsesServer(option)) {
+    // A server that is down, refuses the user or holds no database of the
+    // program is told within seconds, and the start ends: the database
+    // file is never opened in its place.
+    if (const String problem = ServerStartProblem(option, optionsFile); !problem.empty()) return RefuseStart(problem);
+  } else {
+    // A database that is missing (an install stopped half-way), does not
+    // open or cannot be written is told now, with what to do, and not by
+    // the first sale that cannot be saved.
+    const String database = ProgramFolder() + "DataBase/ZTHVKCDB.dat";
+    TDatabaseStart start = CheckDatabaseAtStart(database);
+    // A damaged database, or one of another program, is kept by a
+    // reinstall: the newest sound backup is offered in its place.
+    if (start.Unsound) {
+      const TBackupAnswer answer = OfferBackup(database, start.Problem);
+      if (answer == TBackupAnswer::Restored) start = CheckDatabaseAtStart(database);
+      if (answer == TBackupAnswer::Declined) {
+        std::cerr << StringReplace(start.Problem, "\n", " ", {rfReplaceAll}) << std::endl;
+        return 1;
+      }
     }
+    if (!start.Problem.empty()) return RefuseStart(start.Problem);
   }
-  if (!start.Problem.empty()) return RefuseStart(start.Problem);
   // The account's settings file is read first of all by the start: one that
   // is no plain file (a FIFO, a device, a link put in its place) is not
   // read, and said, and the start ends, holding nothing.

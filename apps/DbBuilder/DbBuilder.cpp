@@ -4,9 +4,13 @@
 //   DataBase/ZTConF.ini     the options file (GBK)
 //   Helps/CtroPanelReg.reg  the regional settings the program imports (GBK)
 // Usage: DbBuilder [--demo] <program folder> <schema file>
+//        DbBuilder [--demo] --server "<connection string>" <schema file>
 // With --demo (the demo installation the build lays out) the working
 // database holds the demo members too; without it, it is a shop's (the one
-// the installer carries), with no member and no stored money.
+// the installer carries), with no member and no stored money. With
+// --server the working database's tables and rows go onto the server's
+// database the connection string names
+// ("Provider=PostgreSQL;Data Source=...;Initial Catalog=...;User ID=...;Password=...").
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -87,13 +91,21 @@ const char* const RegionalText =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool demo = argc == 4 && String(argv[1]) == "--demo";
-  if (argc != 3 && !demo) {
-    std::fprintf(stderr, "usage: DbBuilder [--demo] <program folder> <schema file>\n");
+  const bool demo = argc > 1 && String(argv[1]) == "--demo";
+  argc -= demo ? 1 : 0;
+  argv += demo ? 1 : 0;
+  const bool server = argc == 4 && String(argv[1]) == "--server";
+  if (argc != 3 && !server) {
+    std::fprintf(stderr,
+                 "usage: DbBuilder [--demo] <program folder> <schema file>\n"
+                 "       DbBuilder [--demo] --server \"<connection string>\" <schema file>\n");
     return 2;
   }
-  argv += demo ? 1 : 0;
   try {
+    if (server) {
+      BuildServerDatabase(argv[2], ReadFileText(argv[3]), demo ? TSampleData::Demo : TSampleData::Shop);
+      return 0;
+    }
     namespace fs = std::filesystem;
     const fs::path root = argv[1];
     for (const char* sub : {"DataBase", "Backup", "Helps", "EventLog", "LibaryDir"})

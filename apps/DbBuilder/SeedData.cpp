@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <regex>
 #include <utility>
 #include <vector>
 
 #include "Pinyin.h"
+#include "UDatabaseServer.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -286,6 +288,25 @@ String WithNocaseTexts(const String& schemaText) {
   return std::regex_replace(schemaText, textColumn, "$1 COLLATE NOCASE");
 }
 
+namespace {
+
+// The seed rows and the sample data samples names, after First (when
+// given), in one transaction: all of them or none.
+void WriteRowsOnce(TADOConnection* conn, TSampleData samples, const std::function<void()>& First) {
+  conn->BeginTrans();
+  try {
+    if (First) First();
+    WriteSeedRows(conn);
+    if (samples != TSampleData::None) WriteSampleRows(conn, samples == TSampleData::Demo);
+    conn->CommitTrans();
+  } catch (...) {
+    conn->RollbackTrans();
+    throw;
+  }
+}
+
+}  // namespace
+
 void BuildDatabase(const String& path, const String& schemaText, TSampleData samples) {
   std::remove(path.c_str());
   std::remove((path + "-journal").c_str());
@@ -297,14 +318,16 @@ void BuildDatabase(const String& path, const String& schemaText, TSampleData sam
   conn.LoginPrompt = false;
   conn.Open();
   conn.Execute(WithNocaseTexts(schemaText));
-  conn.BeginTrans();
-  try {
-    WriteSeedRows(&conn);
-    if (samples != TSampleData::None) WriteSampleRows(&conn, samples == TSampleData::Demo);
-    conn.CommitTrans();
-  } catch (...) {
-    conn.RollbackTrans();
-    throw;
-  }
+  WriteRowsOnce(&conn, samples, nullptr);
+  conn.Close();
+}
+
+void BuildServerDatabase(const String& connectionString, const String& schemaText, TSampleData samples) {
+  TADOConnection conn(nullptr);
+  conn.SetConnectionString(connectionString);
+  conn.LoginPrompt = false;
+  conn.Open();
+  // The tables too: a database left half-made would pass for the shop's.
+  WriteRowsOnce(&conn, samples, [&] { WriteServerSchema(&conn, schemaText); });
   conn.Close();
 }

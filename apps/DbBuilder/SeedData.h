@@ -17,6 +17,10 @@ enum class TSampleData { None, Shop, Demo };
 // `schemaText`, then the seed rows, then the sample data `samples` names.
 void BuildDatabase(const String& path, const String& schemaText, TSampleData samples);
 
+// The same on the server's database that connectionString opens (which
+// holds none of the program's tables yet), in one transaction.
+void BuildServerDatabase(const String& connectionString, const String& schemaText, TSampleData samples);
+
 // The schema text with COLLATE NOCASE added to every text and memo column.
 String WithNocaseTexts(const String& schemaText);
 

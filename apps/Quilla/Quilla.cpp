@@ -2,8 +2,11 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <iostream>
 #include <vector>
 
+#include "UMoveToServer.h"
+#include "UPublicFunc.h"
 #include "UQuillaMain.h"
 #include "classes/Resources.h"
 #include "display/Presenter.h"
@@ -61,7 +64,10 @@ std::vector<std::uint32_t> ProgramIcon(int& Width, int& Height) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The technician's command that moves the shop's database file onto the
+  // server the options file names; it shows no window.
+  if (argc == 2 && String(argv[1]) == "--move-to-server") return MoveToServer(ProgramFolder(), std::cout);
   // The display first: a program that cannot show its window ends here,
   // before it takes the single-start lock or opens the database.
   std::unique_ptr<TPresenter> presenter = CreatePresenter();
