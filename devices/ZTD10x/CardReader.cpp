@@ -38,17 +38,29 @@ bool ReadCardFile(const std::string& path, uint32_t& serial) {
 
 enum class LineRead { Card, NoCard, ReaderGone };
 
+// Discards what the line held before the read starts: true when that ended
+// inside a line, whose tail, still to come, is no line of this read.
+bool DiscardWaiting(int fd) {
+  bool insideLine = false;
+  char buf[128];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) insideLine = buf[n - 1] != '\r' && buf[n - 1] != '\n';
+  // What the driver still holds below the line's buffer goes too.
+  ::tcflush(fd, TCIFLUSH);
+  return insideLine;
+}
+
 // Takes the first whole line the reader sends after the read starts that
-// is a serial, waiting for it at most the read's time limit. What the line
-// held before the read started is dropped, and so is everything that
-// arrives before the first line end: the read may have started in the
-// middle of a line, whose tail would read as another card. A line that
-// hangs up (the reader unplugged) ends the read as the reader's fault.
+// is a serial, waiting for it at most the read's time limit. A line counts
+// when it began after the read started and its line end has come, however
+// many reads its bytes take; of several, the first. What the line held when
+// the read started is dropped, and so is the rest of a line it held part
+// of. A line that hangs up (the reader unplugged) ends the read as the
+// reader's fault.
 LineRead ReadSerialLine(int fd, uint32_t& serial) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
-  ::tcflush(fd, TCIFLUSH);
+  bool tailToDrop = DiscardWaiting(fd);
   std::string pending;
-  bool lineStarted = false;  // a line end has come since the read started
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return LineRead::NoCard;
@@ -67,8 +79,8 @@ LineRead ReadSerialLine(int fd, uint32_t& serial) {
       const std::string line = pending.substr(0, eol);
       pending.erase(0, eol + 1);
       uint32_t value = 0;
-      if (!lineStarted) {
-        lineStarted = true;
+      if (tailToDrop) {
+        tailToDrop = false;
       } else if (ParseSerial(line, value)) {
         serial = value;
         return LineRead::Card;

@@ -24,11 +24,12 @@ namespace {
 // status and to take the job.
 constexpr int kTimeoutMs = 3000;
 
-// The pace of the slowest receipt printer (a 58 mm printer at about 40 mm
-// a second), in bytes a second: a network printer whose buffer is full may
-// take that long to print what it holds before it takes more or answers,
-// and the kernel's buffers on both sides may hold the whole job meanwhile.
-constexpr long kSlowestPrinterBytesPerSecond = 400;
+// The pace a printer is taken to print at, in bytes a second, until it has
+// been seen printing: the slowest receipt printer served. A printer whose
+// port takes a job whole into buffers (the kernel's on both sides of a
+// connection, a pseudo-terminal's) shows nothing of its pace, and may need
+// that long to print what they hold before it answers.
+constexpr long kAssumedBytesPerSecond = 50;
 
 constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
@@ -37,6 +38,7 @@ constexpr char FS = 0x1C;
 struct Job {
   int fd = -1;
   bool answers = false;  // the printer answered ready at open
+  bool line = false;     // a serial line, which carries bytes at its speed
   std::string bytes;
 };
 
@@ -60,6 +62,7 @@ struct Sending {
   std::size_t written = 0;  // handed to the port so far
   long lineRate = 0;        // bytes a second of a serial line, else 0
   std::chrono::steady_clock::time_point started;
+  const devsupport::PortPace* pace = nullptr;  // what the port shows of the printer's pace
   // The most told so far: what was taken stays taken, while the port's
   // queue is counted a moment before the bytes just written are.
   std::size_t told = 0;
@@ -68,20 +71,17 @@ std::mutex gSendingLock;
 Sending gSending;
 bool gSendingNow = false;
 
-// What the printer has taken of the job: what was handed to the port less
-// what the port still holds, and on a line no more than the line can have
-// carried since the job started (the queue of a pseudo-terminal cannot be
-// seen).
+// How far the printer has come with the job: on a serial line what the
+// line has sent (what was handed to it less its queue), no more than it
+// can have carried since the job started; on any other port what the
+// printer's pace tells has come out on paper, its buffer's share not yet.
 std::size_t TakenBytes(const Sending& s) {
   if (s.fd < 0) return s.total;
+  if (s.lineRate <= 0) return s.pace ? s.pace->Printed(std::chrono::steady_clock::now()) : 0;
   const std::size_t held = std::min(s.written, devsupport::Unsent(s.fd));
-  std::size_t taken = s.written - held;
-  if (s.lineRate > 0) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.started).count();
-    taken = std::min<std::size_t>(taken, static_cast<std::size_t>(ms * s.lineRate / 1000));
-  }
-  return taken;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.started).count();
+  return std::min<std::size_t>(s.written - held, static_cast<std::size_t>(ms * s.lineRate / 1000));
 }
 
 // The time the line still needs to carry the job, going by its speed
@@ -94,30 +94,34 @@ int LineTimeLeftMs(const Sending& s) {
 }
 
 // Sends the job and closes the port; false when the printer did not take
-// it all. Every port is given the time the printer needs to take the job,
-// for as long as it keeps taking bytes: a network printer acknowledges them
-// as they go into its buffer, a serial line sends its queue, a device takes
-// the next write; one that takes nothing more for the time limit has not
-// the job. A network printer with a full buffer shows nothing taken for
-// seconds at a time while it prints what it holds; one that shuts its
-// window and answers the connection's probes is busy, not gone, for as
-// long as the job could take at the slowest printer's pace. Bytes taken are
-// not yet printed, and the printer may have hung up meanwhile: a printer
-// that answered the status at open has the job only when it answers ready
-// again once it has taken it, within the time limit (the requests print
-// nothing). The answer comes behind the job: on a serial line, which
-// carries it at its speed, the time limit starts once the job has had its
-// time on the line; on any other port, where the buffers between may hold
-// all of it, once it could have printed at the slowest printer's pace.
+// it all. Every port gives the printer the time it needs to take the job,
+// for as long as it keeps taking bytes, whatever its speed: a network
+// printer acknowledges them as they go into its buffer, a serial line sends
+// its queue, a device takes the next write; one that takes nothing more for
+// the time limit has not the job. A printer whose buffer is full shows
+// nothing taken for seconds at a time while it prints what it holds (a
+// network printer shuts its window and answers the connection's probes, a
+// device does not take the next write): it is busy, not gone, for as long
+// as its buffer needs at the slowest speed it was seen printing. Bytes
+// taken are not yet printed, and the printer may have hung up meanwhile: a
+// printer that answered the status at open has the job only when it
+// answers ready again once it has taken it, within the time limit (the
+// requests print nothing). The answer comes behind the job: on a serial
+// line the time limit starts once the job has had its time on the line; on
+// any other port once the printer could have printed what its buffer holds
+// at the slowest speed it was seen printing. A job given up is dropped at
+// once: what the port still holds never reaches the printer, so that it
+// prints no more than a part cut short, never the pulse and the cut at its
+// end.
 bool FinishJob() {
   bool sent = true;
   if (gJob.fd >= 0) {
     const auto started = std::chrono::steady_clock::now();
-    const auto busyUntil = started + std::chrono::milliseconds(static_cast<long long>(gJob.bytes.size()) * 1000 /
-                                                               kSlowestPrinterBytesPerSecond);
+    devsupport::PortPace pace(kAssumedBytesPerSecond, started);
     {
       std::lock_guard<std::mutex> hold(gSendingLock);
-      gSending = Sending{gJob.fd, gJob.bytes.size(), 0, devsupport::LineBytesPerSecond(gJob.fd), started};
+      gSending = Sending{gJob.fd, gJob.bytes.size(), 0,
+                         gJob.line ? devsupport::LineBytesPerSecond(gJob.fd) : 0, started, &pace};
       gSendingNow = true;
     }
     sent = devsupport::WriteAll(
@@ -126,25 +130,28 @@ bool FinishJob() {
                  std::lock_guard<std::mutex> hold(gSendingLock);
                  gSending.written = written;
                },
-               busyUntil) &&
-           devsupport::WaitDrained(gJob.fd, kTimeoutMs, busyUntil);
+               {}, &pace) &&
+           devsupport::WaitDrained(gJob.fd, kTimeoutMs, {}, &pace);
     if (sent && gJob.answers) {
       long long leftMs = 0;
       {
         std::lock_guard<std::mutex> hold(gSendingLock);
         leftMs = gSending.lineRate > 0 ? LineTimeLeftMs(gSending)
-                                       : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             busyUntil - std::chrono::steady_clock::now())
-                                             .count();
+                                       : pace.TimeAtSlowest(std::min(pace.Buffer(), gJob.bytes.size())).count();
       }
-      sent = AskPrinterStatus(gJob.fd, static_cast<int>(std::max(0LL, leftMs)) + kTimeoutMs) == PrinterStatus::Ready;
+      sent = AskPrinterStatus(gJob.fd, static_cast<int>(std::min<long long>(leftMs, INT_MAX - kTimeoutMs)) +
+                                           kTimeoutMs) == PrinterStatus::Ready;
     }
     {
       std::lock_guard<std::mutex> hold(gSendingLock);
       gSending = Sending{};
       gSendingNow = false;
     }
-    if (::close(gJob.fd) != 0) sent = false;
+    if (!sent) {
+      devsupport::CloseDiscarding(gJob.fd);
+    } else if (::close(gJob.fd) != 0) {
+      sent = false;
+    }
   }
   gJob = Job{};
   return sent;
@@ -183,6 +190,7 @@ ZT_EXPORT int ZTOpenPrinter(ZTOpenRecord rec) {
   }
   gJob.fd = fd;
   gJob.answers = answers;
+  gJob.line = target.kind == PrinterTarget::Serial;
   gJob.bytes = {ESC, '@', FS, '&'};  // initialise, Chinese character mode
   return 1;
 }

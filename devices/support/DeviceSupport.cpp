@@ -216,26 +216,32 @@ bool Writable(int fd) {
 }
 
 // Follows how much a port has taken: progress is any byte written or
-// passed on, and until busyUntil a network peer that is busy (PeerBusy);
-// Stalled once there was none for the limit.
+// passed on, and a network peer that is busy (PeerBusy) or a device that
+// has not yet taken the last write, for as long as the printer may need to
+// print what its buffer holds (see WaitDrained); Stalled once there was
+// none for the limit.
 class Progress {
  public:
-  Progress(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil)
-      : fd_(fd), limit_(std::chrono::milliseconds(std::max(0, stallMs))), busyUntil_(busyUntil),
-        queued_(Unsent(fd)), last_(std::chrono::steady_clock::now()) {}
-  void Wrote() {
+  Progress(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil, PortPace* pace)
+      : fd_(fd), limit_(std::chrono::milliseconds(std::max(0, stallMs))), busyUntil_(busyUntil), pace_(pace),
+        queued_(Unsent(fd)), last_(std::chrono::steady_clock::now()), moved_(last_) {}
+  void Wrote(std::size_t written) {
+    if (pace_) pace_->Wrote(written);
     queued_ = Unsent(fd_);
-    last_ = std::chrono::steady_clock::now();
+    last_ = moved_ = std::chrono::steady_clock::now();
+    if (pace_) pace_->Saw(written - std::min(written, queued_), false, last_);
   }
   // Looks at the port's queue: bytes passed on since count as progress;
-  // so does, until busyUntil, a port held by a printer that prints what it
+  // so does, for a while, a port held by a printer that prints what it
   // holds: a network peer that is busy, or a device that has not yet taken
   // the last write (a USB printer with a full buffer).
   void Look() {
     const std::size_t now = Unsent(fd_);
     const auto at = std::chrono::steady_clock::now();
-    if (now < queued_ || (at < busyUntil_ && (now > 0 ? PeerBusy(fd_) : !HasQueue(fd_) && !Writable(fd_))))
-      last_ = at;
+    const bool full = now > 0 ? PeerBusy(fd_) : !HasQueue(fd_) && !Writable(fd_);
+    if (now < queued_) last_ = moved_ = at;
+    if (pace_) pace_->Saw(pace_->Written() - std::min(pace_->Written(), now), full, at);
+    if (full && at < BusyUntil()) last_ = at;
     queued_ = now;
   }
   std::size_t Queued() const { return queued_; }
@@ -249,11 +255,18 @@ class Progress {
   }
 
  private:
+  // A full port counts as busy printing until then.
+  std::chrono::steady_clock::time_point BusyUntil() const {
+    return pace_ ? moved_ + pace_->TimeAtSlowest(pace_->Buffer()) : busyUntil_;
+  }
+
   int fd_;
   std::chrono::milliseconds limit_;
   std::chrono::steady_clock::time_point busyUntil_;
+  PortPace* pace_;
   std::size_t queued_;
-  std::chrono::steady_clock::time_point last_;
+  std::chrono::steady_clock::time_point last_;   // the last progress
+  std::chrono::steady_clock::time_point moved_;  // the last byte written or passed on
 };
 
 // A socket whose connection failed (reset, refused) holds nothing more
@@ -278,14 +291,14 @@ bool PeerBusy(int fd) {
   return info.tcpi_state == kEstablished && info.tcpi_snd_wnd == 0 && info.tcpi_probes < 2;
 }
 
-bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil) {
+bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busyUntil, PortPace* pace) {
   if (!HasQueue(fd)) {
     // A device takes more once it has passed on what it was given (a
     // printer device whose last write completed); a file has taken it all.
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     if (!S_ISCHR(st.st_mode)) return true;
-    Progress progress(fd, stallMs, busyUntil);
+    Progress progress(fd, stallMs, busyUntil, pace);
     for (;;) {
       pollfd p{fd, POLLOUT, 0};
       const int r = ::poll(&p, 1, progress.StepMs());
@@ -297,7 +310,7 @@ bool WaitDrained(int fd, int stallMs, std::chrono::steady_clock::time_point busy
       if (progress.Stalled()) return false;
     }
   }
-  Progress progress(fd, stallMs, busyUntil);
+  Progress progress(fd, stallMs, busyUntil, pace);
   for (;;) {
     if (SocketFailed(fd)) return false;
     progress.Look();
@@ -324,9 +337,9 @@ int OpenSerial(const std::string& device, long baud, bool forReading) {
 }
 
 bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<void(std::size_t)>& written,
-              std::chrono::steady_clock::time_point busyUntil) {
+              std::chrono::steady_clock::time_point busyUntil, PortPace* pace) {
   size_t done = 0;
-  Progress progress(fd, stallMs, busyUntil);
+  Progress progress(fd, stallMs, busyUntil, pace);
   while (done < data.size()) {
     // send() keeps a printer that hangs up from raising SIGPIPE in the
     // program; anything that is not a socket takes the plain write().
@@ -334,7 +347,7 @@ bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<
     if (n < 0 && errno == ENOTSOCK) n = ::write(fd, data.data() + done, data.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-      progress.Wrote();
+      progress.Wrote(done);
       if (written) written(done);
       continue;
     }
@@ -353,6 +366,93 @@ bool WriteAll(int fd, const std::string& data, int stallMs, const std::function<
     return false;
   }
   return true;
+}
+
+PortPace::PortPace(long assumedBytesPerSecond, Clock::time_point started)
+    : assumed_(std::max(1L, assumedBytesPerSecond)), started_(started), takenAt_(started) {}
+
+void PortPace::Wrote(std::size_t bytes) {
+  std::lock_guard<std::mutex> hold(lock_);
+  written_ = bytes;
+}
+
+std::size_t PortPace::Written() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return written_;
+}
+
+void PortPace::Saw(std::size_t taken, bool full, Clock::time_point at) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (taken > taken_) {
+    taken_ = taken;
+    takenAt_ = at;
+  }
+  if (!full) return;
+  if (!full_) {
+    full_ = true;
+    buffer_ = fullTaken_ = taken_;
+    fullAt_ = at;
+    return;
+  }
+  // The speed from one full moment to the next, over a span long enough
+  // to be measured.
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - fullAt_).count();
+  if (taken_ == fullTaken_ || ms < 200) return;
+  latest_ = std::max(1L, static_cast<long>(static_cast<long long>(taken_ - fullTaken_) * 1000 / ms));
+  slowest_ = slowest_ == 0 ? latest_ : std::min(slowest_, latest_);
+  fullTaken_ = taken_;
+  fullAt_ = at;
+}
+
+std::size_t PortPace::Taken() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return taken_;
+}
+
+PortPace::Clock::time_point PortPace::TakenLast() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return takenAt_;
+}
+
+std::size_t PortPace::Buffer() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return full_ ? buffer_ : taken_;
+}
+
+long PortPace::SlowestBytesPerSecond() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return slowest_ > 0 ? slowest_ : assumed_;
+}
+
+std::chrono::milliseconds PortPace::TimeAtSlowest(std::size_t bytes) const {
+  const long rate = SlowestBytesPerSecond();
+  return std::chrono::milliseconds((static_cast<long long>(bytes) * 1000 + rate - 1) / rate);
+}
+
+std::size_t PortPace::Printed(Clock::time_point at) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  long long printed = 0;
+  if (full_) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - fullAt_).count();
+    printed = static_cast<long long>(fullTaken_) - static_cast<long long>(buffer_) +
+              std::max<long long>(0, ms) * (latest_ > 0 ? latest_ : assumed_) / 1000;
+  } else {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - started_).count();
+    printed = std::max<long long>(0, ms) * assumed_ / 1000;
+  }
+  return static_cast<std::size_t>(std::clamp<long long>(printed, 0, static_cast<long long>(taken_)));
+}
+
+void CloseDiscarding(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) {
+    // Closing with a linger time of nothing resets the connection.
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  } else if (::isatty(fd)) {
+    ::tcflush(fd, TCOFLUSH);
+  }
+  ::close(fd);
 }
 
 }  // namespace devsupport

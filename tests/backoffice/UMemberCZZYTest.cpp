@@ -301,14 +301,14 @@ TEST_F(MemberCardTest, CardsThatBookNothing) {
 }
 
 // A desk reader on a serial line that sends slowly, a byte every 10 ms: a
-// 读卡 that opens while the reader is in the middle of a line drops its
-// tail ("0001", which would read as card 00000001) and takes the next
-// whole line, 王五's card. A read that then finds no card on the reader,
+// 读卡 that opens while the reader is in the middle of a line (its head
+// "00" already on the line) drops its tail ("01", which with the head would
+// read as card 00000001) and takes the next whole line, 王五's card. A read that then finds no card on the reader,
 // or no reader (unplugged), clears the member shown before the cashier is
 // told which: no card, or the reader's fault.
 TEST_F(MemberCardTest, ASlowCardLineIsReadFromItsNextWholeLine) {
   // Each line ends with a carriage return, as such a reader sends it.
-  const std::string cardLine = std::string("0001\r") + kCard + "\r";
+  const std::string cardLine = std::string("01\r") + kCard + "\r";
   SlowCardReaderLine reader(10, cardLine);
   if (!reader.Made()) GTEST_SKIP() << "no pseudo-terminal";
   auto useReader = [&](const std::string& device) {
@@ -319,6 +319,7 @@ TEST_F(MemberCardTest, ASlowCardLineIsReadFromItsNextWholeLine) {
   Db->SysConfigure.ReaderIF = 3;
   Open(false);
   WatchedWindow() = Form->etMemberName->Handle();
+  ASSERT_TRUE(reader.PutWaiting("00"));
   auto expectMember = [&] {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Form->etMemberCode->Text(), kCard);
@@ -338,6 +339,7 @@ TEST_F(MemberCardTest, ASlowCardLineIsReadFromItsNextWholeLine) {
     SCOPED_TRACE(f.what);
     reader.SetScript(cardLine);
     useReader(reader.Path());
+    ASSERT_TRUE(reader.PutWaiting("00"));
     Boxes().clear();
     ReadCard();
     expectMember();

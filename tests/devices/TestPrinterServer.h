@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -298,9 +299,9 @@ class SerialLinePrinter : public PseudoTerminalDevice {
  public:
   static constexpr int AnswersAll = 1 << 30;
 
-  SerialLinePrinter(int BytesPerSecond, int Answered, std::size_t UnplugAfter = 0)
+  SerialLinePrinter(int BytesPerSecond, int Answered, std::size_t UnplugAfter = 0, std::size_t StopAfter = 0)
       : PseudoTerminalDevice(O_NONBLOCK | O_CLOEXEC), rate_(BytesPerSecond), answered_(Answered),
-        unplugAfter_(UnplugAfter) {
+        unplugAfter_(UnplugAfter), stopAfter_(StopAfter) {
     if (!Made()) return;
     // A raw line, as a serial port opened by the library is (a device port
     // leaves the line as it finds it).
@@ -322,18 +323,42 @@ class SerialLinePrinter : public PseudoTerminalDevice {
     return asked_;
   }
   bool Unplugged() const { return unplugged_; }
+  // With StopAfter > 0 it stops reading once it has read that many bytes
+  // (the printer held up), until Resume().
+  bool Stopped() const { return stopped_; }
+  void Resume() { resumed_ = true; }
+  // Waits (at most the wait limit) until it has read all the line holds
+  // for it: two looks in turn found nothing more; false if it did not.
+  bool WaitIdle() {
+    const int from = idle_;
+    for (const auto until = std::chrono::steady_clock::now() + kWaitLimit; idle_ < from + 2;) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
 
  private:
   void Run() {
     // Each chunk read arrives when the line is free to carry it.
     auto lineFreeAt = std::chrono::steady_clock::now();
     std::string pending;
+    std::size_t read = 0;
     const std::size_t chunk = static_cast<std::size_t>(std::max(1, rate_ / 50));
     while (!stop_ && !unplugged_) {
+      if (stopAfter_ > 0 && read >= stopAfter_ && !resumed_) {
+        stopped_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
       pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      std::vector<char> buf(chunk);
+      if (::poll(&p, 1, 20) <= 0) {
+        ++idle_;
+        continue;
+      }
+      std::vector<char> buf(stopAfter_ > 0 && !resumed_ ? std::min(chunk, stopAfter_ - read) : chunk);
       const ssize_t n = ::read(master_, buf.data(), buf.size());
+      if (n > 0) read += static_cast<std::size_t>(n);
       if (n <= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         continue;
@@ -367,10 +392,14 @@ class SerialLinePrinter : public PseudoTerminalDevice {
   int rate_;
   int answered_;
   std::size_t unplugAfter_;
+  std::size_t stopAfter_;
   std::mutex lock_;
   std::string received_;
   int asked_ = 0;
   std::atomic<bool> unplugged_{false};
+  std::atomic<bool> stopped_{false};
+  std::atomic<bool> resumed_{false};
+  std::atomic<int> idle_{0};
 };
 
 // A network printer that takes bytes no faster than it prints: it reads
@@ -380,12 +409,17 @@ class SerialLinePrinter : public PseudoTerminalDevice {
 // 0 the system's buffers take the whole job at once and only the answer
 // tells when the printer came to its end. With HangAfter > 0 it stops
 // reading once it has taken that many bytes of a job (it hangs
-// mid-receipt) and holds the connection until the other side hangs up. One
+// mid-receipt) and holds the connection until the other side hangs up;
+// with ReadsOnAfterHangUp it then reads on what reaches it still. It
+// answers the first Answered status requests, then falls silent. One
 // connection after another.
 class SlowNetworkPrinter {
  public:
-  SlowNetworkPrinter(int BytesPerSecond, std::size_t HangAfter = 0, int ReceiveBuffer = 1024)
-      : rate_(BytesPerSecond), hangAfter_(HangAfter) {
+  static constexpr int AnswersAll = 1 << 30;
+
+  SlowNetworkPrinter(int BytesPerSecond, std::size_t HangAfter = 0, int ReceiveBuffer = 1024,
+                     bool ReadsOnAfterHangUp = false, int Answered = AnswersAll)
+      : rate_(BytesPerSecond), hangAfter_(HangAfter), readsOn_(ReadsOnAfterHangUp), answered_(Answered) {
     fd_ = ListenOnLoopback(4, port_, ReceiveBuffer);
     thread_ = std::thread([this] {
       for (;;) {
@@ -434,6 +468,14 @@ class SlowNetworkPrinter {
     std::lock_guard<std::mutex> hold(lock_);
     return hungAt_;
   }
+  // When it last read a byte.
+  std::chrono::steady_clock::time_point LastReadAt() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lastReadAt_;
+  }
+  // What the current connection has read so far (the bytes of its job and
+  // of the requests in it).
+  std::size_t ReadNow() const { return readNow_; }
 
  private:
   void Serve(int c) {
@@ -443,10 +485,13 @@ class SlowNetworkPrinter {
     }
     std::string pending;
     std::size_t taken = 0;
+    readNow_ = 0;
+    bool hung = false;
     const std::size_t chunk = static_cast<std::size_t>(std::max(1, rate_ / 50));
     auto next = std::chrono::steady_clock::now();
     while (!stop_) {
-      if (hangAfter_ > 0 && taken >= hangAfter_) {
+      if (hangAfter_ > 0 && taken >= hangAfter_ && !hung) {
+        hung = true;
         {
           std::lock_guard<std::mutex> hold(lock_);
           if (!hungAt_) hungAt_ = std::chrono::steady_clock::now();
@@ -455,12 +500,12 @@ class SlowNetworkPrinter {
         pollfd p{c, POLLRDHUP, 0};
         while (!stop_ && ::poll(&p, 1, 20) == 0) {
         }
-        return;
+        if (!readsOn_) return;
       }
       pollfd p{c, POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
       char buf[4096];
-      const std::size_t want = hangAfter_ > 0 ? std::min(chunk, hangAfter_ - taken) : chunk;
+      const std::size_t want = hangAfter_ > 0 && !hung ? std::min(chunk, hangAfter_ - taken) : chunk;
       const ssize_t n = ::read(c, buf, want);
       if (n <= 0) {
         // The other side is gone: what was kept back as a possible start
@@ -470,14 +515,16 @@ class SlowNetworkPrinter {
         return;
       }
       taken += static_cast<std::size_t>(n);
+      readNow_ += static_cast<std::size_t>(n);
       pending.append(buf, static_cast<std::size_t>(n));
       {
         std::lock_guard<std::mutex> hold(lock_);
+        lastReadAt_ = std::chrono::steady_clock::now();
         for (std::size_t at; (at = pending.find(StatusPrinterServer::Request)) != std::string::npos;) {
           jobs_.back() += pending.substr(0, at);
           pending.erase(0, at + StatusPrinterServer::Request.size());
-          ++asked_;
-          (void)!::write(c, StatusPrinterServer::Ready.data(), StatusPrinterServer::Ready.size());
+          if (asked_++ < answered_)
+            (void)!::write(c, StatusPrinterServer::Ready.data(), StatusPrinterServer::Ready.size());
         }
         const std::size_t keep = std::min(pending.size(), StatusPrinterServer::Request.size() - 1);
         jobs_.back() += pending.substr(0, pending.size() - keep);
@@ -492,6 +539,8 @@ class SlowNetworkPrinter {
 
   int rate_;
   std::size_t hangAfter_;
+  bool readsOn_;
+  int answered_;
   int fd_ = -1;
   int port_ = 0;
   std::thread thread_;
@@ -499,6 +548,8 @@ class SlowNetworkPrinter {
   std::vector<std::string> jobs_;
   int asked_ = 0;
   std::optional<std::chrono::steady_clock::time_point> hungAt_;
+  std::chrono::steady_clock::time_point lastReadAt_;
+  std::atomic<std::size_t> readNow_{0};
   std::atomic<int> ended_{0};
   std::atomic<bool> stop_{false};
 };
@@ -523,6 +574,20 @@ class SlowCardReaderLine : public PseudoTerminalDevice {
     script_ = std::move(Script);
   }
   int Opens() const { return opens_; }
+  // Puts `Text` on the line now, for the next read to find there when it
+  // starts (the head of a line the reader was sending); false when the line
+  // did not hold it within the wait limit.
+  bool PutWaiting(const std::string& Text) {
+    int before = 0;
+    if (::ioctl(slave_, FIONREAD, &before) != 0) return false;
+    if (::write(master_, Text.data(), Text.size()) != static_cast<ssize_t>(Text.size())) return false;
+    for (const auto until = std::chrono::steady_clock::now() + kWaitLimit; std::chrono::steady_clock::now() < until;) {
+      int held = 0;
+      if (::ioctl(slave_, FIONREAD, &held) == 0 && held >= before + static_cast<int>(Text.size())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
 
  private:
   void Idle() {

@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "../../devices/ZTD10x/CardReader.h"
 #include "../../devices/support/DeviceSupport.h"
@@ -203,6 +206,78 @@ TEST(CardReaderDevice, SettingsOrACardFileThatIsNoPlainFileAreRefusedWithoutWait
     EXPECT_NE(read, 0) << "a card was read";
     EXPECT_EQ(serial, 0u);
     EXPECT_NE(err.find("文件“" + c.Named + "”不是普通文件"), std::string::npos) << err;
+  }
+}
+
+// A reader on a pseudo-terminal whose line held `waiting` (else the end of
+// the line before) when the read started and that sends the parts of `sent` one after another once the
+// read has started, each once the reader has taken the one before (so that
+// each comes in a read of its own). The read starts when the library has
+// taken what the line held: the test sees the line's input through a near
+// end of its own.
+struct LineCase {
+  const char* what;
+  std::string waiting;
+  std::vector<std::string> sent;
+  int32_t result;
+  uint32_t serial;
+};
+
+TEST(CardReaderDevice, ReadsTheFirstWholeLineBegunAfterTheReadStarted) {
+  const LineCase cases[] = {
+      {"one line sent once", "", {"00001A2B\r\n"}, 0, 0x1A2B},
+      {"one line ended by a carriage return alone", "", {"1A2B\r"}, 0, 0x1A2B},
+      {"a line split across two reads", "", {"0000", "1A2B\r\n"}, 0, 0x1A2B},
+      {"two lines in one read", "", {"00001A2B\r\n00003C4D\r\n"}, 0, 0x1A2B},
+      {"garbage first", "", {"READER V2\r\n00003C4D\r\n"}, 0, 0x3C4D},
+      {"whole lines waiting before the read", "00000001\r\n", {"00001A2B\r\n"}, 0, 0x1A2B},
+      {"the head of a line waiting before the read", "0000", {"0001\r\n00001A2B\r\n"}, 0, 0x1A2B},
+      {"a line without its end", "", {"00001A2B"}, 1, 0},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int far = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (far < 0 || ::grantpt(far) != 0 || ::unlockpt(far) != 0) GTEST_SKIP() << "no pseudo-terminal";
+    const std::string path = ::ptsname(far);
+    const int near = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(near, 0);
+    auto dir = devtest::FreshFolder("lines");
+    WriteFile(dir / "CardReader.ini", "[Port2]\nDevice=" + path + "\n");
+    const int32_t h = cardreader::Open(dir.string() + "/", 2, 9600);
+    ASSERT_GT(h, 0);
+    // What the reader's line holds for the library to read.
+    auto held = [&] {
+      int n = 0;
+      return ::ioctl(near, FIONREAD, &n) == 0 ? n : -1;
+    };
+    auto waitTaken = [&] {
+      for (const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+           held() != 0 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    // The line holds at least the end of the line before (the reader's
+    // last card), so that the test sees when the read has taken it.
+    const std::string waiting = c.waiting.empty() ? std::string("\r\n") : c.waiting;
+    ASSERT_EQ(::write(far, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+    for (const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+         held() < static_cast<int>(waiting.size()) && std::chrono::steady_clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread reader([&] {
+      waitTaken();
+      for (const std::string& part : c.sent) {
+        (void)!::write(far, part.data(), part.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waitTaken();
+      }
+    });
+    uint32_t serial = 0;
+    const int32_t rc = cardreader::Read(h, serial);
+    reader.join();
+    EXPECT_EQ(rc, c.result);
+    EXPECT_EQ(serial, c.serial) << std::hex << serial;
+    cardreader::Close(h);
+    ::close(near);
+    ::close(far);
   }
 }
 

@@ -604,10 +604,9 @@ TEST(ZTPrintIF, ALongReceiptOnASlowSerialLineIsNotTakenAsLost) {
 // answers is asked only then. While the close sends, another thread sees
 // the share taken grow to the whole job. A printer that hangs part way
 // through with its buffer full looks busy to the sender: it is given up
-// three seconds after the job could have been printed at the slowest
-// printer's pace (400 bytes a second).
+// three seconds after its buffer could have been printed at the speed it
+// was seen printing at.
 TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
-  constexpr long kSlowestRate = 400;
   struct Case {
     const char* name;
     int rate;
@@ -665,12 +664,158 @@ TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
     } else {
       EXPECT_EQ(printer.Jobs().size(), 1u);
       ASSERT_TRUE(printer.HungAt().has_value());
-      const auto allowed = std::chrono::milliseconds(bytes * 1000 / kSlowestRate + 3000);
-      EXPECT_LT(end - start, allowed + std::chrono::milliseconds(1500));
-      EXPECT_GT(end - start, allowed - std::chrono::milliseconds(500));
+      // The system gives a connection up to twice the buffer asked for.
+      const auto bufferTime = std::chrono::milliseconds(2 * std::max(c.buffer, 2304) * 1000 / c.rate);
+      EXPECT_LT(end - *printer.HungAt(), std::chrono::milliseconds(3000) + bufferTime + std::chrono::milliseconds(1500));
       EXPECT_GT(end - *printer.HungAt(), std::chrono::milliseconds(2500));
     }
   }
+}
+
+// A receipt of `Lines` lines of 79 bytes, two copies, the drawer pulsed and
+// the paper cut after them; what it prints.
+std::vector<std::string> PrintTwoCopies(PrinterLib& p, int Lines) {
+  std::vector<std::string> paper;
+  for (int copy = 1; copy <= 2; ++copy)
+    for (int line = 0; line < Lines; ++line) {
+      std::string text = "copy " + std::to_string(copy) + " line " + std::to_string(line) + " ";
+      text.resize(79, '.');
+      p.Print(text);
+      paper.push_back("L|" + text);
+    }
+  p.Drawer(2, 100, 100);
+  p.Drawer(5, 100, 100);
+  p.Cut(1);
+  for (const char* tail : {"<drawer pin 2 on 100ms off 100ms>", "<drawer pin 5 on 100ms off 100ms>", "<cut partial>"})
+    paper.push_back(tail);
+  return paper;
+}
+
+// Printers that take bytes as slowly as they print, 120 bytes a second and
+// slower, through small buffers: a network printer whose connection's
+// buffer fills at once and then shows nothing taken for seconds at a time,
+// and a device file (a pseudo-terminal) that takes the whole job at once
+// and shows nothing more. Each is given the time to print it, and answers
+// after it: the close says printed, and the printer has the job once. While
+// the close waits, the share the library tells never runs ahead of what the
+// printer has read (its paper) by more than a few lines, and the close
+// comes only once the printer has read the whole job.
+TEST(ZTPrintIF, APrinterStillTakingBytesIsNeverGivenUpWhateverItsSpeed) {
+  struct Case {
+    const char* name;
+    bool device;
+    int rate;
+    int lines;  // of each of the two copies
+  } cases[] = {{"network, 120 a second", false, 120, 10},
+               {"network, 60 a second", false, 60, 6},
+               {"device file, 120 a second", true, 120, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlowNetworkPrinter network(c.rate, 0, 512);
+    SerialLinePrinter device(c.rate, SerialLinePrinter::AnswersAll);
+    if (c.device && !device.Made()) GTEST_SKIP() << "no pseudo-terminal";
+    auto dir = devtest::FreshFolder("stilltaking");
+    PrinterLib p(dir, "[Ports]\nPRN=" + (c.device ? "dev:" + device.Path()
+                                                  : "tcp:127.0.0.1:" + std::to_string(network.Port())) + "\n");
+    auto progress = p.lib.Get<int (*)(int32_t*, int32_t*)>("ZTPrinterProgress");
+    ASSERT_NE(p.Open(Record("PRN")), 0);
+    const std::vector<std::string> paper = PrintTwoCopies(p, c.lines);
+    // What the printer has read of the job: the answer at open is read
+    // before it (the request is 9 bytes).
+    auto readByPrinter = [&]() -> std::size_t {
+      const std::size_t now = c.device ? device.Received().size() : network.ReadNow();
+      return now > 9 && !c.device ? now - 9 : now;
+    };
+    std::atomic<bool> closed{false};
+    long ahead = 0;  // the most the share told ran ahead of the paper
+    std::thread watcher([&] {
+      while (!closed) {
+        int32_t taken = 0, total = 0;
+        const std::size_t paperNow = readByPrinter();
+        if (progress(&taken, &total) != 0) ahead = std::max(ahead, long(taken) - long(paperNow));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const int closedAs = p.Close();
+    const std::size_t readAtClose = c.device ? device.Received().size() : network.Jobs().back().size();
+    closed = true;
+    watcher.join();
+    EXPECT_NE(closedAs, 0);
+    const std::string job = c.device ? device.Received() : network.Jobs().back();
+    EXPECT_EQ(readAtClose, job.size()) << "the close came before the printer had the whole job";
+    EXPECT_EQ(DecodeEscPos(job), paper);
+    EXPECT_LE(ahead, 3 * 80) << "the share told ran ahead of the paper";
+    if (!c.device) {
+      EXPECT_EQ(network.Asked(), 2);
+    } else {
+      EXPECT_EQ(device.Asked(), 2);
+    }
+  }
+}
+
+// A job the library gives up is dropped at once: a network printer that
+// stops reading with its buffer full, and a device file (a pseudo-terminal)
+// that stops reading with its line full (a job longer than the line
+// holds), are given up once their buffer could have printed at the speed
+// they were seen printing; when they read on
+// afterwards, what the port had not yet passed on never reaches them, so
+// neither the drawer pulses nor the cut at the job's end are printed.
+TEST(ZTPrintIF, AJobGivenUpIsDroppedAtOnce) {
+  struct Case {
+    const char* name;
+    bool device;
+    int rate;
+    std::size_t stopAfter;
+    int lines;  // of each of the two copies
+  } cases[] = {{"network", false, 2000, 3000, 40}, {"device file", true, 8000, 20000, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlowNetworkPrinter network(c.rate, c.stopAfter, 1024, true);
+    SerialLinePrinter device(c.rate, SerialLinePrinter::AnswersAll, 0, c.stopAfter);
+    if (c.device && !device.Made()) GTEST_SKIP() << "no pseudo-terminal";
+    auto dir = devtest::FreshFolder("dropped");
+    PrinterLib p(dir, "[Ports]\nPRN=" + (c.device ? "dev:" + device.Path()
+                                                  : "tcp:127.0.0.1:" + std::to_string(network.Port())) + "\n");
+    ASSERT_NE(p.Open(Record("PRN")), 0);
+    const std::vector<std::string> paper = PrintTwoCopies(p, c.lines);
+    EXPECT_EQ(p.Close(), 0);
+    std::string got;
+    if (c.device) {
+      EXPECT_TRUE(device.Stopped());
+      device.Resume();
+      ASSERT_TRUE(device.WaitIdle());
+      got = device.Received();
+    } else {
+      ASSERT_TRUE(network.WaitEnded(1));
+      got = network.Jobs().back();
+    }
+    const std::vector<std::string> printed = DecodeEscPos(got);
+    EXPECT_LT(printed.size(), paper.size());
+    for (const std::string& line : printed) EXPECT_EQ(line.find('<'), std::string::npos) << line;
+  }
+}
+
+// A printer that has taken the whole job and then stays silent is given up
+// the time limit after it could have printed what its buffer holds at the
+// speed it was seen printing: not before it has read the job, and within
+// the time limit and its buffer's time at half its speed after that (the
+// system gives a connection up to twice the buffer asked for, at least
+// 2,304 bytes), well before the job could have printed at a pace assumed
+// for any printer.
+TEST(ZTPrintIF, APrinterSilentAfterTheWholeJobIsAskedOnceItsBufferCouldHavePrinted) {
+  constexpr int kRate = 240, kBuffer = 1024;
+  SlowNetworkPrinter printer(kRate, 0, kBuffer, false, 1);
+  auto dir = devtest::FreshFolder("silentafter");
+  PrinterLib p(dir, "[Ports]\nPRN=tcp:127.0.0.1:" + std::to_string(printer.Port()) + "\n");
+  ASSERT_NE(p.Open(Record("PRN")), 0);
+  PrintTwoCopies(p, 14);
+  const int closed = p.Close();
+  const auto end = std::chrono::steady_clock::now();
+  EXPECT_EQ(closed, 0);
+  ASSERT_TRUE(printer.WaitEnded(1));
+  const auto readAll = printer.LastReadAt();
+  EXPECT_GT(end, readAll) << "given up before the printer came to the job's end";
+  EXPECT_LT(end - readAll, std::chrono::milliseconds(3000 + 2 * std::max(2 * kBuffer, 2304) * 1000 / (kRate / 2)));
 }
 
 // A device or serial port is written only when its name is a character
