@@ -29,18 +29,6 @@ extern char** environ;
 
 bool UsesServer(const THVOption& Option) { return SameText(Trim(Option.DBEngine), "PostgreSQL"); }
 
-String ConnectionStringValue(const String& Value) {
-  // The reader ends a bare value at ';', trims its blanks and reads one that
-  // begins with a quote as quoted.
-  if (Value.find_first_of(";=\"'") == String::npos && Trim(Value) == Value) return Value;
-  String quoted = "\"";
-  for (const char c : Value) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 String ServerConnectionString(const THVOption& Option) {
   return "Provider=PostgreSQL;Data Source=" + ConnectionStringValue(Option.SIPOrName) +
          ";Initial Catalog=" + ConnectionStringValue(Option.DBName) +

@@ -23,11 +23,6 @@ inline constexpr int kServerListLimitMs = 60 * 1000;
 // Whether the options choose the server: DBEngine=PostgreSQL, in any case.
 bool UsesServer(const THVOption& Option);
 
-// Value as it is put into a connection string so that the string's reader
-// gives it back unchanged: as it is when it can be, otherwise between double
-// quotes with each double quote inside doubled (a password holding ';',
-// '=' or quotes, or with blanks at its ends).
-String ConnectionStringValue(const String& Value);
 
 // The connection string of the server the options name:
 // Provider=PostgreSQL;Data Source=<SIPOrName>;Initial Catalog=<DBName>;

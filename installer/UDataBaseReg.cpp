@@ -24,15 +24,6 @@ QUILLA_PUBLISHED(TDQDataBaseRegForm,
 
 TDBInitData DBInitData;
 
-String ConnectionStringValue(const String& Value) {
-  const bool plain = Value.find_first_of(";=\"'") == String::npos &&
-                     (Value.empty() || (Value.front() != ' ' && Value.back() != ' '));
-  if (plain) return Value;
-  String quoted = "\"";
-  for (char c : Value) quoted += c == '"' ? String("\"\"") : String(1, c);
-  return quoted + "\"";
-}
-
 TDBInitData BuildDBInitData(const String& Server, const String& Catalog, const String& User, const String& Password) {
   TDBInitData d;
   d.Provider = "Provider=SQLOLEDB.1;";

@@ -28,10 +28,6 @@ struct TDBInitData {
 // The parts of the connection string built last.
 extern TDBInitData DBInitData;
 
-// A value as a connection string carries it: unchanged when plain, else in
-// double quotes with its double quotes doubled, so that ';', '=', quotes or
-// outer blanks in a password or name can never add or change attributes.
-String ConnectionStringValue(const String& Value);
 // The connection string for a server, catalog, user and password.
 TDBInitData BuildDBInitData(const String& Server, const String& Catalog, const String& User, const String& Password);
 

@@ -196,6 +196,18 @@ QUILLA_PUBLISHED(TADOConnection,
   Property("BeforeConnect", &Self::BeforeConnect),
   Property("BeforeDisconnect", &Self::BeforeDisconnect))
 
+String ConnectionStringValue(const String& Value) {
+  // The reader ends a bare value at ';', trims its blanks and reads one that
+  // begins with a quote as quoted.
+  if (Value.find_first_of(";=\"'") == String::npos && dbtext::Trim(Value) == Value) return Value;
+  String quoted = "\"";
+  for (const char c : Value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 TADOConnection::TADOConnection(TComponent* AOwner)
     : TComponent(AOwner), FEngine(std::make_unique<TSqliteDatabase>()) {}
 

@@ -77,6 +77,11 @@ void RegisterSqlNumberFunction(const char* Name, int Args, TSqlNumberFunction Fu
 // for the journal beside the file.
 int MaxDatabasePathBytes();
 
+// A value as a connection string carries it: unchanged when plain, else in
+// double quotes with its double quotes doubled, so that ';', '=', quotes or
+// outer blanks in a password or name can never add or change attributes.
+String ConnectionStringValue(const String& Value);
+
 // ---------------------------------------------------------------------------
 // The connection.
 
