@@ -797,7 +797,7 @@ TDateTime BackupFileTime(const String& File, const String& DatabaseName) {
 
 TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup) {
   TRestoreLoss loss;
-  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
+  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->FileEngine() : nullptr;
   sqlite3* db = engine ? engine->Handle() : nullptr;
   // The backup is read only as a plain file with nothing but plain files
   // beside it.
@@ -1004,7 +1004,7 @@ TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& T
   // target through <target>.tmp-<pid>, maybe while this copy is checked.
   F->Temp = CopyName(Target, ".auto.tmp-");
   RunningBackups().push_back(this);
-  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
+  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->FileEngine() : nullptr;
   F->Source = engine ? engine->Handle() : nullptr;
   if (!F->Source) {
     Abandon("数据库没有连接");
@@ -1090,7 +1090,7 @@ bool TBackgroundBackup::Step(int BudgetMs) {
   if (!F->Backup) return false;  // being checked
   // A connection closed (and opened again) meanwhile is no longer the one
   // the copy reads.
-  TSqliteDatabase* engine = F->Connection->Connected() ? F->Connection->Engine() : nullptr;
+  TSqliteDatabase* engine = F->Connection->Connected() ? F->Connection->FileEngine() : nullptr;
   if (!engine || engine->Handle() != F->Source) {
     Abandon("数据库连接已关闭");
     return true;
