@@ -668,6 +668,7 @@ void TPgDatabase::Close() {
   FConn = nullptr;
   FLevel = 0;
   FSavepoint = 0;
+  FSavepointBegan.clear();
   FLost = false;
   ++FEverything;
 }
@@ -701,6 +702,7 @@ void TPgDatabase::CheckUsable() {
   ++FGeneration;
   ++FEverything;
   FSavepoint = 0;
+  FSavepointBegan.clear();
   AfterConnect();
 }
 
@@ -896,15 +898,36 @@ void TPgDatabase::Rollback() {
   }
 }
 
-void TPgDatabase::Savepoint() { Simple("SAVEPOINT quilla_w" + std::to_string(FSavepoint++)); }
+// Outside any transaction a savepoint begins one (as the file's SAVEPOINT
+// does), ended by its release or its rollback.
+void TPgDatabase::Savepoint() {
+  CheckUsable();
+  const bool begins = FLevel == 0 && FSavepoint == 0;
+  Simple(begins ? String("BEGIN") : "SAVEPOINT quilla_w" + std::to_string(FSavepoint));
+  FSavepointBegan.push_back(begins);
+  ++FSavepoint;
+}
+
 void TPgDatabase::Release() {
   const String sp = "quilla_w" + std::to_string(--FSavepoint);
+  const bool began = !FSavepointBegan.empty() && FSavepointBegan.back();
+  if (!FSavepointBegan.empty()) FSavepointBegan.pop_back();
+  if (began) {
+    PGresult* r = Call([&]() { return PQexec(FConn, "COMMIT"); }, false);
+    const bool rolledBack = String(PQcmdStatus(r)) == "ROLLBACK";
+    PQclear(r);
+    if (rolledBack) throw EDatabaseError("The transaction was rolled back after an earlier error");
+    return;
+  }
   Simple("RELEASE SAVEPOINT " + sp);
 }
+
 void TPgDatabase::RollbackToSavepoint() {
   const String sp = "quilla_w" + std::to_string(--FSavepoint);
+  const bool began = !FSavepointBegan.empty() && FSavepointBegan.back();
+  if (!FSavepointBegan.empty()) FSavepointBegan.pop_back();
   if (FLost || !FConn || PQstatus(FConn) != CONNECTION_OK) return;  // gone with the whole transaction
-  Simple("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
+  Simple(began ? String("ROLLBACK") : "ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
 }
 
 String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind) const {

@@ -175,6 +175,7 @@ class TPgDatabase final : public TDbEngine {
   std::int64_t FKeptSerial = 0;
   int FLevel = 0;
   int FSavepoint = 0;
+  std::vector<bool> FSavepointBegan;  // per savepoint: whether it began the transaction
   int FChanges = 0;
   // The connection was lost inside the program's transaction: it failed,
   // and every statement fails until the program ends it.
