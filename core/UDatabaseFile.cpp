@@ -802,7 +802,7 @@ TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup) {
   // A dump of the server is not read row by row: what it would remove is
   // not counted.
   if (IsServerConnection(Connection)) return loss;
-  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
+  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->FileEngine() : nullptr;
   sqlite3* db = engine ? engine->Handle() : nullptr;
   // The backup is read only as a plain file with nothing but plain files
   // beside it.
@@ -1015,7 +1015,7 @@ TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& T
     });
     return;
   }
-  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->Engine() : nullptr;
+  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->FileEngine() : nullptr;
   F->Source = engine ? engine->Handle() : nullptr;
   if (!F->Source) {
     Abandon("数据库没有连接");
@@ -1101,7 +1101,7 @@ bool TBackgroundBackup::Step(int BudgetMs) {
   if (!F->Backup) return false;  // being checked, or dumped by the server
   // A connection closed (and opened again) meanwhile is no longer the one
   // the copy reads.
-  TSqliteDatabase* engine = F->Connection->Connected() ? F->Connection->Engine() : nullptr;
+  TSqliteDatabase* engine = F->Connection->Connected() ? F->Connection->FileEngine() : nullptr;
   if (!engine || engine->Handle() != F->Source) {
     Abandon("数据库连接已关闭");
     return true;

@@ -496,9 +496,9 @@ namespace {
 // once: whether it gave a row, and its first column's text.
 bool FirstText(TADOConnection* Connection, const char* Sql, const String& Value, String& Text) {
   Connection->CheckConnected();
-  TSqliteStatement& st = Connection->Engine()->PrepareKept(Sql);
+  TDbStatement& st = Connection->Engine()->PrepareKept(Sql);
   struct TResetAfter {
-    TSqliteStatement& Stmt;
+    TDbStatement& Stmt;
     ~TResetAfter() { Stmt.Reset(); }
   } reset{st};
   st.BindText(1, Value);
@@ -542,7 +542,7 @@ void SumOrderOn(TADOConnection* Connection, const String& TableName, const Strin
   // Asked for after every change to an order: a statement kept by the
   // connection's engine, the table and the order bound to it.
   Currency lowPrice;
-  TSqliteStatement& st =
+  TDbStatement& st =
       Connection->Engine()->PrepareKept("select LowPrice  from OrderInfo where TableName6 = ? and OrderID = ?");
   st.BindText(1, TableName);
   st.BindText(2, OrderID);
@@ -559,7 +559,7 @@ void SumOrderLinesOn(TADOConnection* Connection, const String& TableName, const 
   // Each line's amount is rounded to the fen as it is shown and printed, and
   // the amounts are added exactly: the total is the sum of the lines shown.
   Connection->CheckConnected();
-  TSqliteStatement& st = Connection->Engine()->PrepareKept(
+  TDbStatement& st = Connection->Engine()->PrepareKept(
       PositiveOnly ? "select MenuNum, ExitNum, Price, Discount from OrderList where MenuNum > 0 and TableName6 = ? "
                      "and OrderID = ?"
                    : "select MenuNum, ExitNum, Price, Discount from OrderList where TableName6 = ? and OrderID = ?");
@@ -567,7 +567,7 @@ void SumOrderLinesOn(TADOConnection* Connection, const String& TableName, const 
   st.BindText(2, OrderID);
   Amounts = Quantities = Currency();
   struct TResetAfter {
-    TSqliteStatement& Stmt;
+    TDbStatement& Stmt;
     ~TResetAfter() { Stmt.Reset(); }
   } reset{st};
   while (st.Step()) {

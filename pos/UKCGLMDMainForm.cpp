@@ -394,7 +394,7 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
     // The engine keeps the statement: no order prepares it again.
     TADOConnection* connection = asOLFKC->Connection();
     connection->CheckConnected();
-    TSqliteStatement& next = connection->Engine()->PrepareKept(NextSortSql);
+    TDbStatement& next = connection->Engine()->PrepareKept(NextSortSql);
     next.BindText(1, OrderID);
     next.BindText(2, TableName);
     if (next.Step()) sortId = static_cast<int>(next.ColumnInt(0)) + 1;

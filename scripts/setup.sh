@@ -13,6 +13,9 @@ PACKAGES=(
   # database, drawing, text, display, images, compression, printing
   libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev libx11-dev libjpeg-dev zlib1g-dev
   libcups2-dev
+  # the database server's client library (the server engine of platform/db)
+  # and a server the tests start themselves
+  libpq-dev postgresql
   # the news pane's page fetcher (HTTP and HTTPS); openssl makes its tests' certificates
   libcurl4-openssl-dev openssl
   # a CJK font for the Chinese user interface, and colour emoji for what is

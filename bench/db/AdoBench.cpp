@@ -127,7 +127,7 @@ BENCHMARK(BM_Read_Ado)->Unit(benchmark::kMillisecond);
 
 void BM_Read_Bare(benchmark::State& state) {
   Session s;
-  TSqliteDatabase* db = s.Conn->Engine();
+  TSqliteDatabase* db = s.Conn->FileEngine();
   for (auto _ : state) {
     auto st = db->Prepare("select * from OrderInfo");
     std::int64_t sum = 0;
@@ -149,7 +149,7 @@ BENCHMARK(BM_Read_Bare)->Unit(benchmark::kMillisecond);
 // taken out of the engine once.
 void BM_Read_BareAllColumns(benchmark::State& state) {
   Session s;
-  TSqliteDatabase* db = s.Conn->Engine();
+  TSqliteDatabase* db = s.Conn->FileEngine();
   for (auto _ : state) {
     auto st = db->Prepare("select * from OrderInfo");
     int n = st->ColumnCount();
@@ -239,7 +239,7 @@ BENCHMARK(BM_Post_Ado)->Unit(benchmark::kMillisecond);
 
 void BM_Post_Bare(benchmark::State& state) {
   Session s;
-  TSqliteDatabase* db = s.Conn->Engine();
+  TSqliteDatabase* db = s.Conn->FileEngine();
   for (auto _ : state) {
     PostBare(db);
     state.PauseTiming();
@@ -271,7 +271,7 @@ BENCHMARK(BM_Locate_Ado)->Unit(benchmark::kMicrosecond);
 // The bare side scans the same rows in the engine, without an index.
 void BM_Locate_BareScan(benchmark::State& state) {
   Session s;
-  TSqliteDatabase* db = s.Conn->Engine();
+  TSqliteDatabase* db = s.Conn->FileEngine();
   auto st = db->Prepare("select rowid from OrderInfo where +OrderID = ?");
   for (auto _ : state) {
     st->Reset();
@@ -328,7 +328,7 @@ void BM_Post_Floor(benchmark::State& state) {
   TADOQuery q(nullptr);
   q.SetConnection(s.Conn.get());
   q.SQL()->SetText("select * from OrderList where OrderID = ''");
-  TSqliteDatabase* db = s.Conn->Engine();
+  TSqliteDatabase* db = s.Conn->FileEngine();
   TBest best;
   for (auto _ : state) {
     best = BestOf(
@@ -355,7 +355,7 @@ void BM_Locate_Floor(benchmark::State& state) {
   q.SetConnection(s.Conn.get());
   q.SQL()->SetText("select * from OrderInfo");
   q.Open();
-  auto st = s.Conn->Engine()->Prepare("select rowid from OrderInfo where +OrderID = ?");
+  auto st = s.Conn->FileEngine()->Prepare("select rowid from OrderInfo where +OrderID = ?");
   TBest best;
   for (auto _ : state) {
     best = BestOf(

@@ -61,7 +61,7 @@ struct World {
     conn->Execute("create table Imported (ID COUNTER PRIMARY KEY, OrderID TEXT(16), TableName TEXT(10), Guests LONG, "
                   "Amount CURRENCY, Memo TEXT(40))");
     {
-      auto st = conn->Engine()->Prepare("select sql from sqlite_master where name = 'Imported'");
+      auto st = conn->FileEngine()->Prepare("select sql from sqlite_master where name = 'Imported'");
       st->Step();
       tableSql = st->ColumnText(0);
     }
@@ -145,7 +145,7 @@ BENCHMARK(BM_ImportText)->Arg(2500)->Arg(25000)->Arg(100000)->Unit(benchmark::kM
 void BM_ImportBinary(benchmark::State& state) {
   World& w = TheWorld();
   w.Empty();
-  TSqliteDatabase* db = w.conn->Engine();
+  TSqliteDatabase* db = w.conn->FileEngine();
   db->BeginTransaction();
   auto ins = db->Prepare("insert into Imported (OrderID, TableName, Guests, Amount, Memo) values (?, ?, ?, ?, ?)");
   for (int i = 0; i < state.range(0); ++i) {

@@ -9,30 +9,24 @@
 #include "DbText.h"
 #include "classes/ComponentRefProperty.h"
 #include "JetSql.h"
+#include "PgEngine.h"
 #include "SqliteEngine.h"
 
 namespace {
 
 // A select text in the engine's dialect. Queries made for one reading (a
 // sum, a next number) bring the same few texts again and again: their
-// translations are kept, and forgotten all at once when there are many
-// (texts holding values come and go).
-const String& TranslatedSelect(const String& text) {
+// translations are kept (per engine's dialect), and forgotten all at once
+// when there are many (texts holding values come and go).
+const String& TranslatedSelect(const TDbEngine* db, const String& text) {
   constexpr std::size_t Limit = 128;
-  thread_local std::unordered_map<String, String> translated;
-  auto it = translated.find(text);
-  if (it != translated.end()) return it->second;
-  if (translated.size() >= Limit) translated.clear();
-  return translated.emplace(text, JetToSqlite(text)).first->second;
-}
-
-String QuoteIdent(const String& name) {
-  String r = "\"";
-  for (char c : name) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
+  const bool file = dynamic_cast<const TSqliteDatabase*>(db) != nullptr;
+  thread_local std::unordered_map<String, String> translated[2];
+  auto& kept = translated[file ? 0 : 1];
+  auto it = kept.find(text);
+  if (it != kept.end()) return it->second;
+  if (kept.size() >= Limit) kept.clear();
+  return kept.emplace(text, db->Translate(text)).first->second;
 }
 
 // The field type and size of a column of a declared Jet type.
@@ -211,6 +205,14 @@ String ConnectionStringValue(const String& Value) {
 TADOConnection::TADOConnection(TComponent* AOwner)
     : TComponent(AOwner), FEngine(std::make_unique<TSqliteDatabase>()) {}
 
+TSqliteDatabase* TADOConnection::FileEngine() const { return FEngine ? FEngine->File() : nullptr; }
+
+bool TADOConnection::OnServer() const {
+  String provider = ConnectionParam("Provider");
+  if (provider.empty()) provider = Provider;
+  return dbtext::EqualNoCase(dbtext::Trim(provider), "PostgreSQL");
+}
+
 TADOConnection::~TADOConnection() {
   Destroying();
   try {
@@ -264,12 +266,25 @@ void TADOConnection::Open(const String&, const String&) { Open(); }
 void TADOConnection::Open() {
   if (Connected()) return;
   BeforeConnect(this);
+  if (OnServer()) {
+    // The engine follows the connection string: a server's when it names one.
+    if (!dynamic_cast<TPgDatabase*>(FEngine.get())) FEngine = std::make_unique<TPgDatabase>();
+    TPgConnectParams params;
+    params.Server = ConnectionParam("Data Source");
+    params.Database = ConnectionParam("Initial Catalog");
+    params.User = ConnectionParam("User ID");
+    params.Password = ConnectionParam("Password");
+    static_cast<TPgDatabase*>(FEngine.get())->Open(params);
+    AfterConnect(this);
+    return;
+  }
+  if (!FEngine->File()) FEngine = std::make_unique<TSqliteDatabase>();
   String path = DataSourceFile();
   if (path.empty()) DatabaseError("The connection string names no data source", this);
   String mode = dbtext::Lower(ConnectionParam("Mode"));
   bool exclusive = Mode == cmShareExclusive || mode.find("share exclusive") != String::npos ||
                    (mode.find("share deny read") != String::npos && mode.find("share deny write") != String::npos);
-  FEngine->Open(path, exclusive);
+  FEngine->File()->Open(path, exclusive);
   AfterConnect(this);
 }
 
@@ -287,7 +302,7 @@ void TADOConnection::CheckConnected() {
 
 int TADOConnection::Execute(const String& CommandText) {
   CheckConnected();
-  return FEngine->Run(JetToSqlite(CommandText), nullptr);
+  return FEngine->Run(FEngine->Translate(CommandText), nullptr);
 }
 
 int TADOConnection::Execute(const String& CommandText, int& RecordsAffected) {
@@ -405,7 +420,7 @@ TADOConnection* TCustomADODataSet::ActiveConnection() {
   DatabaseError("Missing Connection or ConnectionString", this);
 }
 
-void TCustomADODataSet::BindParameters(TSqliteStatement& Stmt) {
+void TCustomADODataSet::BindParameters(TDbStatement& Stmt) {
   int n = Stmt.ParameterCount();
   for (int i = 1; i <= n; ++i) {
     String name = Stmt.ParameterName(i);
@@ -417,7 +432,8 @@ void TCustomADODataSet::BindParameters(TSqliteStatement& Stmt) {
   }
 }
 
-const unsigned char* TCustomADODataSet::PackRow(TSqliteStatement& stmt) {
+template <class S>
+const unsigned char* TCustomADODataSet::PackRow(S& stmt) {
   // Packed straight into the arena's free room.
   TRecordArena* arena = State() == dsOpening || Active() ? RecordArena() : &FInfoArena;
   std::size_t room = 0;
@@ -443,23 +459,23 @@ namespace {
 
 // A kept statement is left reset, whether its rows were all read or not.
 struct TResetAfter {
-  TSqliteStatement* Stmt;
+  TDbStatement* Stmt;
   ~TResetAfter() { Stmt->Reset(); }
 };
 
 }  // namespace
 
-TSqliteStatement* TCustomADODataSet::SelectStatement(TSqliteDatabase* db) {
+TDbStatement* TCustomADODataSet::SelectStatement(TDbEngine* db) {
   // The same text is read again and again (every refresh, every opening of
   // a query whose text did not change): its translation and its statement
   // are kept.
   const String text = SelectText();
   if (text != FSelectText || FSelectSql.empty()) {
-    FSelectSql = TranslatedSelect(text);
+    FSelectSql = TranslatedSelect(db, text);
     FSelectText = text;
   }
   if (dbtext::Trim(FSelectSql).empty()) DatabaseError("CommandText does not return a result set", this);
-  TSqliteStatement* stmt = &db->PrepareKept(FSelectSql);
+  TDbStatement* stmt = &db->PrepareKept(FSelectSql);
   if (FSelectReadsEngine != db || FSelectReadsStamp != db->EverythingStamp() || FSelectReads != stmt->Reads) {
     FSelectReads = stmt->Reads;
     FSelectOpaque = stmt->Opaque;
@@ -469,26 +485,39 @@ TSqliteStatement* TCustomADODataSet::SelectStatement(TSqliteDatabase* db) {
   return stmt;
 }
 
+template <class S>
+void TCustomADODataSet::FetchRows(S& stmt) {
+  while (stmt.Step()) {
+    if (MaxRecords > 0 && static_cast<int>(FFetched.size()) >= MaxRecords) break;
+    FFetched.push_back(PackRow(stmt));
+  }
+}
+
+void TCustomADODataSet::FetchAll(TDbStatement& stmt) {
+  // The file engine's statements are stepped and packed by direct calls:
+  // the per-row work of the file's readings is what it was before engines
+  // had a common face.
+  if (auto* file = dynamic_cast<TSqliteStatement*>(&stmt)) FetchRows(*file);
+  else FetchRows(stmt);
+}
+
 void TCustomADODataSet::Fetch() {
   TADOConnection* conn = ActiveConnection();
   conn->CheckConnected();
-  TSqliteDatabase* db = conn->Engine();
-  TSqliteStatement* stmt = SelectStatement(db);
+  TDbEngine* db = conn->Engine();
+  TDbStatement* stmt = SelectStatement(db);
   TResetAfter reset{stmt};
   BindParameters(*stmt);
   FFetched.clear();
-  while (stmt->Step()) {
-    if (MaxRecords > 0 && static_cast<int>(FFetched.size()) >= MaxRecords) break;
-    FFetched.push_back(PackRow(*stmt));
-  }
+  FetchAll(*stmt);
   FHaveFetched = true;
 }
 
 void TCustomADODataSet::InternalInitFieldDefs() {
   TADOConnection* conn = ActiveConnection();
   conn->CheckConnected();
-  TSqliteDatabase* db = conn->Engine();
-  TSqliteStatement* stmt = SelectStatement(db);
+  TDbEngine* db = conn->Engine();
+  TDbStatement* stmt = SelectStatement(db);
   TResetAfter reset{stmt};
   int n = stmt->ColumnCount();
   if (n == 0) DatabaseError("CommandText does not return a result set", this);
@@ -499,7 +528,7 @@ void TCustomADODataSet::InternalInitFieldDefs() {
     String t = stmt->ColumnTable(i);
     if (!t.empty()) tables.insert(dbtext::Lower(t));
   }
-  const TSqliteTableInfo* table = nullptr;
+  const TDbTableInfo* table = nullptr;
   if (tables.size() == 1) table = db->Table(*tables.begin());
   FBaseTable = table ? table->Name : String();
 
@@ -516,7 +545,7 @@ void TCustomADODataSet::InternalInitFieldDefs() {
     TJetKind kind = JetKindOfDeclType(stmt->ColumnDeclType(i), &width);
     String origin = stmt->ColumnOrigin(i);
     if (table && !origin.empty()) {
-      if (const TSqliteColumnInfo* c = table->Find(origin)) {
+      if (const TDbColumnInfo* c = table->Find(origin)) {
         d->BaseTable = table->Name;
         d->BaseColumn = c->Name;
         d->AutoIncrement = c->AutoNumber;
@@ -538,10 +567,7 @@ void TCustomADODataSet::InternalInitFieldDefs() {
   BindParameters(*stmt);
   FFetched.clear();
   FInfoArena.Release();
-  while (stmt->Step()) {
-    if (MaxRecords > 0 && static_cast<int>(FFetched.size()) >= MaxRecords) break;
-    FFetched.push_back(PackRow(*stmt));
-  }
+  FetchAll(*stmt);
   FHaveFetched = State() == dsOpening;
   for (int i = 0; i < n; ++i) {
     if (!computed[static_cast<std::size_t>(i)]) continue;
@@ -662,7 +688,7 @@ String TCustomADODataSet::ReadingKey() {
 std::int64_t TCustomADODataSet::ReadingStamp() {
   TADOConnection* conn = ActiveConnection();
   if (!conn->Connected()) return -1;
-  TSqliteDatabase* db = conn->Engine();
+  TDbEngine* db = conn->Engine();
   // Asked for on every use of rows kept: the tables the select text reads
   // are those learnt when it was last prepared while the text is the same
   // and nothing (a schema change above all) may have changed at all since.
@@ -678,26 +704,13 @@ void TCustomADODataSet::UpdateIndexDefs() {
   if (table.empty()) return;
   TADOConnection* conn = ActiveConnection();
   conn->CheckConnected();
-  TSqliteDatabase* db = conn->Engine();
-  auto list = db->Prepare("PRAGMA index_list(" + QuoteIdent(table) + ")");
-  std::vector<std::pair<String, std::pair<bool, bool>>> found;  // name, unique, primary
-  while (list->Step()) found.push_back({list->ColumnText(1), {list->ColumnInt(2) != 0, list->ColumnText(3) == "pk"}});
-  for (auto& [name, flags] : found) {
-    // The key columns, and which of them compare text without regard to
-    // case (the collation the index or its column gives them).
-    auto info = db->Prepare("PRAGMA index_xinfo(" + QuoteIdent(name) + ")");
-    String fields, caseIns;
-    while (info->Step()) {
-      if (info->ColumnInt(5) == 0) continue;
-      fields += (fields.empty() ? "" : ";") + info->ColumnText(2);
-      if (dbtext::EqualNoCase(info->ColumnText(4), "NOCASE")) caseIns += (caseIns.empty() ? "" : ";") + info->ColumnText(2);
-    }
+  for (const TDbIndexInfo& index : conn->Engine()->Indexes(table)) {
     TIndexOptions options;
-    if (flags.first) options << ixUnique;
-    if (flags.second) options << ixPrimary;
-    if (!caseIns.empty()) options << ixCaseInsensitive;
-    IndexDefs()->Add(flags.second ? String("PrimaryKey") : name, fields, options);
-    IndexDefs()->Items(IndexDefs()->Count() - 1)->CaseInsFields = caseIns;
+    if (index.Unique) options << ixUnique;
+    if (index.Primary) options << ixPrimary;
+    if (!index.CaseInsFields.empty()) options << ixCaseInsensitive;
+    IndexDefs()->Add(index.Primary ? String("PrimaryKey") : index.Name, index.Fields, options);
+    IndexDefs()->Items(IndexDefs()->Count() - 1)->CaseInsFields = index.CaseInsFields;
   }
 }
 
@@ -727,7 +740,7 @@ void TCustomADODataSet::EndWrites(bool Keep) {
   Refresh();
 }
 
-TSqliteStatement& TCustomADODataSet::Cached(const String& sql) {
+TDbStatement& TCustomADODataSet::Cached(const String& sql) {
   // The writes of a table are the same few texts whichever dataset makes
   // them, and the same after the dataset is closed and opened again: the
   // engine keeps their statements. Every parameter of them is bound before
@@ -736,29 +749,23 @@ TSqliteStatement& TCustomADODataSet::Cached(const String& sql) {
 }
 
 String TCustomADODataSet::KeyWhere(const TRecord& Record, std::vector<Variant>& args) const {
+  // Each key column matched, Null to Null, as the engine compares it.
+  const TDbEngine* db = const_cast<TCustomADODataSet*>(this)->ActiveConnection()->Engine();
   String where;
   for (int slot : FKeySlots) {
     TFieldDef* d = FieldDefs()->Items(slot);
     if (!where.empty()) where += " AND ";
     const Variant& v = Record.Values[static_cast<std::size_t>(slot)];
-    if (static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(slot)]) == TJetKind::DateTime) {
-      // A date is compared as it was read, not as the text it is written
-      // back as: the column may hold it as other text or as a number.
-      where += "jet_datetime(" + QuoteIdent(d->BaseColumn) + ") IS ?";
-      // A stored text that is no date reads as NULL there, as it does in
-      // the engine's own reading.
-      args.push_back(v.IsNull() || v.IsEmpty() || v.IsString() ? Null() : Variant(v.RawDouble()));
-    } else {
-      where += QuoteIdent(d->BaseColumn) + " IS ?";
-      args.push_back(v);
-    }
+    const TJetKind kind = static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(slot)]);
+    where += db->KeyTerm(db->QuoteName(d->BaseColumn), kind);
+    args.push_back(db->KeyValue(v, kind));
   }
   return where;
 }
 
 void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecord, bool Inserted) {
   if (!FUpdatable) DatabaseError("Cannot modify a read-only dataset", this);
-  TSqliteDatabase* db = ActiveConnection()->Engine();
+  TDbEngine* db = ActiveConnection()->Engine();
   int n = FieldDefs()->Count();
   if (Inserted) {
     // The columns given a value, and those values; the lists keep their
@@ -774,45 +781,62 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
       columns[static_cast<std::size_t>(i)] = 1;
       args.push_back(&v);
     }
+    // What the engine assigned (autonumbers, defaults) is read back: the
+    // columns of the dataset's table, in slot order.
+    String select;
+    std::vector<int> slots;
+    if (FReadBack) {
+      for (int i = 0; i < n; ++i) {
+        TFieldDef* d = FieldDefs()->Items(i);
+        if (d->BaseColumn.empty()) continue;
+        select += (select.empty() ? "" : ", ") + db->QuoteName(d->BaseColumn);
+        slots.push_back(i);
+      }
+    }
+    const bool returning = !select.empty() && db->InsertReturns();
     if (FInsertSql.empty() || columns != FInsertColumns) {
-      const String table = QuoteIdent(FBaseTable);
+      const String table = db->QuoteName(FBaseTable);
       String cols, marks;
       for (int i = 0; i < n; ++i) {
         if (!columns[static_cast<std::size_t>(i)]) continue;
-        cols += (cols.empty() ? "" : ", ") + QuoteIdent(FieldDefs()->Items(i)->BaseColumn);
+        cols += (cols.empty() ? "" : ", ") + db->QuoteName(FieldDefs()->Items(i)->BaseColumn);
         marks += marks.empty() ? "?" : ", ?";
       }
       FInsertSql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                 : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+      if (returning) FInsertSql += " RETURNING " + select;
       FInsertColumns = columns;
     }
-    TSqliteStatement& st = Cached(FInsertSql);
+    TDbStatement& st = Cached(FInsertSql);
     for (std::size_t k = 0; k < args.size(); ++k) st.Bind(static_cast<int>(k) + 1, *args[k]);
-    st.Step();
-    st.Reset();
-    // Read the row back: autonumbers and defaults the engine assigned.
-    if (!FReadBack) return;
-    std::int64_t rowid = db->LastInsertRowId();
-    String select;
-    std::vector<int> slots;
-    for (int i = 0; i < n; ++i) {
-      TFieldDef* d = FieldDefs()->Items(i);
-      if (d->BaseColumn.empty()) continue;
-      select += (select.empty() ? "" : ", ") + QuoteIdent(d->BaseColumn);
-      slots.push_back(i);
-    }
-    if (select.empty()) return;
-    TSqliteStatement& back = Cached("SELECT " + select + " FROM " + QuoteIdent(FBaseTable) + " WHERE rowid = ?");
-    back.BindInt(1, rowid);
-    if (back.Step()) {
+    auto readBack = [&](TDbStatement& back) {
       for (std::size_t k = 0; k < slots.size(); ++k)
         NewRecord.Values[static_cast<std::size_t>(slots[k])] =
             back.ColumnValue(static_cast<int>(k), static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(slots[k])]));
+    };
+    if (returning) {
+      // The row comes back with the insert itself.
+      try {
+        if (st.Step()) readBack(st);
+      } catch (...) {
+        st.Reset();
+        throw;
+      }
+      st.Reset();
+      return;
     }
+    st.Step();
+    st.Reset();
+    if (select.empty()) return;
+    // Read the row back by the row id of the insert.
+    std::int64_t rowid = db->LastInsertRowId();
+    TDbStatement& back = Cached(db->ReadBackSql(select, db->QuoteName(FBaseTable)));
+    back.BindInt(1, rowid);
+    if (back.Step()) readBack(back);
     back.Reset();
     return;
   }
-  const String table = QuoteIdent(FBaseTable);
+  const String table = db->QuoteName(FBaseTable);
   String sets;
   std::vector<Variant> args;
   for (int i = 0; i < n; ++i) {
@@ -820,12 +844,12 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
     if (d->BaseColumn.empty() || d->AutoIncrement) continue;
     const Variant& nv = NewRecord.Values[static_cast<std::size_t>(i)];
     if (SameValue(nv, OldRecord->Values[static_cast<std::size_t>(i)])) continue;
-    sets += (sets.empty() ? "" : ", ") + QuoteIdent(d->BaseColumn) + " = ?";
+    sets += (sets.empty() ? "" : ", ") + db->QuoteName(d->BaseColumn) + " = ?";
     args.push_back(nv.IsEmpty() ? Null() : nv);
   }
   if (sets.empty()) return;
   String where = KeyWhere(*OldRecord, args);
-  TSqliteStatement& st = Cached("UPDATE " + table + " SET " + sets + " WHERE " + where);
+  TDbStatement& st = Cached("UPDATE " + table + " SET " + sets + " WHERE " + where);
   for (std::size_t k = 0; k < args.size(); ++k) st.Bind(static_cast<int>(k) + 1, args[k]);
   if (!FKeyIsUnique) db->Savepoint();
   try {
@@ -844,10 +868,10 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
 
 void TCustomADODataSet::InternalDelete(const TRecord& Record) {
   if (!FUpdatable) DatabaseError("Cannot modify a read-only dataset", this);
-  TSqliteDatabase* db = ActiveConnection()->Engine();
+  TDbEngine* db = ActiveConnection()->Engine();
   std::vector<Variant> args;
   String where = KeyWhere(Record, args);
-  TSqliteStatement& st = Cached("DELETE FROM " + QuoteIdent(FBaseTable) + " WHERE " + where);
+  TDbStatement& st = Cached("DELETE FROM " + db->QuoteName(FBaseTable) + " WHERE " + where);
   for (std::size_t k = 0; k < args.size(); ++k) st.Bind(static_cast<int>(k) + 1, args[k]);
   if (!FKeyIsUnique) db->Savepoint();
   try {
@@ -867,7 +891,8 @@ void TCustomADODataSet::InternalDelete(const TRecord& Record) {
 int TCustomADODataSet::ExecuteText(const String& Text) {
   TADOConnection* conn = ActiveConnection();
   conn->CheckConnected();
-  return conn->Engine()->Run(JetToSqlite(Text), [this](TSqliteStatement& st) { BindParameters(st); });
+  TDbEngine* db = conn->Engine();
+  return db->Run(db->Translate(Text), [this](TDbStatement& st) { BindParameters(st); });
 }
 
 // ===========================================================================
@@ -974,7 +999,8 @@ int TADOCommand::Execute() {
   if (!FConnection) DatabaseError("Missing Connection or ConnectionString", this);
   FConnection->CheckConnected();
   String text = CommandType == cmdTable || CommandType == cmdTableDirect ? "select * from [" + CommandText + "]" : CommandText;
-  return FConnection->Engine()->Run(JetToSqlite(text), [this](TSqliteStatement& st) {
+  TDbEngine* db = FConnection->Engine();
+  return db->Run(db->Translate(text), [this](TDbStatement& st) {
     int n = st.ParameterCount();
     for (int i = 1; i <= n; ++i) {
       String name = st.ParameterName(i);

@@ -10,8 +10,9 @@
 #include "DB.h"
 #include "classes/ComponentRef.h"
 
+class TDbEngine;
+class TDbStatement;
 class TSqliteDatabase;
-class TSqliteStatement;
 class TCustomADODataSet;
 class TADOCommand;
 
@@ -92,6 +93,8 @@ class TADOConnection : public TComponent {
   ~TADOConnection() override;
 
   // "Provider=...;Data Source=<file>;Mode=Share Deny Read|Share Deny Write;..."
+  // or, for a database server, "Provider=PostgreSQL;Data Source=<host | host:port |
+  // socket folder>;Initial Catalog=<database>;User ID=<user>;Password=<password>".
   String ConnectionString;
   const String& GetConnectionString() const { return ConnectionString; }
   void SetConnectionString(const String& Value);
@@ -130,8 +133,15 @@ class TADOConnection : public TComponent {
 
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
-  // The engine under the connection (for the data-access classes).
-  TSqliteDatabase* Engine() const { return FEngine.get(); }
+  // The engine under the connection (for the data-access classes): the
+  // database file's or a server's, chosen by the connection string's
+  // Provider when the connection opens.
+  TDbEngine* Engine() const { return FEngine.get(); }
+  // The file engine when the connection is on a database file (for work on
+  // the file itself), nullptr when it is on a server.
+  TSqliteDatabase* FileEngine() const;
+  // Whether the connection string names a database server.
+  bool OnServer() const;
   void RegisterClient(TCustomADODataSet* DataSet, bool Add);
   void RegisterCommand(TADOCommand* Command, bool Add);
   void CheckConnected();
@@ -139,7 +149,7 @@ class TADOConnection : public TComponent {
   void Loaded() override;
 
  private:
-  std::unique_ptr<TSqliteDatabase> FEngine;
+  std::unique_ptr<TDbEngine> FEngine;
   std::vector<TCustomADODataSet*> FDataSets;
   std::vector<TADOCommand*> FCommands;
   bool FStreamedConnected = false;
@@ -209,7 +219,7 @@ class TCustomADODataSet : public TDataSet {
 
   // Runs a statement with the parameters bound; answers the rows changed.
   int ExecuteText(const String& Text);
-  void BindParameters(TSqliteStatement& Stmt);
+  void BindParameters(TDbStatement& Stmt);
 
   String FCommandText;
   std::unique_ptr<TParameters> FParameters;
@@ -217,13 +227,19 @@ class TCustomADODataSet : public TDataSet {
  private:
   void Fetch();
   // The statement of SelectText, kept by the engine across re-reads.
-  TSqliteStatement* SelectStatement(TSqliteDatabase* db);
+  TDbStatement* SelectStatement(TDbEngine* db);
+  // Reads the rows of stmt into FFetched (the engine's own statement type
+  // S, so that the calls per row are direct where the engine allows).
+  template <class S>
+  void FetchRows(S& stmt);
   // Keeps the current row of stmt, packed, in the record arena.
-  const unsigned char* PackRow(TSqliteStatement& stmt);
+  template <class S>
+  const unsigned char* PackRow(S& stmt);
+  void FetchAll(TDbStatement& stmt);
   Variant UnpackSlot(const TRecord& Record, int Slot) const override;
   TPlainValue PlainSlot(const TRecord& Record, int Slot) const override;
   String KeyWhere(const TRecord& Record, std::vector<Variant>& args) const;
-  TSqliteStatement& Cached(const String& sql);
+  TDbStatement& Cached(const String& sql);
 
   TADOConnection* FConnection = nullptr;
   std::unique_ptr<TADOConnection> FOwnConnection;
@@ -251,7 +267,7 @@ class TCustomADODataSet : public TDataSet {
   // last prepared, and the engine and its everything-stamp then.
   std::vector<String> FSelectReads;
   bool FSelectOpaque = true;
-  const TSqliteDatabase* FSelectReadsEngine = nullptr;
+  const TDbEngine* FSelectReadsEngine = nullptr;
   std::int64_t FSelectReadsStamp = -1;
 };
 

@@ -21,6 +21,7 @@
 
 #include "ADODB.h"
 #include "DbText.h"
+#include "JetSql.h"
 #include "rtl/PlainFile.h"
 #include "rtl/SysUtils.h"
 #include "shell/LockHolder.h"
@@ -386,47 +387,54 @@ void FnColumnRule(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-TJetKind JetKindOfDeclType(const String& declType, int* width) {
-  String t = dbtext::Upper(dbtext::Trim(declType));
-  if (width) *width = 0;
-  if (t.empty()) return TJetKind::Unknown;
-  auto starts = [&](const char* p) { return t.rfind(p, 0) == 0; };
-  // Binary and long text names go first: "LONGBINARY" and "LONGTEXT" also
-  // start with the integer type's "LONG".
-  if (starts("MEMO") || starts("LONGTEXT") || starts("NOTE") || starts("LONGCHAR") || starts("HYPERLINK"))
-    return TJetKind::Memo;
-  if (starts("BLOB") || starts("LONGBINARY") || starts("IMAGE") || starts("OLEOBJECT") || starts("BINARY") ||
-      starts("VARBINARY"))
-    return TJetKind::Blob;
-  if (starts("TEXT") || starts("VARCHAR") || starts("CHAR") || starts("NVARCHAR") || starts("STRING") ||
-      starts("ALPHANUMERIC")) {
-    auto open = t.find('(');
-    int n = 255;
-    if (open != String::npos) n = std::atoi(t.c_str() + open + 1);
-    if (width) *width = n > 0 ? n : 255;
-    return TJetKind::Text;
-  }
-  if (starts("COUNTER") || starts("AUTOINCREMENT") || starts("AUTONUMBER")) return TJetKind::AutoNumber;
-  if (starts("CURRENCY") || starts("MONEY")) return TJetKind::Currency;
-  if (starts("BOOLEAN") || starts("BIT") || starts("YESNO") || starts("LOGICAL")) return TJetKind::Boolean;
-  if (starts("BYTE") || starts("TINYINT")) return TJetKind::Byte;
-  if (starts("SHORT") || starts("SMALLINT")) return TJetKind::Short;
-  if (starts("LONG") || starts("INTEGER") || starts("INT")) return TJetKind::Long;
-  if (starts("BIGINT")) return TJetKind::Largeint;
-  if (starts("SINGLE")) return TJetKind::Single;
-  if (starts("DOUBLE") || starts("FLOAT") || starts("REAL") || starts("NUMERIC") || starts("DECIMAL"))
-    return TJetKind::Double;
-  if (starts("DATETIME") || starts("DATE") || starts("TIME")) return TJetKind::DateTime;
-  return TJetKind::Unknown;
-}
-
-const TSqliteColumnInfo* TSqliteTableInfo::Find(const String& column) const {
-  for (const auto& c : Columns)
-    if (dbtext::EqualNoCase(c.Name, column)) return &c;
-  return nullptr;
-}
-
 TSqliteDatabase::~TSqliteDatabase() { Close(); }
+
+String TSqliteDatabase::Translate(const String& jet) const { return JetToSqlite(jet); }
+String TSqliteDatabase::QuoteName(const String& name) const { return QuoteIdent(name); }
+
+std::unique_ptr<TDbStatement> TSqliteDatabase::NewStatement(const String& sql) { return Prepare(sql); }
+
+String TSqliteDatabase::KeyTerm(const String& quotedColumn, TJetKind kind) const {
+  // A date is compared as it was read, not as the text it is written back
+  // as: the column may hold it as other text or as a number.
+  if (kind == TJetKind::DateTime) return "jet_datetime(" + quotedColumn + ") IS ?";
+  return quotedColumn + " IS ?";
+}
+
+Variant TSqliteDatabase::KeyValue(const Variant& v, TJetKind kind) const {
+  // A stored text that is no date reads as NULL there, as it does in the
+  // engine's own reading.
+  if (kind == TJetKind::DateTime) return v.IsNull() || v.IsEmpty() || v.IsString() ? Null() : Variant(v.RawDouble());
+  return v;
+}
+
+String TSqliteDatabase::ReadBackSql(const String& columns, const String& quotedTable) const {
+  return "SELECT " + columns + " FROM " + quotedTable + " WHERE rowid = ?";
+}
+
+std::vector<TDbIndexInfo> TSqliteDatabase::Indexes(const String& table) {
+  std::vector<TDbIndexInfo> out;
+  auto list = Prepare("PRAGMA index_list(" + QuoteIdent(table) + ")");
+  while (list->Step()) {
+    TDbIndexInfo index;
+    index.Name = list->ColumnText(1);
+    index.Unique = list->ColumnInt(2) != 0;
+    index.Primary = list->ColumnText(3) == "pk";
+    out.push_back(std::move(index));
+  }
+  for (TDbIndexInfo& index : out) {
+    // The key columns, and which of them compare text without regard to
+    // case (the collation the index or its column gives them).
+    auto info = Prepare("PRAGMA index_xinfo(" + QuoteIdent(index.Name) + ")");
+    while (info->Step()) {
+      if (info->ColumnInt(5) == 0) continue;
+      index.Fields += (index.Fields.empty() ? "" : ";") + info->ColumnText(2);
+      if (dbtext::EqualNoCase(info->ColumnText(4), "NOCASE"))
+        index.CaseInsFields += (index.CaseInsFields.empty() ? "" : ";") + info->ColumnText(2);
+    }
+  }
+  return out;
+}
 
 void TSqliteDatabase::NoteLostTransaction() const {
   if (FLevel > 0 && Db && sqlite3_get_autocommit(Db)) FLost = true;
@@ -853,7 +861,7 @@ bool NamesNoCase(const String& text, std::string_view word) {
 
 }  // namespace
 
-int TSqliteDatabase::Run(const String& text, const std::function<void(TSqliteStatement&)>& Bind) {
+int TSqliteDatabase::Run(const String& text, const std::function<void(TDbStatement&)>& Bind) {
   if (!Db) throw EDatabaseError("The database is not open");
   const String rewritten =
       NamesNoCase(text, "CREATE") || NamesNoCase(text, "ALTER") ? WithTextAffinity(text) : String();
@@ -1110,82 +1118,6 @@ String TSqliteStatement::ColumnText(int i) const {
   return t ? String(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(Stmt, i))) : String();
 }
 
-// A stored value as the field of its Jet kind reads it. Type is the
-// storage class (SQLITE_INTEGER ...); I, D and Text hold the value.
-Variant JetValue(TJetKind kind, int type, std::int64_t i, double d, std::string_view text) {
-  if (type == SQLITE_NULL) return Null();
-  auto asDouble = [&] {
-    if (type == SQLITE_INTEGER) return static_cast<double>(i);
-    if (type == SQLITE_FLOAT) return d;
-    double v = 0;
-    return dbtext::ParseNumber(text, v, false) ? v : 0.0;
-  };
-  switch (kind) {
-    case TJetKind::Text:
-    case TJetKind::Memo:
-      if (type == SQLITE_INTEGER) return Variant(std::to_string(i));
-      if (type == SQLITE_FLOAT) return Variant(dbtext::FloatText(d));
-      return Variant(String(text));
-    case TJetKind::Boolean:
-      if (type == SQLITE_TEXT) {
-        if (dbtext::EqualNoCase(text, "true")) return Variant(true);
-        if (dbtext::EqualNoCase(text, "false")) return Variant(false);
-      }
-      return Variant(asDouble() != 0);
-    case TJetKind::Byte:
-    case TJetKind::Short:
-    case TJetKind::Long:
-    case TJetKind::AutoNumber:
-      if (type == SQLITE_INTEGER) return Variant(static_cast<int>(i));
-      return Variant(static_cast<int>(std::llround(asDouble())));
-    case TJetKind::Largeint:
-      if (type == SQLITE_INTEGER) return Variant(static_cast<long long>(i));
-      return Variant(static_cast<long long>(std::llround(asDouble())));
-    case TJetKind::Single:
-    case TJetKind::Double:
-      return Variant(asDouble());
-    case TJetKind::Currency: {
-      Currency c;
-      // A text is an amount only when it is a number whole ("12.5"): a
-      // date, a sign of currency or a decimal comma is not read as the
-      // number it begins with.
-      double number = 0;
-      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT && !dbtext::ParseNumber(text, number, true))
-        return Variant(String(text));
-      if (type == SQLITE_INTEGER ? dbtext::MoneyFromStored(static_cast<std::int64_t>(i), c)
-                                 : dbtext::MoneyFromStored(type == SQLITE_FLOAT ? d : number, c))
-        return Variant(c);
-      // A number past money's range, or a text that is no amount (another
-      // program wrote them), is handed on as a text, so that its row still
-      // reads; the money field marks it (TCurrencyField::StoredOutOfRange).
-      return Variant(type == SQLITE_INTEGER ? String(std::to_string(i)) : dbtext::FloatText(asDouble()));
-    }
-    case TJetKind::DateTime: {
-      if (type == SQLITE_TEXT) {
-        double dt;
-        if (dbtext::ParseDateTime(text, dt)) return Variant::FromDateTime(dt);
-        // A text that is no date ('2026-02-29 00:00:00') is read as the
-        // text it is, not as nothing: it shows, and written back it stays.
-        return Variant(String(text));
-      }
-      return Variant::FromDateTime(asDouble());
-    }
-    case TJetKind::Blob:
-      if (type == SQLITE_INTEGER) return Variant(std::to_string(i));
-      if (type == SQLITE_FLOAT) return Variant(dbtext::FloatText(d));
-      return Variant(String(text));
-    case TJetKind::Unknown:
-      break;
-  }
-  switch (type) {
-    case SQLITE_INTEGER:
-      if (i >= INT32_MIN && i <= INT32_MAX) return Variant(static_cast<int>(i));
-      return Variant(static_cast<long long>(i));
-    case SQLITE_FLOAT: return Variant(d);
-    default: return Variant(String(text));
-  }
-}
-
 Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
   int type = sqlite3_column_type(Stmt, i);
   switch (type) {
@@ -1213,7 +1145,7 @@ Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
 // here: a connection is opened without a mutex and used by one thread at a
 // time).
 std::size_t TSqliteStatement::PackedRowLeast() const {
-  return 1 + static_cast<std::size_t>(sqlite3_column_count(Stmt)) * (2 + 9);
+  return PackedRowLeastFor(static_cast<std::size_t>(sqlite3_column_count(Stmt)));
 }
 
 namespace {
@@ -1251,41 +1183,17 @@ class TRowValues {
 // it. Written while everything fits `room`, then only measured.
 template <class Offset>
 std::size_t PackWith(const TRowValues& row, std::size_t n, bool utf8, unsigned char* out, std::size_t room) {
-  constexpr std::size_t kWidth = sizeof(Offset);
-  constexpr std::size_t kNumber = 9;  // a storage byte and 8 bytes: the most a column takes but texts
-  std::size_t pos = 1 + n * kWidth;
-  bool fits = room >= pos + n * kNumber;
-  // Offset 0 (inside the header, never a value's) stands for Null: the
-  // table starts as all Nulls and each value writes its own.
-  if (fits) {
-    out[0] = static_cast<unsigned char>(kWidth);
-    std::memset(out + 1, 0, n * kWidth);
-  }
+  TPackedRowWriter<Offset> w(n, out, room);
   for (std::size_t i = 0; i < n; ++i) {
     sqlite3_value* v = row[i];
     const int type = sqlite3_value_type(v);
-    if (type == SQLITE_NULL) continue;
-    if (pos > std::numeric_limits<Offset>::max()) return 0;
-    if (fits) {
-      const Offset offset = static_cast<Offset>(pos);
-      std::memcpy(out + 1 + i * kWidth, &offset, kWidth);
-    }
     switch (type) {
+      case SQLITE_NULL: continue;
       case SQLITE_INTEGER:
-        if (fits) {
-          const std::int64_t x = sqlite3_value_int64(v);
-          out[pos] = SQLITE_INTEGER;
-          std::memcpy(out + pos + 1, &x, 8);
-        }
-        pos += kNumber;
+        if (!w.Int(i, sqlite3_value_int64(v))) return 0;
         break;
       case SQLITE_FLOAT:
-        if (fits) {
-          const double x = sqlite3_value_double(v);
-          out[pos] = SQLITE_FLOAT;
-          std::memcpy(out + pos + 1, &x, 8);
-        }
-        pos += kNumber;
+        if (!w.Double(i, sqlite3_value_double(v))) return 0;
         break;
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
@@ -1293,20 +1201,14 @@ std::size_t PackWith(const TRowValues& row, std::size_t n, bool utf8, unsigned c
         // text would first copy it to end it with a zero.
         const void* bytes = type == SQLITE_BLOB || utf8 ? sqlite3_value_blob(v) : sqlite3_value_text(v);
         const std::uint32_t len = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
-        if (fits && pos + 5 + len + (n - i - 1) * kNumber > room) fits = false;
-        if (fits) {
-          out[pos] = static_cast<unsigned char>(type);
-          std::memcpy(out + pos + 1, &len, 4);
-          if (len) std::memcpy(out + pos + 5, bytes, len);
-        }
-        pos += 5 + len;
+        if (!w.Bytes(i, static_cast<unsigned char>(type), bytes, len)) return 0;
         break;
       }
       default:
         break;
     }
   }
-  return pos;
+  return w.Size();
 }
 
 }  // namespace
@@ -1317,97 +1219,6 @@ std::size_t TSqliteStatement::PackRow(unsigned char* out, std::size_t room) cons
   const TRowValues row(Stmt, n);
   if (std::size_t size = PackWith<std::uint16_t>(row, n, utf8, out, room)) return size;
   return PackWith<std::uint32_t>(row, n, utf8, out, room);
-}
-
-namespace {
-
-// A column of a packed row as it was stored: its storage class (Null for a
-// Null column) and its value.
-struct TPackedCell {
-  int Type = SQLITE_NULL;
-  std::int64_t I = 0;
-  double D = 0;
-  std::string_view Text;
-};
-
-TPackedCell PackedCell(const unsigned char* row, int column) {
-  std::uint32_t offset;
-  if (row[0] == 2) {
-    std::uint16_t narrow;
-    std::memcpy(&narrow, row + 1 + static_cast<std::size_t>(column) * 2, 2);
-    offset = narrow;
-  } else {
-    std::memcpy(&offset, row + 1 + static_cast<std::size_t>(column) * 4, 4);
-  }
-  TPackedCell cell;
-  if (offset == 0) return cell;
-  const unsigned char* p = row + offset;
-  switch (*p) {
-    case SQLITE_INTEGER:
-      cell.Type = SQLITE_INTEGER;
-      std::memcpy(&cell.I, p + 1, 8);
-      break;
-    case SQLITE_FLOAT:
-      cell.Type = SQLITE_FLOAT;
-      std::memcpy(&cell.D, p + 1, 8);
-      break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-      // Blobs are read as texts of their bytes.
-      std::uint32_t len;
-      std::memcpy(&len, p + 1, 4);
-      cell.Type = SQLITE_TEXT;
-      cell.Text = std::string_view(reinterpret_cast<const char*>(p + 5), len);
-      break;
-    }
-    default:
-      break;
-  }
-  return cell;
-}
-
-}  // namespace
-
-Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
-  const TPackedCell cell = PackedCell(row, column);
-  return JetValue(kind, cell.Type, cell.I, cell.D, cell.Text);
-}
-
-TPlainValue PlainValue(const unsigned char* row, int column, TJetKind kind) {
-  const TPackedCell cell = PackedCell(row, column);
-  TPlainValue plain;
-  if (cell.Type == SQLITE_NULL) {
-    plain.Kind = TPlainValue::Null;
-    return plain;
-  }
-  // The cases where JetValue's Variant holds the stored value unchanged (or
-  // a currency amount rounded from it); the rest are left to JetValue.
-  switch (kind) {
-    case TJetKind::Text:
-    case TJetKind::Memo:
-      if (cell.Type == SQLITE_TEXT) plain.Kind = TPlainValue::Text, plain.Chars = cell.Text;
-      break;
-    case TJetKind::Byte:
-    case TJetKind::Short:
-    case TJetKind::Long:
-    case TJetKind::AutoNumber:
-      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Whole, plain.Int = static_cast<int>(cell.I);
-      break;
-    case TJetKind::Largeint:
-      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Whole, plain.Int = cell.I;
-      break;
-    case TJetKind::Currency:
-      if (cell.Type == SQLITE_INTEGER || cell.Type == SQLITE_FLOAT) {
-        Currency c;
-        if (cell.Type == SQLITE_INTEGER ? dbtext::MoneyFromStored(static_cast<std::int64_t>(cell.I), c)
-                                        : dbtext::MoneyFromStored(cell.D, c))
-          plain.Kind = TPlainValue::Money, plain.Int = c.Val;
-      }
-      break;
-    default:
-      break;
-  }
-  return plain;
 }
 
 int TSqliteStatement::ParameterCount() const { return sqlite3_bind_parameter_count(Stmt); }

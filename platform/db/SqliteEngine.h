@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "DbEngine.h"
 #include "Variants.h"
 
 struct sqlite3;
@@ -30,69 +31,112 @@ std::vector<String> EngineFilesBeside(const String& File);
 // program: it is refused as a file that cannot be opened.
 String NotPlainEngineFile(const String& File);
 
-// What the schema says of one column of a table.
-struct TSqliteColumnInfo {
-  String Name;
-  String DeclType;  // the Jet type name as declared: "TEXT(16)", "CURRENCY" ...
-  bool PrimaryKey = false;
-  bool NotNull = false;
-  int TextWidth = 0;  // n of TEXT(n); 0 for other types
-  bool AutoNumber = false;
-  bool HasDefault = false;
+class TSqliteStatement final : public TDbStatement {
+ public:
+  TSqliteStatement(TSqliteDatabase* db, sqlite3_stmt* stmt) : Db(db), Stmt(stmt) {}
+  ~TSqliteStatement() override;
+  TSqliteStatement(const TSqliteStatement&) = delete;
+  TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+
+  // true while there is a row; raises EDatabaseError on failure.
+  bool Step() override;
+  void Reset() override;
+  int ColumnCount() const override;
+  String ColumnName(int i) const override;
+  String ColumnDeclType(int i) const override;
+  String ColumnTable(int i) const override;   // the base table of a plain column, or ""
+  String ColumnOrigin(int i) const override;  // its name in that table, or ""
+  // The value of a column in the current row: 1 integer, 2 float, 3 text, 4 blob, 5 null.
+  int ColumnType(int i) const override;
+  std::int64_t ColumnInt(int i) const override;
+  double ColumnDouble(int i) const override;
+  String ColumnText(int i) const override;
+  // The value read as a variant of the Jet kind given.
+  Variant ColumnValue(int i, TJetKind kind) const override;
+  // The current row, every column, packed into `out` (see UnpackValue).
+  // Returns the bytes the row takes; when that is more than `room`, what
+  // was written is not to be used, and the row can be packed again into
+  // that much room. PackedRowLeast is the room a row takes at least.
+  std::size_t PackRow(unsigned char* out, std::size_t room) const override;
+  std::size_t PackedRowLeast() const override;
+
+  int ParameterCount() const override;
+  String ParameterName(int i) const override;  // 1-based, as ":name" or "" for "?"
+  void Bind(int i, const Variant& v) override;  // 1-based
+  void BindText(int i, const String& s) override;
+  void BindInt(int i, std::int64_t v) override;
+  void BindDouble(int i, double v) override;
+  void BindNull(int i) override;
+  void ClearBindings() override;
+  sqlite3_stmt* Handle() const { return Stmt; }
+
+ private:
+  TSqliteDatabase* Db;
+  sqlite3_stmt* Stmt;
 };
 
-struct TSqliteTableInfo {
-  String Name;
-  std::vector<TSqliteColumnInfo> Columns;
-  std::vector<int> PrimaryKey;  // column indexes in key order
-  const TSqliteColumnInfo* Find(const String& column) const;
-};
+// What the schema says of a table and its columns (DbEngine.h).
+using TSqliteColumnInfo = TDbColumnInfo;
+using TSqliteTableInfo = TDbTableInfo;
 
-class TSqliteDatabase {
+// The file engine: one of the two engines under the ADO classes. Final, so
+// that the datasets' per-row calls on its statements are direct calls.
+class TSqliteDatabase final : public TDbEngine {
  public:
   TSqliteDatabase() = default;
-  ~TSqliteDatabase();
+  ~TSqliteDatabase() override;
   TSqliteDatabase(const TSqliteDatabase&) = delete;
   TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
 
   // Opens an existing file; exclusive takes a lock that keeps every other
   // process out until Close. Raises EDatabaseError.
   void Open(const String& path, bool exclusive);
-  void Close();
-  bool IsOpen() const { return Db != nullptr; }
+  void Close() override;
+  bool IsOpen() const override { return Db != nullptr; }
+  TSqliteDatabase* File() override { return this; }
+  String Where() const override { return FPath; }
+  String Translate(const String& jet) const override;
+  String QuoteName(const String& name) const override;
   // Whether the file keeps its texts in UTF-8 (the engine's default).
   bool Utf8() const { return FUtf8; }
   const String& Path() const { return FPath; }
 
   // Runs one statement already in SQLite's dialect; answers the rows it changed.
-  int Execute(const String& sql);
+  int Execute(const String& sql) override;
   std::unique_ptr<TSqliteStatement> Prepare(const String& sql);
+  std::unique_ptr<TDbStatement> NewStatement(const String& sql) override;
   // The statement of a text read again and again (a dataset's select, read
   // on every opening and refresh), prepared once and kept while the file is
   // open and its schema unchanged. It is handed out reset and unbound; the
   // caller steps it and resets it when done, before the text is asked for
   // again. A caller that binds every parameter itself passes Unbind false:
   // the values of the last use are then replaced instead of cleared first.
-  TSqliteStatement& PrepareKept(const String& sql, bool Unbind = true);
+  TSqliteStatement& PrepareKept(const String& sql, bool Unbind = true) override;
   // Runs every statement of a text in turn, calling Bind on each before it
   // runs; answers the rows the statements changed.
-  int Run(const String& sql, const std::function<void(TSqliteStatement&)>& Bind);
-  std::int64_t LastInsertRowId() const;
-  int Changes() const;
+  int Run(const String& sql, const std::function<void(TDbStatement&)>& Bind) override;
+  std::int64_t LastInsertRowId() const override;
+  int Changes() const override;
 
-  void BeginTransaction();
-  void Commit();
-  void Rollback();
-  int TransactionLevel() const { return FLevel; }
+  void BeginTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  int TransactionLevel() const override { return FLevel; }
 
   // Savepoints around one write of a dataset, so that it is all or nothing
   // even inside a transaction the program began.
-  void Savepoint();
-  void Release();
-  void RollbackToSavepoint();
+  void Savepoint() override;
+  void Release() override;
+  void RollbackToSavepoint() override;
 
   // The columns of a table, read from the schema; nullptr when no such table.
-  const TSqliteTableInfo* Table(const String& name);
+  const TSqliteTableInfo* Table(const String& name) override;
+  std::vector<TDbIndexInfo> Indexes(const String& table) override;
+
+  String KeyTerm(const String& quotedColumn, TJetKind kind) const override;
+  Variant KeyValue(const Variant& read, TJetKind kind) const override;
+  bool InsertReturns() const override { return false; }
+  String ReadBackSql(const String& columns, const String& quotedTable) const override;
 
   // A number that stays the same while nothing the statement reads can have
   // changed, and grows when it may have: a write of this connection to a
@@ -104,15 +148,15 @@ class TSqliteDatabase {
   std::int64_t ReadingStamp(const TSqliteStatement& Stmt);
   // The same for a statement known by the tables it reads (as its Reads and
   // Opaque told them).
-  std::int64_t ReadingStamp(const std::vector<String>& Reads, bool Opaque);
+  std::int64_t ReadingStamp(const std::vector<String>& Reads, bool Opaque) override;
   // Grows whenever anything may have changed at all (a schema change, a
   // rollback, another connection's commit): what was learnt of a statement
   // before, such as the tables it reads, holds while this stays.
-  std::int64_t EverythingStamp() const { return FEverything; }
+  std::int64_t EverythingStamp() const override { return FEverything; }
 
   // That the database file is in use by another process, and by which.
   String InUseText() const;
-  [[noreturn]] void RaiseError(const String& context = {}) const;
+  [[noreturn]] void RaiseError(const String& context = {}) const override;
   sqlite3* Handle() const { return Db; }
 
  private:
@@ -189,65 +233,4 @@ class TSqliteDatabase {
   };
   // The rules per table, by lower-case table name.
   std::map<String, std::vector<TColumnRule>> ColumnRules;
-};
-
-// How a result column is to be read: its Jet type class.
-enum class TJetKind { Unknown, Text, Memo, Boolean, Byte, Short, Long, AutoNumber, Single, Double, Currency, DateTime, Blob, Largeint };
-
-TJetKind JetKindOfDeclType(const String& declType, int* width = nullptr);
-
-// A column of a row packed by TSqliteStatement::PackRow, read as the field
-// of its Jet kind reads it.
-Variant UnpackValue(const unsigned char* row, int column, TJetKind kind);
-// The same column read plainly where its Variant would be a text, a whole
-// number or a currency amount (Other otherwise).
-TPlainValue PlainValue(const unsigned char* row, int column, TJetKind kind);
-
-class TSqliteStatement {
- public:
-  TSqliteStatement(TSqliteDatabase* db, sqlite3_stmt* stmt) : Db(db), Stmt(stmt) {}
-  ~TSqliteStatement();
-  TSqliteStatement(const TSqliteStatement&) = delete;
-  TSqliteStatement& operator=(const TSqliteStatement&) = delete;
-
-  // true while there is a row; raises EDatabaseError on failure.
-  bool Step();
-  void Reset();
-  int ColumnCount() const;
-  String ColumnName(int i) const;
-  String ColumnDeclType(int i) const;
-  String ColumnTable(int i) const;   // the base table of a plain column, or ""
-  String ColumnOrigin(int i) const;  // its name in that table, or ""
-  // The value of a column in the current row: 1 integer, 2 float, 3 text, 4 blob, 5 null.
-  int ColumnType(int i) const;
-  std::int64_t ColumnInt(int i) const;
-  double ColumnDouble(int i) const;
-  String ColumnText(int i) const;
-  // The value read as a variant of the Jet kind given.
-  Variant ColumnValue(int i, TJetKind kind) const;
-  // The current row, every column, packed into `out` (see UnpackValue).
-  // Returns the bytes the row takes; when that is more than `room`, what
-  // was written is not to be used, and the row can be packed again into
-  // that much room. PackedRowLeast is the room a row takes at least.
-  std::size_t PackRow(unsigned char* out, std::size_t room) const;
-  std::size_t PackedRowLeast() const;
-
-  int ParameterCount() const;
-  String ParameterName(int i) const;  // 1-based, as ":name" or "" for "?"
-  void Bind(int i, const Variant& v);  // 1-based
-  void BindText(int i, const String& s);
-  void BindInt(int i, std::int64_t v);
-  void BindDouble(int i, double v);
-  void BindNull(int i);
-  void ClearBindings();
-  sqlite3_stmt* Handle() const { return Stmt; }
-
-  // The tables the statement reads and writes (lower case), and whether what
-  // it reads can be known at all (see TSqliteDatabase::ReadingStamp).
-  std::vector<String> Reads, Writes;
-  bool Opaque = true;
-
- private:
-  TSqliteDatabase* Db;
-  sqlite3_stmt* Stmt;
 };

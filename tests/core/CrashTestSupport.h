@@ -157,7 +157,7 @@ inline char ReadUntil(int output, const char* Stops, int* Dots = nullptr) {
 class TKillPoints {
  public:
   TKillPoints(TADOConnection* Connection, int Output, int StopAt) : FOutput(Output), FStopAt(StopAt) {
-    sqlite3* db = Connection->Engine()->Handle();
+    sqlite3* db = Connection->FileEngine()->Handle();
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &TKillPoints::Statement, this);
     sqlite3_update_hook(db, &TKillPoints::Row, this);
   }
@@ -352,7 +352,7 @@ class TKillRounds {
     // test's check of a round removed. In the normal locking mode, which the
     // read after the switch brings in, the connection lets go of the file's
     // lock and the journal, and each round's child takes them itself.
-    if (sqlite3_exec(connection->Engine()->Handle(), "PRAGMA locking_mode=NORMAL; SELECT count(*) FROM sqlite_master",
+    if (sqlite3_exec(connection->FileEngine()->Handle(), "PRAGMA locking_mode=NORMAL; SELECT count(*) FROM sqlite_master",
                      nullptr, nullptr, nullptr) != SQLITE_OK) {
       WriteAll(Reply, "E", 1);
       _exit(1);

@@ -68,7 +68,7 @@ class TStatementLog : public TObject {
     return 0;
   }
 
-  sqlite3* Db() const { return FConnection->Engine()->Handle(); }
+  sqlite3* Db() const { return FConnection->FileEngine()->Handle(); }
   void Follow() {
     if (FConnection->Connected()) sqlite3_trace_v2(Db(), SQLITE_TRACE_STMT, &TStatementLog::Trace, this);
   }

@@ -492,7 +492,7 @@ TEST_F(AdoTest, TextsInAMoneyColumnAreMarkedUnlessTheyAreAmounts) {
   };
   // Written as another program writes it: a text, whatever the column.
   sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(Conn->Engine()->Handle(), "INSERT INTO Member VALUES (?, ?, ?)", -1, &insert, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(Conn->FileEngine()->Handle(), "INSERT INTO Member VALUES (?, ?, ?)", -1, &insert, nullptr),
             SQLITE_OK);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const String name = "会员" + std::to_string(i);
@@ -679,7 +679,7 @@ TEST_F(AdoTest, AUnitOfWritesIsKeptOrUndoneWhole) {
 // write, a full disk), the rest of the unit of work must not be committed
 // statement by statement: it fails until the program ends the transaction.
 TEST_F(AdoTest, ATransactionTheEngineRolledBackTakesNoFurtherWrites) {
-  sqlite3* db = Conn->Engine()->Handle();
+  sqlite3* db = Conn->FileEngine()->Handle();
   Conn->BeginTrans();
   Conn->Execute("delete * from AreaInfoCL");
   sqlite3_progress_handler(db, 1, [](void*) { return 1; }, nullptr);
@@ -825,7 +825,7 @@ TEST_F(AdoTest, RefreshReadsTheRowsAgain) {
 // The reading stamp of a statement stays while nothing it reads changes and
 // grows with every change that may touch it, whichever way it is made.
 TEST_F(AdoTest, ReadingStampFollowsTheTablesAStatementReads) {
-  TSqliteDatabase* db = Conn->Engine();
+  TSqliteDatabase* db = Conn->FileEngine();
   auto areas = db->Prepare("select a.AreaName from AreaInfoCL a where a.AreaID > 0");
   auto countedRows = db->Prepare("select count(*) from AreaInfoCL, MenuType");
   auto insert = db->Prepare("insert into AreaInfoCL (AreaID, AreaName) values (?, 'N')");

@@ -1850,7 +1850,7 @@ namespace {
 std::vector<std::vector<String>> RawCells(TADOConnection* Conn, const String& Sql) {
   // The engine's storage classes.
   enum { Integer = 1, Float = 2, Null = 5 };
-  auto st = Conn->Engine()->Prepare(Sql);
+  auto st = Conn->FileEngine()->Prepare(Sql);
   std::vector<std::vector<String>> rows;
   while (st->Step()) {
     rows.emplace_back();
@@ -2146,7 +2146,7 @@ TEST_F(TextRoundTripTest, GeneratedRowsOfEveryKindComeBack) {
   };
   // Thousands of posts, each its own transaction: the test's copy of the
   // database need not wait for the disk.
-  conn->Engine()->Prepare("PRAGMA synchronous = OFF")->Step();
+  conn->FileEngine()->Prepare("PRAGMA synchronous = OFF")->Step();
   const char* kinds[] = {"H", "T", "D", "h", "t", "dine", "DINE", "X", "外卖x", ""};
   const int areaKeys[] = {1, 2, 3, 4, 5, 99, -7};
   table->DisableControls();
