@@ -448,7 +448,7 @@ TDatabaseReplacement RestoreServerDatabase(TADOConnection* Connection, const Str
 void WriteServerSchema(TADOConnection* Connection, const String& SchemaText) {
   // The text type that compares without regard to case; a database's owner
   // may add it.
-  Connection->Execute("CREATE EXTENSION IF NOT EXISTS citext");
-  if (const String functions = PgJetFunctionsSql(); !functions.empty()) Connection->Execute(functions);
-  Connection->Execute(JetDdlToPostgres(SchemaText));
+  Connection->ExecuteNative("CREATE EXTENSION IF NOT EXISTS citext");
+  Connection->ExecuteNative(PgJetFunctionsSql());
+  Connection->ExecuteNative(JetDdlToPostgres(SchemaText));
 }

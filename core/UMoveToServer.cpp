@@ -186,9 +186,11 @@ int MoveToServer(const String& Folder, std::ostream& Out) {
       // The autonumbers go on after the highest number copied.
       for (size_t i = 0; i < table->Columns.size(); ++i)
         if (SameText(table->Types[i], "COUNTER"))
-          OpenQuery(&target, "select setval(pg_get_serial_sequence(" + SqlQuoted(LowerCase(table->Name)) + ", " +
-                                 SqlQuoted(LowerCase(table->Columns[i])) + "), coalesce(max(" + table->Columns[i] +
-                                 "), 0) + 1, false) from " + table->Name);
+          // In the server's own dialect: the Jet texts know no sequences,
+          // and their false would become a number.
+          target.ExecuteNative("select setval(pg_get_serial_sequence(" + SqlQuoted(LowerCase(table->Name)) + ", " +
+                               SqlQuoted(LowerCase(table->Columns[i])) + ")::regclass, coalesce(max(" +
+                               table->Columns[i] + "), 0) + 1, false) from " + table->Name);
       bool same = read.Rows == file.Rows && written.Rows == file.Rows;
       String sums;
       for (size_t m = 0; m < money.size(); ++m) {

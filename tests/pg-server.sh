@@ -7,7 +7,7 @@
 # in <folder>, trusts every local connection, and makes the template
 # database quilla_stage from which each test copies its own. The stage
 # command, when given, fills the template: it gets the template's connection
-# string as its last argument. Without one the template stays empty.
+# string in place of an argument @CONNECTION@ (or as its last argument). Without one the template stays empty.
 # The server refuses to run as root, so under root it runs as the account
 # the setup script makes; under any other account, as that account.
 set -euo pipefail
@@ -106,8 +106,16 @@ EOF
   psql() { "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$folder" -U "$account" "$@"; }
   PGCONNECT_TIMEOUT=5 psql -d postgres -c "CREATE DATABASE $template" || { log_tail; exit 1; }
   if [ $# -gt 0 ]; then
-    "$@" "Provider=PostgreSQL;Data Source=$folder;Initial Catalog=$template;User ID=$account;Password=" ||
-      { echo "pg-server: the stage command failed: $*" >&2; exit 1; }
+    # The connection string takes the place of an argument @CONNECTION@,
+    # or comes last when there is none.
+    connection="Provider=PostgreSQL;Data Source=$folder;Initial Catalog=$template;User ID=$account;Password="
+    command=()
+    placed=
+    for arg in "$@"; do
+      if [ "$arg" = "@CONNECTION@" ]; then command+=("$connection"); placed=1; else command+=("$arg"); fi
+    done
+    [ -n "$placed" ] || command+=("$connection")
+    "${command[@]}" || { echo "pg-server: the stage command failed: $*" >&2; exit 1; }
   fi
   # No one connects to the template from now on: a database is copied from
   # it only while nobody is connected to it.

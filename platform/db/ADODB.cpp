@@ -305,6 +305,11 @@ int TADOConnection::Execute(const String& CommandText) {
   return FEngine->Run(FEngine->Translate(CommandText), nullptr);
 }
 
+int TADOConnection::ExecuteNative(const String& CommandText) {
+  CheckConnected();
+  return FEngine->Run(CommandText, nullptr);
+}
+
 int TADOConnection::Execute(const String& CommandText, int& RecordsAffected) {
   RecordsAffected = Execute(CommandText);
   return RecordsAffected;

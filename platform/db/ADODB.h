@@ -121,6 +121,9 @@ class TADOConnection : public TComponent {
 
   // Runs a statement; answers the rows it changed.
   int Execute(const String& CommandText);
+  // Runs a text already in the engine's own dialect, untranslated: the
+  // schema and the server's functions as the database builder writes them.
+  int ExecuteNative(const String& CommandText);
   int Execute(const String& CommandText, int& RecordsAffected);
 
   int BeginTrans();

@@ -22,10 +22,7 @@
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
 
-#if __has_include("TestEngine.h")
 #include "TestEngine.h"
-#define QUILLA_HAS_TEST_ENGINE 1
-#endif
 
 namespace {
 
@@ -363,7 +360,6 @@ TEST_F(ServerDump, TheAutomaticBackupOnTheServerIsItsDump) {
   EXPECT_NE(CheckRestoreFile(&conn, Folder + "Backup/file.dat"), "");
 }
 
-#ifdef QUILLA_HAS_TEST_ENGINE
 
 // ---------------------------------------------------------------------------
 // On the program's engine for the server.
@@ -415,24 +411,26 @@ TEST(DatabaseServerEngine, BackupAndRestoreOnTheServerKeepWhatTheyReplace) {
   conn.LoginPrompt = false;
   conn.Open();
   conn.Execute("delete from PubSystemLog");
-  conn.Execute("insert into PubSystemLog (EvenTime, EMPID, Remark) values ('2024-01-01 10:00:00', 'a', 'before')");
+  conn.Execute("insert into PubSystemLog (EvenTime, EMPID, Remarks) values ('2024-01-01 10:00:00', 'a', 'before')");
   const String backup = folder + "Backup/ZTHVKCDB202401011000.dat";
   ASSERT_EQ(BackupDatabaseFile(&conn, folder + "DataBase/ZTHVKCDB.dat", backup), "");
-  conn.Execute("insert into PubSystemLog (EvenTime, EMPID, Remark) values ('2024-01-02 10:00:00', 'b', 'after')");
+  conn.Execute("insert into PubSystemLog (EvenTime, EMPID, Remarks) values ('2024-01-02 10:00:00', 'b', 'after')");
   String kept;
   const TDatabaseReplacement done = RestoreDatabaseFile(&conn, backup, folder + "DataBase/ZTHVKCDB.dat", kept);
   ASSERT_EQ(done.Failure + done.Refusal, "");
   ASSERT_TRUE(conn.Connected());
   auto remarks = [&] {
     String all;
-    std::unique_ptr<TADOQuery> q = OpenQuery(&conn, "select Remark from PubSystemLog order by EvenTime");
-    for (q->First(); !q->Eof(); q->Next()) all += q->FieldByName("Remark")->AsString() + ";";
+    std::unique_ptr<TADOQuery> q = OpenQuery(&conn, "select Remarks from PubSystemLog order by EvenTime");
+    for (q->First(); !q->Eof(); q->Next()) all += q->FieldByName("Remarks")->AsString() + ";";
     return all;
   };
   EXPECT_EQ(remarks(), "before;");
   EXPECT_NE(kept.find("ZTHVKCDB.恢复前-"), String::npos) << kept;
   // The kept dump undoes the restore.
-  ASSERT_EQ(RestoreDatabaseFile(&conn, kept, folder + "DataBase/ZTHVKCDB.dat", kept).Failure, "");
+  const String before = kept;
+  String keptAgain;
+  ASSERT_EQ(RestoreDatabaseFile(&conn, before, folder + "DataBase/ZTHVKCDB.dat", keptAgain).Failure, "");
   EXPECT_EQ(remarks(), "before;after;");
 }
 
@@ -466,6 +464,5 @@ TEST(DatabaseServerEngine, AShopMovesOntoAnEmptyServerDatabaseOnce) {
   EXPECT_NE(again.str().find("已经有数据"), std::string::npos) << again.str();
 }
 
-#endif
 
 }  // namespace
