@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TestEngine.h"
 #include "UPublicFunc.h"
 
 String MakeProgramFolder(const String& name, bool withOptionsFile) {
@@ -16,6 +17,9 @@ String MakeProgramFolder(const String& name, bool withOptionsFile) {
   fs::copy_file(stage / "Backup/InitDB.dat", root / "Backup/InitDB.dat");
   fs::copy_file(stage / "Helps/CtroPanelReg.reg", root / "Helps/CtroPanelReg.reg");
   if (withOptionsFile) fs::copy_file(stage / "DataBase/ZTConF.ini", root / "DataBase/ZTConF.ini");
+  // The server copy of a test program works on a database of its own made
+  // from the staged one on the tests' server, named by the options file.
+  if (withOptionsFile && TestOnServer()) WriteServerOptions(root.string() + "/", TestServerDatabase(name));
   // The regional settings import writes the user's configuration.
   setenv("QUILLA_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("QUILLA_MACHINE_CONFIG", (root / "machine").c_str(), 1);
