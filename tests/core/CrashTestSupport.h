@@ -54,8 +54,13 @@ inline void ShedFreedMemory() {
 
 class TStore {
  public:
-  explicit TStore(const String& file) {
-    FConnection.SetConnectionString(TDinDB::ConnectionStringFor(file));
+  explicit TStore(const String& file) : TStore(TConnectionText{TDinDB::ConnectionStringFor(file)}) {}
+  // A store on the database a connection string names (a server's).
+  struct TConnectionText {
+    String Text;
+  };
+  explicit TStore(const TConnectionText& connection) {
+    FConnection.SetConnectionString(connection.Text);
     FConnection.LoginPrompt = false;
     FConnection.Open();
   }

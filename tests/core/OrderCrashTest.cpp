@@ -12,13 +12,16 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "CoreTestSupport.h"
 #include "CrashTestSupport.h"
+#include "TestEngine.h"
 #include "UPublicFunc.h"
 #include "db/JetSql.h"
+#include "rtl/IniFiles.h"
 
 namespace {
 
@@ -27,8 +30,11 @@ const Currency OpeningBalance(300.0);
 
 // What the file must show after a kill; answers the first disagreement.
 String CheckStore(TStore& store) {
-  auto check = store.Query("PRAGMA integrity_check");
-  if (check->Fields()->Fields(0)->AsString() != "ok") return "integrity check: " + check->Fields()->Fields(0)->AsString();
+  if (!TestOnServer()) {
+    auto check = store.Query("PRAGMA integrity_check");
+    if (check->Fields()->Fields(0)->AsString() != "ok")
+      return "integrity check: " + check->Fields()->Fields(0)->AsString();
+  }
 
   const String settled = " OrderInfo.OrderID like 'KC2606%' and OrderInfo.OrderState = " + SqlQuoted(OrderStatePaid);
   for (auto q = store.Query("select OrderInfo.OrderID, OrderInfo.SumTotal, count(OrderList.SortID) as Lines, "
@@ -81,10 +87,17 @@ String CheckStore(TStore& store) {
   return "";
 }
 
+// The store the counter in `folder` works on: the folder's database file,
+// or in the server copy the server database its options name.
+std::unique_ptr<TStore> OpenStore(const String& folder) {
+  if (!TestOnServer()) return std::make_unique<TStore>(folder + "DataBase/ZTHVKCDB.dat");
+  const String db = TMemIniFile(folder + "DataBase/ZTConF.ini").ReadString("ZTOption", "DBName", "");
+  return std::make_unique<TStore>(TStore::TConnectionText{TestConnectionString(db)});
+}
+
 TEST(OrderCrashTest, KilledCounterLeavesAConsistentStore) {
   const String folder = MakeProgramFolder("crash");
-  const String file = folder + "DataBase/ZTHVKCDB.dat";
-  TStore(file).AddMembers(Members, OpeningBalance);
+  OpenStore(folder)->AddMembers(Members, OpeningBalance);
   std::mt19937 random(20261212);
   int settled = 0;
   for (int round = 0; round < 200; ++round) {
@@ -109,10 +122,10 @@ TEST(OrderCrashTest, KilledCounterLeavesAConsistentStore) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "round " << round << ": the counter ended by itself (status " << status << ")";
 
-    TStore store(file);
-    const String fault = CheckStore(store);
+    const std::unique_ptr<TStore> store = OpenStore(folder);
+    const String fault = CheckStore(*store);
     ASSERT_EQ(fault, "") << "after kill " << round + 1;
-    settled = store.Query("select count(*) from OrderInfo where OrderID like 'KC2606%' and OrderState = " +
+    settled = store->Query("select count(*) from OrderInfo where OrderID like 'KC2606%' and OrderState = " +
                           SqlQuoted(OrderStatePaid))->Fields()->Fields(0)->AsInteger();
   }
   // The kills fell while orders were being settled, not only before.

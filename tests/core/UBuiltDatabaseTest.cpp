@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Pinyin.h"
+#include "TestEngine.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 
@@ -18,7 +19,10 @@ class BuiltDatabaseTest : public ::testing::TestWithParam<const char*> {
     Path = String(QUILLA_TEST_TMP) + "/built_" + std::filesystem::path(GetParam()).filename().string();
     std::filesystem::copy_file(source, Path, std::filesystem::copy_options::overwrite_existing);
     Conn = std::make_unique<TADOConnection>(nullptr);
-    Conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Path);
+    // On the server copy the working database is the one the builder wrote
+    // onto the tests' server (with the demo data).
+    Conn->SetConnectionString(TestOnServer() && Working() ? TestConnectionString(TestServerDatabase("built"))
+                                                          : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Path);
     Conn->LoginPrompt = false;
     Conn->Open();
   }

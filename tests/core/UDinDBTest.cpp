@@ -4,6 +4,7 @@
 
 #include "CoreTestSupport.h"
 #include "StatementPlans.h"
+#include "TestEngine.h"
 #include "UDatabaseFile.h"
 #include "rtl/DateUtils.h"
 
@@ -566,6 +567,7 @@ TEST_F(OrderStoreTest, OrderSearches) {
 // The period searches find the orders of their period through an index:
 // none reads every order of the file, whatever the period.
 TEST_F(OrderStoreTest, PeriodSearchesReadOnlyTheirPeriod) {
+  if (TestOnServer()) GTEST_SKIP() << "the statements' trace and plans are the file engine's";
   const String a = NewOrder();
   ASSERT_TRUE(Db->OpenOrderInfo(Table, a));
   Db->WriteCheckout(Checkout(a, OrderStatePaid, 20));
@@ -588,6 +590,7 @@ TEST_F(OrderStoreTest, PeriodSearchesReadOnlyTheirPeriod) {
 // backup restored) gets them when the program opens it, its rows as they
 // were.
 TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
+  if (TestOnServer()) GTEST_SKIP() << "indexes added at opening and file backups are the file's";
   // The declared indexes' names, or each as declared: its name, columns
   // and the rows it holds.
   auto indexes = [&](TADOConnection* c, const char* column) {

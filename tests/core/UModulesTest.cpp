@@ -1,8 +1,10 @@
 // The data modules coming up: the connection, the settings row, the printer
 // rows, the options file, the regional settings; and the system component.
+#include <cstdlib>
 #include <filesystem>
 
 #include "CoreTestSupport.h"
+#include "TestEngine.h"
 #include "ULoadSystem.h"
 #include "UDeviceLibraries.h"
 #include "ZTPrinterIF.h"
@@ -18,12 +20,19 @@ using ModulesTest = CoreTest;
 TEST_F(ModulesTest, ConnectionOpensTheProgramsDatabase) {
   EXPECT_TRUE(Db->ADOMainC->Connected());
   EXPECT_EQ(Db->DBFileName, "ZTHVKCDB");
-  EXPECT_EQ(Db->ADOMainC->DataSourceFile(), Folder + "DataBase/ZTHVKCDB.dat");
   const String cs = Db->ADOMainC->ConnectionString;
-  EXPECT_EQ(cs.find("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="), 0u) << cs;
-  EXPECT_NE(cs.find(";Mode=Share Deny Read|Share Deny Write;Extended Properties=\"\";"), String::npos);
-  EXPECT_NE(cs.find(";Jet OLEDB:Database Password=PLUMAV_837204;"), String::npos);
-  EXPECT_EQ(cs.substr(cs.size() - 19), "Jet OLEDB:SFP=False");
+  if (TestOnServer()) {
+    // The database the test's options file names, on the tests' server.
+    const String db = Scalar("select current_database()").AsString();
+    EXPECT_EQ(db, Sys->HVOption.DBName);
+    EXPECT_EQ(cs, TestConnectionString(db));
+  } else {
+    EXPECT_EQ(Db->ADOMainC->DataSourceFile(), Folder + "DataBase/ZTHVKCDB.dat");
+    EXPECT_EQ(cs.find("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="), 0u) << cs;
+    EXPECT_NE(cs.find(";Mode=Share Deny Read|Share Deny Write;Extended Properties=\"\";"), String::npos);
+    EXPECT_NE(cs.find(";Jet OLEDB:Database Password=PLUMAV_837204;"), String::npos);
+    EXPECT_EQ(cs.substr(cs.size() - 19), "Jet OLEDB:SFP=False");
+  }
   EXPECT_EQ(Db->ADOMainC->Mode, cmShareExclusive);
   EXPECT_EQ(DinDB, Db.get());
   EXPECT_EQ(SysSetDM, SetDM.get());
@@ -155,9 +164,16 @@ TEST_F(ModulesTest, SystemModuleReadsOptionsAndImportsRegionalSettings) {
   EXPECT_EQ(o.LanguageID, "CN");
   EXPECT_EQ(o.ShopID, "999");
   EXPECT_EQ(o.FrontID, "01");
-  EXPECT_EQ(o.SIPOrName, "127.0.0.1");
-  EXPECT_EQ(o.DBName, "ZTHVDB");
-  EXPECT_EQ(o.DBUserName, "sa");
+  if (TestOnServer()) {
+    // The server's keys the test's program folder was given.
+    EXPECT_EQ(o.SIPOrName, String(std::getenv("QUILLA_TEST_PGHOST")));
+    EXPECT_EQ(o.DBName, Scalar("select current_database()").AsString());
+    EXPECT_EQ(o.DBUserName, String(std::getenv("QUILLA_TEST_PGUSER")));
+  } else {
+    EXPECT_EQ(o.SIPOrName, "127.0.0.1");
+    EXPECT_EQ(o.DBName, "ZTHVDB");
+    EXPECT_EQ(o.DBUserName, "sa");
+  }
   EXPECT_EQ(o.DBUserPWD, "");
 
   TRegistry reg;

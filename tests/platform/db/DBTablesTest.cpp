@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DbTestBase.h"
+#include "TestEngine.h"
 #include "db/DBTables.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 class DBTablesTest : public DbTest {
  protected:
   void SetUp() override {
+    if (TestOnServer()) GTEST_SKIP() << "the session's aliases name database files";
     DbTest::SetUp();
     Conn->Execute("create table Stock (ItemID TEXT(10) COLLATE NOCASE, Shop SHORT, Qty LONG, "
                   "PRIMARY KEY (ItemID, Shop))");

@@ -761,6 +761,7 @@ TEST_F(DataSetTest, PersistentFieldsFromAFormFile) {
       "    end\n"
       "  end\n"
       "end\n";
+  const String database = Conn->ConnectionString;
   Conn->Close();
   TComponent root(nullptr);
   ReadComponentText(text, &root);
@@ -769,7 +770,7 @@ TEST_F(DataSetTest, PersistentFieldsFromAFormFile) {
   ASSERT_NE(conn, nullptr);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->Connection(), conn);
-  conn->SetConnectionString(ConnectionStringFor(Path));
+  conn->SetConnectionString(database);
   menu->Open();
   EXPECT_EQ(menu->FieldCount(), 2);
   EXPECT_EQ(menu->Fields()->Fields(1)->DisplayLabel(), "价格");

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestEngine.h"
+#include "db/JetPg.h"
 #include "db/SqliteEngine.h"
 
 String ReadTextFile(const String& path) {
@@ -36,13 +38,33 @@ String ConnectionStringFor(const String& path) {
 void DbTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   Path = String(QUILLA_TEST_TMP) + "/" + info->test_suite_name() + "_" + info->name() + ".dat";
-  CreateTestDatabase(Path);
+  if (!TestOnServer()) CreateTestDatabase(Path);
   Owner = std::make_unique<TComponent>(nullptr);
   Conn = new TADOConnection(Owner.get());
-  Conn->SetConnectionString(ConnectionStringFor(Path));
+  Conn->SetConnectionString(TestOnServer() ? TestConnectionString(TestServerDatabase(info->name()))
+                                           : ConnectionStringFor(Path));
   Conn->LoginPrompt = false;
   Conn->Mode = cmShareExclusive;
   Conn->Open();
+  if (TestOnServer()) {
+    // A database of its own on the tests' server, emptied of the staged
+    // schema and given the test schema and seed rows through the connection.
+    Conn->ExecuteNative("SET client_min_messages = warning; DROP SCHEMA public CASCADE; CREATE SCHEMA public");
+    Conn->ExecuteNative(PgJetFunctionsSql());
+    Conn->ExecuteNative(JetDdlToPostgres(ReadTextFile(QUILLA_TEST_DATA "/db/schema.sql")));
+    Conn->BeginTrans();
+    Conn->Execute(ReadTextFile(QUILLA_TEST_DATA "/db/seed.sql"));
+    Conn->CommitTrans();
+    // The autonumbers go on after the seed rows' numbers, as on the file.
+    Conn->ExecuteNative(
+        "DO $$ DECLARE c record; BEGIN FOR c IN SELECT table_name, column_name FROM information_schema.columns "
+        "WHERE table_schema = 'public' AND is_identity = 'YES' LOOP EXECUTE format('SELECT setval(pg_get_serial_sequence(%L, "
+        "%L), coalesce((SELECT max(%I) FROM %I), 0) + 1, false)', c.table_name, c.column_name, c.column_name, "
+        "c.table_name); END LOOP; END $$");
+    // The connection reads the new schema afresh.
+    Conn->Close();
+    Conn->Open();
+  }
 }
 
 void DbTest::TearDown() {
