@@ -367,7 +367,9 @@ ColumnType MapType(const String& typeWord, const String& size) {
   } else if (starts("LONG") || starts("INTEGER") || starts("INT")) {
     r.Pg = "integer";
   } else if (starts("SINGLE")) {
-    r.Pg = "real";
+    // The file keeps a SINGLE as a double: the same width here, so that a
+    // quantity of 2.2 times a price reads back as on the file.
+    r.Pg = "double precision";
   } else if (starts("DOUBLE") || starts("FLOAT") || starts("REAL") || starts("NUMERIC") || starts("DECIMAL")) {
     r.Pg = "double precision";
   } else if (starts("DATETIME") || starts("DATE") || starts("TIME")) {
@@ -510,7 +512,7 @@ String CreateTable(const std::vector<T>& t, std::size_t nameAt) {
     out += (first ? "  " : ",\n  ") + d.Text;
     first = false;
   }
-  if (!hasKey) out += String(first ? "  " : ",\n  ") + "quilla_rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+  if (!hasKey) out += String(first ? "  " : ",\n  ") + "quilla_rowid bigint GENERATED ALWAYS AS IDENTITY";
   for (const ColumnDef& d : defs)
     if (d.IsConstraint) out += ",\n  " + d.Text;
   out += ")";
@@ -519,6 +521,15 @@ String CreateTable(const std::vector<T>& t, std::size_t nameAt) {
       out += ";\nCOMMENT ON COLUMN " + table + "." + d.Name + " IS " + CommentText(dbtext::Trim(
                  (d.Name.size() > 1 && d.Name[0] == '"' ? d.Name.substr(1, d.Name.size() - 2) : d.Name)) +
                  " " + d.Declared);
+  for (const ColumnDef& d : defs) {
+    const String type = dbtext::Upper(dbtext::Trim(d.Declared));
+    if (d.IsConstraint || !(type.rfind("COUNTER", 0) == 0 || type.rfind("AUTOINCREMENT", 0) == 0 ||
+                            type.rfind("AUTONUMBER", 0) == 0))
+      continue;
+    const String column = dbtext::Lower(d.Name.size() > 1 && d.Name[0] == '"' ? d.Name.substr(1, d.Name.size() - 2) : d.Name);
+    out += ";\nCREATE TRIGGER " + dbtext::Lower(table) + "_" + column + "_follow AFTER INSERT ON " + table +
+           " FOR EACH ROW EXECUTE FUNCTION public.jet_counter_follow(" + CommentText(column) + ")";
+  }
   return out;
 }
 
@@ -927,7 +938,7 @@ CREATE OR REPLACE FUNCTION public.jet_format(v numeric, fmt text) RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE AS $f$
 BEGIN
   IF v IS NULL THEN RETURN NULL; END IF;
-  IF fmt IS NULL OR fmt = '' THEN RETURN v::text; END IF;
+  IF fmt IS NULL OR fmt = '' THEN RETURN trim_scale(v)::text; END IF;
   IF public.jet_is_date_format(fmt) THEN RETURN public.jet_format_date(v::double precision, public.jet_date_format(fmt)); END IF;
   IF lower(fmt) = 'general number' THEN RETURN v::double precision::text; END IF;
   RETURN public.jet_format_number(v, fmt);
@@ -940,5 +951,22 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $f$ SELECT v::text $f$;
 
 CREATE OR REPLACE FUNCTION public.jet_instr(s text, part text) RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT strpos(s, part) $f$;
+
+-- An autonumber given a value of its own (a copied row, a row put back)
+-- moves the column's counter past it, as the file's autonumbers go on after
+-- the highest number stored: the next row numbered by the server never
+-- takes a number already there.
+CREATE OR REPLACE FUNCTION public.jet_counter_follow() RETURNS trigger
+LANGUAGE plpgsql AS $f$
+DECLARE
+  seq regclass := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), TG_ARGV[0])::regclass;
+  v bigint;
+BEGIN
+  EXECUTE format('SELECT ($1).%I', TG_ARGV[0]) USING NEW INTO v;
+  IF v IS NOT NULL AND v > coalesce(pg_sequence_last_value(seq), 0) THEN
+    PERFORM setval(seq, v);
+  END IF;
+  RETURN NULL;
+END $f$;
 )SQL";
 }
