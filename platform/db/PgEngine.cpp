@@ -945,8 +945,8 @@ const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
             FConn,
             "select a.attnum, a.attname, col_description(a.attrelid, a.attnum), a.attnotnull, a.atthasdef, "
             "a.attidentity <> '', format_type(a.atttypid, a.atttypmod), "
-            "coalesce((select array_position(i.indkey::int2[], a.attnum) from pg_index i "
-            "where i.indrelid = a.attrelid and i.indisprimary), 0), "
+            "coalesce((select array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1 "
+            "from pg_index i where i.indrelid = a.attrelid and i.indisprimary), 0), "
             "(select relname from pg_class where oid = a.attrelid), t.typname "
             "from pg_attribute a join pg_type t on t.oid = a.atttypid "
             "where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum",
