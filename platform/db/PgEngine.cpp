@@ -931,7 +931,13 @@ void TPgDatabase::RollbackToSavepoint() {
 }
 
 String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind) const {
-  return quotedColumn + " IS NOT DISTINCT FROM ?";
+  // Equal, or both Null. Not "IS NOT DISTINCT FROM", which no index serves:
+  // each row written back was looked for through the whole table. The
+  // value is one parameter named after the column, used twice.
+  String name = ":quilla_key_";
+  for (char c : quotedColumn)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80) name += c;
+  return "(" + quotedColumn + " = " + name + " OR " + quotedColumn + " IS NULL AND " + name + " IS NULL)";
 }
 
 const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
