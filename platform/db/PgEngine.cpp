@@ -394,6 +394,7 @@ void TPgStatement::Execute() {
   const String head = FirstWord(FSql);
   const bool control = head == "BEGIN" || head == "COMMIT" || head == "ROLLBACK" || head == "SAVEPOINT" ||
                        head == "RELEASE" || head == "END" || head == "START";
+  std::int64_t preparedOn = -1;  // the connection's generation a pipeline prepared the statement on
   FResult = Db->Call(
       [&]() -> PGresult* {
         if (!FName.empty()) {
@@ -408,7 +409,21 @@ void TPgStatement::Execute() {
         }
         return PQexecParams(Db->FConn, FSql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
       },
-      !control);
+      !control,
+      [&]() -> int {
+        if (FName.empty())
+          return PQsendQueryParams(Db->FConn, FSql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
+        int queued = 0;
+        if (FPreparedOn != Db->FGeneration) {
+          if (!PQsendPrepare(Db->FConn, FName.c_str(), FSql.c_str(), 0, nullptr)) return 0;
+          preparedOn = Db->FGeneration;
+          queued = 1;
+        }
+        if (!PQsendQueryPrepared(Db->FConn, FName.c_str(), n, values.data(), nullptr, nullptr, 0)) return 0;
+        return queued + 1;
+      });
+  // Call answers only when everything queued succeeded.
+  if (preparedOn >= 0) FPreparedOn = preparedOn;
   FRan = true;
   FRow = -1;
   FRows = PQntuples(FResult);
@@ -745,9 +760,10 @@ void TPgDatabase::Failed(PGresult* r) {
   throw EDatabaseError(text);
 }
 
-PGresult* TPgDatabase::Call(const std::function<PGresult*()>& Send, bool Guard) {
+PGresult* TPgDatabase::Call(const std::function<PGresult*()>& Send, bool Guard, const std::function<int()>& Queue) {
   CheckUsable();
   Guard = Guard && (FLevel > 0 || FSavepoint > 0);
+  if (Guard && Queue) return Pipelined(Queue);
   if (Guard) {
     PGresult* g = PQexec(FConn, "SAVEPOINT quilla_st");
     const bool ok = PQresultStatus(g) == PGRES_COMMAND_OK;
@@ -787,6 +803,65 @@ PGresult* TPgDatabase::Call(const std::function<PGresult*()>& Send, bool Guard) 
     PQclear(g);
   }
   Failed(r);
+}
+
+PGresult* TPgDatabase::Pipelined(const std::function<int()>& Queue) {
+  const auto sendPlain = [this](const char* sql) {
+    return PQsendQueryParams(FConn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  };
+  int queued = 0;
+  const bool sent = PQenterPipelineMode(FConn) == 1 && sendPlain("SAVEPOINT quilla_st") && (queued = Queue()) > 0 &&
+                    sendPlain("RELEASE SAVEPOINT quilla_st") && PQpipelineSync(FConn) == 1;
+  // One result for each query (each followed by a null), then the sync's.
+  std::vector<PGresult*> got;
+  if (sent) {
+    for (int nulls = 0; nulls < 2;) {
+      PGresult* r = PQgetResult(FConn);
+      if (!r) {
+        // Two nulls in a row: nothing more comes (the connection failed).
+        ++nulls;
+        continue;
+      }
+      nulls = 0;
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        break;
+      }
+      got.push_back(r);
+    }
+  }
+  PQexitPipelineMode(FConn);
+  const std::size_t expected = static_cast<std::size_t>(queued) + 2;
+  std::size_t failed = 0;
+  while (failed < got.size()) {
+    const ExecStatusType status = PQresultStatus(got[failed]);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) break;
+    ++failed;
+  }
+  if (failed == expected && got.size() == expected) {
+    // The statement's result is the last but the release's.
+    PGresult* r = got[expected - 2];
+    for (std::size_t k = 0; k < got.size(); ++k)
+      if (k != expected - 2) PQclear(got[k]);
+    return r;
+  }
+  PGresult* fault = failed < got.size() ? got[failed] : nullptr;
+  const String msg = ErrorText(fault, FConn);
+  for (std::size_t k = 0; k < got.size(); ++k)
+    if (got[k] != fault) PQclear(got[k]);
+  if (PQstatus(FConn) != CONNECTION_OK) {
+    PQclear(fault);
+    Lost(msg);
+  }
+  // A savepoint refused, or a release refused after the statement was done.
+  if (failed == 0 || failed + 1 == expected) {
+    PQclear(fault);
+    throw EDatabaseError(msg);
+  }
+  // Back to before the statement: the transaction goes on, as on the file.
+  PGresult* g = PQexec(FConn, "ROLLBACK TO SAVEPOINT quilla_st; RELEASE SAVEPOINT quilla_st");
+  PQclear(g);
+  Failed(fault);
 }
 
 void TPgDatabase::Simple(const String& sql) {
@@ -931,7 +1006,13 @@ void TPgDatabase::RollbackToSavepoint() {
 }
 
 String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind) const {
-  return quotedColumn + " IS NOT DISTINCT FROM ?";
+  // Equal, or both Null. Not "IS NOT DISTINCT FROM", which no index serves:
+  // each row written back was looked for through the whole table. The
+  // value is one parameter named after the column, used twice.
+  String name = ":quilla_key_";
+  for (char c : quotedColumn)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80) name += c;
+  return "(" + quotedColumn + " = " + name + " OR " + quotedColumn + " IS NULL AND " + name + " IS NULL)";
 }
 
 const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
@@ -945,8 +1026,8 @@ const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
             FConn,
             "select a.attnum, a.attname, col_description(a.attrelid, a.attnum), a.attnotnull, a.atthasdef, "
             "a.attidentity <> '', format_type(a.atttypid, a.atttypmod), "
-            "coalesce((select array_position(i.indkey::int2[], a.attnum) from pg_index i "
-            "where i.indrelid = a.attrelid and i.indisprimary), 0), "
+            "coalesce((select array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1 "
+            "from pg_index i where i.indrelid = a.attrelid and i.indisprimary), 0), "
             "(select relname from pg_class where oid = a.attrelid), t.typname "
             "from pg_attribute a join pg_type t on t.oid = a.atttypid "
             "where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum",

@@ -159,7 +159,12 @@ class TPgDatabase final : public TDbEngine {
   // lost and no transaction was open; inside a transaction guards the
   // statement with a savepoint so that a failed one leaves the
   // transaction usable (as on the file). Raises EDatabaseError.
-  pg_result* Call(const std::function<pg_result*()>& Send, bool Guard);
+  // Queue, when given, queues the statement (and what it needs first) in a
+  // pipeline and answers how many queries it queued, 0 when it could not:
+  // a guarded statement then goes with its savepoint and the savepoint's
+  // release in one round trip to the server.
+  pg_result* Call(const std::function<pg_result*()>& Send, bool Guard, const std::function<int()>& Queue = {});
+  pg_result* Pipelined(const std::function<int()>& Queue);
   void Simple(const String& sql);  // a statement with no rows and no parameters, unguarded
   void CheckUsable();
   void AfterConnect();
