@@ -762,7 +762,7 @@ String TCustomADODataSet::KeyWhere(const TRecord& Record, std::vector<Variant>& 
     if (!where.empty()) where += " AND ";
     const Variant& v = Record.Values[static_cast<std::size_t>(slot)];
     const TJetKind kind = static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(slot)]);
-    where += db->KeyTerm(db->QuoteName(d->BaseColumn), kind);
+    where += db->KeyTerm(db->QuoteName(d->BaseColumn), kind, FKeyIsUnique);
     args.push_back(db->KeyValue(v, kind));
   }
   return where;

@@ -234,8 +234,9 @@ class TDbEngine {
 
   // --- the rows a dataset writes back -------------------------------------
   // The condition matching one key column (quoted) to a parameter, Null
-  // matching Null; and the value bound for it from the value read.
-  virtual String KeyTerm(const String& quotedColumn, TJetKind kind) const = 0;
+  // matching Null (a column of the table's primary key, KeyColumn, holds
+  // no Null); and the value bound for it from the value read.
+  virtual String KeyTerm(const String& quotedColumn, TJetKind kind, bool KeyColumn) const = 0;
   virtual Variant KeyValue(const Variant& read, TJetKind kind) const { (void)kind; return read; }
   // Whether an insert reads back what the engine assigned by "RETURNING
   // <columns>" (else by the row id of the last insert: ReadBackSql).

@@ -1005,13 +1005,18 @@ void TPgDatabase::RollbackToSavepoint() {
   Simple(began ? String("ROLLBACK") : "ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
 }
 
-String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind) const {
-  // Equal, or both Null. Not "IS NOT DISTINCT FROM", which no index serves:
-  // each row written back was looked for through the whole table. The
-  // value is one parameter named after the column, used twice.
+String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind, bool KeyColumn) const {
+  // A column of the primary key holds no Null: plain equality, which the
+  // key's index serves in every plan (the server's plan kept for a
+  // statement run again and again may not use the index for the "or both
+  // Null" form below).
   String name = ":quilla_key_";
   for (char c : quotedColumn)
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80) name += c;
+  if (KeyColumn) return quotedColumn + " = " + name;
+  // Equal, or both Null. Not "IS NOT DISTINCT FROM", which no index serves:
+  // each row written back was looked for through the whole table. The
+  // value is one parameter named after the column, used twice.
   return "(" + quotedColumn + " = " + name + " OR " + quotedColumn + " IS NULL AND " + name + " IS NULL)";
 }
 

@@ -130,7 +130,7 @@ class TPgDatabase final : public TDbEngine {
   const TDbTableInfo* Table(const String& name) override;
   std::vector<TDbIndexInfo> Indexes(const String& table) override;
 
-  String KeyTerm(const String& quotedColumn, TJetKind kind) const override;
+  String KeyTerm(const String& quotedColumn, TJetKind kind, bool KeyColumn) const override;
   bool InsertReturns() const override { return true; }
   String ReadBackSql(const String&, const String&) const override { return String(); }
   std::int64_t LastInsertRowId() const override { return -1; }

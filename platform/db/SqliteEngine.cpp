@@ -394,7 +394,7 @@ String TSqliteDatabase::QuoteName(const String& name) const { return QuoteIdent(
 
 std::unique_ptr<TDbStatement> TSqliteDatabase::NewStatement(const String& sql) { return Prepare(sql); }
 
-String TSqliteDatabase::KeyTerm(const String& quotedColumn, TJetKind kind) const {
+String TSqliteDatabase::KeyTerm(const String& quotedColumn, TJetKind kind, bool) const {
   // A date is compared as it was read, not as the text it is written back
   // as: the column may hold it as other text or as a number.
   if (kind == TJetKind::DateTime) return "jet_datetime(" + quotedColumn + ") IS ?";
