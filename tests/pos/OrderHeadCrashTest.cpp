@@ -193,7 +193,7 @@ TEST_F(OrderHeadCrashTest, AKilledFirstDishLeavesTheHeadWithItsLineOrNothing) {
 TEST_F(OrderHeadCrashTest, AFailedFirstLineTakesTheHeadBack) {
   for (const TOpener& opener : Openers()) {
     SCOPED_TRACE(opener.Name);
-    Exec("create trigger RefuseLines before insert on OrderList begin select raise(abort, 'disk full'); end");
+    RefuseWrites("RefuseLines", "insert", "OrderList", "disk full");
     const int heads = Count("OrderInfo"), links = Count("OrderTable");
     std::unique_ptr<TCustomForm> form(opener.Open(MakeUIf()));
     Boxes().clear();
@@ -203,7 +203,7 @@ TEST_F(OrderHeadCrashTest, AFailedFirstLineTakesTheHeadBack) {
     EXPECT_EQ(Count("OrderTable"), links);
     EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt")) << "the failure reaches the error log";
 
-    Exec("drop trigger RefuseLines");
+    AllowWrites("RefuseLines", "OrderList");
     opener.Add(form.get(), Dish, false);
     EXPECT_EQ(Count("OrderInfo"), heads + 1);
     EXPECT_EQ(Count("OrderTable"), links + 1);
@@ -225,14 +225,14 @@ TEST_F(OrderHeadCrashTest, AFailedLaterLineSaysWhyAndKeepsTheOrder) {
     opener.Add(form.get(), Dish, false);
     const int heads = Count("OrderInfo"), lines = Count("OrderList");
     ASSERT_GT(lines, 0);
-    Exec("create trigger RefuseLines before insert on OrderList begin select raise(abort, 'disk full'); end");
+    RefuseWrites("RefuseLines", "insert", "OrderList", "disk full");
     Boxes().clear();
     opener.Add(form.get(), Dish, true);
     ExpectToldWhy(opener, form.get(), Dish);
     EXPECT_EQ(Count("OrderInfo"), heads);
     EXPECT_EQ(Count("OrderList"), lines);
 
-    Exec("drop trigger RefuseLines");
+    AllowWrites("RefuseLines", "OrderList");
     opener.Add(form.get(), Dish, false);
     EXPECT_EQ(Count("OrderList"), lines + 1);
     form->Hide();
