@@ -13,6 +13,7 @@
 #include "CrashTestSupport.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "UBaseForm.h"
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
@@ -138,6 +139,7 @@ class OrderHeadCrashTest : public PosTest {
 // link and its line are all on file, or none of them. Each window is opened
 // once; every round adds the dish from there.
 TEST_F(OrderHeadCrashTest, AKilledFirstDishLeavesTheHeadWithItsLineOrNothing) {
+  if (TestOnServer()) GTEST_SKIP() << "the rounds put the database file's bytes back between kills";
   Db->ADOMainC->Close();
   const String seed = Folder + "seed.dat";
   fs::copy_file(File, seed, fs::copy_options::overwrite_existing);
