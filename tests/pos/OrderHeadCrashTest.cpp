@@ -13,6 +13,7 @@
 #include "CrashTestSupport.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "UBaseForm.h"
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
@@ -138,6 +139,7 @@ class OrderHeadCrashTest : public PosTest {
 // link and its line are all on file, or none of them. Each window is opened
 // once; every round adds the dish from there.
 TEST_F(OrderHeadCrashTest, AKilledFirstDishLeavesTheHeadWithItsLineOrNothing) {
+  if (TestOnServer()) GTEST_SKIP() << "the rounds put the database file's bytes back between kills";
   Db->ADOMainC->Close();
   const String seed = Folder + "seed.dat";
   fs::copy_file(File, seed, fs::copy_options::overwrite_existing);
@@ -193,7 +195,7 @@ TEST_F(OrderHeadCrashTest, AKilledFirstDishLeavesTheHeadWithItsLineOrNothing) {
 TEST_F(OrderHeadCrashTest, AFailedFirstLineTakesTheHeadBack) {
   for (const TOpener& opener : Openers()) {
     SCOPED_TRACE(opener.Name);
-    Exec("create trigger RefuseLines before insert on OrderList begin select raise(abort, 'disk full'); end");
+    RefuseWrites("RefuseLines", "insert", "OrderList", "disk full");
     const int heads = Count("OrderInfo"), links = Count("OrderTable");
     std::unique_ptr<TCustomForm> form(opener.Open(MakeUIf()));
     Boxes().clear();
@@ -203,7 +205,7 @@ TEST_F(OrderHeadCrashTest, AFailedFirstLineTakesTheHeadBack) {
     EXPECT_EQ(Count("OrderTable"), links);
     EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt")) << "the failure reaches the error log";
 
-    Exec("drop trigger RefuseLines");
+    AllowWrites("RefuseLines", "OrderList");
     opener.Add(form.get(), Dish, false);
     EXPECT_EQ(Count("OrderInfo"), heads + 1);
     EXPECT_EQ(Count("OrderTable"), links + 1);
@@ -225,14 +227,14 @@ TEST_F(OrderHeadCrashTest, AFailedLaterLineSaysWhyAndKeepsTheOrder) {
     opener.Add(form.get(), Dish, false);
     const int heads = Count("OrderInfo"), lines = Count("OrderList");
     ASSERT_GT(lines, 0);
-    Exec("create trigger RefuseLines before insert on OrderList begin select raise(abort, 'disk full'); end");
+    RefuseWrites("RefuseLines", "insert", "OrderList", "disk full");
     Boxes().clear();
     opener.Add(form.get(), Dish, true);
     ExpectToldWhy(opener, form.get(), Dish);
     EXPECT_EQ(Count("OrderInfo"), heads);
     EXPECT_EQ(Count("OrderList"), lines);
 
-    Exec("drop trigger RefuseLines");
+    AllowWrites("RefuseLines", "OrderList");
     opener.Add(form.get(), Dish, false);
     EXPECT_EQ(Count("OrderList"), lines + 1);
     form->Hide();

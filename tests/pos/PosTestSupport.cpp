@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "IdleScript.h"
+#include "TestEngine.h"
 #include "../WaitLimit.h"
 #include "skin/SUICheckBox.h"
 #include "UOthCheckOutForm.h"
@@ -317,6 +318,28 @@ void PosTest::ClearFocusedEdit() {
 }
 
 void PosTest::Exec(const String& Sql) { Db->ADOMainC->Execute(Sql); }
+
+void PosTest::RefuseWrites(const String& Name, const String& Event, const String& Table, const String& Message) {
+  if (!TestOnServer()) {
+    Exec("create trigger " + Name + " before " + Event + " on " + Table + " begin select raise(abort, " +
+         SqlQuoted(Message) + "); end");
+    return;
+  }
+  // The server's triggers call a function of their own.
+  Db->ADOMainC->ExecuteNative("create function " + Name + "() returns trigger language plpgsql as $f$ begin " +
+                              "raise exception " + SqlQuoted(Message) + "; end $f$");
+  Db->ADOMainC->ExecuteNative("create trigger " + Name + " before " + Event + " on " + Table +
+                              " for each row execute function " + Name + "()");
+}
+
+void PosTest::AllowWrites(const String& Name, const String& Table) {
+  if (!TestOnServer()) {
+    Exec("drop trigger " + Name);
+    return;
+  }
+  Db->ADOMainC->ExecuteNative("drop trigger " + Name + " on " + Table);
+  Db->ADOMainC->ExecuteNative("drop function " + Name + "()");
+}
 
 String PosTest::NewOneLineOrder(const String& Table, const Currency& Price, TDateTime Opened, int Tables,
                                 int Guests) {

@@ -99,6 +99,11 @@ class PosTest : public CoreTest {
   static void ClearFocusedEdit();
   // Runs a statement on the working database.
   void Exec(const String& Sql);
+  // Makes the store refuse every `Event` ("insert" or "update") on Table
+  // with the error Message, as a full disk or a locked row would, through a
+  // trigger named Name; AllowWrites takes it away again.
+  void RefuseWrites(const String& Name, const String& Event, const String& Table, const String& Message);
+  void AllowWrites(const String& Name, const String& Table);
   // A counter order opened at `Opened` on `Table` (tables and guests as
   // given) with one line of 宫保鸡丁 priced at `Price`; answers its id.
   String NewOneLineOrder(const String& Table, const Currency& Price, TDateTime Opened, int Tables = 1,

@@ -14,11 +14,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
 #include "CrashTestSupport.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "../WaitLimit.h"
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
@@ -93,7 +95,22 @@ String One(TSqliteDatabase& db, const String& sql) {
 
 }  // namespace
 
-class SessionEndTest : public PosTest {};
+class SessionEndTest : public PosTest {
+ protected:
+  // What the program left in its database, read afresh after it ended: the
+  // file as it lies (found whole first), or the server's database through
+  // the data modules the program opens it with.
+  std::function<String(const String&)> Reader(TSqliteDatabase& File) {
+    if (TestOnServer()) {
+      Sys = std::make_unique<THVSysDM>(nullptr);
+      Db = std::make_unique<TDinDB>(nullptr);
+      return [this](const String& Sql) { return Scalar(Sql).AsString(); };
+    }
+    File.Open(Folder + "DataBase/ZTHVKCDB.dat", false);
+    EXPECT_EQ(One(File, "PRAGMA integrity_check"), "ok");
+    return [&File](const String& Sql) { return One(File, Sql); };
+  }
+};
 
 TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
   struct Case {
@@ -131,21 +148,20 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
     ASSERT_NO_FATAL_FAILURE(SignalAndAwaitQuietEnd(pid, c.signal));
 
     TSqliteDatabase db;
-    db.Open(Folder + "DataBase/ZTHVKCDB.dat", false);
-    EXPECT_EQ(One(db, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(One(db, "select count(*) from OrderInfo where OrderID = '" + settled + "' and OrderState = '结账'"), "1");
+    const auto one = Reader(db);
+    EXPECT_EQ(one("select count(*) from OrderInfo where OrderID = '" + settled + "' and OrderState = '结账'"), "1");
     if (!open.empty()) {
-      EXPECT_EQ(One(db, "select count(*) from OrderInfo where OrderID = '" + open + "'"), "0");
-      EXPECT_EQ(One(db, "select count(*) from OrderList where OrderID = '" + open + "'"), "0");
-      EXPECT_EQ(One(db, "select count(*) from OrderTable where OrderID = '" + open + "'"), "0");
-      EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins + 1));
+      EXPECT_EQ(one("select count(*) from OrderInfo where OrderID = '" + open + "'"), "0");
+      EXPECT_EQ(one("select count(*) from OrderList where OrderID = '" + open + "'"), "0");
+      EXPECT_EQ(one("select count(*) from OrderTable where OrderID = '" + open + "'"), "0");
+      EXPECT_EQ(one("select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins + 1));
     }
     // The end of the session's row: neither the question's nor the restart's
     // the data tools ask for.
-    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '会话结束关闭:Quilla%'"),
+    EXPECT_EQ(one("select count(*) from PubSystemLog where Remarks like '会话结束关闭:Quilla%'"),
               IntToStr(ended + 1));
-    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '数据库恢复启动关闭:%'"), IntToStr(quiet));
-    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '关闭:Quilla%'"), IntToStr(asked));
+    EXPECT_EQ(one("select count(*) from PubSystemLog where Remarks like '数据库恢复启动关闭:%'"), IntToStr(quiet));
+    EXPECT_EQ(one("select count(*) from PubSystemLog where Remarks like '关闭:Quilla%'"), IntToStr(asked));
     db.Close();
   }
 }
@@ -176,9 +192,8 @@ TEST_F(SessionEndTest, SignalDuringTheStartEndsTheProgram) {
   // window at least.
   EXPECT_GE(points, 3);
   TSqliteDatabase db;
-  db.Open(Folder + "DataBase/ZTHVKCDB.dat", false);
-  EXPECT_EQ(One(db, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins));
+  const auto one = Reader(db);
+  EXPECT_EQ(one("select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins));
   db.Close();
 }
 

@@ -17,6 +17,7 @@
 #include "EscPosDump.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
 #include "UOrderLineDialogs.h"
@@ -436,7 +437,11 @@ TEST_F(CashierTest, TotalsShownAreThoseOfTheStoredLines) {
     EXPECT_EQ(Main->lbSumTotal->Caption(), CurrToStrF(sum.SumTotal, ffCurrency, 2)) << step;
     EXPECT_EQ(Main->lbMenuNum->Caption(), sum.CountText) << step;
   };
-  EXPECT_TRUE(Main->TotalsKept()) << "a new order has no lines";
+  // The file tells whether anything else wrote the order since the totals
+  // were made; a server shared with other counters does not, and there the
+  // totals are read after every change.
+  const bool keeps = !TestOnServer();
+  EXPECT_EQ(Main->TotalsKept(), keeps) << "a new order has no lines";
   Add("01001");
   expectStored("first dish");
   AddWithQuantity("02006", "2.5");
@@ -446,7 +451,7 @@ TEST_F(CashierTest, TotalsShownAreThoseOfTheStoredLines) {
   Add("TC001");
   expectStored("set menu");
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥77.75");
-  EXPECT_TRUE(Main->TotalsKept()) << "only this window's adds were stored";
+  EXPECT_EQ(Main->TotalsKept(), keeps) << "only this window's adds were stored";
 
   // Another writer's line: a return and a discount of an amount no
   // ten-thousandths hold. The next add reads the totals.
@@ -492,7 +497,7 @@ TEST_F(CashierTest, TotalsShownAreThoseOfTheStoredLines) {
   Main->atStartOrderBase->Execute();
   Pump();
   ASSERT_NE(Main->OrderID(), id);
-  EXPECT_TRUE(Main->TotalsKept());
+  EXPECT_EQ(Main->TotalsKept(), keeps);
   EXPECT_EQ(Main->lbSumTotal->Caption(), CurrToStrF(Currency(), ffCurrency, 2));
   Press('Y');
   Main->LoadHeldOrder(id);
@@ -917,6 +922,7 @@ TEST_F(CashierTest, NumericPadStarOpensAnEmptyRemarkAndStoresWhatWasTyped) {
 // The login finds the orders left open and the held orders, and the held
 // list narrows, through an index: none reads every order of the file.
 TEST_F(CashierTest, TheCounterFindsItsOpenAndHeldOrdersThroughAnIndex) {
+  if (TestOnServer()) GTEST_SKIP() << "the statements and plans read are the file engine's";
   TStatementLog log(Db->ADOMainC);
   Start();
   const String held = Main->OrderID();

@@ -32,6 +32,7 @@
 #include "../WaitLimit.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "UInfoPromptForm.h"
 #include "UInitMainBaseForm.h"
 #include "UKCGLMDMainForm.h"
@@ -209,6 +210,7 @@ TEST_F(MainFormTest, SecondStartShowsTheWarningAndChangesNothing) {
 // that holds the installation's lock still refuses a second start, whatever
 // session folder that start has.
 TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
+  if (TestOnServer()) GTEST_SKIP() << "the start it ends at is the missing database file's";
   if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   TThrowAwayAccount other("qb94f");
   ASSERT_NE(other.Uid, 0u) << "useradd failed";
@@ -373,6 +375,7 @@ TEST_F(MainFormTest, RootRunsNoInstallationAnotherAccountCanChange) {
 // waits for it a few seconds, then says in Chinese which process holds it,
 // and says nothing in the database engine's English.
 TEST_F(MainFormTest, ADatabaseAnotherProgramReadsIsToldAtTheStart) {
+  if (TestOnServer()) GTEST_SKIP() << "another program's read transaction holds the file";
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
   const String file = Folder + "DataBase/ZTHVKCDB.dat";
   SetDM.reset();
@@ -517,6 +520,7 @@ TEST_F(MainFormTest, TheInstallationsLockFileIsTheAccountsAlone) {
 // the database was written, a file that is no database, and one on a disk
 // this user cannot write (as for an install made by another account).
 TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
+  if (TestOnServer()) GTEST_SKIP() << "the database's faults told are the file's";
   const String file = Folder + "DataBase/ZTHVKCDB.dat";
   SetDM.reset();
   Db.reset();
@@ -626,6 +630,7 @@ std::vector<String> NamesBeginning(const String& Folder, const String& Prefix) {
 // restores it, keeps the damaged file beside it under a new name, and the
 // start goes on to the login.
 TEST_F(MainFormTest, ADamagedDatabaseOffersTheNewestSoundBackupAtTheStart) {
+  if (TestOnServer()) GTEST_SKIP() << "the damage and the backups are files";
   const TOwnSessionLock session(Folder);
   const String file = Folder + "DataBase/ZTHVKCDB.dat", backups = Folder + "Backup/";
   const String order = NewOneLineOrder(TableCashier, Currency(12), EncodeDateTime(2031, 3, 5, 8, 12, 40, 0));
@@ -703,6 +708,7 @@ TEST_F(MainFormTest, ADamagedDatabaseOffersTheNewestSoundBackupAtTheStart) {
 // reason a restore gives, the file, and where the backups are looked for
 // (the initial database offered last, said to hold no orders).
 TEST_F(MainFormTest, AnUnsoundDatabaseIsToldWithWhatTheBackupsOffer) {
+  if (TestOnServer()) GTEST_SKIP() << "the unsound database and the backups are files";
   const TOwnSessionLock session(Folder);
   const String file = Folder + "DataBase/ZTHVKCDB.dat", backups = Folder + "Backup/";
   SetDM.reset();
@@ -1154,8 +1160,12 @@ TEST_F(MainFormTest, AFifoBesideTheDatabaseEndsTheStartWithABoxNamingIt) {
   const std::vector<String> sessionLocks = NamesBeginning(Folder + "run", "");
   ASSERT_EQ(sessionLocks.size(), 1u) << testing::PrintToString(sessionLocks);
   const String database = Folder + "DataBase/ZTHVKCDB.dat";
-  for (const String& name : {database + "-journal", database + "-wal", database + "-shm",
-                             Folder + "DataBase/Quilla.lock", Folder + "run/" + sessionLocks[0]}) {
+  // The journal, the log and the log's index are the file engine's alone.
+  std::vector<String> names;
+  if (!TestOnServer()) names = {database + "-journal", database + "-wal", database + "-shm"};
+  names.push_back(Folder + "DataBase/Quilla.lock");
+  names.push_back(Folder + "run/" + sessionLocks[0]);
+  for (const String& name : names) {
     SCOPED_TRACE(name);
     auto fifo = std::make_unique<TPlantedFifo>(name);
     ASSERT_TRUE(fifo->Made);

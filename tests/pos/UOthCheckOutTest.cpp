@@ -551,7 +551,7 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   Exec("update MemberInfo set CurPaySum = 10, ConsumeSum = 100 where MemberCode = '13800001'");
   // A failure after the head is written (here: the member row refuses the
   // update) leaves nothing of the checkout.
-  Exec("create trigger RefuseMember before update on MemberInfo begin select raise(abort, 'member locked'); end");
+  RefuseWrites("RefuseMember", "update", "MemberInfo", "member locked");
   Open(id, &kZhang);
   Press(VK_F5);
   Press('Y');
@@ -576,7 +576,7 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   Db->OpenOrderInfo(TableCashier, id);
 
   // Once the member can be written, OK settles the order once.
-  Exec("drop trigger RefuseMember");
+  AllowWrites("RefuseMember", "MemberInfo");
   Boxes().clear();
   SettleByKeys();
   ASSERT_EQ(Form->ModalResult(), mrOk);
@@ -1266,7 +1266,7 @@ TEST_F(SplitTest, PicturesOfBothDialogs) {
 
 TEST_F(SplitTest, ASplitThatWasNotStoredLeavesASinglePayment) {
   const String id = NewOrder("100.00");
-  Exec("create trigger RefuseMember before update on MemberInfo begin select raise(abort, 'member locked'); end");
+  RefuseWrites("RefuseMember", "update", "MemberInfo", "member locked");
   Open(id, &kZhang);
   Keys("F9 SP 60 TAB STAB STAB STAB SP 50 F5 Y RET");
   RunLoop(20);

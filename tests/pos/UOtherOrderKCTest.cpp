@@ -18,6 +18,7 @@
 #include "../devices/TestPrinterServer.h"
 #include "EscPosDump.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "PrintingNotice.h"
 #include "UDeviceLibraries.h"
 #include "UOrderLineDialogs.h"
@@ -1019,7 +1020,7 @@ TEST_F(TakeAwayTest, TypedCustomerTextsTooLongAreRefusedByName) {
 // A dish the store refuses to write is not added, and the cashier is told
 // why; the order stays as it was.
 TEST_F(TakeAwayTest, AWriteTheStoreRefusesSaysWhy) {
-  Exec("create trigger RefuseLine before insert on OrderList begin select raise(abort, 'line refused'); end");
+  RefuseWrites("RefuseLine", "insert", "OrderList", "line refused");
   OpenNew();
   Form->etMenuID->SetFocus();
   Pump();
@@ -1229,10 +1230,12 @@ TEST_F(TakeAwayTest, NewOrderPassesOverIdsOfTheSameSecond) {
   for (int s = 0; s < 10; ++s) {
     const String id = TDinDB::OrderIDAt(IncSecond(Now(), s));
     taken.push_back(id);
-    Exec("insert into OrderInfo (OrderID, TableName6, OrderState, CustomInfo) values ('" + id + "', '快餐外卖', "
-         "'外卖', '先到的客户')");
-    Exec("insert into OrderList (OrderID, TableName6, MenuID, MenuName, MenuNum, Price) values ('" + id +
-         "', '快餐外卖', 'X', '先到的菜', 1, 1)");
+    // Every column of the rows' keys given, as every counter writes them (a
+    // key column holds no Null).
+    Exec("insert into OrderInfo (AreaID, OrderID, TableName6, OrderState, CustomInfo) values (0, '" + id +
+         "', '快餐外卖', '外卖', '先到的客户')");
+    Exec("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, MenuID, MenuName, MenuNum, "
+         "Price) values (0, '" + id + "', '快餐外卖', '快餐外卖', 1, 'X', '先到的菜', 1, 1)");
   }
   for (int round = 0; round < 2; ++round) {
     OpenNew();
@@ -1634,6 +1637,7 @@ class ToGoListTest : public TakeAwayTest {
 // Every choice of the list finds the take-away orders of its period through
 // an index, not by reading every order of the file.
 TEST_F(ToGoListTest, EveryChoiceOfTheListReadsOnlyItsPeriod) {
+  if (TestOnServer()) GTEST_SKIP() << "the statements and plans read are the file engine's";
   NewCompletedOrder("");
   TStatementLog log(Db->ADOMainC);
   OpenList();
