@@ -69,27 +69,40 @@ bool ParseCardAmount(const String& Text, Currency& Amount) { return ParseTypedMo
 TCardBooking BookCardExchange(const TUIf& UIf, TCardExchange& X, TDateTime Moment) {
   const bool refund = X.Mode == "TK";
   if (X.Amount > MaxCardMoney) return TCardBooking::OutOfRange;
+  const String code = Trim(X.MemberCode);
+  const Currency change = refund ? -X.Amount : X.Amount;
   TTransaction work(UIf.Connection);
+  // The database changes the balance in one statement, with its limits in
+  // the statement, so that a top-up or refund booked meanwhile at another
+  // counter stays and a refund never takes more than the card holds. Only a
+  // member in use and still valid takes money: one stopped since its card
+  // was read is no member to book to. The file keeps money as a binary
+  // fraction, so the limits allow for a ten-thousandth either way.
+  auto book = std::make_unique<TADOQuery>(nullptr);
+  book->SetConnection(UIf.Connection);
+  book->SQL()->SetText("update MemberInfo set StoreMoney = StoreMoney + :Change where MemberCode = :MemberCode and " +
+                       TDinDB::MemberInUseWhere() + " and StoreMoney >= :Least and StoreMoney <= :Most");
+  book->Parameters()->SetParamValues("Change", Variant(change));
+  book->Parameters()->SetParamValues("MemberCode", Variant(code));
+  book->Parameters()->SetParamValues("Least", Variant(-change - Currency::FromRaw(1)));
+  book->Parameters()->SetParamValues("Most", Variant(MaxCardMoney - change + Currency::FromRaw(1)));
+  const bool booked = book->ExecSQL() > 0;
+  // The balance as the statement left it (or, refused, which limit it was).
   auto member = std::make_unique<TADOQuery>(nullptr);
   member->SetConnection(UIf.Connection);
-  // Only a member in use and still valid takes money: one stopped since its
-  // card was read is no member to book to.
-  member->SQL()->SetText("select * from MemberInfo where  MemberCode = " + SqlQuoted(Trim(X.MemberCode)) + " and " +
+  member->SQL()->SetText("select StoreMoney from MemberInfo where  MemberCode = " + SqlQuoted(code) + " and " +
                          TDinDB::MemberInUseWhere());
   member->Open();
   if (member->IsEmpty()) return TCardBooking::NoMember;
-  const Currency before = member->FieldByName("StoreMoney")->AsCurrency();
-  if (refund && before < X.Amount) return TCardBooking::OverBalance;
-  const Currency after = refund ? before - X.Amount : before + X.Amount;
-  if (after > MaxCardMoney) return TCardBooking::OutOfRange;
-  member->Edit();
-  member->FieldByName("StoreMoney")->SetAsCurrency(after);
-  member->Post();
+  const Currency balance = member->FieldByName("StoreMoney")->AsCurrency();
   member->Close();
+  if (!booked) return refund && balance < X.Amount ? TCardBooking::OverBalance : TCardBooking::OutOfRange;
 
-  X.BalanceBefore = before;
-  X.BalanceAfter = after;
-  X.OrderID = X.Mode + FormatDateTime("yyMMddhhmmss", Moment);
+  X.BalanceBefore = balance - change;
+  X.BalanceAfter = balance;
+  // The counter's number keeps the slips of counters booking in the same
+  // second apart.
+  X.OrderID = X.Mode + FormatDateTime("yyMMddhhmmss", Moment) + CounterNumber();
   X.ExchangeTime = FormatDateTime("yyyy-MM-dd hh:mm:ss", Moment);
   const String amountText = Money(X.Amount);
   WriteOperationLog(UIf, X.MemberCode + (refund ? kRefundDone : kTopUpDone) + amountText);

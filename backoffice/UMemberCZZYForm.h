@@ -20,7 +20,7 @@ struct TCardExchange {
   // Set by the booking.
   Currency BalanceBefore;
   Currency BalanceAfter;
-  String OrderID;       // mode + "yyMMddhhmmss"
+  String OrderID;       // mode + "yyMMddhhmmss" + the counter's number
   String ExchangeTime;  // "yyyy-MM-dd hh:mm:ss"
 };
 
@@ -37,8 +37,8 @@ inline constexpr Currency MaxCardMoney = MaxExactMoney;
 bool ParseCardAmount(const String& Text, Currency& Amount);
 
 // Books the exchange on `UIf`'s connection at `Moment`: the member's stored
-// balance (read inside the unit of work, not as shown), the two log rows
-// and the MemberRec row go on file together or not at all. A refund beyond
+// balance (changed by the database, not from the balance shown), the two
+// log rows and the MemberRec row go on file together or not at all. A refund beyond
 // the stored balance and a balance beyond MaxCardMoney book nothing.
 TCardBooking BookCardExchange(const TUIf& UIf, TCardExchange& Exchange, TDateTime Moment);
 

@@ -89,6 +89,7 @@ constexpr int kListedSexes = 2;
 
 const char* const kNoOrder = "--";
 const char* const kDeleteQuestion = "删除之后将不能恢复，真的要删除！";
+const char* const kRefundFirst = "当前会员可用金额大于0元，\r\n必须进行退款操作后,\r\n才能删除当前会员信息！";
 const char* const kMemberList = "Select * from MemberInfo where MemberCode <>'--------'";
 const char* const kLevelList = "Select * from MemInfoType where MemTypeID <> '-1' order by MemTypeID";
 const char* const kReaderModels[] = {"ZTD100", "ZTD101", "ZTD102", "ZTD103", "ZTD104"};
@@ -355,10 +356,18 @@ void TMemberMainForm::atDeleteMemberInfoExecute(TObject*) {
     return;
   }
   if (members->FieldByName("StoreMoney")->AsCurrency() > Currency()) {
-    Tell("当前会员可用金额大于0元，\r\n必须进行退款操作后,\r\n才能删除当前会员信息！");
+    Tell(kRefundFirst);
     return;
   }
-  if (Ask(kDeleteQuestion)) members->Delete();
+  if (!Ask(kDeleteQuestion)) return;
+  // The balance as stored decides, not as listed: a member topped up at a
+  // counter since the list was read keeps the card and its money. (Half a
+  // ten-thousandth allows for the file's binary fractions.)
+  const bool deleted = DinDB->ADOMainC->Execute("delete from MemberInfo where AutoID = " +
+                                                 IntToStr(members->FieldByName("AutoID")->AsInteger()) +
+                                                 " and StoreMoney < 0.00005") > 0;
+  Reopen(members, kMemberList);
+  if (!deleted) Tell(kRefundFirst);
 }
 
 // ---------------------------------------------------------------------------

@@ -272,7 +272,21 @@ void TDinDB::Reopen(TADOQuery* DataSet, const String& Sql, TBoundValues Values) 
 // ---------------------------------------------------------------------------
 // The order store.
 
-String TDinDB::OrderIDAt(TDateTime Moment) { return OrderIDPrefix + FormatDateTime(OrderIDTimeFormat, Moment); }
+const char* const OrderChangedElsewhereText = "此单已在其他收银台结账或改动，本次结账没有完成！";
+
+String CounterNumber() {
+  // Two digits: "1" is counter 01; anything else (blank, letters, three
+  // digits) is the default counter, as an options file without the key is.
+  String number = HVSysDM ? Trim(HVSysDM->HVOption.FrontID) : String();
+  const bool digits = !number.empty() && number.size() <= 2 &&
+                      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return "01";
+  return number.size() == 1 ? "0" + number : number;
+}
+
+String TDinDB::OrderIDAt(TDateTime Moment) {
+  return OrderIDPrefix + FormatDateTime(OrderIDTimeFormat, Moment) + CounterNumber();
+}
 
 bool TDinDB::DeleteOrder(const String& OrderID) {
   // One unit of work: a head without its lines, or lines without their head,
@@ -441,11 +455,12 @@ bool TDinDB::ExpandSetMenu(const String& TableName, const String& OrderID, const
 
 bool TDinDB::NewOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice,
                           const Currency& SumTotal, int Tables, const String& OrderState, const String& Remark,
-                          int Guests, int MasterAddress, int SlaveAddress, const String& EMPID, TDateTime Moment) {
-  const String orderId = OrderIDAt(Moment);
+                          int Guests, int MasterAddress, int SlaveAddress, const String& EMPID, TDateTime& Moment) {
+  // A stored head of the id (an order of this counter's opened in the same
+  // second) is never replaced: the new order takes the next free second.
+  const String orderId = FreeOrderIDOn(ADOMainC, Moment);
   TADOQuery* head = asOthOrderInfo;
   Reopen(head, "select * from OrderInfo where OrderID=" + SqlQuoted(orderId));
-  if (!head->IsEmpty()) head->Delete();
   String empName;
   GetEmpName(EMPID, empName);
   auto f = [head](const char* name) { return head->FieldByName(name); };
@@ -711,6 +726,17 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   // The settled head and the member's points go on file together.
   TTransaction work(ADOMainC);
   TADOQuery* head = asOthOrderInfo;
+  // The order is settled only from the state it had when it was read: one
+  // settled, held or voided meanwhile (at another counter) is not settled a
+  // second time. The statement also holds the head until the unit ends.
+  std::unique_ptr<TADOQuery> claim(TempQuery(
+      "update OrderInfo set OrderState = :NewState where OrderID = :OrderID and TableName6 = :TableName6 and "
+      "OrderState = :ReadState",
+      {{"NewState", Variant(c.OrderState)},
+       {"OrderID", Variant(head->FieldByName("OrderID")->AsString())},
+       {"TableName6", Variant(head->FieldByName("TableName6")->AsString())},
+       {"ReadState", Variant(head->FieldByName("OrderState")->AsString())}}));
+  if (claim->ExecSQL() != 1) throw Exception(OrderChangedElsewhereText);
   WriteCheckoutHead(head, c, true);
 
   if (c.IsMemberOrder && SysConfigure.MemberPaySum && c.OrderState == OrderStatePaid) {
@@ -734,18 +760,17 @@ bool TDinDB::MemberUsable(const String& MemberCode) {
 }
 
 bool TDinDB::AddMemberPoints(const TMemberSum& MemberSum) {
-  // A member stopped, expired or deleted since the order was taken earns
-  // nothing, whichever window settles it.
-  if (!MemberUsable(MemberSum.MemberCode)) return false;
-  std::unique_ptr<TADOQuery> q(
-      TempQuery(" Select * from MemberInfo Where  MemberCode = " + SqlQuoted(MemberSum.MemberCode)));
-  q->Open();
-  if (q->RecordCount() != 1) return false;
-  q->Edit();
-  q->FieldByName("CurPaySum")->SetAsInteger(q->FieldByName("CurPaySum")->AsInteger() + MemberSum.Points);
-  q->FieldByName("ConsumeSum")->SetAsCurrency(q->FieldByName("ConsumeSum")->AsCurrency() + MemberSum.PaidUpM);
-  q->Post();
-  return true;
+  // Added by the database in one statement, so that points and consumption
+  // booked meanwhile by another counter stay. A member stopped, expired or
+  // deleted since the order was taken earns nothing, whichever window
+  // settles it.
+  std::unique_ptr<TADOQuery> q(TempQuery(
+      "update MemberInfo set CurPaySum = CurPaySum + :Points, ConsumeSum = ConsumeSum + :PaidUpM "
+      "where MemberCode = :MemberCode and " + MemberInUseWhere(),
+      {{"Points", Variant(MemberSum.Points)},
+       {"PaidUpM", Variant(MemberSum.PaidUpM)},
+       {"MemberCode", Variant(MemberSum.MemberCode)}}));
+  return q->ExecSQL() == 1;
 }
 
 void TDinDB::RefreshHeldOrders() {

@@ -128,7 +128,10 @@ class TDinDB : public TDataModule {
   void SetCookroomPrinterInfo(const TPrinterInfo& Value) { CookroomPrinterInfo = Value; }
 
   // --- the order store --------------------------------------------------------
-  // The id of an order opened at `Moment`: "KC" + "yyMMddHHmmss".
+  // The id of an order opened at `Moment` at this counter: "KC" +
+  // "yyMMddHHmmss" + the counter's number (CounterNumber), 16 characters.
+  // Counters taking orders in the same second take different ids, and the
+  // ids still sort by time.
   static String OrderIDAt(TDateTime Moment);
   bool DeleteOrder(const String& OrderID);
   // Deletes the current line of asOthOrderListFind, with its set-menu parts.
@@ -145,9 +148,12 @@ class TDinDB : public TDataModule {
   // the current-order datasets drop what they were writing, the order's
   // lines are read again and the failure goes on.
   void StoreOrderWrites(const String& TableName, const String& OrderID, const std::function<void()>& Writes);
+  // Stores a new order's head with the id of `Moment` (OrderIDAt). A head
+  // stored with that id already is left as it is: `Moment` moves on a
+  // second at a time to the first free id.
   bool NewOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice, const Currency& SumTotal,
                     int Tables, const String& OrderState, const String& Remark, int Guests, int MasterAddress,
-                    int SlaveAddress, const String& EMPID, TDateTime Moment);
+                    int SlaveAddress, const String& EMPID, TDateTime& Moment);
   bool NewOrderTable(const String& TableName, int SequenceID, const String& SubTableName, const String& OrderID);
   // The operator's name, or the id itself when there is no such operator.
   String GetEmpName(const String& EMPID, String& EMPName);
@@ -280,9 +286,17 @@ class TKeptOrderSum {
   Currency FLines;
   Currency FCount;
 };
+// This counter's number, FrontID of the options file as two digits ("01"
+// when the file has none): part of the ids and slip numbers it makes.
+String CounterNumber();
+
+// Why a checkout was not stored: the order was settled, held or voided at
+// another counter since it was read.
+extern const char* const OrderChangedElsewhereText;
+
 // The id of a new order opened at `Moment` (see TDinDB::OrderIDAt). Ids are
 // stamped to the second, so a second order opened within the second of a
-// stored one would take its id and replace its head: while the id is stored
+// stored one would take its id: while the id is stored
 // already, or is `Current` (the order on screen), the moment moves on by a
 // second. `Moment` is left at the moment of the answered id.
 String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current = String());

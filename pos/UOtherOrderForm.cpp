@@ -45,9 +45,13 @@ void TOtherOrderForm::StoreMenu() {
   // the store refuses is undone and the cashier is told why.
   const bool stored = WriteOrTellNotBooked(Caption(), [&] {
     DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
-      if (!DinDB->HasOrderLines())
+      if (!DinDB->HasOrderLines()) {
+        // The id stays the one shown unless a head of it was stored since.
         DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0, 0,
                             FUIf.EMPID, FMoment);
+        FOrderID = TDinDB::OrderIDAt(FMoment);
+        etOrderID->SetText(FOrderID);
+      }
       DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
     });
   });

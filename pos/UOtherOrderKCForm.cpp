@@ -620,10 +620,16 @@ void TOtherOrderKCForm::StoreMenu() {
 
 bool TOtherOrderKCForm::InsertToGoOrderInfo() {
   if (!TextsFit()) return false;
-  const String id = TDinDB::OrderIDAt(FMoment);
+  // A head of the id stored since it was shown (this counter's own, opened
+  // in the same second) is left as it is: the order takes the next free
+  // second's id, and the window shows it.
+  const String id = FreeOrderIDOn(DinDB->ADOMainC, FMoment);
+  if (id != FOrderID) {
+    FOrderID = id;
+    etOrderID->SetText(FOrderID);
+  }
   TADOQuery* h = DinDB->asOthOrderInfo;
   Reopen(h, "select * from OrderInfo where OrderID=" + SqlQuoted(id));
-  if (!h->IsEmpty()) h->Delete();
   TDataSet* m = DinDB->asMemberInfo;
   const Currency discount = MemberDiscount();
   h->Insert();

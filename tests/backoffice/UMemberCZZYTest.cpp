@@ -115,7 +115,8 @@ TEST_F(MemberCardTest, TopUpBooksOnceWithItsRowLogAndSlip) {
   EXPECT_EQ(rec->FieldByName("COEMPName")->AsString(), "超级用户");
   EXPECT_EQ(rec->FieldByName("SysID")->AsInteger(), 7);
   const String id = rec->FieldByName("OrderID")->AsString();
-  EXPECT_EQ(id.size(), 14u);
+  EXPECT_EQ(id.size(), 16u);
+  EXPECT_EQ(id.substr(14), "01") << "the counter's number, the default of the options file";
   EXPECT_EQ(id.substr(0, 2), "CZ");
   EXPECT_EQ(id, Form->OrderID());
   EXPECT_EQ(rec->FieldByName("ExchangeDateTime")->AsString(), rec->FieldByName("ChalkItUpDateTime")->AsString());

@@ -32,7 +32,7 @@ class OrderStoreTest : public CoreTest {
  protected:
   // Opens a new counter order at a fixed moment; answers its id.
   String NewOrder(int second = 0, const Currency& lowPrice = Currency()) {
-    const TDateTime at = EncodeDateTime(2026, 3, 14, 12, 30, second, 0);
+    TDateTime at = EncodeDateTime(2026, 3, 14, 12, 30, second, 0);
     EXPECT_TRUE(Db->NewOrderInfo(Table, 0, lowPrice, Currency(), 1, OrderStateOpen, "", 2, 0, 0, "Admin", at));
     return TDinDB::OrderIDAt(at);
   }
@@ -61,7 +61,7 @@ class OrderStoreTest : public CoreTest {
 
 TEST_F(OrderStoreTest, NewOrderWritesHeadAndTableLink) {
   const String order = NewOrder();
-  EXPECT_EQ(order, "KC260314123000");
+  EXPECT_EQ(order, "KC26031412300001");
   auto head = Query("select * from OrderInfo where OrderID = '" + order + "'");
   ASSERT_EQ(head->RecordCount(), 1);
   EXPECT_EQ(head->FieldByName("EMPName")->AsString(), "超级用户");
@@ -498,10 +498,10 @@ TEST_F(OrderStoreTest, FreeOrderIdSkipsStoredIdsAndTheCurrentOne) {
     String Expected;
     int Seconds;  // how far the moment moved
   } cases[] = {
-      {at, "", "KC260314123002", 2},
-      {IncSecond(at, 2), "", "KC260314123002", 0},
-      {IncSecond(at, 2), "KC260314123002", "KC260314123004", 2},
-      {IncSecond(at, 4), "KC260314123000", "KC260314123004", 0},
+      {at, "", "KC26031412300201", 2},
+      {IncSecond(at, 2), "", "KC26031412300201", 0},
+      {IncSecond(at, 2), "KC26031412300201", "KC26031412300401", 2},
+      {IncSecond(at, 4), "KC26031412300001", "KC26031412300401", 0},
   };
   for (const Case& c : cases) {
     TDateTime moment = c.From;

@@ -127,7 +127,7 @@ TEST_F(ModulesTest, ReloadedPrinterPortTakesTheNextReceipt) {
   std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini") << "[Ports]\nUSB=file:../usb.bin\nCOM1=file:../com1.bin\n";
   TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
 
-  const TDateTime at = EncodeDateTime(2026, 3, 14, 12, 0, 0, 0);
+  TDateTime at = EncodeDateTime(2026, 3, 14, 12, 0, 0, 0);
   Db->NewOrderInfo("快餐收银", 0, Currency(), Currency(), 1, OrderStateOpen, "", 1, 0, 0, "Admin", at);
   TOrderMenuXHV dish;
   dish.TypeID = 1;

@@ -234,7 +234,8 @@ class CashierTest : public PosTest {
 TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
   Start();
   const String id = Main->OrderID();
-  ASSERT_EQ(id.size(), 14u);
+  ASSERT_EQ(id.size(), 16u);
+  EXPECT_EQ(id.substr(14), "01") << "the counter's number, the default of the options file";
   EXPECT_EQ(Main->lbOrderID->Caption(), id);
   EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "a new order stores nothing";
 
@@ -2289,9 +2290,9 @@ TEST_F(CashierTest, OrdersLeftOpenByAKilledProgramAreHeldAtTheNextStart) {
   const String bar = NewOneLineOrder("快餐吧台", StrToCurr("7.00"), EncodeDateTime(2026, 12, 13, 11, 10, 0, 0));
   const String settled = NewOneLineOrder(TableCashier, StrToCurr("5.00"), EncodeDateTime(2026, 12, 13, 11, 15, 0, 0));
   Exec("update OrderInfo set OrderState = '结账' where OrderID = " + SqlQuoted(settled));
-  Db->NewOrderInfo(TableCashier, 0, Currency(), Currency(), 1, OrderStateOpen, "", 0, 0, 0, "Admin",
-                   EncodeDateTime(2026, 12, 13, 11, 20, 0, 0));
-  const String headOnly = TDinDB::OrderIDAt(EncodeDateTime(2026, 12, 13, 11, 20, 0, 0));
+  TDateTime headOnlyOpened = EncodeDateTime(2026, 12, 13, 11, 20, 0, 0);
+  Db->NewOrderInfo(TableCashier, 0, Currency(), Currency(), 1, OrderStateOpen, "", 0, 0, 0, "Admin", headOnlyOpened);
+  const String headOnly = TDinDB::OrderIDAt(headOnlyOpened);
   // Opened by another operator than the one who logs in next.
   Exec("update OrderInfo set EMPID = 'C09', EMPName = '收银甲' where OrderID = " + SqlQuoted(leftToo));
 

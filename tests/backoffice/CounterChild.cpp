@@ -1,0 +1,187 @@
+// One counter of a shop for the several-counters test: opens the data
+// modules on its program folder (its options file names the shop's server
+// database and the counter's number) and works as the cashier's and the
+// top-up windows do, through the same functions.
+//
+// Amounts are given in fen.
+//   counter_child <program folder> card <member> <rounds> <dish price> <top-up> <refund>
+//     each round: an order of one dish at <dish price> settled as the
+//     member's (points and consumption), a top-up and a refund of the card
+//   counter_child <program folder> refund <member> <amount>
+//     one refund of the card
+//   counter_child <program folder> orders <count> <yyyyMMddHHmmss>
+//     <count> orders of one dish each, all opened at the moment given, each
+//     id as the cashier window makes it
+//
+// Writes "ready" once the modules are open, then waits for a line on its
+// standard input before it works (so that the counters start together).
+// At the end it writes one line of results: "booked <top-ups> <refunds>
+// <settled> <refused>" for card and refund, the ids (one per line) and
+// "end" for orders. A failure writes "error <reason>" and ends with 1.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "UDinDB.h"
+#include "UHVSysDM.h"
+#include "UMemberCZZYForm.h"
+#include "UPublicFunc.h"
+#include "USysSetDM.h"
+#include "WaitLimit.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+const String Table = "快餐收银";
+
+void Say(const String& Line) {
+  std::fputs((Line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// The test's word to start, within the wait limit.
+bool WaitForStart() {
+  if (!ReadableWithinLimit(STDIN_FILENO)) return false;
+  char c = 0;
+  return ::read(STDIN_FILENO, &c, 1) == 1;
+}
+
+class TCounter {
+ public:
+  TCounter() {
+    FSys = std::make_unique<THVSysDM>(nullptr);
+    FDb = std::make_unique<TDinDB>(nullptr);
+    FSet = std::make_unique<TSysSetDM>(nullptr);
+    // Points as the shop's settings may give them: one per two yuan.
+    FDb->SysConfigure.MemberPaySum = true;
+    FDb->SysConfigure.PaySumCoef = 2;
+    FUIf.Connection = FDb->ADOMainC;
+    FUIf.SysID = 7;
+    FUIf.EMPID = "Admin";
+    FUIf.EMPName = "超级用户";
+  }
+
+  // A new order of one dish, its head and line stored together as the
+  // cashier's first dish stores them; answers its id.
+  String TakeOrder(TDateTime Moment, const Currency& Price) {
+    String id = FreeOrderIDOn(FDb->ADOMainC, Moment);
+    TOrderMenuXHV m;
+    m.TableName = Table;
+    m.EMPID = "Admin";
+    m.EMPName = "超级用户";
+    m.TypeID = 1;
+    m.TypeName = "盖浇饭";
+    m.MenuID = "01001";
+    m.MenuName = "鱼香肉丝盖饭";
+    m.MenuNum = 1;
+    m.Price = Price;
+    m.MenuUnit = "份";
+    m.MenuState = "即起";
+    FDb->StoreOrderWrites(Table, id, [&] {
+      FDb->NewOrderInfo(Table, 0, Currency(), Currency(), 1, OrderStateOpen, "", 1, 0, 0, "Admin", Moment);
+      id = TDinDB::OrderIDAt(Moment);
+      FDb->AddOrderLine(Table, id, m, Table);
+    });
+    return id;
+  }
+
+  // Settles the order as the member's, paid in cash.
+  bool SettleForMember(const String& OrderID, const String& Member) {
+    TSumOrderXHV sum;
+    FDb->SumOrder(Table, OrderID, sum);
+    if (!FDb->OpenOrderInfo(Table, OrderID)) return false;
+    TOrderCheckOutXHV c;
+    c.TableName6 = Table;
+    c.OrderID = OrderID;
+    c.OrderState = OrderStatePaid;
+    c.SumTotal = c.AR = c.PaidUpM = c.CusPayment = sum.SumTotal;
+    c.COEMPID = "Admin";
+    c.COEMPName = "超级用户";
+    c.IsMemberOrder = true;
+    c.MemberCode = Member;
+    c.MemberName = Member;
+    c.MemberDiscount = Currency(1.0);
+    c.AllDiscount = Currency(1.0);
+    return FDb->WriteCheckout(c);
+  }
+
+  TCardBooking Book(const String& Member, bool Refund, const Currency& Amount) {
+    TCardExchange x;
+    x.MemberCode = Member;
+    x.MemberName = Member;
+    x.ExchangeType = Refund ? "退款" : "充值";
+    x.Mode = Refund ? "TK" : "CZ";
+    x.Amount = Amount;
+    return BookCardExchange(FUIf, x, Now());
+  }
+
+ private:
+  std::unique_ptr<THVSysDM> FSys;
+  std::unique_ptr<TDinDB> FDb;
+  std::unique_ptr<TSysSetDM> FSet;
+  TUIf FUIf;
+};
+
+// An amount given in fen.
+Currency Money(const char* Fen) { return Currency::FromRaw(100 * std::atoll(Fen)); }
+
+// A moment given as yyyyMMddHHmmss.
+TDateTime MomentOf(const std::string& Text) {
+  auto part = [&Text](std::size_t At, std::size_t Size) {
+    return static_cast<WORD>(std::atoi(Text.substr(At, Size).c_str()));
+  };
+  return EncodeDateTime(part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2), part(12, 2), 0);
+}
+
+int Work(int argc, char** argv) {
+  const String mode = argc > 2 ? argv[2] : "";
+  TCounter counter;
+  Say("ready");
+  if (!WaitForStart()) throw Exception("no word to start");
+  if (mode == "card" && argc == 8) {
+    const String member = argv[3];
+    const int rounds = std::atoi(argv[4]);
+    int topUps = 0, refunds = 0, settled = 0, refused = 0;
+    for (int n = 0; n < rounds; ++n) {
+      settled += counter.SettleForMember(counter.TakeOrder(Now(), Money(argv[5])), member);
+      const TCardBooking up = counter.Book(member, false, Money(argv[6]));
+      topUps += up == TCardBooking::Booked;
+      const TCardBooking down = counter.Book(member, true, Money(argv[7]));
+      refunds += down == TCardBooking::Booked;
+      refused += (up != TCardBooking::Booked) + (down != TCardBooking::Booked);
+    }
+    Say("booked " + IntToStr(topUps) + " " + IntToStr(refunds) + " " + IntToStr(settled) + " " + IntToStr(refused));
+    return 0;
+  }
+  if (mode == "refund" && argc == 5) {
+    const bool booked = counter.Book(argv[3], true, Money(argv[4])) == TCardBooking::Booked;
+    Say(String("booked 0 ") + (booked ? "1" : "0") + " 0 " + (booked ? "0" : "1"));
+    return 0;
+  }
+  if (mode == "orders" && argc == 5) {
+    const TDateTime at = MomentOf(argv[4]);
+    for (int n = std::atoi(argv[3]); n > 0; --n) Say(counter.TakeOrder(at, Money("1800")));
+    Say("end");
+    return 0;
+  }
+  throw Exception("usage: counter_child <program folder> card|refund|orders ...");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  try {
+    SetProgramFolder(argv[1]);
+    return Work(argc, argv);
+  } catch (const std::exception& e) {
+    Say(String("error ") + e.what());
+    return 1;
+  }
+}
