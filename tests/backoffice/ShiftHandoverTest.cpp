@@ -81,6 +81,7 @@ class ShiftHandoverTest : public PosTest {
             const char* total = "0") {
     auto q = Query("select * from OrderInfo where 1 = 0");
     q->Insert();
+    q->FieldByName("AreaID")->SetAsInteger(0);  // a part of the key, as the counter stores it
     q->FieldByName("OrderID")->SetAsString(id);
     q->FieldByName("TableName6")->SetAsString(TableCashier);
     q->FieldByName("OrderState")->SetAsString(state);
