@@ -242,6 +242,7 @@ TEST_F(ShiftHandoverTest, TheHandoverReadsOnlyWhatItCountsAndBooks) {
   HandOver(NextPassword());
   ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+  if (!log.Traced()) return;  // the reads checked are the file engine's
   EXPECT_GE(log.Reading("OrderInfo").size(), 2u);
   EXPECT_GE(log.Reading("MemberRec").size(), 5u);
   EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
