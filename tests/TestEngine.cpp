@@ -144,3 +144,21 @@ void WriteServerOptions(const String& folder, const String& db) {
   options.UpdateFile();
   if (chmod(file.c_str(), 0600) != 0) throw Exception("cannot restrict " + file.string());
 }
+
+TestWriteFault ReadOnlyFault() {
+  if (TestOnServer()) return {"SET default_transaction_read_only = on", "SET default_transaction_read_only = off"};
+  return {"PRAGMA query_only = 1", "PRAGMA query_only = 0"};
+}
+
+TestWriteFault DiskFault(const String& name, const String& event, const String& table, bool diskFull) {
+  const String on = " before " + event + " on " + table;
+  if (TestOnServer()) {
+    // The server's own codes for the two, which its engine reads.
+    const String code = diskFull ? "disk_full" : "io_error";
+    return {"create function " + name + "_raise() returns trigger language plpgsql as 'begin raise exception using errcode = ''" +
+                code + "''; end'; create trigger " + name + on + " for each row execute function " + name + "_raise()",
+            "drop trigger " + name + " on " + table + "; drop function " + name + "_raise()"};
+  }
+  const String reason = diskFull ? "database or disk is full" : "disk I/O error";
+  return {"create trigger " + name + on + " begin select raise(abort, '" + reason + "'); end", "drop trigger " + name};
+}

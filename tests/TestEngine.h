@@ -29,3 +29,18 @@ String TestConnectionString(const String& db);
 // and leaves the file readable by its owner alone, as a file holding a
 // password must be.
 void WriteServerOptions(const String& folder, const String& db);
+
+// A refusal of writes put into a test's database, and what takes it away
+// again, both in the engine's own dialect (run them untranslated, with
+// TADOConnection::ExecuteNative): for the tests of what the program says
+// when the database refuses a write.
+struct TestWriteFault {
+  String Put;
+  String Take;
+};
+// The database takes no writes at all.
+TestWriteFault ReadOnlyFault();
+// Every `event` ("insert", "update" ...) on `table` is refused as a full disk
+// (diskFull) or a disk read or write error refuses it; `name` names the
+// fault in the database.
+TestWriteFault DiskFault(const String& name, const String& event, const String& table, bool diskFull);

@@ -756,6 +756,20 @@ void TPgDatabase::Failed(PGresult* r) {
       }
     }
   }
+  // A server that takes no writes, a full disk and a disk read or write
+  // error carry the file's words beside the server's own, by their code,
+  // so that the program names them to the cashier whatever the server's
+  // language.
+  static const struct {
+    const char* State;
+    const char* FileWords;
+  } writeRefusals[] = {
+      {"25006", "attempt to write a readonly database"},
+      {"53100", "database or disk is full"},
+      {"58030", "disk I/O error"},
+  };
+  for (const auto& w : writeRefusals)
+    if (state && String(state) == w.State) text = String(w.FileWords) + " (" + msg + ")";
   PQclear(r);
   throw EDatabaseError(text);
 }

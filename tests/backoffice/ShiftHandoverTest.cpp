@@ -16,6 +16,7 @@
 #include "../PrintServer.h"
 #include "print/Printers.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "StatementPlans.h"
 #include "report/ReportPreview.h"
 #include "UOthCheckOutForm.h"
@@ -80,6 +81,7 @@ class ShiftHandoverTest : public PosTest {
             const char* total = "0") {
     auto q = Query("select * from OrderInfo where 1 = 0");
     q->Insert();
+    q->FieldByName("AreaID")->SetAsInteger(0);  // a part of the key, as the counter stores it
     q->FieldByName("OrderID")->SetAsString(id);
     q->FieldByName("TableName6")->SetAsString(TableCashier);
     q->FieldByName("OrderState")->SetAsString(state);
@@ -240,6 +242,7 @@ TEST_F(ShiftHandoverTest, TheHandoverReadsOnlyWhatItCountsAndBooks) {
   HandOver(NextPassword());
   ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+  if (!log.Traced()) return;  // the reads checked are the file engine's
   EXPECT_GE(log.Reading("OrderInfo").size(), 2u);
   EXPECT_GE(log.Reading("MemberRec").size(), 5u);
   EXPECT_EQ(log.Scans("OrderInfo"), std::vector<String>{});
@@ -519,13 +522,13 @@ TEST_F(ShiftHandoverTest, AmountsHaveAtMostTwoDecimals) {
 TEST_F(ShiftHandoverTest, AHandoverThatCannotBookTheTopUpsStoresNothing) {
   MemberRec("充值", "50");
   Open();
-  Db->ADOMainC->Engine()->Execute(
-      "create trigger refuse_booking before update on MemberRec begin select raise(abort, 'disk I/O error'); end");
+  const TestWriteFault fault = DiskFault("refuse_booking", "update", "MemberRec", false);
+  Db->ADOMainC->ExecuteNative(fault.Put);
   EXPECT_ANY_THROW(Form->CompleteHandover());
   EXPECT_EQ(Count("ShiftInfo"), 0);
   EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 1);
   EXPECT_EQ(Db->asShiftInfo->State(), dsInsert);
-  Db->ADOMainC->Engine()->Execute("drop trigger refuse_booking");
+  Db->ADOMainC->ExecuteNative(fault.Take);
   HandOver(NextPassword());
   ASSERT_EQ(Form->ModalResult(), mrOk);
   EXPECT_EQ(Count("ShiftInfo"), 1);
@@ -538,24 +541,15 @@ TEST_F(ShiftHandoverTest, AHandoverThatCannotBookTheTopUpsStoresNothing) {
 // stores nothing and says so; the window stays open, and F5 hands over
 // once the database takes writes again.
 TEST_F(ShiftHandoverTest, AHandoverTheDatabaseRefusesSaysNothingWasBooked) {
-  struct Case {
-    const char* fault;
-    const char* mend;
-  };
-  const Case cases[] = {
-      {"PRAGMA query_only = 1", "PRAGMA query_only = 0"},
-      {"create trigger full_disk before update on MemberRec begin select raise(abort, 'database or disk is full'); "
-       "end",
-       "drop trigger full_disk"},
-  };
+  const TestWriteFault cases[] = {ReadOnlyFault(), DiskFault("full_disk", "update", "MemberRec", true)};
   MemberRec("充值", "50");
   Open();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
+  for (const TestWriteFault& c : cases) {
+    SCOPED_TRACE(c.Put);
     Boxes().clear();
-    Exec(c.fault);
+    Db->ADOMainC->ExecuteNative(c.Put);
     HandOver(NextPassword());
-    Exec(c.mend);
+    Db->ADOMainC->ExecuteNative(c.Take);
     ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
     EXPECT_EQ(Boxes()[0].Caption, "警告");
     EXPECT_EQ(Boxes()[0].Text.rfind(NotBookedText, 0), 0u) << Boxes()[0].Text;

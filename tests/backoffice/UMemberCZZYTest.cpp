@@ -14,6 +14,7 @@
 #include "../devices/TestPrinterServer.h"
 #include "FullDisk.h"
 #include "MemberTestSupport.h"
+#include "TestEngine.h"
 #include "PrintingNotice.h"
 #include "UCardReader.h"
 #include "UMemberCZZYForm.h"
@@ -585,27 +586,24 @@ TEST_F(MemberCardTest, FailedBookingLeavesAllAsItWas) {
 TEST_F(MemberCardTest, ABookingTheDatabaseRefusesSaysNothingWasBooked) {
   struct Case {
     bool refund;
-    const char* fault;
-    const char* mend;
+    TestWriteFault fault;
     const char* reason;   // in the warning
     const char* balance;  // after the second F5
   };
   const Case cases[] = {
-      {false, "PRAGMA query_only = 1", "PRAGMA query_only = 0", "数据库为只读", "55.5"},
-      {true,
-       "create trigger full_disk before insert on MemberRec begin select raise(abort, 'database or disk is full'); end",
-       "drop trigger full_disk", "磁盘空间不足", "35.5"},
+      {false, ReadOnlyFault(), "数据库为只读", "55.5"},
+      {true, DiskFault("full_disk", "insert", "MemberRec", true), "磁盘空间不足", "35.5"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
+    SCOPED_TRACE(c.fault.Put);
     Open(c.refund);
     ReadCard();
     const Currency before = StoreMoney(kCard);
     const int recs = Recs(), logs = Count("PubSystemLog");
     std::filesystem::remove(Folder + "PrinterUSB.bin");
-    Exec(c.fault);
+    Db->ADOMainC->ExecuteNative(c.fault.Put);
     Book("20");
-    Exec(c.mend);
+    Db->ADOMainC->ExecuteNative(c.fault.Take);
     ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
     EXPECT_EQ(Boxes()[0].Caption, "警告");
     EXPECT_EQ(Boxes()[0].Text.rfind(String(NotBookedText) + c.reason, 0), 0u) << Boxes()[0].Text;
@@ -627,6 +625,7 @@ TEST_F(MemberCardTest, ABookingTheDatabaseRefusesSaysNothingWasBooked) {
 // A top-up on a disk that fills up: the database's folder on a disk with
 // room for its files and not for the journal of a booking.
 TEST_F(MemberCardTest, ATopUpOnAFullDiskSaysNothingWasBooked) {
+  if (TestOnServer()) GTEST_SKIP() << "the database is on the server, not in the program's folder";
   namespace fs = std::filesystem;
   Open(false);
   ReadCard();

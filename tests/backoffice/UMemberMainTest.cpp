@@ -10,6 +10,7 @@
 
 #include "IdleScript.h"
 #include "MemberTestSupport.h"
+#include "TestEngine.h"
 #include "UMemberEditZYForm.h"
 #include "UMemberMainForm.h"
 #include "UMemberOrderRep.h"
@@ -494,11 +495,12 @@ TEST_F(MemberMainTest, MemberSettingsTheDatabaseRefusesAreNotCalledSaved) {
   TypeInto(Form->etPromptDay, typed);
   Pump();
   Form->cbReaderIF->SetItemIndex(3);
-  Exec("PRAGMA query_only = 1");
+  const TestWriteFault readOnly = ReadOnlyFault();
+  Db->ADOMainC->ExecuteNative(readOnly.Put);
   Press(VK_RETURN);  // answers the message the save shows
   Form->atSaveSysConfData->Execute();
   Pump();
-  Exec("PRAGMA query_only = 0");
+  Db->ADOMainC->ExecuteNative(readOnly.Take);
   ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
   EXPECT_EQ(Boxes()[0].Caption, "警告");
   EXPECT_EQ(Boxes()[0].Text.rfind(NotBookedText, 0), 0u) << Boxes()[0].Text;

@@ -6,6 +6,7 @@
 
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "TestEngine.h"
 #include "UKCGLMDMainForm.h"
 #include "UOthCheckOutForm.h"
 #include "USysSetEasyKCForm.h"
@@ -308,11 +309,12 @@ TEST_F(SysSetTest, SettingsTheDatabaseRefusesAreNotCalledSaved) {
   Click(Form->cbAutodRound);
   Pump();
   Boxes().clear();
-  Exec("PRAGMA query_only = 1");
+  const TestWriteFault readOnly = ReadOnlyFault();
+  Db->ADOMainC->ExecuteNative(readOnly.Put);
   Press(VK_RETURN);  // answers the message the save shows
   Form->atSaveClientSet->Execute();
   Pump();
-  Exec("PRAGMA query_only = 0");
+  Db->ADOMainC->ExecuteNative(readOnly.Take);
   ASSERT_EQ(Boxes().size(), 1u) << BoxesText();
   EXPECT_EQ(Boxes()[0].Caption, "警告");
   EXPECT_EQ(Boxes()[0].Text.rfind(NotBookedText, 0), 0u) << Boxes()[0].Text;

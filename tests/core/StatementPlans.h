@@ -13,19 +13,25 @@
 
 // Writes down every statement run on Connection while it lives, as run
 // (the values bound in), also after the connection is closed and opened
-// again (a backup or restore on the way).
+// again (a backup or restore on the way). The statements and plans are the
+// file engine's: on the server engine nothing is written down (Traced()).
 class TStatementLog : public TObject {
  public:
-  explicit TStatementLog(TADOConnection* Connection) : FConnection(Connection), FOpened(Connection->AfterConnect) {
+  explicit TStatementLog(TADOConnection* Connection)
+      : FConnection(Connection), FOpened(Connection->AfterConnect), FOnFile(!Connection->OnServer()) {
     Connection->AfterConnect = TNotifyEvent(this, &TStatementLog::Opened);
     Follow();
   }
   ~TStatementLog() override {
     FConnection->AfterConnect = FOpened;
-    if (FConnection->Connected()) sqlite3_trace_v2(Db(), 0, nullptr, nullptr);
+    if (FOnFile && FConnection->Connected()) sqlite3_trace_v2(Db(), 0, nullptr, nullptr);
   }
   TStatementLog(const TStatementLog&) = delete;
   TStatementLog& operator=(const TStatementLog&) = delete;
+
+  // Whether the connection is on the file, whose statements are written
+  // down.
+  bool Traced() const { return FOnFile; }
 
   // The statements that name Table.
   std::vector<String> Reading(const String& Table) const {
@@ -70,7 +76,7 @@ class TStatementLog : public TObject {
 
   sqlite3* Db() const { return FConnection->FileEngine()->Handle(); }
   void Follow() {
-    if (FConnection->Connected()) sqlite3_trace_v2(Db(), SQLITE_TRACE_STMT, &TStatementLog::Trace, this);
+    if (FOnFile && FConnection->Connected()) sqlite3_trace_v2(Db(), SQLITE_TRACE_STMT, &TStatementLog::Trace, this);
   }
   void Opened(TObject* Sender) {
     FOpened(Sender);
@@ -79,4 +85,5 @@ class TStatementLog : public TObject {
 
   TADOConnection* FConnection;
   TNotifyEvent FOpened;
+  bool FOnFile;
 };

@@ -755,7 +755,7 @@ String CounterRound::RunSequence(const std::vector<TBurst>& bursts, TPrinter pri
   // The checkout's money settings of the sequence: the whole-bill discount
   // (a due with fractions of a fen), whole-yuan rounding or truncation,
   // the points paid member orders earn.
-  Exec(String("update SysConfigure set AutodRound = 0, AutoTruncInt = 0, StartupDiscount = ") +
+  Exec(String("update SysConfigure set StartupDiscount = ") +
        (Discounted ? "1" : "0") + ", Discount = " + CurrToStr(Currency::FromRaw(Settings.WholeBill)) +
        ", AutodRound = " + (Settings.AutodRound ? "1" : "0") + ", AutoTruncInt = " +
        (Settings.AutoTruncInt ? "1" : "0") + ", MemberPaySum = " + (Settings.MemberPaySum ? "1" : "0") +

@@ -381,6 +381,35 @@ TEST_P(EngineTest, WidthsAndRangesAreRefused) {
   EXPECT_EQ(Side->Count("Vals"), 1);
 }
 
+// A server that takes no writes, a full disk and a disk read or write error
+// are refused on the server with the file's words for them in the message,
+// so that the program tells the cashier the same reason on both engines.
+TEST(EngineParity, ServerWriteRefusalsCarryTheFilesWords) {
+  if (!HaveServer()) GTEST_SKIP() << "no test server (QUILLA_TEST_PGHOST is not set)";
+  TSide server(TEngineKind::Server, "writerefusals");
+  auto refusal = [&](const String& sql) -> String {
+    try {
+      server.Conn->ExecuteNative(sql);
+    } catch (const EDatabaseError& e) {
+      return e.Message;
+    }
+    return "(taken)";
+  };
+  server.Conn->ExecuteNative("SET default_transaction_read_only = on");
+  const String readOnly = refusal("insert into Vals (Name) values ('x')");
+  server.Conn->ExecuteNative("SET default_transaction_read_only = off");
+  EXPECT_EQ(readOnly.rfind("attempt to write a readonly database (", 0), 0u) << readOnly;
+  EXPECT_NE(readOnly.find("read-only"), String::npos) << readOnly;
+  const String full = refusal("DO 'BEGIN RAISE EXCEPTION USING ERRCODE = ''disk_full'', MESSAGE = ''no room''; END'");
+  EXPECT_EQ(full, "database or disk is full (no room)");
+  const String io = refusal("DO 'BEGIN RAISE EXCEPTION USING ERRCODE = ''io_error'', MESSAGE = ''bad block''; END'");
+  EXPECT_EQ(io, "disk I/O error (bad block)");
+  // Other refusals keep the server's words alone.
+  const String other = refusal("DO 'BEGIN RAISE EXCEPTION USING ERRCODE = ''P0001'', MESSAGE = ''plain''; END'");
+  EXPECT_EQ(other, "plain");
+  EXPECT_EQ(server.Count("Vals"), 0);
+}
+
 TEST_P(EngineTest, TextsCompareWithoutRegardToCase) {
   Side->Conn->Execute("insert into Vals (Name) values ('MixedCase')");
   Side->Conn->Execute("insert into Vals (Name) values ('宫保鸡丁')");
