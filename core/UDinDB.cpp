@@ -456,8 +456,11 @@ bool TDinDB::ExpandSetMenu(const String& TableName, const String& OrderID, const
 bool TDinDB::NewOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice,
                           const Currency& SumTotal, int Tables, const String& OrderState, const String& Remark,
                           int Guests, int MasterAddress, int SlaveAddress, const String& EMPID, TDateTime& Moment) {
-  // A stored head of the id (an order of this counter's opened in the same
-  // second) is never replaced: the new order takes the next free second.
+  // This order's own head, stored with its first dish and left without
+  // lines when they were all taken back, is written anew. A stored head of
+  // another order of the id (this counter's, opened in the same second) is
+  // never replaced: the new order takes the next free second.
+  DropEmptyHead(ADOMainC, OrderIDAt(Moment), TableName);
   const String orderId = FreeOrderIDOn(ADOMainC, Moment);
   TADOQuery* head = asOthOrderInfo;
   Reopen(head, "select * from OrderInfo where OrderID=" + SqlQuoted(orderId));
@@ -535,6 +538,18 @@ String TDinDB::GetEmpName(const String& EMPID, String& EMPName) {
 
 void TDinDB::SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
   SumOrderOn(ADOMainC, TableName, OrderID, Sum);
+}
+
+void DropEmptyHead(TADOConnection* Connection, const String& OrderID, const String& TableName) {
+  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(Connection);
+  q->SQL()->SetText(
+      "delete from OrderInfo where OrderID = :OrderID and TableName6 = :TableName6 and "
+      "not exists (select 1 from OrderList where OrderList.OrderID = :LineOrderID)");
+  q->Parameters()->ParamByName("OrderID")->Value = Variant(OrderID);
+  q->Parameters()->ParamByName("TableName6")->Value = Variant(TableName);
+  q->Parameters()->ParamByName("LineOrderID")->Value = Variant(OrderID);
+  q->ExecSQL();
 }
 
 String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current) {

@@ -300,6 +300,10 @@ extern const char* const OrderChangedElsewhereText;
 // already, or is `Current` (the order on screen), the moment moves on by a
 // second. `Moment` is left at the moment of the answered id.
 String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current = String());
+// Deletes the head of order OrderID on table TableName when no line is
+// stored for it: an order's own head left without lines when they were all
+// taken back, written anew with its next first dish.
+void DropEmptyHead(TADOConnection* Connection, const String& OrderID, const String& TableName);
 
 // The start of the order lists' statement: every column of OrderInfo, then
 // NetPayment, what was paid less the change handed back (the takings, as

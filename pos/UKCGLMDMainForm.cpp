@@ -319,19 +319,14 @@ bool TKCGLMDMainForm::InsertOrderInfo(const String& TableName, int SequenceID, c
                                       const Currency& SumTotal, int Tables, const String& OrderState,
                                       const String& Remark, int Guests, int MasterAddress, int SlaveAddress,
                                       const String& EMPID, TDateTime Moment) {
-  // A head of this id stored on any table since the id was shown (this
-  // counter's own, opened in the same second) is left as it is: the order
-  // takes the next free second's id, and the window shows it. (The head as
-  // the window shows it is read again, with its table, before it is used.)
+  // A head of this id on any table gives way. (The head as the window shows
+  // it is read again, with its table, before it is used.) The id carries
+  // this counter's number and was free when the order opened: a head stored
+  // under it since is this counter's own.
   TADOQuery* head = FHeadByID;
-  const String id = FreeOrderIDOn(head->Connection(), Moment);
-  if (id != FOrderID) {
-    FOrderID = id;
-    FOrderMoment = Moment;
-    lbOrderID->SetCaption(FOrderID);
-  }
   head->Parameters()->SetParamValues("OrderID", Variant(FOrderID));
   ReadAgain(head);
+  if (!head->IsEmpty()) head->Delete();
   String empName;
   DinDB->GetEmpName(EMPID, empName);
   auto f = [head](const char* name) { return head->FieldByName(name); };

@@ -620,9 +620,11 @@ void TOtherOrderKCForm::StoreMenu() {
 
 bool TOtherOrderKCForm::InsertToGoOrderInfo() {
   if (!TextsFit()) return false;
-  // A head of the id stored since it was shown (this counter's own, opened
-  // in the same second) is left as it is: the order takes the next free
-  // second's id, and the window shows it.
+  // This order's own head left without lines is written anew; a head of the
+  // id stored since it was shown that is another order's (this counter's
+  // own, opened in the same second) is left as it is: the order takes the
+  // next free second's id, and the window shows it.
+  DropEmptyHead(DinDB->ADOMainC, FOrderID, FOrderTableName);
   const String id = FreeOrderIDOn(DinDB->ADOMainC, FMoment);
   if (id != FOrderID) {
     FOrderID = id;

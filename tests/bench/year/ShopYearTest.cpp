@@ -72,12 +72,13 @@ TEST_F(ShopYearTest, EveryKindOfOrderIsWrittenAndEachTotalIsItsLines) {
   for (const auto& [name, where] : kinds) EXPECT_GT(Count("OrderInfo", where), 0) << name;
   EXPECT_GT(Count("MemberRec", "ExchangeType = '充值' and ExchangeMoney > 0"), 0);
   EXPECT_GT(Count("MemberRec", "ExchangeType = '退款' and ExchangeMoney < 0"), 0);
-  // Ids are the opening moment's, each once.
+  // Ids are the opening moment's and the counter's number (the one
+  // counter of the shop is 01), each once.
   EXPECT_EQ(Scalar("select count(distinct OrderID) from OrderInfo").AsInteger(), Count("OrderInfo"));
   EXPECT_EQ(Count("OrderInfo", "OrderID > 'KC2' and OrderID <> 'KC' || substr(BeginDatetime, 3, 2) || "
                                "substr(BeginDatetime, 6, 2) || substr(BeginDatetime, 9, 2) || "
                                "substr(BeginDatetime, 12, 2) || substr(BeginDatetime, 15, 2) || "
-                               "substr(BeginDatetime, 18, 2)"),
+                               "substr(BeginDatetime, 18, 2) || '01'"),
             0);
 
   // Each order's total from its lines, price times number added here.
