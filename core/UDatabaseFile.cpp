@@ -1,6 +1,7 @@
 #include "UDatabaseFile.h"
 
 #include "UDatabaseServer.h"
+#include "UMoveToServer.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -398,7 +399,11 @@ String CheckFile(const String& File, const String& Check) {
 String CheckDatabaseFile(const String& File) { return CheckFile(File, "PRAGMA integrity_check"); }
 
 String CheckRestoreFile(TADOConnection* Connection, const String& File) {
-  return IsServerConnection(Connection) ? CheckServerDump(File, ProgramTableNames()) : CheckDatabaseFile(File);
+  if (!IsServerConnection(Connection)) return CheckDatabaseFile(File);
+  // The server takes its own dumps, and the initial database (its rows
+  // replace the server's).
+  if (IsInitialDatabaseName(ExtractFileName(File)) && CheckDatabaseFile(File).empty()) return String();
+  return CheckServerDump(File, ProgramTableNames());
 }
 
 String IndexOfFault(const String& Fault) {
@@ -847,6 +852,9 @@ String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source
 }
 
 TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
+  // On the server the file's rows replace the server's: its database is
+  // no file to put in place.
+  if (IsServerConnection(Connection)) return ReplaceServerRows(Connection, Source, Target);
   TDatabaseReplacement result;
   // The copy is made and checked while the working database goes on: what
   // is checked is what takes its place, whatever happens to Source

@@ -1,4 +1,5 @@
 #include "UDatabaseServer.h"
+#include "UMoveToServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -385,6 +386,17 @@ String RestoreServerDump(const TServerAddress& Address, const String& File) {
   return run.Succeeded() ? String() : "数据库服务器恢复失败：" + run.Failure();
 }
 
+TTemporaryCopy::TTemporaryCopy(const String& Source, const String& Target, const String& Kind)
+    : File(CopyName(Target, Kind)) {
+  try {
+    SafeCopyFile(Source, File);
+  } catch (const Exception& e) {
+    Failure = e.Message;
+  }
+}
+
+TTemporaryCopy::~TTemporaryCopy() { ::unlink(File.c_str()); }
+
 String BackupServerDatabase(TADOConnection* Connection, const String& Target) {
   MakeBackupFolder(Target);
   return DumpServerDatabase(ServerAddressOf(Connection), Target, ".tmp-", nullptr, ProgramTableNames());
@@ -397,19 +409,19 @@ TDatabaseReplacement RestoreServerDatabase(TADOConnection* Connection, const Str
   const TServerAddress address = ServerAddressOf(Connection);
   // What is restored is a copy checked here: the chosen file may change
   // meanwhile (replaced, still being written).
-  const String copy = CopyName(Target, ".restore.tmp-");
-  try {
-    SafeCopyFile(Backup, copy);
-  } catch (const Exception& e) {
-    result.Failure = e.Message;
+  const TTemporaryCopy made(Backup, Target, ".restore.tmp-");
+  if (!made.Failure.empty()) {
+    result.Failure = made.Failure;
     return result;
   }
-  struct TRemove {
-    String File;
-    ~TRemove() { ::unlink(File.c_str()); }
-  } removeCopy{copy};
-  result.Refusal = CheckServerDump(copy, Tables);
-  if (!result.Refusal.empty()) return result;
+  const String& copy = made.File;
+  // The initial database is a database file: its rows replace the
+  // server's, after the same keeping.
+  const bool initial = IsInitialDatabaseName(ExtractFileName(Backup)) && CheckDatabaseFile(copy).empty();
+  if (!initial) {
+    result.Refusal = CheckServerDump(copy, Tables);
+    if (!result.Refusal.empty()) return result;
+  }
   // The database as it stands is kept first, under the name a restore of
   // the file keeps it: a restore of that dump undoes this one. Whatever it
   // holds is kept, also a database missing tables.
@@ -422,6 +434,17 @@ TDatabaseReplacement RestoreServerDatabase(TADOConnection* Connection, const Str
   }
   // The connection (and every dataset on it) is closed while the objects
   // are replaced, and opened again on the restored ones.
+  if (initial) {
+    const TDatabaseReplacement copied = CopyServerRows(Connection, copy);
+    if (!copied.Refusal.empty() || !copied.Failure.empty()) {
+      // One transaction: the database is as it was.
+      ::unlink(kept.c_str());
+      return copied;
+    }
+    KeptAs = kept;
+    RemoveOldKeptDatabases(ExtractFilePath(Target), ChangeFileExt(ExtractFileName(Target), ""));
+    return result;
+  }
   String restored, reopened;
   {
     TConnectionPause pause(Connection);

@@ -112,6 +112,19 @@ String DumpServerDatabase(const TServerAddress& Address, const String& Target, c
 // leaves the database as it was. Empty when done, otherwise why not.
 String RestoreServerDump(const TServerAddress& Address, const String& File);
 
+// A copy of Source made beside Target (CopyName(Target, Kind)) with
+// SafeCopyFile and removed with this object: what a restore reads and
+// checks, whatever happens to Source meanwhile. Failure says why it could
+// not be made, or is empty.
+struct TTemporaryCopy {
+  TTemporaryCopy(const String& Source, const String& Target, const String& Kind);
+  TTemporaryCopy(const TTemporaryCopy&) = delete;
+  TTemporaryCopy& operator=(const TTemporaryCopy&) = delete;
+  ~TTemporaryCopy();
+  String File;
+  String Failure;
+};
+
 // BackupDatabaseFile for a connection to the server: a dump as Target.
 // The dump holds the program's tables and views.
 String BackupServerDatabase(TADOConnection* Connection, const String& Target);
@@ -121,8 +134,10 @@ String BackupServerDatabase(TADOConnection* Connection, const String& Target);
 // restored), the
 // server's database dumped first as KeptBeforeRestoreName(Target) (in
 // KeptAs), the connection closed, the copy restored, the connection opened
-// again. Nothing is restored unless the database was kept; the kept dumps
-// older than the backups' retention are then removed.
+// again. The initial database (IsInitialDatabaseName, a sound database
+// file) is taken as well: its rows replace the server's (ReplaceServerRows)
+// once the database was kept. Nothing is restored unless the database was
+// kept; the kept dumps older than the backups' retention are then removed.
 TDatabaseReplacement RestoreServerDatabase(TADOConnection* Connection, const String& Backup, const String& Target,
                                            String& KeptAs, const std::vector<String>& Tables);
 

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "UDatabaseFile.h"
 #include "UDatabaseServer.h"
 #include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UTransaction.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
@@ -102,7 +104,101 @@ TTableSums CopyTable(TADOConnection* Source, TADOConnection* Target, const TProg
   return read;
 }
 
+// Copies the rows of Tables from the database file open on Source onto the
+// server's database open on Target, whose transaction the caller holds;
+// prints on Out each table's row counts and money sums read and written.
+// Answers whether they all agree (the autonumbers then go on after the
+// highest number copied); the caller rolls back when they do not. Raises
+// Exception when a statement fails. Rows gets the rows read.
+bool CopyTablesOntoServer(TADOConnection* Source, TADOConnection* Target,
+                          const std::vector<const TProgramTable*>& Tables, std::ostream& Out, std::int64_t& Rows) {
+  bool different = false;
+  Rows = 0;
+  Out << "数据表\t行数（文件/服务器）\t金额合计（文件/服务器）\n";
+  for (const TProgramTable* table : Tables) {
+    std::vector<String> money;
+    for (size_t i = 0; i < table->Columns.size(); ++i)
+      if (IsMoney(table->Types[i])) money.push_back(table->Columns[i]);
+    const TTableSums read = CopyTable(Source, Target, *table, money);
+    const TTableSums file = SumsOn(Source, *table, {});
+    const TTableSums written = SumsOn(Target, *table, money);
+    bool same = read.Rows == file.Rows && written.Rows == file.Rows;
+    String sums;
+    for (size_t m = 0; m < money.size(); ++m) {
+      same = same && read.Money[m] == written.Money[m];
+      sums += (m ? "  " : "") + money[m] + " " + CurrencySql(read.Money[m]) + "/" + CurrencySql(written.Money[m]);
+    }
+    Out << table->Name << "\t" << file.Rows << "/" << written.Rows << "\t" << (sums.empty() ? String("-") : sums)
+        << "\t" << (same ? "一致" : "不一致") << "\n";
+    different = different || !same;
+    Rows += file.Rows;
+  }
+  if (different) return false;
+  // The autonumbers go on after the highest number copied. Only once every
+  // table agrees: a sequence's value is not undone by a rollback.
+  for (const TProgramTable* table : Tables)
+    for (size_t i = 0; i < table->Columns.size(); ++i)
+      if (SameText(table->Types[i], "COUNTER"))
+        // In the server's own dialect: the Jet texts know no sequences,
+        // and their false would become a number.
+        Target->ExecuteNative("select setval(pg_get_serial_sequence(" + SqlQuoted(LowerCase(table->Name)) + ", " +
+                              SqlQuoted(LowerCase(table->Columns[i])) + ")::regclass, coalesce(max(" +
+                              table->Columns[i] + "), 0) + 1, false) from " + table->Name);
+  return true;
+}
+
+// The program's tables that hold rows: all but the views.
+std::vector<const TProgramTable*> ProgramDataTables() {
+  std::vector<const TProgramTable*> tables;
+  for (const TProgramTable& table : ProgramTables())
+    if (!table.View) tables.push_back(&table);
+  return tables;
+}
+
 }  // namespace
+
+TDatabaseReplacement ReplaceServerRows(TADOConnection* Connection, const String& Source, const String& Target) {
+  TDatabaseReplacement result;
+  // What is copied is a copy checked here: Source may change meanwhile.
+  const TTemporaryCopy made(Source, Target, ".init.tmp-");
+  if (!made.Failure.empty()) {
+    result.Failure = made.Failure;
+    return result;
+  }
+  result.Refusal = CheckDatabaseFile(made.File);
+  if (!result.Refusal.empty()) return result;
+  return CopyServerRows(Connection, made.File);
+}
+
+TDatabaseReplacement CopyServerRows(TADOConnection* Connection, const String& File) {
+  TDatabaseReplacement result;
+  const std::vector<const TProgramTable*> tables = ProgramDataTables();
+  if (tables.empty()) {
+    result.Failure = "程序的数据库结构无法读取。";
+    return result;
+  }
+  std::ostringstream compared;
+  try {
+    TADOConnection source(nullptr);
+    source.SetConnectionString(TDinDB::ConnectionStringFor(File));
+    source.Mode = cmShareExclusive;
+    source.LoginPrompt = false;
+    source.Open();
+    // Every table emptied and filled again in one transaction: all of them
+    // or, when anything fails or disagrees, none.
+    TTransaction work(Connection);
+    for (const TProgramTable* table : tables) Connection->Execute("delete from " + table->Name);
+    std::int64_t rows = 0;
+    if (!CopyTablesOntoServer(&source, Connection, tables, compared, rows)) {
+      result.Failure = "有数据表的行数或金额合计不一致：\n" + compared.str();
+      return result;
+    }
+    work.Commit();
+  } catch (const std::exception& e) {
+    result.Failure = e.what();
+  }
+  return result;
+}
 
 int MoveToServer(const String& Folder, std::ostream& Out) {
   const String optionsFile = Folder + "DataBase/ZTConF.ini";
@@ -143,9 +239,7 @@ int MoveToServer(const String& Folder, std::ostream& Out) {
     Out << e.what() << "\n没有迁移任何数据。\n";
     return 1;
   }
-  std::vector<const TProgramTable*> tables;
-  for (const TProgramTable& table : ProgramTables())
-    if (!table.View) tables.push_back(&table);
+  const std::vector<const TProgramTable*> tables = ProgramDataTables();
   if (tables.empty()) {
     Out << "程序的数据库结构无法读取。\n";
     return 1;
@@ -175,33 +269,7 @@ int MoveToServer(const String& Folder, std::ostream& Out) {
       Out << "在 " << server << " 中建立数据表……\n";
       WriteServerSchema(&target, ProgramSchemaText());
     }
-    Out << "数据表\t行数（文件/服务器）\t金额合计（文件/服务器）\n";
-    for (const TProgramTable* table : tables) {
-      std::vector<String> money;
-      for (size_t i = 0; i < table->Columns.size(); ++i)
-        if (IsMoney(table->Types[i])) money.push_back(table->Columns[i]);
-      const TTableSums read = CopyTable(&source, &target, *table, money);
-      const TTableSums file = SumsOn(&source, *table, {});
-      const TTableSums written = SumsOn(&target, *table, money);
-      // The autonumbers go on after the highest number copied.
-      for (size_t i = 0; i < table->Columns.size(); ++i)
-        if (SameText(table->Types[i], "COUNTER"))
-          // In the server's own dialect: the Jet texts know no sequences,
-          // and their false would become a number.
-          target.ExecuteNative("select setval(pg_get_serial_sequence(" + SqlQuoted(LowerCase(table->Name)) + ", " +
-                               SqlQuoted(LowerCase(table->Columns[i])) + ")::regclass, coalesce(max(" +
-                               table->Columns[i] + "), 0) + 1, false) from " + table->Name);
-      bool same = read.Rows == file.Rows && written.Rows == file.Rows;
-      String sums;
-      for (size_t m = 0; m < money.size(); ++m) {
-        same = same && read.Money[m] == written.Money[m];
-        sums += (m ? "  " : "") + money[m] + " " + CurrencySql(read.Money[m]) + "/" + CurrencySql(written.Money[m]);
-      }
-      Out << table->Name << "\t" << file.Rows << "/" << written.Rows << "\t" << (sums.empty() ? String("-") : sums)
-          << "\t" << (same ? "一致" : "不一致") << "\n";
-      different = different || !same;
-      rows += file.Rows;
-    }
+    different = !CopyTablesOntoServer(&source, &target, tables, Out, rows);
     if (different) {
       target.RollbackTrans();
       Out << "有数据表的行数或金额合计不一致，没有迁移任何数据。\n";
