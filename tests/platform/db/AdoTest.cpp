@@ -7,6 +7,7 @@
 
 #include "../../WaitLimit.h"
 #include "DbTestBase.h"
+#include "../../TestEngine.h"
 #include "../../WaitLimit.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
@@ -480,6 +481,7 @@ TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
 // and its row stays readable; a text that is a number and nothing else is
 // that amount.
 TEST_F(AdoTest, TextsInAMoneyColumnAreMarkedUnlessTheyAreAmounts) {
+  if (TestOnServer()) GTEST_SKIP() << "the texts are written through the file's own handle";
   Conn->Execute("CREATE TABLE Member (ID LONG PRIMARY KEY, Name TEXT(20), Balance CURRENCY)");
   struct Row {
     const char* Stored;  // the text the other program wrote
@@ -679,6 +681,7 @@ TEST_F(AdoTest, AUnitOfWritesIsKeptOrUndoneWhole) {
 // write, a full disk), the rest of the unit of work must not be committed
 // statement by statement: it fails until the program ends the transaction.
 TEST_F(AdoTest, ATransactionTheEngineRolledBackTakesNoFurtherWrites) {
+  if (TestOnServer()) GTEST_SKIP() << "the file engine's own rollback, forced through its handle";
   sqlite3* db = Conn->FileEngine()->Handle();
   Conn->BeginTrans();
   Conn->Execute("delete * from AreaInfoCL");
@@ -707,6 +710,7 @@ TEST_F(AdoTest, ATransactionTheEngineRolledBackTakesNoFurtherWrites) {
 }
 
 TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
+  if (TestOnServer()) GTEST_SKIP() << "the file's exclusive lock";
   auto childOpens = [&]() { return OtherProcessReads(Path, false); };
   EXPECT_EQ(childOpens(), 1);
   Conn->Close();
@@ -720,6 +724,7 @@ TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
 // A file another process holds is told in Chinese, naming that process
 // (this test's, whose connection holds the file for itself alone).
 TEST_F(AdoTest, AFileInUseSaysWhichProcessUsesIt) {
+  if (TestOnServer()) GTEST_SKIP() << "the file's lock and its holder";
   int said[2];
   ASSERT_EQ(pipe(said), 0);
   const pid_t pid = fork();
@@ -825,6 +830,7 @@ TEST_F(AdoTest, RefreshReadsTheRowsAgain) {
 // The reading stamp of a statement stays while nothing it reads changes and
 // grows with every change that may touch it, whichever way it is made.
 TEST_F(AdoTest, ReadingStampFollowsTheTablesAStatementReads) {
+  if (TestOnServer()) GTEST_SKIP() << "statements prepared on the file engine itself";
   TSqliteDatabase* db = Conn->FileEngine();
   auto areas = db->Prepare("select a.AreaName from AreaInfoCL a where a.AreaID > 0");
   auto countedRows = db->Prepare("select count(*) from AreaInfoCL, MenuType");
@@ -998,6 +1004,7 @@ TEST_F(AdoTest, ReadingATextAgainFollowsTheSchemaAndLetsTheFileGo) {
 // statement: a change made in it, and one another connection made between
 // two transactions, are still followed.
 TEST_F(AdoTest, ReadingATextInWriteTransactionsFollowsTheSchema) {
+  if (TestOnServer()) GTEST_SKIP() << "a second connection to the shared file";
   // The file shared, so that another connection may change it.
   Conn->Close();
   Conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Path + ";Mode=Share Deny None");
@@ -1361,6 +1368,7 @@ TEST_F(AdoTest, LongRowsReadBackWhole) {
 // a plain SQLite call that checks no name first, is refused too instead of
 // waiting on it for ever (a hot journal is looked for at the first read).
 TEST_F(AdoTest, TheEngineOpensNoFifoBesideADatabase) {
+  if (TestOnServer()) GTEST_SKIP() << "the files beside the database file";
   Conn->Close();
   const String resolved = EngineFilesBeside(Path).front();
   ASSERT_EQ(resolved.substr(resolved.size() - 8), "-journal");
