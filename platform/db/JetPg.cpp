@@ -516,6 +516,9 @@ String CreateTable(const std::vector<T>& t, std::size_t nameAt) {
   for (const ColumnDef& d : defs)
     if (d.IsConstraint) out += ",\n  " + d.Text;
   out += ")";
+  // The server folds the table's name to lower case: its comment keeps the original.
+  out += ";\nCOMMENT ON TABLE " + table + " IS " +
+         CommentText(table.size() > 1 && table[0] == '"' ? table.substr(1, table.size() - 2) : table);
   for (const ColumnDef& d : defs)
     if (!d.IsConstraint)
       out += ";\nCOMMENT ON COLUMN " + table + "." + d.Name + " IS " + CommentText(dbtext::Trim(
