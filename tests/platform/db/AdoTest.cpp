@@ -450,15 +450,24 @@ TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
   // whole number one past the top, and a number far below the bottom.
   Conn->Execute("INSERT INTO Member VALUES (2, '李四', 922337203685477.625)");
   Conn->Execute("INSERT INTO Member VALUES (3, '王五', 922337203685478)");
-  Conn->Execute("INSERT INTO Member VALUES (5, '钱七', -1e18)");
+  // The server's money column refuses a number past its digits: the file alone holds it.
+  const char* farBelow = "INSERT INTO Member VALUES (5, '钱七', -1e18)";
+  if (TestOnServer()) EXPECT_THROW(Conn->Execute(farBelow), EDatabaseError);
+  else Conn->Execute(farBelow);
   std::unique_ptr<TADOQuery> q(Query("select * from Member order by ID"));
   struct Row {
     const char* Name;
     bool Readable;
     std::int64_t Raw;
-  } rows[] = {{"张三", true, 125000}, {"李四", false, 0}, {"王五", false, 0}, {"赵六", true, 30000}, {"钱七", false, 0}};
+    bool FileOnly;
+  } rows[] = {{"张三", true, 125000, false},
+              {"李四", false, 0, false},
+              {"王五", false, 0, false},
+              {"赵六", true, 30000, false},
+              {"钱七", false, 0, true}};
   std::size_t i = 0;
   for (q->First(); !q->Eof(); q->Next(), ++i) {
+    while (TestOnServer() && i < std::size(rows) && rows[i].FileOnly) ++i;
     ASSERT_LT(i, std::size(rows));
     SCOPED_TRACE(rows[i].Name);
     EXPECT_EQ(q->FieldByName("Name")->AsString(), rows[i].Name);
@@ -473,6 +482,7 @@ TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
       EXPECT_THROW(balance->AsCurrency(), EDatabaseError);
     }
   }
+  while (TestOnServer() && i < std::size(rows) && rows[i].FileOnly) ++i;
   EXPECT_EQ(i, std::size(rows));
 }
 
