@@ -780,6 +780,7 @@ TEST_F(AdoTest, ConnectionErrors) {
   c.SetConnectionString(ConnectionStringFor(Path + ".missing"));
   EXPECT_THROW(c.Open(), EDatabaseError);
   EXPECT_FALSE(c.Connected());
+  if (TestOnServer()) GTEST_SKIP() << "the parameters of the file's connection string";
   EXPECT_EQ(Conn->ConnectionParam("Jet OLEDB:Database Password"), "PLUMAV_837204");
   EXPECT_EQ(Conn->ConnectionParam("extended properties"), "");
   EXPECT_EQ(Conn->Provider, "Microsoft.Jet.OLEDB.4.0");
@@ -1007,6 +1008,7 @@ TEST_F(AdoTest, ReadingATextAgainFollowsTheSchemaAndLetsTheFileGo) {
   EXPECT_EQ(q->RecordCount(), Count("AreaInfoCL"));
 
   Conn->Close();
+  if (TestOnServer()) GTEST_SKIP() << "the file's lock after the connection closes";
   EXPECT_EQ(OtherProcessReads(Path, true), 0) << "the closed connection still holds the file";
 }
 
