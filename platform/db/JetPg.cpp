@@ -173,6 +173,47 @@ String PgStatement(const String& sqliteText, bool quoteAliases) {
     }
   }
 
+  // An item of a select list that is neither a column nor aliased is named
+  // by its own text, as the file names it (the server would name it after
+  // its function): the alias to put before the token that ends the item.
+  std::vector<String> aliasBefore(t.size() + 1);
+  if (quoteAliases) {
+    for (std::size_t s = 0; s < t.size(); ++s) {
+      if (!Is(t[s], "select")) continue;
+      const int d = depthOf[s];
+      std::size_t a = Next(t, s + 1);
+      while (a < t.size() && (Is(t[a], "distinct") || Is(t[a], "all"))) a = Next(t, a + 1);
+      while (a <= t.size()) {
+        std::size_t e = a;  // the token that ends the item
+        while (e < t.size() && !(depthOf[e] < d || (depthOf[e] == d && (IsP(t[e], ",") || IsP(t[e], ";") || IsClauseWord(t[e])))))
+          ++e;
+        std::size_t last = Prev(t, e);
+        if (last == String::npos || last < a) break;
+        bool plain = true, named = false;
+        for (std::size_t k = a; k <= last; ++k) {
+          if (t[k].Kind == K::Space) continue;
+          named = named || aliasAt[k];
+          const bool name = t[k].Kind == K::Word || t[k].Kind == K::Ident || IsP(t[k], "*");
+          const std::size_t p = k == a ? String::npos : Prev(t, k);
+          plain = plain && (p == String::npos ? name : (IsP(t[p], ".") ? name : IsP(t[k], ".")));
+        }
+        // "expression name": an alias without AS.
+        const std::size_t before = Prev(t, last);
+        if ((t[last].Kind == K::Word || t[last].Kind == K::Ident) && before != String::npos && before >= a &&
+            !Is(t[last], "end") && !Is(t[last], "null") && !Is(t[last], "true") && !Is(t[last], "false") &&
+            (t[before].Kind != K::Punct || IsP(t[before], ")")))
+          named = true;
+        if (!plain && !named) {
+          String text;
+          for (std::size_t k = a; k <= last; ++k) text += t[k].Value;
+          aliasBefore[last + 1] = " AS " + Quoted(text);
+        }
+        if (e >= t.size() || !IsP(t[e], ",") || depthOf[e] != d) break;
+        a = Next(t, e + 1);
+      }
+    }
+  }
+
   String out;
   out.reserve(sqliteText.size() + 32);
   // SQLite puts NULL before every value, the server after: each ORDER BY
@@ -200,6 +241,7 @@ String PgStatement(const String& sqliteText, bool quoteAliases) {
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
     const T& tok = t[i];
+    out += aliasBefore[i];
     if (tok.Kind == K::Punct) {
       if (tok.Value == "(") {
         orders.emplace_back();
@@ -278,6 +320,7 @@ String PgStatement(const String& sqliteText, bool quoteAliases) {
     }
     out += tok.Value;
   }
+  out += aliasBefore[t.size()];
   endItem();
   return out;
 }
@@ -516,6 +559,9 @@ String CreateTable(const std::vector<T>& t, std::size_t nameAt) {
   for (const ColumnDef& d : defs)
     if (d.IsConstraint) out += ",\n  " + d.Text;
   out += ")";
+  // The server folds the table's name to lower case: its comment keeps the original.
+  out += ";\nCOMMENT ON TABLE " + table + " IS " +
+         CommentText(table.size() > 1 && table[0] == '"' ? table.substr(1, table.size() - 2) : table);
   for (const ColumnDef& d : defs)
     if (!d.IsConstraint)
       out += ";\nCOMMENT ON COLUMN " + table + "." + d.Name + " IS " + CommentText(dbtext::Trim(

@@ -353,7 +353,8 @@ void TPgStatement::Columns(const pg_result* r) const {
           // The server folds names to lower case: the schema's comment keeps the original's.
           if (dbtext::EqualNoCase(c.Name, info.Name)) c.Name = info.Name;
           c.DeclType = info.DeclType;
-          c.Table = t->Info.Name;
+          // A view's columns name no table: its rows are not written back through it.
+          if (!t->View) c.Table = t->Info.Name;
           c.Origin = info.Name;
           plain = true;
         }
@@ -1047,7 +1048,8 @@ const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
             "a.attidentity <> '', format_type(a.atttypid, a.atttypmod), "
             "coalesce((select array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1 "
             "from pg_index i where i.indrelid = a.attrelid and i.indisprimary), 0), "
-            "(select relname from pg_class where oid = a.attrelid), t.typname "
+            "(select relname from pg_class where oid = a.attrelid), t.typname, obj_description(a.attrelid, 'pg_class'), "
+            "(select relkind from pg_class where oid = a.attrelid) "
             "from pg_attribute a join pg_type t on t.oid = a.atttypid "
             "where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum",
             1, nullptr, values, nullptr, nullptr, 0);
@@ -1058,6 +1060,9 @@ const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
   if (rows == 0) return nullptr;
   auto t = std::make_unique<TPgTable>();
   t->Info.Name = PQgetvalue(r, 0, 8);
+  t->View = *PQgetvalue(r, 0, 11) == 'v';
+  // The table's comment keeps the name the schema gave it.
+  if (!PQgetisnull(r, 0, 10) && dbtext::EqualNoCase(PQgetvalue(r, 0, 10), t->Info.Name)) t->Info.Name = PQgetvalue(r, 0, 10);
   std::vector<std::pair<int, int>> pk;
   for (int k = 0; k < rows; ++k) {
     const int attnum = std::atoi(PQgetvalue(r, k, 0));

@@ -150,6 +150,7 @@ class TPgDatabase final : public TDbEngine {
     std::vector<int> Attnums;     // per column of Info.Columns
     std::vector<bool> CaseInsensitive;
     int RowKeyAttnum = 0;         // quilla_rowid's, 0 when none
+    bool View = false;            // a view, not a table
   };
   const TPgTable* TableByOid(unsigned oid);
 

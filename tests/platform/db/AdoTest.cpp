@@ -7,6 +7,7 @@
 
 #include "../../WaitLimit.h"
 #include "DbTestBase.h"
+#include "../../TestEngine.h"
 #include "../../WaitLimit.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
@@ -449,15 +450,24 @@ TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
   // whole number one past the top, and a number far below the bottom.
   Conn->Execute("INSERT INTO Member VALUES (2, '李四', 922337203685477.625)");
   Conn->Execute("INSERT INTO Member VALUES (3, '王五', 922337203685478)");
-  Conn->Execute("INSERT INTO Member VALUES (5, '钱七', -1e18)");
+  // The server's money column refuses a number past its digits: the file alone holds it.
+  const char* farBelow = "INSERT INTO Member VALUES (5, '钱七', -1e18)";
+  if (TestOnServer()) EXPECT_THROW(Conn->Execute(farBelow), EDatabaseError);
+  else Conn->Execute(farBelow);
   std::unique_ptr<TADOQuery> q(Query("select * from Member order by ID"));
   struct Row {
     const char* Name;
     bool Readable;
     std::int64_t Raw;
-  } rows[] = {{"张三", true, 125000}, {"李四", false, 0}, {"王五", false, 0}, {"赵六", true, 30000}, {"钱七", false, 0}};
+    bool FileOnly;
+  } rows[] = {{"张三", true, 125000, false},
+              {"李四", false, 0, false},
+              {"王五", false, 0, false},
+              {"赵六", true, 30000, false},
+              {"钱七", false, 0, true}};
   std::size_t i = 0;
   for (q->First(); !q->Eof(); q->Next(), ++i) {
+    while (TestOnServer() && i < std::size(rows) && rows[i].FileOnly) ++i;
     ASSERT_LT(i, std::size(rows));
     SCOPED_TRACE(rows[i].Name);
     EXPECT_EQ(q->FieldByName("Name")->AsString(), rows[i].Name);
@@ -472,6 +482,7 @@ TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
       EXPECT_THROW(balance->AsCurrency(), EDatabaseError);
     }
   }
+  while (TestOnServer() && i < std::size(rows) && rows[i].FileOnly) ++i;
   EXPECT_EQ(i, std::size(rows));
 }
 
@@ -480,6 +491,7 @@ TEST_F(AdoTest, MoneyPastItsRangeInTheDatabaseLeavesItsRowsReadable) {
 // and its row stays readable; a text that is a number and nothing else is
 // that amount.
 TEST_F(AdoTest, TextsInAMoneyColumnAreMarkedUnlessTheyAreAmounts) {
+  if (TestOnServer()) GTEST_SKIP() << "the texts are written through the file's own handle";
   Conn->Execute("CREATE TABLE Member (ID LONG PRIMARY KEY, Name TEXT(20), Balance CURRENCY)");
   struct Row {
     const char* Stored;  // the text the other program wrote
@@ -679,6 +691,7 @@ TEST_F(AdoTest, AUnitOfWritesIsKeptOrUndoneWhole) {
 // write, a full disk), the rest of the unit of work must not be committed
 // statement by statement: it fails until the program ends the transaction.
 TEST_F(AdoTest, ATransactionTheEngineRolledBackTakesNoFurtherWrites) {
+  if (TestOnServer()) GTEST_SKIP() << "the file engine's own rollback, forced through its handle";
   sqlite3* db = Conn->FileEngine()->Handle();
   Conn->BeginTrans();
   Conn->Execute("delete * from AreaInfoCL");
@@ -707,6 +720,7 @@ TEST_F(AdoTest, ATransactionTheEngineRolledBackTakesNoFurtherWrites) {
 }
 
 TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
+  if (TestOnServer()) GTEST_SKIP() << "the file's exclusive lock";
   auto childOpens = [&]() { return OtherProcessReads(Path, false); };
   EXPECT_EQ(childOpens(), 1);
   Conn->Close();
@@ -720,6 +734,7 @@ TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
 // A file another process holds is told in Chinese, naming that process
 // (this test's, whose connection holds the file for itself alone).
 TEST_F(AdoTest, AFileInUseSaysWhichProcessUsesIt) {
+  if (TestOnServer()) GTEST_SKIP() << "the file's lock and its holder";
   int said[2];
   ASSERT_EQ(pipe(said), 0);
   const pid_t pid = fork();
@@ -765,6 +780,7 @@ TEST_F(AdoTest, ConnectionErrors) {
   c.SetConnectionString(ConnectionStringFor(Path + ".missing"));
   EXPECT_THROW(c.Open(), EDatabaseError);
   EXPECT_FALSE(c.Connected());
+  if (TestOnServer()) GTEST_SKIP() << "the parameters of the file's connection string";
   EXPECT_EQ(Conn->ConnectionParam("Jet OLEDB:Database Password"), "PLUMAV_837204");
   EXPECT_EQ(Conn->ConnectionParam("extended properties"), "");
   EXPECT_EQ(Conn->Provider, "Microsoft.Jet.OLEDB.4.0");
@@ -825,6 +841,7 @@ TEST_F(AdoTest, RefreshReadsTheRowsAgain) {
 // The reading stamp of a statement stays while nothing it reads changes and
 // grows with every change that may touch it, whichever way it is made.
 TEST_F(AdoTest, ReadingStampFollowsTheTablesAStatementReads) {
+  if (TestOnServer()) GTEST_SKIP() << "statements prepared on the file engine itself";
   TSqliteDatabase* db = Conn->FileEngine();
   auto areas = db->Prepare("select a.AreaName from AreaInfoCL a where a.AreaID > 0");
   auto countedRows = db->Prepare("select count(*) from AreaInfoCL, MenuType");
@@ -991,6 +1008,7 @@ TEST_F(AdoTest, ReadingATextAgainFollowsTheSchemaAndLetsTheFileGo) {
   EXPECT_EQ(q->RecordCount(), Count("AreaInfoCL"));
 
   Conn->Close();
+  if (TestOnServer()) GTEST_SKIP() << "the file's lock after the connection closes";
   EXPECT_EQ(OtherProcessReads(Path, true), 0) << "the closed connection still holds the file";
 }
 
@@ -998,6 +1016,7 @@ TEST_F(AdoTest, ReadingATextAgainFollowsTheSchemaAndLetsTheFileGo) {
 // statement: a change made in it, and one another connection made between
 // two transactions, are still followed.
 TEST_F(AdoTest, ReadingATextInWriteTransactionsFollowsTheSchema) {
+  if (TestOnServer()) GTEST_SKIP() << "a second connection to the shared file";
   // The file shared, so that another connection may change it.
   Conn->Close();
   Conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Path + ";Mode=Share Deny None");
@@ -1361,6 +1380,7 @@ TEST_F(AdoTest, LongRowsReadBackWhole) {
 // a plain SQLite call that checks no name first, is refused too instead of
 // waiting on it for ever (a hot journal is looked for at the first read).
 TEST_F(AdoTest, TheEngineOpensNoFifoBesideADatabase) {
+  if (TestOnServer()) GTEST_SKIP() << "the files beside the database file";
   Conn->Close();
   const String resolved = EngineFilesBeside(Path).front();
   ASSERT_EQ(resolved.substr(resolved.size() - 8), "-journal");

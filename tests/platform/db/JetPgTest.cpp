@@ -163,7 +163,7 @@ TEST(JetPgTranslation, DoesWhatTheFileTranslationDoes) {
   EXPECT_EQ(JetToPostgres("select top 5 MenuID from Menu order by MenuID"),
             "select MenuID from Menu order by MenuID NULLS FIRST LIMIT 5");
   EXPECT_EQ(JetToPostgres("select * from T where d >= #2024-03-05#"), "select * from T where d >= '2024-03-05'");
-  EXPECT_EQ(JetToPostgres("select a & \"x\" from T"), "select a || 'x' from T");
+  EXPECT_EQ(JetToPostgres("select a & \"x\" from T"), "select a || 'x' AS \"a || 'x'\" from T");
 }
 
 TEST(JetPgTranslation, AliasesKeepTheirCaseAndAreFollowed) {
@@ -178,14 +178,21 @@ TEST(JetPgTranslation, AliasesKeepTheirCaseAndAreFollowed) {
   // A select around the one that names it.
   EXPECT_EQ(JetToPostgres("select t.Total from (select sum(x) as Total from T) t"),
             "select t.\"Total\" from (select sum(x) as \"Total\" from T) t");
+  // An item that is neither a column nor named is named by its own text, as the file names it.
+  EXPECT_EQ(JetToPostgres("select distinct Sum(CustomHumans), MenuID, b.*, (a+1) * 2, count(*) N from T b"),
+            "select distinct Sum(CustomHumans) AS \"Sum(CustomHumans)\", MenuID, b.*, (a+1) * 2 AS \"(a+1) * 2\", "
+            "count(*) N from T b");
+  EXPECT_EQ(JetToPostgres("select x from T where y in (select max(y) from U)"),
+            "select x from T where y in (select max(y) AS \"max(y)\" from U)");
 }
 
 TEST(JetPgTranslation, FunctionsGetTheServersNames) {
   EXPECT_EQ(JetToPostgres("select Left(MenuID,2), Right(MenuID,3) from Menu"),
-            "select JetLeft(MenuID,2), JetRight(MenuID,3) from Menu");
+            "select JetLeft(MenuID,2) AS \"JetLeft(MenuID,2)\", JetRight(MenuID,3) AS \"JetRight(MenuID,3)\" from Menu");
   EXPECT_EQ(JetToPostgres("select Now(), Date(), Time(), Int(x), Format(x,'0.00'), Upper(a), Lower(b) from T"),
-            "select jet_now(), jet_date(), jet_time(), jet_int(x), jet_format(x,'0.00'), UCase(a), LCase(b) from T");
-  EXPECT_EQ(JetToPostgres("select a Mod 3 from T"), "select a % 3 from T");
+            "select jet_now() AS \"Now()\", jet_date() AS \"Date()\", jet_time() AS \"Time()\", jet_int(x) AS \"Int(x)\", "
+            "jet_format(x,'0.00') AS \"Format(x,'0.00')\", UCase(a) AS \"Upper(a)\", LCase(b) AS \"Lower(b)\" from T");
+  EXPECT_EQ(JetToPostgres("select a Mod 3 from T"), "select a % 3 AS \"a Mod 3\" from T");
 }
 
 TEST(JetPgTranslation, LeavesParametersAndQuotedTextsAlone) {
