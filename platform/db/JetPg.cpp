@@ -659,6 +659,20 @@ String DdlStatement(const String& jetStmt) {
   return PgStatement(Join(t, 0, t.size()), false);
 }
 
+// `REINDEX "name"` (an index rebuilt from its table, the name quoted as
+// SQLite reads it): the server's REINDEX INDEX, the name as the schema's
+// index names are made (a plain name folded). Empty for any other text.
+String ReindexStatement(const String& stmt) {
+  std::vector<T> t = Lex(stmt);
+  std::size_t a = Next(t, 0);
+  if (a >= t.size() || !Is(t[a], "reindex")) return String();
+  std::size_t b = Next(t, a + 1);
+  if (b >= t.size() || Next(t, b + 1) < t.size()) return String();
+  String name = t[b].Value;
+  if (t[b].Kind == K::Text || t[b].Kind == K::Ident) name = name.substr(1, name.size() - 2);
+  return "REINDEX INDEX " + BracketName(name).Value;
+}
+
 }  // namespace
 
 String JetToPostgres(const String& sql) {
@@ -666,7 +680,9 @@ String JetToPostgres(const String& sql) {
   String out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i) out += ";";
-    out += StartsDdl(parts[i]) ? DdlStatement(parts[i]) : PgStatement(JetToSqlite(parts[i]), true);
+    String reindex = ReindexStatement(parts[i]);
+    if (!reindex.empty()) out += reindex;
+    else out += StartsDdl(parts[i]) ? DdlStatement(parts[i]) : PgStatement(JetToSqlite(parts[i]), true);
   }
   return out;
 }
