@@ -1039,22 +1039,14 @@ const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
   auto it = FTables.find(oid);
   if (it != FTables.end()) return it->second.get();
   const String id = std::to_string(oid);
-  const char* values[] = {id.c_str()};
-  PGresult* r = Call(
-      [&]() {
-        return PQexecParams(
-            FConn,
-            "select a.attnum, a.attname, col_description(a.attrelid, a.attnum), a.attnotnull, a.atthasdef, "
+  PGresult* r = CatalogQuery("select a.attnum, a.attname, col_description(a.attrelid, a.attnum), a.attnotnull, a.atthasdef, "
             "a.attidentity <> '', format_type(a.atttypid, a.atttypmod), "
             "coalesce((select array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1 "
             "from pg_index i where i.indrelid = a.attrelid and i.indisprimary), 0), "
             "(select relname from pg_class where oid = a.attrelid), t.typname, obj_description(a.attrelid, 'pg_class'), "
             "(select relkind from pg_class where oid = a.attrelid) "
             "from pg_attribute a join pg_type t on t.oid = a.atttypid "
-            "where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum",
-            1, nullptr, values, nullptr, nullptr, 0);
-      },
-      true);
+            "where a.attrelid = $1::oid and a.attnum > 0 and not a.attisdropped order by a.attnum", id);
   TResult hold(r);
   const int rows = PQntuples(r);
   if (rows == 0) return nullptr;
@@ -1106,19 +1098,17 @@ const TPgDatabase::TPgTable* TPgDatabase::TableByOid(unsigned oid) {
   return raw;
 }
 
+pg_result* TPgDatabase::CatalogQuery(const char* Sql, const String& Value) {
+  const char* values[] = {Value.c_str()};
+  return Call([&]() { return PQexecParams(FConn, Sql, 1, nullptr, values, nullptr, nullptr, 0); }, true);
+}
+
 const TDbTableInfo* TPgDatabase::Table(const String& name) {
   const String key = dbtext::Lower(name);
   auto it = FTableOids.find(key);
   if (it == FTableOids.end()) {
-    const char* values[] = {name.c_str()};
-    PGresult* r = Call(
-        [&]() {
-          return PQexecParams(FConn,
-                              "select c.oid from pg_class c where c.relkind in ('r','p','v','m','f') "
-                              "and lower(c.relname) = lower($1) and pg_table_is_visible(c.oid) limit 1",
-                              1, nullptr, values, nullptr, nullptr, 0);
-        },
-        true);
+    PGresult* r = CatalogQuery("select c.oid from pg_class c where c.relkind in ('r','p','v','m','f') "
+                              "and lower(c.relname) = lower($1) and pg_table_is_visible(c.oid) limit 1", name);
     TResult hold(r);
     if (PQntuples(r) == 0) return nullptr;
     it = FTableOids.emplace(key, static_cast<unsigned>(std::strtoul(PQgetvalue(r, 0, 0), nullptr, 10))).first;
@@ -1133,15 +1123,8 @@ std::vector<TDbIndexInfo> TPgDatabase::Indexes(const String& table) {
   const unsigned oid = FTableOids[dbtext::Lower(table)];
   const TPgTable* t = TableByOid(oid);
   const String id = std::to_string(oid);
-  const char* values[] = {id.c_str()};
-  PGresult* r = Call(
-      [&]() {
-        return PQexecParams(FConn,
-                            "select i.relname, x.indisunique, x.indisprimary, x.indkey::text from pg_index x "
-                            "join pg_class i on i.oid = x.indexrelid where x.indrelid = $1::oid order by i.relname",
-                            1, nullptr, values, nullptr, nullptr, 0);
-      },
-      true);
+  PGresult* r = CatalogQuery("select i.relname, x.indisunique, x.indisprimary, x.indkey::text from pg_index x "
+                            "join pg_class i on i.oid = x.indexrelid where x.indrelid = $1::oid order by i.relname", id);
   TResult hold(r);
   for (int k = 0; k < PQntuples(r); ++k) {
     TDbIndexInfo index;

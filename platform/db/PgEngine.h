@@ -165,6 +165,8 @@ class TPgDatabase final : public TDbEngine {
   // a guarded statement then goes with its savepoint and the savepoint's
   // release in one round trip to the server.
   pg_result* Call(const std::function<pg_result*()>& Send, bool Guard, const std::function<int()>& Queue = {});
+  // A query of the server's catalog with one text parameter ($1), sent as Call sends it.
+  pg_result* CatalogQuery(const char* Sql, const String& Value);
   pg_result* Pipelined(const std::function<int()>& Queue);
   void Simple(const String& sql);  // a statement with no rows and no parameters, unguarded
   void CheckUsable();

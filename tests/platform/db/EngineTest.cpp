@@ -264,7 +264,9 @@ std::vector<String> WriteAndReadValues(TSide& side) {
   std::size_t i = 0;
   for (q->First(); !q->Eof(); q->Next(), ++i) {
     EXPECT_LT(i, rows.size());
-    if (i < rows.size()) EXPECT_EQ(ReadBackText(q.get()), ExpectedText(rows[i])) << "row " << i;
+    if (i < rows.size()) {
+      EXPECT_EQ(ReadBackText(q.get()), ExpectedText(rows[i])) << "row " << i;
+    }
   }
   EXPECT_EQ(i, rows.size());
   return out;
