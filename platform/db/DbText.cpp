@@ -315,4 +315,13 @@ bool MoneyFromStored(std::int64_t storedYuan, Currency& v) {
   return true;
 }
 
+String Enclosed(std::string_view s, char quote) {
+  String r(1, quote);
+  for (char c : s) {
+    if (c == quote) r += quote;
+    r += c;
+  }
+  return r + quote;
+}
+
 }  // namespace dbtext

@@ -24,6 +24,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 String Lower(std::string_view s);
 String Upper(std::string_view s);
 String Trim(std::string_view s);
+// The text between two `quote` characters, each `quote` inside doubled: a
+// name ("...") or a literal ('...') that nothing inside can end.
+String Enclosed(std::string_view s, char quote);
 
 // Number of characters of a UTF-8 text.
 std::size_t CharLength(std::string_view s);

@@ -19,14 +19,7 @@ struct T {
 bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool WordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
-String Quoted(const String& name) {
-  String r = "\"";
-  for (char c : name) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
-}
+String Quoted(const String& name) { return dbtext::Enclosed(name, '"'); }
 
 // A bracketed Jet name as the server reads it: a plain name unquoted (the
 // server folds it, as the schema's names are folded), any other quoted.
@@ -517,14 +510,7 @@ std::vector<std::pair<std::size_t, std::size_t>> Items(const std::vector<T>& t, 
   return out;
 }
 
-String CommentText(const String& s) {
-  String r = "'";
-  for (char c : s) {
-    if (c == '\'') r += '\'';
-    r += c;
-  }
-  return r + "'";
-}
+String CommentText(const String& s) { return dbtext::Enclosed(s, '\''); }
 
 String CreateTable(const std::vector<T>& t, std::size_t nameAt) {
   const String table = t[nameAt].Value;

@@ -697,12 +697,7 @@ String TPgDatabase::Translate(const String& jet) const {
 
 String TPgDatabase::QuoteName(const String& name) const {
   // The schema's names are unquoted, so the server keeps them in lower case.
-  String r = "\"";
-  for (char c : dbtext::Lower(name)) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
+  return dbtext::Enclosed(dbtext::Lower(name), '"');
 }
 
 void TPgDatabase::CheckUsable() {

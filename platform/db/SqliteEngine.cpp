@@ -79,23 +79,9 @@ namespace {
 
 String Lower(const String& s) { return dbtext::Lower(s); }
 
-String QuoteIdent(const String& name) {
-  String r = "\"";
-  for (char c : name) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
-}
+String QuoteIdent(const String& name) { return dbtext::Enclosed(name, '"'); }
 
-String QuoteText(const String& s) {
-  String r = "'";
-  for (char c : s) {
-    if (c == '\'') r += '\'';
-    r += c;
-  }
-  return r + "'";
-}
+String QuoteText(const String& s) { return dbtext::Enclosed(s, '\''); }
 
 String ValueText(sqlite3_value* v) {
   const unsigned char* t = sqlite3_value_text(v);
