@@ -95,9 +95,6 @@ String MemberUsableText(const String& member) {
   return "select MemberCode from MemberInfo where  MemberCode = " + member + " and " + TDinDB::MemberInUseWhere();
 }
 String MemberText(const String& member) { return " Select * from MemberInfo Where  MemberCode = " + member; }
-String TopUpMemberText(const String& member) {
-  return "select * from MemberInfo where  MemberCode = " + member + " and " + TDinDB::MemberInUseWhere();
-}
 String MonthText(const String& pattern) {
   return OrderListSelect() + " where   BeginDatetime like " + pattern + " Order by OrderID ";
 }
@@ -537,22 +534,38 @@ struct TCheckout {
   }
 };
 
-// A member's top-up, as BookCardExchange does: the stored value and the
-// member record, in one transaction.
+// A member's top-up, as BookCardExchange does: the stored value changed by
+// the server in one statement with its limits, the balance read back, and
+// the member record, in one transaction.
+String TopUpBookText(const String& change, const String& member, const String& least, const String& most) {
+  return "update MemberInfo set StoreMoney = StoreMoney + " + change + " where MemberCode = " + member + " and " +
+         TDinDB::MemberInUseWhere() + " and StoreMoney >= " + least + " and StoreMoney <= " + most;
+}
+String TopUpBalanceText(const String& member) {
+  return "select StoreMoney from MemberInfo where  MemberCode = " + member + " and " + TDinDB::MemberInUseWhere();
+}
+const Currency kTopUpAmount = Currency::FromRaw(500000);
+const Currency kTopUpMost = Currency(100000000);
+
 struct TTopUp {
   TADOConnection* C;
   explicit TTopUp(TADOConnection* c) : C(c) {}
   void Ado() {
     C->BeginTrans();
+    auto book = std::make_unique<TADOQuery>(nullptr);
+    book->SetConnection(C);
+    book->SQL()->SetText(TopUpBookText(":Change", ":MemberCode", ":Least", ":Most"));
+    book->Parameters()->SetParamValues("Change", Variant(kTopUpAmount));
+    book->Parameters()->SetParamValues("MemberCode", Variant(String(kMember)));
+    book->Parameters()->SetParamValues("Least", Variant(-kTopUpAmount - Currency::FromRaw(1)));
+    book->Parameters()->SetParamValues("Most", Variant(kTopUpMost - kTopUpAmount + Currency::FromRaw(1)));
+    if (book->ExecSQL() != 1) Fail("no member to top up");
     auto member = std::make_unique<TADOQuery>(nullptr);
     member->SetConnection(C);
-    member->SQL()->SetText(TopUpMemberText(SqlQuoted(kMember)));
+    member->SQL()->SetText(TopUpBalanceText(SqlQuoted(kMember)));
     member->Open();
     if (member->IsEmpty()) Fail("no member to top up");
-    const Currency after = member->FieldByName("StoreMoney")->AsCurrency() + Currency::FromRaw(500000);
-    member->Edit();
-    member->FieldByName("StoreMoney")->SetAsCurrency(after);
-    member->Post();
+    benchmark::DoNotOptimize(member->FieldByName("StoreMoney")->AsCurrency());
     member->Close();
     // The member record (TSysSetDM::InsertMemberRec).
     auto q = std::make_unique<TADOQuery>(nullptr);
@@ -567,8 +580,8 @@ struct TTopUp {
     f("ChalkItUpDateTime")->SetAsString("2020-01-01 12:00:00");
     f("IsChalkItUp")->SetAsString("未记");
     f("ExchangeType")->SetAsString("充值");
-    f("ExchangeMoney")->SetAsCurrency(Currency::FromRaw(500000));
-    f("OrderID")->SetAsString("CZ200101120000");
+    f("ExchangeMoney")->SetAsCurrency(kTopUpAmount);
+    f("OrderID")->SetAsString("CZ20010112000001");
     f("COEMPID")->SetAsString("Admin");
     f("COEMPName")->SetAsString("超级用户");
     f("SysID")->SetAsInteger(7);
@@ -577,20 +590,21 @@ struct TTopUp {
     C->CommitTrans();
   }
   static void PrepareBare(TBare& b) {
-    b.Prepare("topup_member", ServerText(TopUpMemberText("?")));
-    b.Prepare("topup_store", ServerText(UpdateText("MemberInfo", {"StoreMoney"}, "AutoID = ?")));
+    b.Prepare("topup_book", ServerText(TopUpBookText("?", "?", "?", "?")));
+    b.Prepare("topup_balance", ServerText(TopUpBalanceText("?")));
     b.Prepare("topup_rec", ServerText(InsertText("MemberRec", kRecColumns)));
   }
   void Bare(TBare& b) {
     b.Exec("BEGIN");
-    PGresult* r = b.Run("topup_member", {kMember});
+    PGresult* booked = b.Run("topup_book", {"50.0000", kMember, "-50.0001", "99999950.0001"});
+    if (std::string(PQcmdTuples(booked)) != "1") Fail("no member to top up");
+    PQclear(booked);
+    PGresult* r = b.Run("topup_balance", {kMember});
     if (PQntuples(r) != 1) Fail("no member to top up");
-    const Currency after = Currency(std::atof(PQgetvalue(r, 0, PQfnumber(r, "storemoney")))) + Currency::FromRaw(500000);
-    const std::string id = PQgetvalue(r, 0, PQfnumber(r, "autoid"));
+    benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
     PQclear(r);
-    b.RunOnly("topup_store", {FormatCurr("0.0000", after).c_str(), id});
     b.RunOnly("topup_rec", {kMember, "王芳", "2020-01-01 12:00:00", "2020-01-01 12:00:00", "未记", "充值", "50.0000",
-                            "CZ200101120000", "Admin", "超级用户", "7"});
+                            "CZ20010112000001", "Admin", "超级用户", "7"});
     b.Exec("COMMIT");
   }
 };

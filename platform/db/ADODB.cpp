@@ -14,11 +14,12 @@
 
 namespace {
 
-// A select text in the engine's dialect. Queries made for one reading (a
-// sum, a next number) bring the same few texts again and again: their
-// translations are kept (per engine's dialect), and forgotten all at once
-// when there are many (texts holding values come and go).
-const String& TranslatedSelect(const TDbEngine* db, const String& text) {
+// A text in the engine's dialect. Queries made for one reading (a sum, a
+// next number) and statements run with parameters bring the same few texts
+// again and again: their translations are kept (per engine's dialect), and
+// forgotten all at once when there are many (texts holding values come and
+// go).
+const String& Translated(const TDbEngine* db, const String& text) {
   constexpr std::size_t Limit = 128;
   const bool file = dynamic_cast<const TSqliteDatabase*>(db) != nullptr;
   thread_local std::unordered_map<String, String> translated[2];
@@ -476,7 +477,7 @@ TDbStatement* TCustomADODataSet::SelectStatement(TDbEngine* db) {
   // are kept.
   const String text = SelectText();
   if (text != FSelectText || FSelectSql.empty()) {
-    FSelectSql = TranslatedSelect(db, text);
+    FSelectSql = Translated(db, text);
     FSelectText = text;
   }
   if (dbtext::Trim(FSelectSql).empty()) DatabaseError("CommandText does not return a result set", this);
@@ -897,7 +898,8 @@ int TCustomADODataSet::ExecuteText(const String& Text) {
   TADOConnection* conn = ActiveConnection();
   conn->CheckConnected();
   TDbEngine* db = conn->Engine();
-  return db->Run(db->Translate(Text), [this](TDbStatement& st) { BindParameters(st); });
+  const String sql = FParameters->Count() > 0 ? Translated(db, Text) : db->Translate(Text);
+  return db->Run(sql, [this](TDbStatement& st) { BindParameters(st); });
 }
 
 // ===========================================================================
@@ -1005,7 +1007,8 @@ int TADOCommand::Execute() {
   FConnection->CheckConnected();
   String text = CommandType == cmdTable || CommandType == cmdTableDirect ? "select * from [" + CommandText + "]" : CommandText;
   TDbEngine* db = FConnection->Engine();
-  return db->Run(db->Translate(text), [this](TDbStatement& st) {
+  const String sql = FParameters->Count() > 0 ? Translated(db, text) : db->Translate(text);
+  return db->Run(sql, [this](TDbStatement& st) {
     int n = st.ParameterCount();
     for (int i = 1; i <= n; ++i) {
       String name = st.ParameterName(i);

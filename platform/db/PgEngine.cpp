@@ -890,20 +890,24 @@ std::unique_ptr<TDbStatement> TPgDatabase::NewStatement(const String& sql) { ret
 
 TPgStatement& TPgDatabase::PrepareKept(const String& sql, bool Unbind) {
   if (!FConn) throw EDatabaseError("The database is not open");
-  constexpr std::size_t KeptLimit = 256;
   auto it = FKept.find(sql);
   if (it != FKept.end()) {
     it->second->Reset();
     if (Unbind) it->second->ClearBindings();
     return *it->second;
   }
+  auto st = NewKept(sql);
+  st->Describe();  // prepares it on the server, and learns its columns
+  return *FKept.emplace(sql, std::move(st)).first->second;
+}
+
+std::unique_ptr<TPgStatement> TPgDatabase::NewKept(const String& sql) {
+  constexpr std::size_t KeptLimit = 256;
   if (FKept.size() >= KeptLimit) {
     FKept.clear();
     if (PQstatus(FConn) == CONNECTION_OK && FLevel == 0) Simple("DEALLOCATE ALL");
   }
-  auto st = std::make_unique<TPgStatement>(this, sql, "quilla_k" + std::to_string(++FKeptSerial));
-  st->Describe();  // prepares it on the server, and learns its columns
-  return *FKept.emplace(sql, std::move(st)).first->second;
+  return std::make_unique<TPgStatement>(this, sql, "quilla_k" + std::to_string(++FKeptSerial));
 }
 
 void TPgDatabase::SchemaChanged() {
@@ -915,6 +919,13 @@ void TPgDatabase::SchemaChanged() {
   if (FConn && PQstatus(FConn) == CONNECTION_OK && FLevel == 0 && FSavepoint == 0) Simple("DEALLOCATE ALL");
 }
 
+int TPgDatabase::RunKept(TPgStatement& st, const std::function<void(TDbStatement&)>& Bind) {
+  Bind(st);
+  while (st.Step()) {
+  }
+  return st.Changes();
+}
+
 int TPgDatabase::Run(const String& sql, const std::function<void(TDbStatement&)>& Bind) {
   if (!FConn) throw EDatabaseError("The database is not open");
   const std::vector<String> parts = SplitStatements(sql);
@@ -922,10 +933,27 @@ int TPgDatabase::Run(const String& sql, const std::function<void(TDbStatement&)>
   int total = 0;
   bool schema = false;
   for (const String& part : parts) {
-    TPgStatement st(this, part);
-    if (Bind) Bind(st);
     const String head = FirstWord(part);
     if (head == "CREATE" || head == "DROP" || head == "ALTER" || head == "COMMENT") schema = true;
+    // A statement run with values bound (an ExecSQL with parameters) comes
+    // again with other values: the server plans it once, and it is kept
+    // once it has run. A text with no parameters holds its values and is
+    // not kept.
+    const bool keep = Bind && !schema && parts.size() == 1;
+    auto kept = keep ? FKept.find(part) : FKept.end();
+    if (kept != FKept.end()) {
+      kept->second->Reset();
+      kept->second->ClearBindings();
+      return RunKept(*kept->second, Bind);
+    }
+    TPgStatement st(this, part);
+    if (keep && st.ParameterCount() > 0) {
+      auto fresh = NewKept(part);
+      const int changes = RunKept(*fresh, Bind);
+      FKept.emplace(part, std::move(fresh));
+      return changes;
+    }
+    if (Bind) Bind(st);
     try {
       while (st.Step()) {
       }

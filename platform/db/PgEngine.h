@@ -116,6 +116,11 @@ class TPgDatabase final : public TDbEngine {
   std::unique_ptr<TDbStatement> NewStatement(const String& sql) override;
   std::unique_ptr<TPgStatement> Prepare(const String& sql);
   TPgStatement& PrepareKept(const String& sql, bool Unbind = true) override;
+  // A kept statement of the text, made (after room is made for it) but not
+  // yet prepared on the server.
+  std::unique_ptr<TPgStatement> NewKept(const String& sql);
+  // Binds and runs a kept statement to its end; the rows it changed.
+  int RunKept(TPgStatement& st, const std::function<void(TDbStatement&)>& Bind);
   int Run(const String& sql, const std::function<void(TDbStatement&)>& Bind) override;
   int Changes() const override { return FChanges; }
 
