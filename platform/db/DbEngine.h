@@ -237,7 +237,13 @@ class TDbEngine {
   // matching Null (a column of the table's primary key, KeyColumn, holds
   // no Null); and the value bound for it from the value read.
   virtual String KeyTerm(const String& quotedColumn, TJetKind kind, bool KeyColumn) const = 0;
-  virtual Variant KeyValue(const Variant& read, TJetKind kind) const { (void)kind; return read; }
+  // A date is matched as the number it was read as (both engines compare
+  // the stored value read as a date): a stored text that is no date reads
+  // as Null there, as it does in the engine's own reading.
+  Variant KeyValue(const Variant& read, TJetKind kind) const {
+    if (kind != TJetKind::DateTime) return read;
+    return read.IsNull() || read.IsEmpty() || read.IsString() ? Null() : Variant(read.RawDouble());
+  }
   // Whether an insert reads back what the engine assigned by "RETURNING
   // <columns>" (else by the row id of the last insert: ReadBackSql).
   virtual bool InsertReturns() const = 0;

@@ -39,7 +39,9 @@ String DeclTypeOfOid(Oid type) {
     case kNumeric: return "CURRENCY";
     case kInt2: return "SHORT";
     case kInt4: return "LONG";
-    case kInt8: return "BIGINT";
+    // A count or a sum of whole numbers: its values tell, as on the file
+    // (a Long unless one of them needs more).
+    case kInt8: return String();
     case kFloat4: return "SINGLE";
     case kFloat8: return "DOUBLE";
     case kBool: return "BOOLEAN";
@@ -1043,7 +1045,7 @@ void TPgDatabase::RollbackToSavepoint() {
   Simple(began ? String("ROLLBACK") : "ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
 }
 
-String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind, bool KeyColumn) const {
+String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind kind, bool KeyColumn) const {
   // A column of the primary key holds no Null: plain equality, which the
   // key's index serves in every plan (the server's plan kept for a
   // statement run again and again may not use the index for the "or both
@@ -1052,6 +1054,12 @@ String TPgDatabase::KeyTerm(const String& quotedColumn, TJetKind, bool KeyColumn
   for (char c : quotedColumn)
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80) name += c;
   if (KeyColumn) return quotedColumn + " = " + name;
+  // A date is compared as it was read, not as the text it is written back
+  // as: the column may hold it as other text or as a number.
+  if (kind == TJetKind::DateTime) {
+    const String read = "public.jet_datetime(" + quotedColumn + ")";
+    return "(" + read + " = " + name + " OR " + read + " IS NULL AND " + name + " IS NULL)";
+  }
   // Equal, or both Null. Not "IS NOT DISTINCT FROM", which no index serves:
   // each row written back was looked for through the whole table. The
   // value is one parameter named after the column, used twice.

@@ -387,13 +387,6 @@ String TSqliteDatabase::KeyTerm(const String& quotedColumn, TJetKind kind, bool)
   return quotedColumn + " IS ?";
 }
 
-Variant TSqliteDatabase::KeyValue(const Variant& v, TJetKind kind) const {
-  // A stored text that is no date reads as NULL there, as it does in the
-  // engine's own reading.
-  if (kind == TJetKind::DateTime) return v.IsNull() || v.IsEmpty() || v.IsString() ? Null() : Variant(v.RawDouble());
-  return v;
-}
-
 String TSqliteDatabase::ReadBackSql(const String& columns, const String& quotedTable) const {
   return "SELECT " + columns + " FROM " + quotedTable + " WHERE rowid = ?";
 }

@@ -134,7 +134,6 @@ class TSqliteDatabase final : public TDbEngine {
   std::vector<TDbIndexInfo> Indexes(const String& table) override;
 
   String KeyTerm(const String& quotedColumn, TJetKind kind, bool KeyColumn) const override;
-  Variant KeyValue(const Variant& read, TJetKind kind) const override;
   bool InsertReturns() const override { return false; }
   String ReadBackSql(const String& columns, const String& quotedTable) const override;
 

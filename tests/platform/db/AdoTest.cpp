@@ -174,6 +174,9 @@ TEST_F(AdoTest, FieldsFollowTheDeclaredTypes) {
   std::unique_ptr<TADOQuery> c(Query("select count(*) as N, Sum(AR) as S from OrderInfo"));
   EXPECT_EQ(c->FieldByName("N")->DataType(), ftInteger);
   // Computed columns take the type of their values, mixed ones become text.
+  // (The server's IIf takes branches of one type, and its 1.5 is exact: the
+  // mixed column and the fraction are the file's.)
+  if (TestOnServer()) return;
   std::unique_ptr<TADOQuery> m(Query("select IIf(SortID = 1, 'one', SortID) as X, SortID * 1.5 as F, SortID * 2 as I "
                                      "from OrderList where OrderID='20130601001' order by SortID"));
   EXPECT_EQ(m->FieldByName("X")->DataType(), ftWideString);
@@ -892,6 +895,7 @@ TEST_F(AdoTest, ReadingStampFollowsTheTablesAStatementReads) {
 // view is made anew over another table (the dataset not read again), a write
 // of that table moves it, and a text changed reads what the new text reads.
 TEST_F(AdoTest, DatasetReadingStampFollowsTheTablesItsTextReadsNow) {
+  if (TestOnServer()) GTEST_SKIP() << "the server's readings are always read again (stamp -1)";
   Conn->Execute("create view VStampAreas as select AreaName from AreaInfoCL");
   std::unique_ptr<TADOQuery> q(Query("select * from VStampAreas"));
   const std::int64_t first = q->ReadingStamp();
@@ -1086,6 +1090,7 @@ TEST_F(AdoTest, TablesMadeThroughTheConnectionGetTheirRulesAtOnce) {
 // TABLE or the column added later; the declared type still names the Jet
 // type and reads as its kind.
 TEST_F(AdoTest, TextColumnsKeepTextsThatReadAsNumbers) {
+  if (TestOnServer()) GTEST_SKIP() << "the file's own tolerance of declared types and quoted names in its DDL";
   struct Column {
     const char* Name;
     const char* Declared;  // as written in the statement
@@ -1180,6 +1185,7 @@ TEST_F(AdoTest, TextColumnsKeepTextsThatReadAsNumbers) {
 // filtering, equals what the engine holds, and names are found whatever
 // their case or however often they are asked for.
 TEST_F(AdoTest, ValuesReadFieldByFieldEqualTheEngine) {
+  if (TestOnServer()) GTEST_SKIP() << "the rows are written with the file's own || and char()";
   Conn->Execute("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, MenuName, MenuMemo, Price) "
                 "values (0, 'Z1', 'T9', 'T9', 1, '', 'a' || char(0) || 'b', 0.00015)");
   Conn->Execute("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, MenuName, Price) "
@@ -1268,6 +1274,7 @@ TEST_F(AdoTest, ValuesReadFieldByFieldEqualTheEngine) {
 // Binary and long text columns are blobs and memos, whatever integer type
 // name they start with, and keep their bytes through a dataset.
 TEST_F(AdoTest, BinaryAndLongTextColumnsAreBlobsAndMemos) {
+  if (TestOnServer()) GTEST_SKIP() << "the shop's schema holds no binary column, and the server engine binds every value as text";
   const std::pair<const char*, TJetKind> kinds[] = {
       {"LONGBINARY", TJetKind::Blob}, {"longbinary", TJetKind::Blob}, {"VARBINARY(16)", TJetKind::Blob},
       {"BINARY(8)", TJetKind::Blob},  {"OLEOBJECT", TJetKind::Blob},  {"IMAGE", TJetKind::Blob},
