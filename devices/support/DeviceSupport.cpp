@@ -241,7 +241,10 @@ class Progress {
     const bool full = now > 0 ? PeerBusy(fd_) : !HasQueue(fd_) && !Writable(fd_);
     if (now < queued_) last_ = moved_ = at;
     if (pace_) pace_->Saw(pace_->Written() - std::min(pace_->Written(), now), full, at);
-    if (full && at < BusyUntil()) last_ = at;
+    // A full port counts as progressing up to the end of its busy time, so
+    // that the limit runs from there and not from the last look before it
+    // (up to a step earlier).
+    if (full && at < BusyUntil()) last_ = BusyUntil();
     queued_ = now;
   }
   std::size_t Queued() const { return queued_; }
