@@ -47,6 +47,30 @@ class TWatchdog {
   std::thread FThread;
 };
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// A call a test makes that may not return (a library's close, a device's
+// read, a server's answer), bounded: should it not return within
+// kWaitLimit, the test program ends, failing, and says what it waited for,
+// rather than sitting there until the suite's own time limit kills it
+// without a word. A thread stuck in a library cannot be taken back, so the
+// program ends there.
+class TWaitBound {
+ public:
+  explicit TWaitBound(std::string What)
+      : FDog([What = std::move(What)] {
+          std::fprintf(stderr, "\nwaited more than %lld s for %s: the test fails\n",
+                       static_cast<long long>(kWaitLimit.count()), What.c_str());
+          std::fflush(stderr);
+          std::_Exit(1);
+        }) {}
+
+ private:
+  TWatchdog FDog;
+};
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

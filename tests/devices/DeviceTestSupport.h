@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include "../WaitLimit.h"
 
 namespace devtest {
 
@@ -36,6 +37,27 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 // A library opened from a private copy; closed when the object goes.
+// A library's entry point whose every call is bounded by the tests' wait
+// limit (TWaitBound): a close, a read or a write that never returns makes
+// the test fail naming the entry point, instead of hanging it.
+template <class Fn>
+class Bounded;
+template <class R, class... A>
+class Bounded<R (*)(A...)> {
+ public:
+  Bounded() = default;
+  Bounded(R (*f)(A...), const char* name) : F(f), Name(name) {}
+  R operator()(A... a) const {
+    const TWaitBound bound(std::string("the device library's ") + Name);
+    return F(a...);
+  }
+  explicit operator bool() const { return F != nullptr; }
+
+ private:
+  R (*F)(A...) = nullptr;
+  const char* Name = "";
+};
+
 class Library {
  public:
   Library(const fs::path& original, const fs::path& folder) {
@@ -51,9 +73,10 @@ class Library {
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
+  // An entry point, called under the tests' wait limit (Bounded).
   template <class Fn>
-  Fn Get(const char* name) const {
-    return reinterpret_cast<Fn>(dlsym(handle_, name));
+  Bounded<Fn> Get(const char* name) const {
+    return Bounded<Fn>(reinterpret_cast<Fn>(dlsym(handle_, name)), name);
   }
   bool Exports(const char* name) const { return dlsym(handle_, name) != nullptr; }
 

@@ -171,15 +171,15 @@ struct PrinterLib {
     Cut(1);
   }
   Library lib;
-  ZTOpenPrinterFn Open;
-  ZTPrinterInfoFn Info;
-  ZTPrinterLFFn LF;
-  ZTPrinterNLineFn NLine;
-  ZTPrinterAlignFn Align;
-  ZTPrinterFontSizeFn FontSize;
-  ZTPrinterCutPaperFn Cut;
-  ZTPrinterCtrMoneyBoxFn Drawer;
-  ZTClosePrinterFn Close;
+  devtest::Bounded<ZTOpenPrinterFn> Open;
+  devtest::Bounded<ZTPrinterInfoFn> Info;
+  devtest::Bounded<ZTPrinterLFFn> LF;
+  devtest::Bounded<ZTPrinterNLineFn> NLine;
+  devtest::Bounded<ZTPrinterAlignFn> Align;
+  devtest::Bounded<ZTPrinterFontSizeFn> FontSize;
+  devtest::Bounded<ZTPrinterCutPaperFn> Cut;
+  devtest::Bounded<ZTPrinterCtrMoneyBoxFn> Drawer;
+  devtest::Bounded<ZTClosePrinterFn> Close;
 };
 
 const std::vector<std::string> kSampleLines = {"C2|中文",
@@ -627,7 +627,7 @@ TEST(ZTPrintIF, ANetworkPrinterIsGivenTheTimeToTakeTheJobWhileItTakesBytes) {
     PrinterLib p(dir, std::string("[AnswersStatus]\nTCP=") + c.answersStatus + "\n[Ports]\nTCP=tcp:127.0.0.1:" +
                           std::to_string(printer.Port()) + "\n");
     auto progress = p.lib.Get<int (*)(int32_t*, int32_t*)>("ZTPrinterProgress");
-    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(progress);
     ASSERT_NE(p.Open(Record("TCP")), 0);
     const std::string text(79, 'x');
     for (int line = 0; line < c.lines; ++line) p.Print(text);

@@ -14,6 +14,7 @@
 #include "EscPosDump.h"
 #include "PosTestSupport.h"
 #include "PrintingNotice.h"
+#include "../WaitLimit.h"
 #include "UDeviceLibraries.h"
 #include "UOthCheckOutForm.h"
 #include "rtl/DateUtils.h"
@@ -76,6 +77,9 @@ class ReceiptPrintingTest : public PosTest {
   }
   // OK, yes to the question, Enter on "准备打印账单": the receipt prints.
   static void SettleByKeys() {
+    // The receipt goes to the printer library within these keys: a job the
+    // library never ends fails the test here, named.
+    const TWaitBound bound("the receipt's printing after F5, Y and Enter at the checkout");
     Press(VK_F5);
     Press('Y');
     Press(VK_RETURN);
