@@ -72,12 +72,6 @@ inherited MemberCZZYForm: TMemberCZZYForm
       Height = 12
       AutoSize = False
       Caption = '普通会员'
-      Font.Charset = GB2312_CHARSET
-      Font.Color = clNavy
-      Font.Height = -12
-      Font.Name = '宋体'
-      Font.Style = [fsBold]
-      ParentFont = False
     end
     object Label3: TLabel
       Left = 36
