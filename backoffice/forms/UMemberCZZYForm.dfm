@@ -68,9 +68,8 @@ inherited MemberCZZYForm: TMemberCZZYForm
     object lbMemberTypeName: TLabel
       Left = 262
       Top = 80
-      Width = 120
+      Width = 48
       Height = 12
-      AutoSize = False
       Caption = '普通会员'
     end
     object Label3: TLabel

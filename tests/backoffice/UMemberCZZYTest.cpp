@@ -741,6 +741,8 @@ TEST_F(MemberCardTest, TheLevelReadsAsTheOtherLabels) {
     EXPECT_EQ(level->Height(), other->Height());
     EXPECT_EQ(level->Color(), other->Color());
     EXPECT_TRUE(level->Style() == other->Style());
+    // As tall as the others: none of its text is cut off.
+    EXPECT_GE(Form->lbMemberTypeName->Height(), Form->Label15->Height());
     SaveWindowPng(Form.get(), refund ? "member_card_refund_level" : "member_card_topup_level");
     Form.reset();
   }
