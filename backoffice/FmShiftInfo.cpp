@@ -214,8 +214,11 @@ void TShiftInfoForm::SumSinceLastShift() {
   FCur.TokenIncome = MoneyOf(paid.get(), "TokenIncome");
   FCur.CreditCardIncome = MoneyOf(paid.get(), "CreditCardIncome");
   FCur.MemberCardInCome = -MoneyOf(paid.get(), "MemberCardInCome");
-  auto onCredit = OpenQuery(c, " select sum(SumTotal) as vSumTotal from  OrderInfo  where OrderState=" +
-                                   SqlQuoted("挂账") + since);
+  // What the bills on account owe: the due the checkout worked out for them
+  // (after the discounts and the rounding), kept as PaidUpM; a bill stored
+  // without it owes its total.
+  auto onCredit = OpenQuery(c, " select sum(IIf(PaidUpM Is Null, SumTotal, PaidUpM)) as vSumTotal from  OrderInfo  "
+                               "where OrderState=" + SqlQuoted("挂账") + since);
   FCur.OnCredit = MoneyOf(onCredit.get(), "vSumTotal");
   // Member-card transactions not yet booked by a handover.
   auto unbooked = [&](const char* Alias, const char* Type) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UPublicFunc.h"
+#include "skin/SUIEdit.h"
 #include "db/ADODB.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Gbk.h"
@@ -161,8 +162,52 @@ bool WriteOrTellNotBooked(const String& Caption, const std::function<void()>& Wr
 
 TBaseForm::TBaseForm(TComponent* AOwner, TFormLayer) : TForm(AOwner) {}
 
+namespace {
+
+// Says why a number field refuses a character typed: a typed text is never
+// taken for another number without a word (a minus dropped would book a
+// top-up for a refund typed, or an amount the cashier never typed).
+class TRefusedKeySayer : public TObject {
+ public:
+  void Say(TObject* Sender, char& Key) {
+    auto* edit = dynamic_cast<TsuiNumberEdit*>(Sender);
+    const bool point = edit && edit->Mask().find('.') != String::npos;
+    const char sep = FormatSettings.DecimalSeparator;
+    String text;
+    if (Key == '-')
+      text = RefusedMinusText;
+    else if (Key == sep)
+      text = point ? "这里只能有一个小数点！" : "这里只能输入整数！";
+    else if (Key >= '0' && Key <= '9')
+      text = "数字太大，不能再输入！";
+    else
+      text = point ? "这里只能输入数字和小数点！" : "这里只能输入数字！";
+    Key = 0;
+    Application->MessageBox(text, "提示", MB_OK | MB_ICONWARNING);
+  }
+};
+
+TRefusedKeySayer& RefusedKeySayer() {
+  static TRefusedKeySayer sayer;
+  return sayer;
+}
+
+}  // namespace
+
+const char* const RefusedMinusText = "这里不能输入负数！";
+
+void SayRefusedNumberKeys(TComponent* Owner) {
+  for (int i = 0; i < Owner->ComponentCount(); ++i) {
+    TComponent* c = Owner->Components(i);
+    if (auto* edit = dynamic_cast<TsuiNumberEdit*>(c); edit && !edit->OnKeyRefused)
+      edit->OnKeyRefused = TKeyPressEvent(&RefusedKeySayer(), &TRefusedKeySayer::Say);
+    SayRefusedNumberKeys(c);
+  }
+}
+
 void SetUpBaseWindow(TCustomForm* Form, TExceptionEvent Handler) {
   ClaimExceptionHandler(Form, Handler);
+  SayRefusedNumberKeys(Form);
   Form->Font()->SetName("宋体");
   Form->Font()->SetCharset(DEFAULT_CHARSET);
   Form->Font()->SetSize(10);

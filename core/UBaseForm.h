@@ -93,5 +93,12 @@ void ReleaseExceptionHandler(TCustomForm* Form);
 
 // What every base window does first on creation: becomes the application's
 // error handler and takes the common font ("宋体", 10 points), no input
-// method and flat controls.
+// method and flat controls; its number fields say why they refuse a
+// character typed (SayRefusedNumberKeys).
 void SetUpBaseWindow(TCustomForm* Form, TExceptionEvent Handler);
+
+// The number fields Owner owns, in frames too, refuse a character typed
+// with a message that says why, instead of a beep alone.
+void SayRefusedNumberKeys(TComponent* Owner);
+// The message of a minus typed into a number field.
+extern const char* const RefusedMinusText;

@@ -164,6 +164,8 @@ struct TOrderCheckOutXHV {
 struct TUnionCheckOutInfo {
   Currency CashIncome;
   Currency TokenIncome;
+  // The voucher that pays TokenIncome (its number, trimmed).
+  String TokenIncomeID;
   Currency CreditCardIncome;
   Currency OddChange;
   String CreditCardID;

@@ -274,16 +274,33 @@ bool TZTPrinterIF::PrintDeliveryReceipt(const String& text1, const String& text2
   return SendToFrontPrinter();
 }
 
+void TZTPrinterIF::SlipLine(int n, const String& MenuID, const String& MenuName, double MenuNum,
+                            const String& MenuUnit, const String& MenuMemo) {
+  String id = Pad(MenuID + " ", 6);
+  String name = Pad(MenuName, 8);
+  String qty = Pad(Money(MenuNum) + " ", 5);
+  String unit = Pad(MenuUnit, 4);
+  Print(IntToStr(n) + " " + id + " " + name + " " + qty + " " + " " + unit);
+  String memo = Trim(MenuMemo);
+  if (!memo.empty()) Print("备注:" + memo);
+}
+
 void TZTPrinterIF::SlipLines(const String& timeLabel) {
+  if (!ChangedLines.empty()) {
+    // The mark heads each dish changed; the time is the change's.
+    const String now = timeLabel + FormatDateTime("HH:mm:ss", Now());
+    int n = 1;
+    for (const TChangedLine& c : ChangedLines) {
+      Print("[" + c.Mark + "]");
+      SlipLine(n++, c.MenuID, c.MenuName, c.MenuNum, c.MenuUnit, c.MenuMemo);
+      Print(now);
+    }
+    return;
+  }
   int n = 1;
   for (Lines->First(); !Lines->Eof(); Lines->Next(), ++n) {
-    String id = Pad(Text(Lines, "MenuID") + " ", 6);
-    String name = Pad(Text(Lines, "MenuName"), 8);
-    String qty = Pad(Money(Number(Lines, "MenuNum")) + " ", 5);
-    String unit = Pad(Text(Lines, "MenuUnit"), 4);
-    Print(IntToStr(n) + " " + id + " " + name + " " + qty + " " + " " + unit);
-    String memo = Trim(Text(Lines, "MenuMemo"));
-    if (!memo.empty()) Print("备注:" + memo);
+    SlipLine(n, Text(Lines, "MenuID"), Text(Lines, "MenuName"), Number(Lines, "MenuNum"), Text(Lines, "MenuUnit"),
+             Text(Lines, "MenuMemo"));
     Print(timeLabel + FormatDateTime("HH:mm:ss", Moment(Lines, "OrderTime")));
   }
 }
@@ -334,7 +351,7 @@ bool TZTPrinterIF::PrintOrderSlip(const String& title) {
 bool TZTPrinterIF::PrintKitchenSlip(const String& title, const String& text1, const String& text2,
                                     const String& text3, const String& text4) {
   SlipHeads();
-  if (!HasLines()) return false;
+  if (!HasLines() && ChangedLines.empty()) return false;
   if (!Config.StartupCookroomPrinter && !Config.StartupFrontPrinter) return false;
   FJob.clear();
   FCopies = Copies(Config.PrintNumCookroom);

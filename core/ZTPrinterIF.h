@@ -74,6 +74,17 @@ class TZTPrinterIF : public TComponent {
   // ARTotal, MenuUnit, MenuMemo, OrderTime); the caller's dataset, whose
   // cursor the printing moves.
   TDataSet* Lines = nullptr;
+  // A kitchen slip of a stored order changed: the dishes added or taken
+  // away, each under its mark ("加菜", "退菜"), printed in place of Lines.
+  struct TChangedLine {
+    String Mark;
+    String MenuID;
+    String MenuName;
+    String MenuUnit;
+    String MenuMemo;
+    double MenuNum = 0;
+  };
+  std::vector<TChangedLine> ChangedLines;
   TSysConfigure_CY Config;
   // The window that prints: a job that takes longer than a moment shows
   // there that it is printing (which copy, of how many) until the printer
@@ -110,6 +121,10 @@ class TZTPrinterIF : public TComponent {
   void ReceiptHeads();
   void SlipHeads();
   void SlipLines(const String& timeLabel);
+  // One dish of a slip: its number, code, name, quantity and unit, then its
+  // remark when it has one.
+  void SlipLine(int n, const String& MenuID, const String& MenuName, double MenuNum, const String& MenuUnit,
+                const String& MenuMemo);
   void Tails();
   void FooterLines();
   void FontSize(int width, int height);

@@ -173,6 +173,7 @@ TInitMainBaseForm::~TInitMainBaseForm() {
 // Creation, first showing and closing
 
 void TInitMainBaseForm::FormCreate(TObject*) {
+  SayRefusedNumberKeys(this);
   if (HVSysDM) FUIf.Option = HVSysDM->HVOption;
   try {
     CheckAutoBackup(DinDB ? DinDB->DBFileName : String());

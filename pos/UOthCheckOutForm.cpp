@@ -295,12 +295,20 @@ bool TOthCheckOutForm::Settle() {
   TADOConnection* connection = DinDB->ADOMainC;
   connection->BeginTrans();
   bool written = false;
+  bool voucherGone = false;
   try {
     written = DinDB->WriteCheckout(FCheckOut);
-    if (written)
+    // The voucher that pays goes with the order, or neither is stored.
+    if (written && FIsUnionCheckout && FUnion.TokenIncome > Currency()) {
+      written = UseVoucher(connection, FUnion, FCheckOrderID, FMemberCode, FMemberName);
+      voucherGone = !written;
+    }
+    if (written) {
       connection->CommitTrans();
-    else
+    } else {
       connection->RollbackTrans();
+      DinDB->OpenOrderInfo(FCheckTableName, FCheckOrderID);
+    }
   } catch (...) {
     // Nothing of the checkout stays: the head is read back as stored, so a
     // second OK writes it once.
@@ -310,7 +318,11 @@ bool TOthCheckOutForm::Settle() {
     DinDB->OpenOrderInfo(FCheckTableName, FCheckOrderID);
     throw;
   }
-  if (!written) return false;
+  if (!written) {
+    // Taken meanwhile at another counter, or made invalid since OK.
+    if (voucherGone) Warn(("代金券[" + FUnion.TokenIncomeID + "]已经使用过或无效，不能结账！").c_str());
+    return false;
+  }
   FSettled = true;
   // The stored order no longer changes from this dialog.
   for (TsuiCheckBox* box : {cbGZ, cbMF, cbTD}) box->SetEnabled(false);

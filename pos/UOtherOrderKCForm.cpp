@@ -1,10 +1,12 @@
 #include "UOtherOrderKCForm.h"
 
+#include <cmath>
 #include <memory>
 
 #include "UCardReader.h"
 #include "UDinDB.h"
 #include "UOrderLineDialogs.h"
+#include "UTransaction.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -107,7 +109,104 @@ void Reopen(TADOQuery* ds, const String& sql) {
 
 bool Empty(TDataSet* ds) { return !ds->Active() || ds->IsEmpty(); }
 
+// A line of the order as the kitchen knows it: the same line stored, the
+// same dish at the same moment.
+Variant RowValue(const TOtherOrderKCForm::TStoredRow& Row, const char* Name);
+
+bool SameLine(const TOtherOrderKCForm::TStoredRow& Row, TDataSet* Lines) {
+  for (const char* name : {"SortID", "MenuID", "OrderTime"})
+    if (VarToStr(RowValue(Row, name)) != Lines->FieldByName(name)->AsString()) return false;
+  return true;
+}
+
+Variant RowValue(const TOtherOrderKCForm::TStoredRow& Row, const char* Name) {
+  for (const auto& [field, value] : Row)
+    if (SameText(field, Name)) return value;
+  return Null();
+}
+
+double NumberOf(const Variant& Value) { return Value.IsNull() || Value.IsEmpty() ? 0 : Value.AsDouble(); }
+
 }  // namespace
+
+// --- a stored order changed ---------------------------------------------------
+
+std::vector<TOtherOrderKCForm::TStoredRow> TOtherOrderKCForm::StoredRows(const String& Table, const String& OrderID) {
+  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(DinDB->ADOMainC);
+  q->SQL()->SetText("select * from " + Table + " where OrderID = " + SqlQuoted(OrderID));
+  q->Open();
+  std::vector<TStoredRow> rows;
+  for (q->First(); !q->Eof(); q->Next()) {
+    TStoredRow row;
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      TField* f = q->Fields()->Fields(i);
+      row.emplace_back(f->FieldName, f->Value());
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void TOtherOrderKCForm::PutLinesBack() {
+  // The lines and set-menu parts the change added, removed or altered go
+  // back to what they were, in one unit of work: the order is as it was
+  // before the window opened it.
+  TADOConnection* c = DinDB->ADOMainC;
+  const String id = SqlQuoted(FOrderID);
+  TTransaction work(c);
+  c->Execute("Delete  From OrderList  where OrderID = " + id);
+  c->Execute("Delete  From OrderListSet  where OrderID = " + id);
+  for (const auto& [table, rows] : {std::pair<const char*, const std::vector<TStoredRow>*>{"OrderList", &FLinesBefore},
+                                    {"OrderListSet", &FPartsBefore}}) {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(c);
+    q->SQL()->SetText(String("select * from ") + table + " where 1 = 0");
+    q->Open();
+    for (const TStoredRow& row : *rows) {
+      q->Insert();
+      for (const auto& [field, value] : row) q->FieldByName(field)->SetValue(value);
+      q->Post();
+    }
+  }
+  work.Commit();
+  DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
+}
+
+std::vector<TZTPrinterIF::TChangedLine> TOtherOrderKCForm::ChangedLines() {
+  // What the kitchen has to cook more (加菜) or no longer (退菜): the lines
+  // added, the lines taken away, and the difference of a quantity changed.
+  std::vector<TZTPrinterIF::TChangedLine> changes;
+  TDataSet* lines = DinDB->asOthOrderListFind;
+  auto change = [&](const char* Mark, const Variant& ID, const Variant& Name, const Variant& Unit, const Variant& Memo,
+                    double Num) {
+    changes.push_back({Mark, VarToStr(ID), VarToStr(Name), VarToStr(Unit), VarToStr(Memo), StoredQuantity(Num)});
+  };
+  std::vector<bool> kept(FLinesBefore.size(), false);
+  if (lines->Active()) {
+    for (lines->First(); !lines->Eof(); lines->Next()) {
+      const double now = lines->FieldByName("MenuNum")->AsFloat();
+      double before = 0;
+      for (std::size_t i = 0; i < FLinesBefore.size(); ++i)
+        if (!kept[i] && SameLine(FLinesBefore[i], lines)) {
+          kept[i] = true;
+          before = NumberOf(RowValue(FLinesBefore[i], "MenuNum"));
+          break;
+        }
+      const double more = StoredQuantity(now) - StoredQuantity(before);
+      if (more == 0) continue;
+      change(more > 0 ? "加菜" : "退菜", lines->FieldByName("MenuID")->Value(), lines->FieldByName("MenuName")->Value(),
+             lines->FieldByName("MenuUnit")->Value(), lines->FieldByName("MenuMemo")->Value(), std::fabs(more));
+    }
+  }
+  for (std::size_t i = 0; i < FLinesBefore.size(); ++i) {
+    if (kept[i]) continue;
+    const TStoredRow& row = FLinesBefore[i];
+    change("退菜", RowValue(row, "MenuID"), RowValue(row, "MenuName"), RowValue(row, "MenuUnit"),
+           RowValue(row, "MenuMemo"), NumberOf(RowValue(row, "MenuNum")));
+  }
+  return changes;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -219,6 +318,8 @@ void TOtherOrderKCForm::InitOrder() {
     }
     etOrderID->SetText(FOrderID);
     DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
+    FLinesBefore = StoredRows("OrderList", FOrderID);
+    FPartsBefore = StoredRows("OrderListSet", FOrderID);
     return;
   }
   FMoment = Now();
@@ -608,7 +709,8 @@ void TOtherOrderKCForm::StoreMenu() {
   // the store refuses is undone and the cashier is told why.
   ok = WriteOrTellNotBooked(Caption(), [&] {
     DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
-      if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+      // A stored order keeps its head when its lines were all taken away.
+      if (!DinDB->HasOrderLines() && !FEditOrder) ok = InsertToGoOrderInfo();
       if (ok) DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
     });
   }) && ok;
@@ -674,8 +776,17 @@ bool TOtherOrderKCForm::InsertToGoOrderInfo() {
 // --- completing ---------------------------------------------------------------
 
 void TOtherOrderKCForm::atOKExecute(TObject* Sender) {
+  // The changes of a stored order, worked out before its lines are stored
+  // as they are now: the kitchen gets those alone.
+  std::vector<TZTPrinterIF::TChangedLine> changes;
+  if (FEditOrder) changes = ChangedLines();
   if (!FinishToGoOrder()) return;
-  if (cbFinishPrinter->Checked()) atPrintExecute(Sender);
+  if (!cbFinishPrinter->Checked()) return;
+  if (FEditOrder) {
+    if (!changes.empty()) PrintKitchen(changes);
+  } else {
+    atPrintExecute(Sender);
+  }
 }
 
 bool TOtherOrderKCForm::FinishToGoOrder() {
@@ -724,7 +835,12 @@ void TOtherOrderKCForm::atPrintExecute(TObject*) {
     Warn("没有打印内容！");
     return;
   }
+  PrintKitchen({});
+}
+
+void TOtherOrderKCForm::PrintKitchen(const std::vector<TZTPrinterIF::TChangedLine>& Changes) {
   std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(nullptr));
+  printer->ChangedLines = Changes;
   printer->OrderID = FOrderID;
   printer->CashierID = FUIf.EMPID;
   printer->Lines = DinDB->asOthOrderListFind;
@@ -809,13 +925,19 @@ void TOtherOrderKCForm::FormCloseQuery(TObject*, bool& CanClose) {
     if (!FDone) DinDB->DeleteOrder(FOrderID);
     return;
   }
-  if (DinDB->HasOrderLines() || FDone) return;
-  if (Ask("没有内容，删除这个订单吗？！")) {
-    DinDB->DeleteOrder(FOrderID);
-  } else {
-    CanClose = false;
-    etMenuID->SetFocus();
+  if (FDone) return;
+  if (!DinDB->HasOrderLines()) {
+    if (Ask("没有内容，删除这个订单吗？！")) {
+      DinDB->DeleteOrder(FOrderID);
+    } else {
+      CanClose = false;
+      etMenuID->SetFocus();
+    }
+    return;
   }
+  // Left without 完成订餐: the order stays as it was before the change,
+  // nothing added or taken away, and the kitchen was sent nothing.
+  PutLinesBack();
 }
 
 void TOtherOrderKCForm::FormClose(TObject* Sender, TCloseAction& Action) {

@@ -6,8 +6,12 @@
 // completing it deletes it.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "UDLLBaseForm.h"
 #include "USharedRecords.h"
+#include "ZTPrinterIF.h"
 #include "Wwdbgrid.h"
 #include "skin/SUIButton.h"
 #include "skin/SUICheckBox.h"
@@ -122,6 +126,9 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   // A click on the order area collapses the dish list.
   void gbOrderClick(TObject* Sender);
 
+  // A row as stored: its columns by name with their values.
+  using TStoredRow = std::vector<std::pair<String, Variant>>;
+
   virtual void InitOrder();
   bool PickMenu(bool Take);
   bool InsertToGoOrderInfo();
@@ -174,10 +181,23 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   // False, with a message, when a typed text is longer than its column.
   bool TextsFit();
   Currency MemberDiscount() const;
+  // The rows of Table of the order OrderID as stored now.
+  static std::vector<TStoredRow> StoredRows(const String& Table, const String& OrderID);
+  // Stores the order's lines and set-menu parts as they were when the window
+  // opened the stored order.
+  void PutLinesBack();
+  // The dishes added (加菜) and taken away (退菜) since the window opened
+  // the stored order, by what is stored now.
+  std::vector<TZTPrinterIF::TChangedLine> ChangedLines();
+  // The kitchen slip: the order's lines, or only Changes when there are any.
+  void PrintKitchen(const std::vector<TZTPrinterIF::TChangedLine>& Changes);
 
   bool FGridChosen = false;
   bool FEditOrder = false;
   bool FDone = false;
+  // A stored order's lines and set-menu parts as the window opened it.
+  std::vector<TStoredRow> FLinesBefore;
+  std::vector<TStoredRow> FPartsBefore;
   // The member shown, and the customer and contact texts it fills: a field
   // holding them holds the member's and goes with it.
   String FShownMemberCode;

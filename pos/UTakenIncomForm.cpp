@@ -1,5 +1,7 @@
 #include "UTakenIncomForm.h"
 
+#include "UUnionCheckoutForm.h"
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -61,7 +63,10 @@ void WriteVoucher(TDataSet* Set, TTakenIncomAddEditForm* Dialog) {
   // An issue date left empty (none was stored) stays as stored.
   if (PickerHasDate(Dialog->dtRelDateTime))
     Set->FieldByName("RelDateTime")->SetAsString(DateToStr(Dialog->dtRelDateTime->Date()));
-  Set->FieldByName("TokenIncomeState")->SetAsString(Dialog->cbTokenIncomeState->Text());
+  // A voucher that has paid an order stays used: the dialog offers only
+  // valid and not valid.
+  if (Set->FieldByName("TokenIncomeState")->AsString() != VoucherUsedState)
+    Set->FieldByName("TokenIncomeState")->SetAsString(Dialog->cbTokenIncomeState->Text());
   Set->FieldByName("Remarks")->SetAsString(Dialog->etRemarks->Text());
 }
 
@@ -108,7 +113,9 @@ void TTakenIncomForm::atFind1Execute(TObject*) {
   // the vouchers of its first day are listed.
   TADOQuery* vouchers = SysSetDM->asTakenIncomTable;
   vouchers->Close();
-  vouchers->SQL()->SetText(" select * from TakenIncomTable  where   RelDateTime>=" +
+  // A used voucher shows the order it paid, from its record of use.
+  vouchers->SQL()->SetText(" select *, (select Max(r.OrderID) from TakenIncomTableRec r where r.TokenIncomeID = "
+                           "TakenIncomTable.TokenIncomeID) as UsedOrderID from TakenIncomTable  where   RelDateTime>=" +
                            SqlQuoted(DateToStr(dtBeginDate->Date())) + " and RelDateTime<=" +
                            SqlQuoted(DateToStr(dtEndDate->Date()) + " 23:59:59") + " Order by TokenIncomeID ");
   vouchers->Open();

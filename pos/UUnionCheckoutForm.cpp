@@ -1,6 +1,12 @@
 #include "UUnionCheckoutForm.h"
 
+#include <memory>
+
 #include "UOthCheckOutForm.h"
+#include "UDinDB.h"
+#include "db/ADODB.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
 
@@ -23,6 +29,8 @@ QUILLA_PUBLISHED(TUnionCheckoutForm,
   Field("etCashIncome", &Self::etCashIncome),
   Field("etTokenIncome", &Self::etTokenIncome),
   Field("etCreditCardIncome", &Self::etCreditCardIncome),
+  Field("lbTokenIncomeID", &Self::lbTokenIncomeID),
+  Field("etTokenIncomeID", &Self::etTokenIncomeID),
   Field("etCardID", &Self::etCardID),
   Field("etMemoInfo", &Self::etMemoInfo),
   Field("atExitCac", &Self::atExitCac),
@@ -35,6 +43,7 @@ QUILLA_PUBLISHED(TUnionCheckoutForm,
   Method("etCashIncomeExit", &Self::etCashIncomeExit),
   Method("etCreditCardIncomeExit", &Self::etCreditCardIncomeExit),
   Method("etCardIDChange", &Self::etCardIDChange),
+  Method("etTokenIncomeIDChange", &Self::etTokenIncomeIDChange),
   Method("atExitCacExecute", &Self::atExitCacExecute),
   Method("atOKExecute", &Self::atOKExecute))
 
@@ -49,7 +58,61 @@ void FocusAndSelect(TCustomEdit* Edit) {
   Edit->SelectAll();
 }
 
+// Vouchers valid for use are those marked so and issued by today (the issue
+// date is stored as the date alone).
+String VoucherUsableWhere() {
+  return " TokenIncomeState = " + SqlQuoted("有效") + " and RelDateTime <= " +
+         SqlQuoted(DateToStr(Date()) + " 23:59:59");
+}
+
+std::unique_ptr<TADOQuery> Voucher(TADOConnection* Connection, const String& ID) {
+  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(Connection);
+  q->SQL()->SetText("select * from TakenIncomTable where TokenIncomeID = " + SqlQuoted(ID));
+  q->Open();
+  return q;
+}
+
 }  // namespace
+
+String VoucherRefusal(TADOConnection* Connection, const String& ID, const Currency& Amount) {
+  if (ID.empty()) return "请输入代金券编号！";
+  auto v = Voucher(Connection, ID);
+  if (v->IsEmpty()) return "代金券[" + ID + "]不存在，不能使用！";
+  const String state = v->FieldByName("TokenIncomeState")->AsString();
+  if (state == VoucherUsedState) return "代金券[" + ID + "]已经使用过，不能再用！";
+  if (state != "有效") return "代金券[" + ID + "]无效，不能使用！";
+  if (v->FieldByName("RelDateTime")->AsString() > DateToStr(Date()) + " 23:59:59")
+    return "代金券[" + ID + "]还没有发放，不能使用！";
+  const Currency face = v->FieldByName("TokenIncome")->AsCurrency();
+  if (Amount != face) return "代金券支付金额须等于代金券[" + ID + "]的面值" + Money(face) + "元！";
+  return String();
+}
+
+bool UseVoucher(TADOConnection* Connection, const TUnionCheckOutInfo& Split, const String& OrderID,
+                const String& MemberCode, const String& MemberName) {
+  int taken = 0;
+  Connection->Execute("update TakenIncomTable set TokenIncomeState = " + SqlQuoted(VoucherUsedState) +
+                          " where TokenIncomeID = " + SqlQuoted(Split.TokenIncomeID) + " and" +
+                          VoucherUsableWhere(),
+                      taken);
+  if (taken != 1) return false;
+  std::unique_ptr<TADOQuery> rec(new TADOQuery(nullptr));
+  rec->SetConnection(Connection);
+  rec->SQL()->SetText("select * from TakenIncomTableRec where 1 = 0");
+  rec->Open();
+  rec->Insert();
+  rec->FieldByName("TokenIncomeID")->SetAsString(Split.TokenIncomeID);
+  rec->FieldByName("TokenIncome")->SetAsCurrency(Split.TokenIncome);
+  rec->FieldByName("MemberCode")->SetAsString(MemberCode);
+  rec->FieldByName("MemberName")->SetAsString(MemberName);
+  rec->FieldByName("UseDateTime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", Now()));
+  rec->FieldByName("Remarks")->SetAsString("");
+  rec->FieldByName("OrderID")->SetAsString(OrderID);
+  rec->FieldByName("SysID")->SetAsInteger(7);
+  rec->Post();
+  return true;
+}
 
 void TUnionCheckoutForm::FormShow(TObject* Sender) {
   TDBEditBaseForm::FormShow(Sender);
@@ -72,7 +135,22 @@ void TUnionCheckoutForm::AmountBoxClick(TsuiCheckBox* Box, TsuiNumberEdit* Edit)
 
 void TUnionCheckoutForm::cbCashIncomeClick(TObject*) { AmountBoxClick(cbCashIncome, etCashIncome); }
 
-void TUnionCheckoutForm::cbTokenIncomeClick(TObject*) { AmountBoxClick(cbTokenIncome, etTokenIncome); }
+void TUnionCheckoutForm::cbTokenIncomeClick(TObject*) {
+  // The voucher is named first: its face value is the amount.
+  const bool checked = cbTokenIncome->Checked();
+  etTokenIncome->SetValue(0);
+  etTokenIncome->SetEnabled(checked);
+  etTokenIncomeID->SetText("");
+  etTokenIncomeID->SetEnabled(checked);
+  if (checked) FocusAndSelect(etTokenIncomeID);
+}
+
+void TUnionCheckoutForm::etTokenIncomeIDChange(TObject*) {
+  FUnionInfo.TokenIncomeID = Trim(etTokenIncomeID->Text());
+  if (FUnionInfo.TokenIncomeID.empty()) return;
+  auto v = Voucher(DinDB->ADOMainC, FUnionInfo.TokenIncomeID);
+  if (!v->IsEmpty()) etTokenIncome->SetValue(v->FieldByName("TokenIncome")->AsCurrency().ToDouble());
+}
 
 void TUnionCheckoutForm::cbCreditCardIncomeClick(TObject*) {
   if (cbCreditCardIncome->Checked()) {
@@ -146,6 +224,15 @@ void TUnionCheckoutForm::atOKExecute(TObject*) {
     if (!PaymentAmount(edit, amount)) {
       Warn(BadAmountText);
       FocusAndSelect(edit);
+      return;
+    }
+  }
+  // A voucher pays only when it is named, valid and unused, at its face.
+  if (cbTokenIncome->Checked() && (FUnionInfo.TokenIncome > Currency() || !FUnionInfo.TokenIncomeID.empty())) {
+    const String refusal = VoucherRefusal(DinDB->ADOMainC, FUnionInfo.TokenIncomeID, FUnionInfo.TokenIncome);
+    if (!refusal.empty()) {
+      Warn(refusal.c_str());
+      FocusAndSelect(etTokenIncomeID->Enabled() ? static_cast<TCustomEdit*>(etTokenIncomeID) : etTokenIncome);
       return;
     }
   }

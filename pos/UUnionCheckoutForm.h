@@ -12,6 +12,22 @@
 // The refusal of a split whose change is more than its cash part.
 inline const char* const ChangeOverCashText = "找零不能超过现金支付金额(代金券和信用卡不找零)，不能结账！";
 
+class TADOConnection;
+
+// Why the voucher numbered ID cannot pay Amount: none of that number, one
+// not valid (无效), used, not issued yet, or one whose face value is not the
+// amount. Empty when it can.
+String VoucherRefusal(TADOConnection* Connection, const String& ID, const Currency& Amount);
+// Records that the voucher of Split pays the order OrderID of the member
+// given: the voucher becomes used (one statement that takes it only while
+// it is valid, issued and unused, so that two counters never both take it)
+// and its use is written with the order. Run inside the order's unit of
+// work; false, with nothing written, when the voucher can no longer be used.
+bool UseVoucher(TADOConnection* Connection, const TUnionCheckOutInfo& Split, const String& OrderID,
+                const String& MemberCode, const String& MemberName);
+// What a voucher's state says once it has paid an order.
+inline const char* const VoucherUsedState = "已使用";
+
 class TUnionCheckoutForm : public TDBEditBaseForm {
   QUILLA_CLASS(TUnionCheckoutForm, TDBEditBaseForm)
  public:
@@ -36,6 +52,8 @@ class TUnionCheckoutForm : public TDBEditBaseForm {
   TsuiNumberEdit* etCashIncome = nullptr;
   TsuiNumberEdit* etTokenIncome = nullptr;
   TsuiNumberEdit* etCreditCardIncome = nullptr;
+  TLabel* lbTokenIncomeID = nullptr;
+  TsuiEdit* etTokenIncomeID = nullptr;
   TsuiEdit* etCardID = nullptr;
   TsuiEdit* etMemoInfo = nullptr;
   TAction* atExitCac = nullptr;
@@ -54,6 +72,8 @@ class TUnionCheckoutForm : public TDBEditBaseForm {
   void etCashIncomeExit(TObject* Sender);
   void etCreditCardIncomeExit(TObject* Sender);
   void etCardIDChange(TObject* Sender);
+  // The voucher numbered: a valid one puts its face value into the amount.
+  void etTokenIncomeIDChange(TObject* Sender);
   void atExitCacExecute(TObject* Sender);
   void atOKExecute(TObject* Sender);
 

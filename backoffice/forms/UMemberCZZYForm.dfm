@@ -68,16 +68,9 @@ inherited MemberCZZYForm: TMemberCZZYForm
     object lbMemberTypeName: TLabel
       Left = 262
       Top = 80
-      Width = 120
+      Width = 48
       Height = 12
-      AutoSize = False
       Caption = '普通会员'
-      Font.Charset = GB2312_CHARSET
-      Font.Color = clNavy
-      Font.Height = -12
-      Font.Name = '宋体'
-      Font.Style = [fsBold]
-      ParentFont = False
     end
     object Label3: TLabel
       Left = 36

@@ -156,6 +156,7 @@ inherited OthCheckOutForm: TOthCheckOutForm
       Width = 250
       Height = 20
       MaxLength = 30
+      ReadOnly = True
       TabOrder = 1
       Text = '快速开单窗口'
       UIStyle = WinXP

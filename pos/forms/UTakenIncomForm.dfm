@@ -172,6 +172,14 @@ inherited TakenIncomForm: TTakenIncomForm
           end
           item
             EditButtons = <>
+            FieldName = 'UsedOrderID'
+            Footers = <>
+            Title.Alignment = taCenter
+            Title.Caption = '使用订单'
+            Width = 130
+          end
+          item
+            EditButtons = <>
             FieldName = 'Remarks'
             Footers = <>
             Title.Alignment = taCenter

@@ -1,11 +1,11 @@
 inherited UnionCheckoutForm: TUnionCheckoutForm
   Caption = '联合结账'
-  ClientHeight = 374
+  ClientHeight = 404
   ClientWidth = 400
   BorderIcons = [biSystemMenu]
   inherited suBaseForm: TsuiForm
     Width = 400
-    Height = 374
+    Height = 404
     Caption = '联合结账'
     TitleBarButtons = <
       item
@@ -146,24 +146,44 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
       Caption = '元'
       Transparent = True
     end
-    object cbCreditCardIncome: TsuiCheckBox
-      Left = 24
-      Top = 194
-      Width = 105
-      Height = 17
-      Caption = '信用卡支付：'
-      TabOrder = 4
-      UIStyle = WinXP
-      OnClick = cbCreditCardIncomeClick
+    object lbTokenIncomeID: TLabel
+      Left = 56
+      Top = 196
+      Width = 72
+      Height = 12
+      Caption = '代金券编号：'
+      Transparent = True
     end
-    object etCreditCardIncome: TsuiNumberEdit
+    object etTokenIncomeID: TsuiEdit
       Left = 136
       Top = 192
       Width = 150
       Height = 20
       Enabled = False
-      AutoSelectSigns = 0
+      MaxLength = 16
+      TabOrder = 4
+      UIStyle = WinXP
+      OnChange = etTokenIncomeIDChange
+      OnExit = etCashIncomeExit
+    end
+    object cbCreditCardIncome: TsuiCheckBox
+      Left = 24
+      Top = 224
+      Width = 105
+      Height = 17
+      Caption = '信用卡支付：'
       TabOrder = 5
+      UIStyle = WinXP
+      OnClick = cbCreditCardIncomeClick
+    end
+    object etCreditCardIncome: TsuiNumberEdit
+      Left = 136
+      Top = 222
+      Width = 150
+      Height = 20
+      Enabled = False
+      AutoSelectSigns = 0
+      TabOrder = 6
       UIStyle = WinXP
       OnChange = etIncomeChange
       OnExit = etCreditCardIncomeExit
@@ -171,7 +191,7 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
     end
     object Label6: TLabel
       Left = 294
-      Top = 196
+      Top = 226
       Width = 12
       Height = 12
       Caption = '元'
@@ -179,7 +199,7 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
     end
     object Label7: TLabel
       Left = 92
-      Top = 226
+      Top = 256
       Width = 36
       Height = 12
       Caption = '卡号：'
@@ -187,18 +207,18 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
     end
     object etCardID: TsuiEdit
       Left = 136
-      Top = 222
+      Top = 252
       Width = 220
       Height = 20
       Enabled = False
       MaxLength = 24
-      TabOrder = 6
+      TabOrder = 7
       UIStyle = WinXP
       OnChange = etCardIDChange
     end
     object lbOrderMeno: TLabel
       Left = 68
-      Top = 260
+      Top = 290
       Width = 60
       Height = 12
       Caption = '结账备注：'
@@ -206,16 +226,17 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
     end
     object etMemoInfo: TsuiEdit
       Left = 136
-      Top = 256
+      Top = 286
       Width = 220
       Height = 20
       MaxLength = 30
-      TabOrder = 7
+      ReadOnly = True
+      TabOrder = 8
       UIStyle = WinXP
     end
     object lbReason: TLabel
       Left = 24
-      Top = 284
+      Top = 314
       Width = 352
       Height = 28
       AutoSize = False
@@ -229,13 +250,13 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
     end
     inherited btOK: TsuiButton
       Left = 196
-      Top = 320
-      TabOrder = 8
+      Top = 350
+      TabOrder = 9
     end
     inherited btClose: TsuiButton
       Left = 288
-      Top = 320
-      TabOrder = 9
+      Top = 350
+      TabOrder = 10
     end
   end
   inherited AList: TActionList

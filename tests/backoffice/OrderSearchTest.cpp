@@ -519,6 +519,8 @@ class SettledOrderSearchTest : public OrderSearchTest {
     EXPECT_NE(checkout, nullptr);
     if (!checkout) return id;
     checkout->cbPrintOrder->SetChecked(false);
+    // The voucher the keys name is numbered as its face value.
+    if (String(s.voucher) != "0") StoreVoucher(s.voucher, s.voucher);
     Keys(KeysOf(s));
     Pump(20);
     EXPECT_EQ(checkout->ModalResult(), mrOk) << KeysOf(s);

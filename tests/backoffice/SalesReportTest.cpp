@@ -627,6 +627,7 @@ TEST_F(SalesReportTest, ADaySettledByKeysShowsItsSumsInEveryWindow) {
     const char* state;
     const char* takings;  // tendered less the change
   };
+  StoreVoucher("40", "40");  // the voucher the keys name
   const Sale day[] = {
       {"57.80", "100 F5 Y RET", false, "结账", "57.80"},  // 100.00 tendered, 42.20 back
       {"100.00", "F9 SP 60 TAB STAB STAB STAB SP 40 F5 Y RET", false, "结账", "100.00"},

@@ -116,7 +116,9 @@ class ShiftHandoverTest : public PosTest {
         e.MemberCard += money(heads.get(), "MemberCardInCome");
         e.CheckAccount += money(heads.get(), "TotalPreferential");
       } else if (state == "挂账") {
-        e.OnCredit += money(heads.get(), "SumTotal");
+        // What the bill owes: its due as settled, or its total when none
+        // was stored.
+        e.OnCredit += money(heads.get(), heads->FieldByName("PaidUpM")->IsNull() ? "SumTotal" : "PaidUpM");
       }
     }
     auto recs = Query("select * from MemberRec where IsChalkItUp = '未记'");
@@ -371,6 +373,7 @@ TEST_F(ShiftHandoverTest, ADayOfOrdersSettledAtTheCheckoutHandsOverToTheFen) {
   Exec("update SysConfigure set StartupDiscount = 0, Discount = 1, AutodRound = 0, AutoTruncInt = 0");
   Db->LoadSysConfigure();
   PreviousShift(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now() - 1), "123.45");
+  StoreVoucher("40", "40");  // the voucher the keys name
   struct Sale {
     const char* total;
     const char* keys;  // F5 F9 SP TAB STAB Y RET, anything else typed
@@ -411,6 +414,26 @@ TEST_F(ShiftHandoverTest, ADayOfOrdersSettledAtTheCheckoutHandsOverToTheFen) {
   EXPECT_EQ(row->FieldByName("BusinessSum")->AsCurrency(), Form->Figures().BusinessSum);
   EXPECT_EQ(row->FieldByName("CashIncome")->AsCurrency(), e.Cash);
   EXPECT_EQ(row->FieldByName("OnCredit")->AsCurrency(), e.OnCredit);
+}
+
+// A member bill of 34.00 at the member's 0.9 with whole-yuan rounding, put
+// on account at the checkout, owes 31.00 (30.60 rounded): the handover's
+// on-account figure is what the bills owe, not their totals before the
+// discount.
+TEST_F(ShiftHandoverTest, TheOnAccountFigureIsWhatTheBillsOwe) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  Exec("update SysConfigure set StartupDiscount = 0, Discount = 1, AutodRound = 1, AutoTruncInt = 0");
+  Db->LoadSysConfigure();
+  PreviousShift(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now() - 1), "0");
+  // 挂账 (four Tabs from the amount), OK, yes.
+  SettleByKeys(M("34"), "TAB TAB TAB TAB SP F5 Y RET", true, Now() - 0.1, M("0.9"));
+  ASSERT_EQ(Count("OrderInfo", "OrderState = '挂账'"), 1);
+  Open();
+  EXPECT_EQ(Form->etOnCredit->Text(), "31.00");
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Query("select * from ShiftInfo order by AutoID desc")->FieldByName("OnCredit")->AsCurrency(), M("31"));
 }
 
 // What the handover stores, column by column: a top-up booked by the

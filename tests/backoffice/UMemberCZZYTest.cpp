@@ -17,6 +17,7 @@
 #include "TestEngine.h"
 #include "PrintingNotice.h"
 #include "UCardReader.h"
+#include "UBaseForm.h"
 #include "UMemberCZZYForm.h"
 #include "rtl/DateUtils.h"
 #include "win/Simulate.h"
@@ -231,16 +232,58 @@ TEST_F(MemberCardTest, TopUpBeyondTheBalanceLimitBooksNothing) {
 }
 
 // Letters and a second decimal point never reach the amount field.
+// The amount takes a number only: a letter, a second point or a minus is
+// refused with a message that says why (each answered with Enter), and the
+// rest is typed on.
 TEST_F(MemberCardTest, AmountFieldTakesOnlyANumber) {
   Open(false);
   ReadCard();
   Form->suiStoreMoney->SetFocus();
   ClearFocusedEdit();
-  Type("1a2.b3.4-");
-  Pump();
+  const char* const digits = "这里只能输入数字和小数点！";
+  const char* const point = "这里只能有一个小数点！";
+  struct Step {
+    const char* keys;
+    const char* said;  // nullptr: taken
+  };
+  for (const Step& step : {Step{"1", nullptr}, Step{"a", digits}, Step{"2.", nullptr}, Step{"b", digits},
+                           Step{"3", nullptr}, Step{".", point}, Step{"4", nullptr}, Step{"-", RefusedMinusText}}) {
+    SCOPED_TRACE(step.keys);
+    Boxes().clear();
+    Type(step.keys);
+    if (step.said) Press(VK_RETURN);
+    Pump();
+    EXPECT_EQ(BoxTexts(), step.said ? std::vector<String>{String("提示|") + step.said} : std::vector<String>{});
+  }
   EXPECT_EQ(Form->suiStoreMoney->Text(), "12.34");
   Form->lb500->Click();
   EXPECT_EQ(Form->suiStoreMoney->Text(), "500.00");
+}
+
+// "-100" typed as a top-up or a refund books nothing: the minus is refused
+// with its message, and the digits typed while it is shown go nowhere.
+TEST_F(MemberCardTest, AMinusTypedBooksNothing) {
+  for (bool refund : {false, true}) {
+    SCOPED_TRACE(refund ? "refund" : "top-up");
+    const int recsBefore = Recs();
+    Open(refund);
+    ReadCard();
+    Form->suiStoreMoney->SetFocus();
+    ClearFocusedEdit();
+    Type("-100");
+    Press(VK_RETURN);  // answers the refusal
+    Pump();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + RefusedMinusText});
+    EXPECT_EQ(Form->suiStoreMoney->Text(), "");
+    Boxes().clear();
+    Press(VK_F5);
+    Press(VK_RETURN);
+    Pump();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|金额输入不正确，请输入数字(最多两位小数)！"});
+    EXPECT_EQ(StoreMoney(kCard), M("35.5"));
+    EXPECT_EQ(Recs(), recsBefore);
+    Form.reset();
+  }
 }
 
 TEST(CardAmountText, ReadsFenExactly) {
@@ -683,4 +726,24 @@ TEST_F(MemberCardTest, ANameWithPrinterCommandsPrintsAsText) {
   EXPECT_TRUE(HasLine(Paper(), "会员名称: Esc p0  Kick V1Cut"));
   EXPECT_EQ(Scalar("select MemberName from MemberInfo where MemberCode = 'C0DE0001'").AsString(), name);
   EXPECT_EQ(Scalar("select MemberName from MemberRec where MemberCode = 'C0DE0001'").AsString(), name);
+}
+
+// The member's level is drawn as the dialog's other labels (the same font,
+// its size, style and colour), in both modes, so that it reads plainly.
+TEST_F(MemberCardTest, TheLevelReadsAsTheOtherLabels) {
+  for (bool refund : {false, true}) {
+    Open(refund);
+    ReadCard();
+    ASSERT_EQ(Form->lbMemberTypeName->Caption(), "金卡会员");
+    TFont* level = Form->lbMemberTypeName->Font();
+    TFont* other = Form->Label15->Font();
+    EXPECT_EQ(level->Name(), other->Name());
+    EXPECT_EQ(level->Height(), other->Height());
+    EXPECT_EQ(level->Color(), other->Color());
+    EXPECT_TRUE(level->Style() == other->Style());
+    // As tall as the others: none of its text is cut off.
+    EXPECT_GE(Form->lbMemberTypeName->Height(), Form->Label15->Height());
+    SaveWindowPng(Form.get(), refund ? "member_card_refund_level" : "member_card_topup_level");
+    Form.reset();
+  }
 }

@@ -947,8 +947,9 @@ TEST_F(SysSetTest, DishNumberStaysAsTypedOnEveryWayOfLeaving) {
 // Prices are money with two decimals: what has a third decimal or lies
 // beyond any dish's price is refused with a message when adding and when
 // editing; the dialog stays open and no row is stored or changed. The
-// price edit's keys drop "e" and "-" (a beep): typed after Tab, where the
-// decimals are selected, 1e309 makes 1.1309.
+// price edit refuses "e" and "-" with its message, and what is typed while
+// the message is shown goes nowhere: "e5" typed after the price shown
+// leaves it as it was.
 TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
   Categories(1, 1);
   Open();
@@ -961,7 +962,7 @@ TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
   } cases[] = {
       {"12.345", true, "价格最多只能有两位小数！"},
       {"0.001", true, "价格最多只能有两位小数！"},
-      {"e5", false, "价格最多只能有两位小数！"},
+      {"e5", false, "这里只能输入数字和小数点！"},
       {"99999999999", true, "价格不能大于999999.99！"},
       {"1000000", true, "价格不能大于999999.99！"},
   };
@@ -993,7 +994,7 @@ TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
     EXPECT_EQ(BoxesText(), String(c.Box) + ";");
     EXPECT_EQ(Count("Menu"), dishes);
     if (!c.Whole) {
-      EXPECT_EQ(shown, "1.005") << "the letter is refused, the digit follows the decimals";
+      EXPECT_EQ(shown, "1.00") << "the letter is refused, the digit typed while it is said goes nowhere";
     }
   }
   // Two decimals are stored exactly; an edit to three decimals is refused.

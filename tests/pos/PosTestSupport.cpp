@@ -21,6 +21,8 @@
 #include "skin/SUICheckBox.h"
 #include "UOthCheckOutForm.h"
 #include "vcl/AppEvnts.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
 #include "comctl/CommCtrl.h"
 #include "db/JetSql.h"
 #include "win/Display.h"
@@ -319,6 +321,13 @@ void PosTest::ClearFocusedEdit() {
 
 void PosTest::Exec(const String& Sql) { Db->ADOMainC->Execute(Sql); }
 
+void PosTest::StoreVoucher(const String& ID, const char* Face, const String& State, const String& Issued) {
+  Exec("delete from TakenIncomTable where TokenIncomeID = " + SqlQuoted(ID));
+  Exec("insert into TakenIncomTable (TokenIncomeID, TokenIncome, RelDateTime, TokenIncomeState, Remarks, SysID) "
+       "values (" + SqlQuoted(ID) + ", " + Face + ", " +
+       SqlQuoted(Issued.empty() ? DateToStr(Date()) : Issued) + ", " + SqlQuoted(State) + ", '*', 7)");
+}
+
 void PosTest::RefuseWrites(const String& Name, const String& Event, const String& Table, const String& Message) {
   if (!TestOnServer()) {
     Exec("create trigger " + Name + " before " + Event + " on " + Table + " begin select raise(abort, " +
@@ -416,7 +425,8 @@ void PosTest::Keys(const String& Script) {
   }
 }
 
-String PosTest::SettleByKeys(const Currency& Total, const char* Script, bool Member, TDateTime Opened) {
+String PosTest::SettleByKeys(const Currency& Total, const char* Script, bool Member, TDateTime Opened,
+                             const Currency& Discount) {
   const String id = NewOneLineOrder(TableCashier, Total, Opened);
   Db->OpenOrderInfo(TableCashier, id);
   std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(nullptr));
@@ -425,7 +435,7 @@ String PosTest::SettleByKeys(const Currency& Total, const char* Script, bool Mem
   checkout->SetCheckOrderID(id);
   checkout->SetLinesDataSet(Db->asOthOrderListFind);
   checkout->SetIsMemberOrder(Member);
-  checkout->SetCheckMemberDiscount(Currency(1));
+  checkout->SetCheckMemberDiscount(Member ? Discount : Currency(1));
   if (Member) {
     checkout->SetCheckMemberCode("13800001");
     checkout->SetCheckMemberName("张伟");
@@ -435,7 +445,7 @@ String PosTest::SettleByKeys(const Currency& Total, const char* Script, bool Mem
   checkout->cbPrintOrder->SetChecked(false);
   Keys(Script);
   Pump(20);
-  EXPECT_EQ(checkout->ModalResult(), mrOk) << Script;
+  EXPECT_EQ(checkout->ModalResult(), mrOk) << Script << ": " << testing::PrintToString(BoxTexts());
   return id;
 }
 

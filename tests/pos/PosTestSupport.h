@@ -118,13 +118,19 @@ class PosTest : public CoreTest {
   // Presses OpenKey in the window on screen and settles in the checkout it
   // opens with OK, yes and Enter; `Inside` sees the checkout first.
   static void SettleInCheckoutByKeys(BYTE OpenKey, const std::function<void(TOthCheckOutForm*)>& Inside);
+  // Stores voucher ID of face value Face (text, as "40"), in State, issued
+  // on Issued ("yyyy-MM-dd"; today when empty), in place of one of that
+  // number: the split payment's voucher number names it.
+  void StoreVoucher(const String& ID, const char* Face, const String& State = "有效",
+                    const String& Issued = String());
   // Keys in a short notation: F5 F9 SP TAB STAB Y RET press those keys (SP
   // the space bar, STAB Shift+Tab), any other word is typed.
   static void Keys(const String& Script);
   // A counter order of one line priced `Total`, opened at `Opened`, settled
   // in the checkout dialog by `Script` (keys as for Keys). A member order is
-  // 张伟's (13800001). Answers its id.
-  String SettleByKeys(const Currency& Total, const char* Script, bool Member, TDateTime Opened);
+  // 张伟's (13800001), at the member's factor `Discount`. Answers its id.
+  String SettleByKeys(const Currency& Total, const char* Script, bool Member, TDateTime Opened,
+                      const Currency& Discount = Currency(1));
   // The text of the first PDF file in `Dir` as pdftotext lays it out; empty
   // when there is none.
   static std::string PdfText(const String& Dir);

@@ -95,13 +95,19 @@ class CashierTest : public PosTest {
     SimulateDblClick(at.x, at.y);
   }
   // Adds a dish with a quantity: code, Down to the quantity, the quantity, F3.
-  void AddWithQuantity(const String& code, const String& quantity) {
+  // A character of `quantity` the field refuses brings its message, which
+  // Enter answers when `AfterRefusal` is given; that is typed on then.
+  void AddWithQuantity(const String& code, const String& quantity, const char* AfterRefusal = nullptr) {
     // Del is the window's short-cut key (退菜): the field is emptied directly.
     Main->etMenuID->SetText("");
     Main->etMenuID->SetFocus();
     Type(code);
     Press(VK_DOWN);
     Type(quantity);
+    if (AfterRefusal) {
+      Press(VK_RETURN);
+      Type(AfterRefusal);
+    }
     Press(VK_F3);
     Pump();
   }
@@ -345,28 +351,32 @@ TEST_F(CashierTest, GridsPaintedByChangedRowsShowWhatAWholeRepaintShows) {
 // stored a line of the order between two adds; sort numbers go on from the
 // greatest stored.
 // The quantity typed as a cashier with a Chinese input method types it:
-// full-width digits and point are read, other characters change nothing.
+// full-width digits and point are read; another character is refused with
+// the field's message (answered with Enter) and changes nothing.
 TEST_F(CashierTest, TypedCharactersReachTheQuantitysFilter) {
   Start();
   const String id = Main->OrderID();
   struct Case {
     const char* typed;
+    const char* after;    // typed once the refusal is answered; nullptr: none
     const char* menuNum;  // as stored
     const char* amount;   // the line at 12.00
   } cases[] = {
-      {"2.5", "2.5", "30.00"},
-      {"２．５", "2.5", "30.00"},
-      {"3份", "3", "36.00"},
-      {"份3", "3", "36.00"},
-      {"4\U0001F600", "4", "48.00"},
-      {"1a5", "15", "180.00"},
-      {"25\b", "2", "24.00"},
+      {"2.5", nullptr, "2.5", "30.00"},
+      {"２．５", nullptr, "2.5", "30.00"},
+      {"3份", "", "3", "36.00"},
+      {"份", "3", "3", "36.00"},
+      {"4\U0001F600", "", "4", "48.00"},
+      {"1a", "5", "15", "180.00"},
+      {"25\b", nullptr, "2", "24.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    AddWithQuantity("02006", c.typed);
+    Boxes().clear();
+    AddWithQuantity("02006", c.typed, c.after);
     EXPECT_EQ(Main->asOLFKC->FieldByName("MenuNum")->AsString(), c.menuNum);
     EXPECT_EQ(CellText(Main->dbgOrderList, "ARTotal"), c.amount);
+    EXPECT_EQ(Boxes().size(), c.after ? 1u : 0u);
   }
   EXPECT_EQ(Lines(id), 7);
   EXPECT_FALSE(ErrorLogged());

@@ -16,10 +16,14 @@
 
 #include "../devices/TestPrinterServer.h"
 #include "EscPosDump.h"
+#include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "UBaseForm.h"
 #include "UDeviceLibraries.h"
 #include "UOthCheckOutForm.h"
 #include "USellOnCreditForm.h"
+#include "USysSetDM.h"
+#include "UTakenIncomForm.h"
 #include "UUnionCheckoutForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
@@ -389,14 +393,21 @@ TEST_F(CheckoutTest, BadAmountsAreRefusedOrDropped) {
   struct Case {
     const char* typed;
     const char* shown;  // the edit's text after typing
+    const char* said;   // the message that refuses a character
   };
-  // Letters, a second point and a minus sign never reach the text.
-  for (Case c : {Case{"12a3", "123"}, Case{"1.2.3", "1.23"}, Case{"-60", "60"}, Case{"abc", ""}}) {
+  // Letters, a second point and a minus sign never reach the text: the
+  // field says why, and what is typed while it says so goes nowhere, so
+  // that "-60" is never taken for 60.
+  const char* const digits = "这里只能输入数字和小数点！";
+  for (Case c : {Case{"12a3", "12", digits}, Case{"1.2.3", "1.2", "这里只能有一个小数点！"},
+                 Case{"-60", "", RefusedMinusText}, Case{"abc", "", digits}}) {
     Open(id);
     ClearFocusedEdit();
     Type(c.typed);
+    Press(VK_RETURN);  // answers the message
     Pump();
     EXPECT_EQ(Form->etCusPayment->Text(), c.shown) << c.typed;
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.said}) << c.typed;
   }
   // A twelve-digit amount and parts of a fen (no one can hand them over,
   // and the receipt would show other figures than the stored ones) are
@@ -685,14 +696,16 @@ TEST_F(CheckoutTest, TypedCharactersReachTheAmountsFilter) {
     const char* typed;
     const char* shown;
     const char* change;
+    bool refused = false;  // a character refused with a message, answered
   } cases[] = {
       {"20", "20", "2.00"},
       {"２０", "20", "2.00"},
       {"２０．５", "20.5", "2.50"},
-      {"20元", "20", "2.00"},
-      {"18中5", "185", "167.00"},  // not 518: the digit goes after the caret
-      {"2\U0001F6000", "20", "2.00"},
-      {"ab20", "20", "2.00"},
+      {"20元", "20", "2.00", true},
+      // The 5 typed while the message is shown goes nowhere.
+      {"18中5", "18", "0.00", true},
+      {"2\U0001F6000", "2", "-16.00", true},
+      {"ab20", "", "-18.00", true},
       {"205\b", "20", "2.00"},
   };
   const String id = NewOrder("18.00");
@@ -701,9 +714,11 @@ TEST_F(CheckoutTest, TypedCharactersReachTheAmountsFilter) {
     Open(id);
     ClearFocusedEdit();
     Type(c.typed);
+    if (c.refused) Press(VK_RETURN);
     Pump();
     EXPECT_EQ(Form->etCusPayment->Text(), c.shown);
     EXPECT_EQ(Form->lbOldChange->Caption(), c.change);
+    EXPECT_EQ(BoxTexts(), c.refused ? std::vector<String>{"提示|这里只能输入数字和小数点！"} : std::vector<String>{});
   }
   EXPECT_FALSE(fs::exists(Folder + "EventLog/Error.txt"));
 }
@@ -917,13 +932,16 @@ class SplitTest : public CheckoutTest {
     Split->Show();
     Pump(10);
   }
-  // Checks a means of payment by keys and types its amount.
+  // Checks a means of payment by keys and types its amount. A voucher is
+  // named by its number, which puts its face value into the amount: the
+  // voucher typed is one numbered as its face value, stored for it.
   void Pay(TsuiCheckBox* box, const char* amount) {
     // Leaving an amount sends the focus to OK first.
     for (int i = 0; i < 2 && !box->Focused(); ++i) {
       box->SetFocus();
       Pump();
     }
+    if (box == Split->cbTokenIncome && *amount) StoreVoucher(amount, amount);
     Press(VK_SPACE);
     Type(amount);
     Pump();
@@ -1141,6 +1159,7 @@ TEST_F(SplitTest, SplitPaymentFromTheCheckoutWritesItsParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
+    StoreVoucher("40", "40");  // the voucher the keys name
     const String id = NewOrder("100.00");
     Open(id);
     Keys(c.keys);
@@ -1195,6 +1214,8 @@ TEST_F(SplitTest, ChangeComesOnlyFromTheCashPart) {
     if (c.card) keys += String(" SP ") + c.card + " TAB 6222";
     keys += " F5";
     SCOPED_TRACE(String(c.due) + ": " + keys);
+    // The voucher typed is numbered as its face value.
+    if (c.token) StoreVoucher(c.token, c.token);
     const String id = NewOrder(c.due);
     Open(id);
     if (!c.change) {
@@ -1268,6 +1289,7 @@ TEST_F(SplitTest, ASplitThatWasNotStoredLeavesASinglePayment) {
   const String id = NewOrder("100.00");
   RefuseWrites("RefuseMember", "update", "MemberInfo", "member locked");
   Open(id, &kZhang);
+  StoreVoucher("50", "50");  // the voucher the keys name
   Keys("F9 SP 60 TAB STAB STAB STAB SP 50 F5 Y RET");
   RunLoop(20);
   // The split was accepted and its write failed, which the cashier is told.
@@ -1284,4 +1306,156 @@ TEST_F(SplitTest, ASplitThatWasNotStoredLeavesASinglePayment) {
   EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
   EXPECT_FALSE(h->FieldByName("IsUnionCheckout")->AsBoolean());
   EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 0);
+}
+
+// A voucher pays only when the cashier names it (its number typed), while it
+// is valid, issued and unused, and not above the due (vouchers give no
+// change); paying records its use with the order, in the order's unit of
+// work, so that it never pays twice. The voucher list shows it used and by
+// which order.
+TEST_F(SplitTest, AVoucherPaysOnceAndOnlyWhileValid) {
+  StoreVoucher("601", "18");
+  StoreVoucher("602", "18", "无效");
+  StoreVoucher("603", "18", "有效", FormatDateTime("yyyy-mm-dd", Date() + 1));
+  StoreVoucher("604", "30");
+  struct Case {
+    const char* name;
+    const char* keys;     // after F9: the split opens on its cash box
+    const char* refusal;  // nullptr: paid
+  };
+  const String first = NewOrder("18.00");
+  const Case cases[] = {
+      {"valid", "TAB SP 601", nullptr},
+      {"used by the order before", "TAB SP 601", "代金券[601]已经使用过，不能再用！"},
+      {"not valid", "TAB SP 602", "代金券[602]无效，不能使用！"},
+      {"not issued yet", "TAB SP 603", "代金券[603]还没有发放，不能使用！"},
+      {"no such voucher", "TAB SP 699", "代金券[699]不存在，不能使用！"},
+      {"more than the due", "TAB SP 604", ChangeOverCashText},
+  };
+  String paidBy601;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String id = paidBy601.empty() ? first : NewOrder("18.00");
+    Open(id);
+    Form->cbPrintOrder->SetChecked(false);
+    Keys(String("F9 ") + c.keys + (c.refusal ? " F5 RET" : " F5 Y RET"));
+    if (c.refusal) Press(VK_F4);  // closes the split dialog
+    Pump(20);
+    auto h = Head(id);
+    if (!c.refusal) {
+      ASSERT_EQ(Form->ModalResult(), mrOk);
+      EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+      EXPECT_EQ(h->FieldByName("TokenIncome")->AsCurrency(), M("18"));
+      paidBy601 = id;
+      continue;
+    }
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(BoxTexts()[0], String("警告|") + c.refusal);
+    EXPECT_NE(Form->ModalResult(), mrOk);
+    EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
+    EXPECT_EQ(h->FieldByName("TokenIncome")->AsCurrency(), Currency());
+  }
+  // The voucher that paid is used, by that order; the others are as stored.
+  auto state = [&](const char* v) {
+    return Scalar("select TokenIncomeState from TakenIncomTable where TokenIncomeID = " + SqlQuoted(v)).AsString();
+  };
+  EXPECT_EQ(state("601"), "已使用");
+  EXPECT_EQ(state("602"), "无效");
+  EXPECT_EQ(state("603"), "有效");
+  EXPECT_EQ(state("604"), "有效");
+  auto recs = Query("select * from TakenIncomTableRec");
+  ASSERT_EQ(recs->RecordCount(), 1);
+  EXPECT_EQ(recs->FieldByName("TokenIncomeID")->AsString(), "601");
+  EXPECT_EQ(recs->FieldByName("OrderID")->AsString(), paidBy601);
+  EXPECT_EQ(recs->FieldByName("TokenIncome")->AsCurrency(), M("18"));
+  EXPECT_EQ(Scalar("select sum(TokenIncome) from OrderInfo where OrderState = '结账'").AsCurrency(), M("18"));
+
+  // The voucher list, as the back office shows it.
+  std::unique_ptr<TTakenIncomForm> list(new TTakenIncomForm(nullptr));
+  list->SetUIf(MakeUIf());
+  list->Show();
+  Pump(10);
+  TDataSet* shown = SysSetDM->asTakenIncomTable;
+  ASSERT_TRUE(shown->Locate("TokenIncomeID", Variant(String("601")), TLocateOptions{}));
+  EXPECT_EQ(shown->FieldByName("TokenIncomeState")->AsString(), "已使用");
+  EXPECT_EQ(shown->FieldByName("UsedOrderID")->AsString(), paidBy601);
+  ASSERT_TRUE(shown->Locate("TokenIncomeID", Variant(String("602")), TLocateOptions{}));
+  EXPECT_EQ(shown->FieldByName("UsedOrderID")->AsString(), "");
+  bool titled = false;
+  for (int i = 0; i < list->TakenIncomTableGrid->Columns()->Count(); ++i)
+    titled = titled || list->TakenIncomTableGrid->Columns()->Items(i)->Title()->Caption() == "使用订单";
+  EXPECT_TRUE(titled);
+  SaveWindowPng(list.get(), "voucher_list_used");
+  list->Hide();
+}
+
+// An amount typed as voucher with no voucher named is refused at OK.
+TEST_F(SplitTest, AVoucherAmountNeedsItsVoucher) {
+  OpenSplit("18.00");
+  Pay(Split->cbTokenIncome, "");
+  EXPECT_EQ(Split->ActiveControl(), Split->etTokenIncomeID) << "the voucher is named first";
+  // Leaving the number goes to OK first; from there to the amount.
+  for (int i = 0; i < 2 && !Split->etTokenIncome->Focused(); ++i) {
+    Split->etTokenIncome->SetFocus();
+    Pump();
+  }
+  ASSERT_TRUE(Split->etTokenIncome->Focused()) << (Screen->ActiveControl() ? Screen->ActiveControl()->Name() : String());
+  Split->etTokenIncome->SelectAll();
+  Type("18");
+  Press(VK_F5);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|请输入代金券编号！")});
+  EXPECT_NE(Split->ModalResult(), mrOk);
+}
+
+// The voucher is taken by one statement that takes it only while unused:
+// of two counters paying with it at once, the second finds it gone.
+TEST_F(SplitTest, AVoucherIsTakenOnce) {
+  StoreVoucher("605", "18");
+  TUnionCheckOutInfo split;
+  split.TokenIncome = M("18");
+  split.TokenIncomeID = "605";
+  EXPECT_TRUE(UseVoucher(Db->ADOMainC, split, "KC1", "--------", "普通宾客"));
+  EXPECT_FALSE(UseVoucher(Db->ADOMainC, split, "KC2", "--------", "普通宾客"));
+  EXPECT_EQ(Scalar("select count(*) from TakenIncomTableRec where TokenIncomeID = '605'").AsInteger(), 1);
+}
+
+// The checkout's remark and the split payment's show the order's remark (a
+// take-away order's delivery address) and take no typing: a text typed
+// there would be dropped, and the address stays the address.
+TEST_F(SplitTest, TheRemarkShownTakesNoTyping) {
+  const String id = NewOneLineOrder(TableTakeAway, M("18"), Now());
+  Exec("update OrderInfo set MemoInfo = '幸福路1号' where OrderID = " + SqlQuoted(id));
+  Form = OpenTakeAwayCheckout(TableTakeAway, id);
+  ASSERT_NE(Form, nullptr);
+  Form->cbPrintOrder->SetChecked(false);
+  Form->etMemoInfo->SetText("幸福路1号");  // as the take-away list hands it
+  Form->etMemoInfo->SetFocus();
+  Pump();
+  Type("加辣");
+  Pump();
+  EXPECT_EQ(Form->etMemoInfo->Text(), "幸福路1号");
+  String splitRemark;
+  TIdleScript script({[&] {
+    auto* split = dynamic_cast<TUnionCheckoutForm*>(Screen->ActiveForm());
+    ASSERT_NE(split, nullptr);
+    split->etMemoInfo->SetFocus();
+    Type("少冰");
+    Pump();
+    splitRemark = split->etMemoInfo->Text();
+    Press(VK_F4);
+  }});
+  script.Attach();
+  Press(VK_F9);
+  Pump(20);
+  script.Detach();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(splitRemark, "幸福路1号");
+  Form->etCusPayment->SetFocus();
+  ClearFocusedEdit();
+  Type("18");
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("MemoInfo")->AsString(), "幸福路1号");
 }

@@ -856,6 +856,7 @@ TEST_F(TakeAwayTest, ACustomerFollowsItsMemberWhenTheOrderIsChanged) {
     EXPECT_EQ(Form->etCustomInfo->Text(), customer);
     EXPECT_EQ(Form->etCustomMob->Text(), mob);
     fs::remove(Folder + "PrinterUSB.bin");
+    AddDish();     // a dish more: the kitchen gets a slip of the change
     Press(VK_F5);  // completes and prints the kitchen slip
     Pump(10);
     ASSERT_TRUE(Form->Done());
@@ -2347,4 +2348,134 @@ TEST_F(TakeAwayTest, AStoredOrdersMemberDeletedSinceIsNoOtherWhoseCodeHoldsIt) {
   ASSERT_TRUE(Form->Done());
   EXPECT_TRUE(Boxes().empty());
   ExpectSettledAsWalkIn("19660001", 5);
+}
+
+// A stored order changed in the entry window and left with 取消退出 (F4):
+// whatever the change added, took away or altered is undone, the order's
+// price is its lines' again, and the kitchen is sent nothing.
+TEST_F(TakeAwayTest, AChangeLeftWithCancelLeavesTheOrderAsItWas) {
+  auto second = Query("select MenuID, Price1 from VMenuFindList where MenuID <> " + SqlQuoted(DishID) +
+                      " order by MenuID");
+  const String otherID = second->FieldByName("MenuID")->AsString();
+  const Currency otherPrice = second->FieldByName("Price1")->AsCurrency();
+  OpenNew();
+  AddDish();
+  AddDish(otherID);
+  ASSERT_TRUE(CompleteWithADish());  // a third line: the first dish again
+  const String id = Form->OrderID();
+  CloseForm();
+  const Currency total = DishPrice + otherPrice + DishPrice;
+  const String lines = "select SortID, MenuID, MenuNum, OrderTime from OrderList where OrderID = " + SqlQuoted(id) +
+                       " order by SortID";
+  auto rows = [&] {
+    std::vector<String> out;
+    for (auto q = Query(lines); !q->Eof(); q->Next())
+      out.push_back(q->FieldByName("SortID")->AsString() + "|" + q->FieldByName("MenuID")->AsString() + "|" +
+                    q->FieldByName("MenuNum")->AsString() + "|" + q->FieldByName("OrderTime")->AsString());
+    return out;
+  };
+  const std::vector<String> before = rows();
+  ASSERT_EQ(before.size(), 3u);
+  auto price = [&] {
+    return Scalar("select SumTotal from OrderInfo where OrderID = " + SqlQuoted(id)).AsCurrency();
+  };
+  ASSERT_EQ(price(), total);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    Currency shown;  // the total the window shows after the change
+  };
+  const Case cases[] = {
+      {"a dish added", [&] { AddDish(otherID); }, total + otherPrice},
+      {"the first line taken away",
+       [&] {
+         Form->dbgOrderList->SetFocus();
+         Pump();
+         Press(VK_DELETE);
+         Pump(10);
+       },
+       total - DishPrice},
+      {"every line taken away and a dish added",
+       [&] {
+         for (int i = 0; i < 3; ++i) {
+           Form->dbgOrderList->SetFocus();
+           Pump();
+           Press(VK_DELETE);
+           Pump(10);
+         }
+         AddDish(otherID);
+       },
+       otherPrice},
+  };
+  fs::remove(Folder + "PrinterUSB.bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenStored(id);
+    c.change();
+    EXPECT_EQ(Form->lbSumTotal->Caption(), FormatCurr("0.00", c.shown)) << "the change was made";
+    Press(VK_F4);
+    Pump(10);
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(price(), total);
+    EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin")) << "nothing printed";
+    EXPECT_TRUE(Boxes().empty());
+    CloseForm();
+  }
+}
+
+// 完成订餐 after a change stores the order as it now is with its new price,
+// and the kitchen slip carries the changed dishes alone, each marked as an
+// addition (加菜) or a removal (退菜); the dishes left as they were are not
+// sent again.
+TEST_F(TakeAwayTest, AChangeCompletedSendsTheKitchenOnlyWhatChanged) {
+  auto second = Query("select MenuID, MenuName30, Price1 from VMenuFindList where MenuID <> " + SqlQuoted(DishID) +
+                      " order by MenuID");
+  const String otherID = second->FieldByName("MenuID")->AsString();
+  const String otherName = second->FieldByName("MenuName30")->AsString();
+  const String dishName = Scalar("select MenuName30 from Menu where MenuID = " + SqlQuoted(DishID)).AsString();
+  OpenNew();
+  AddDish(otherID);
+  ASSERT_TRUE(CompleteWithADish());  // the other dish, then the dish
+  const String id = Form->OrderID();
+  CloseForm();
+
+  // The other dish taken away (the first line), the dish added once more.
+  OpenStored(id);
+  Form->dbgOrderList->SetFocus();
+  Pump();
+  Press(VK_DELETE);
+  Pump(10);
+  AddDish();
+  fs::remove(Folder + "PrinterUSB.bin");
+  Press(VK_F5);  // completes and prints the kitchen slip
+  Pump(10);
+  ASSERT_TRUE(Form->Done());
+  EXPECT_EQ(Scalar("select SumTotal from OrderInfo where OrderID = " + SqlQuoted(id)).AsCurrency(), DishPrice * 2);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = " +
+                   SqlQuoted(DishID)).AsInteger(), 2);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = " +
+                   SqlQuoted(otherID)).AsInteger(), 0);
+  const auto slip = DecodeEscPos(PrinterBytes());
+  // The slip's dish lines, each after its mark.
+  std::vector<std::string> marked;
+  for (std::size_t i = 0; i + 1 < slip.size(); ++i)
+    for (const char* mark : {"[加菜]", "[退菜]"})
+      if (slip[i] == std::string("L|") + mark) marked.push_back(mark + slip[i + 1].substr(2));
+  ASSERT_EQ(marked.size(), 2u) << "one dish added, one taken away, the dish kept not sent again";
+  EXPECT_NE(marked[0].find("[加菜]1 " + DishID), std::string::npos) << marked[0];
+  EXPECT_NE(marked[0].find(dishName.substr(0, 6)), std::string::npos) << marked[0];
+  EXPECT_NE(marked[1].find("[退菜]2 " + otherID), std::string::npos) << marked[1];
+  EXPECT_NE(marked[1].find(otherName.substr(0, 6)), std::string::npos) << marked[1];
+  EXPECT_TRUE(HasLine(slip, "订单编号:" + std::string(id)));
+  CloseForm();
+
+  // Left at once, then completed with nothing changed: nothing to send.
+  OpenStored(id);
+  fs::remove(Folder + "PrinterUSB.bin");
+  Press(VK_F5);
+  Pump(10);
+  ASSERT_TRUE(Form->Done());
+  EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
 }

@@ -254,12 +254,20 @@ TEST_F(TakenIncomTest, ATypedNumberKeepsItsLeadingZeros) {
 // method gives.
 TEST_F(TakenIncomTest, FaceValueKeepsItsCents) {
   Open();
-  for (const char* typed : {"20.50", "２０．５０", "20元.50"}) {
-    SCOPED_TRACE(typed);
+  struct Typing {
+    const char* typed;
+    const char* after;  // typed once the refusal of a character is answered
+  };
+  for (const Typing& t : {Typing{"20.50", nullptr}, Typing{"２０．５０", nullptr}, Typing{"20元", ".50"}}) {
+    SCOPED_TRACE(t.typed);
     Exec("delete from TakenIncomTable");
     WithDialog(Form->atAdd, {[&](TTakenIncomAddEditForm*) {
                                ClearFocusedEdit();
-                               Type(typed);
+                               Type(t.typed);
+                               if (t.after) {
+                                 Press(VK_RETURN);  // the field says it takes no 元
+                                 Type(t.after);
+                               }
                                Press(VK_F5);
                              }});
     auto row = Query("select TokenIncome from TakenIncomTable");

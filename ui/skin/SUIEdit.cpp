@@ -295,8 +295,9 @@ void TsuiNumberEdit::KeyPress(char& Key) {
       static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(std::max(0, SelStart() + SelLength())))) - first;
   text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(length));
   if (!Takes(Key, text, first, insert) || !Holds(text.insert(static_cast<std::size_t>(first), insert))) {
-    MessageBeep(0);
+    const char refused = Key;
     Key = 0;
+    Refuse(refused);
     return;
   }
   if (insert.size() > 1) {
@@ -306,7 +307,20 @@ void TsuiNumberEdit::KeyPress(char& Key) {
 }
 
 void TsuiNumberEdit::WideKeyPress(UINT& Key) {
+  if (OnKeyRefused && NumberChar(Key, FormatSettings.DecimalSeparator) == 0) {
+    Key = 0;
+    Refuse(0);
+    return;
+  }
   NumberWideKeyPress(Key, FormatSettings.DecimalSeparator, [this](char& c) { KeyPress(c); });
+}
+
+void TsuiNumberEdit::Refuse(char Key) {
+  // Control keys (Enter, Esc, Tab) are no typing: they only beep.
+  if (OnKeyRefused && (Key == 0 || static_cast<unsigned char>(Key) >= ' '))
+    OnKeyRefused(this, Key);
+  else
+    MessageBeep(0);
 }
 
 bool NumberTextOrUnderway(const String& Text) {

@@ -96,6 +96,10 @@ class TsuiNumberEdit : public TsuiEdit {
   // Whether the text shows a number, which Value then is. Not while it is
   // empty or only a sign or a point, which Value reads as 0.
   bool ShowsNumber() const;
+  // A character typed that the field refuses (Key: the character; 0 for
+  // one that no number has) is handed here, when assigned, in place of the
+  // beep: the window then says why it refuses it. Control keys only beep.
+  TKeyPressEvent OnKeyRefused;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -114,6 +118,8 @@ class TsuiNumberEdit : public TsuiEdit {
   // Whether Key may be typed into Text with the caret at Start; Insert is
   // what then goes in (a point typed first comes with its zero).
   bool Takes(char Key, const String& Text, int Start, String& Insert) const;
+  // Refuses the key typed: OnKeyRefused, else the beep.
+  void Refuse(char Key);
   String FMask = "0.00";
   double FValue = 0;
   String FShown;  // the text last read
