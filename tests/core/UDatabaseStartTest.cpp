@@ -231,7 +231,7 @@ TEST(DamagedDatabaseTest, IsKeptUnderANameNoFileHolds) {
 namespace {
 
 // Runs Sql on the database File.
-void Run(const fs::path& File, const std::string& Sql) {
+void RunSql(const fs::path& File, const std::string& Sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(File.c_str(), &db), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << "\n" << Sql;
@@ -256,7 +256,7 @@ std::string Orders(const fs::path& File) { return Answer(File, "select count(*) 
 
 // An order of the number Number, settled for 10.
 void AddOrder(const fs::path& File, const std::string& Number) {
-  Run(File, "insert into OrderInfo (AreaID, OrderID, TableName6, OrderState, PaidUpM) values (1, '" + Number +
+  RunSql(File, "insert into OrderInfo (AreaID, OrderID, TableName6, OrderState, PaidUpM) values (1, '" + Number +
                 "', 'A1', '结账', 10)");
 }
 
@@ -393,6 +393,72 @@ TEST(RestoreKillTest, LeavesTheRestoreDoneOrNothingChanged) {
     } else {
       EXPECT_EQ(Orders(database), before);
       EXPECT_TRUE(beside.empty()) << testing::PrintToString(beside);
+    }
+  }
+}
+
+namespace {
+
+// The initial database: its tables empty, each table and index one page.
+const fs::path kInitialDatabase = fs::path(CORE_STAGE_DIR) / "Backup/InitDB.dat";
+
+// Changes the last character of Text where it stands in the page of the
+// table or index Name (a torn write of that page alone): to Changed.
+void TearIn(const fs::path& File, const std::string& Name, const std::string& Text, char Changed) {
+  const long pageSize = std::stol(Answer(File, "PRAGMA page_size"));
+  const long root = std::stol(Answer(File, "select rootpage from sqlite_master where name = '" + Name + "'"));
+  std::fstream file(File, std::ios::in | std::ios::out | std::ios::binary);
+  std::string page(static_cast<size_t>(pageSize), '\0');
+  file.seekg((root - 1) * pageSize);
+  file.read(page.data(), pageSize);
+  const size_t at = page.find(Text);
+  ASSERT_NE(at, std::string::npos) << Text << " not in " << Name;
+  file.seekp((root - 1) * pageSize + static_cast<long>(at + Text.size() - 1));
+  file.put(Changed);
+  ASSERT_TRUE(file.good());
+}
+
+}  // namespace
+
+// A digit of a card number or of an order number changed, in its table's
+// row or in an index's entry for it (as a torn write leaves it). An index
+// is rebuilt, and the backup made, only when the damage is known to be the
+// index's: its entry contradicted by the other index of the same column.
+// A row the other index confirms is damaged, and the single index of the
+// card number cannot tell: nothing is rebuilt (the damage would be made
+// permanent), the backup is not made, and the damage is said in Chinese.
+TEST(FullCheckTest, RebuildsAnIndexOnlyWhereTheDamageIsKnownToBeTheIndexs) {
+  struct Case {
+    const char* what;
+    std::string page;  // where the digit changed
+    std::string number;
+    bool mended;
+    std::string said;
+  };
+  for (const Case& c :
+       {Case{"an order number in its row", "OrderInfo", "Q20261216000123", false, "这一行的数据已损坏"},
+        Case{"an order number in its index", "OrderInfoOrderID", "Q20261216000123", true, ""},
+        Case{"a card number in its row", "MemberInfo", "13800003", false, "无法判断是数据还是索引损坏"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshFolder("full-check"), database = dir / "DataBase/ZTHVKCDB.dat",
+                   target = dir / "Backup/ZTHVKCDB202612160900.dat";
+    fs::create_directories(database.parent_path());
+    fs::copy_file(kInitialDatabase, database);
+    AddOrder(database, "Q20261216000123");
+    RunSql(database, "insert into MemberInfo (MemberCode, MemberName) values ('13800003', '张三'), ('13800004', '李四')");
+    TearIn(database, c.page, c.number, '4');
+    ASSERT_NE(Answer(database, "PRAGMA integrity_check"), "ok");
+    TCopyDamage damage;
+    const String failure = BackupDatabaseFile(nullptr, database.string(), target.string(), &damage);
+    EXPECT_EQ(failure.empty(), c.mended) << failure;
+    EXPECT_EQ(fs::exists(target), c.mended);
+    EXPECT_EQ(damage.MendedIndexes.empty(), !c.mended);
+    if (c.mended) {
+      EXPECT_EQ(Answer(target, "PRAGMA integrity_check"), "ok");
+      EXPECT_EQ(Answer(target, "select count(*) from OrderInfo where OrderID = '" + c.number + "'"), "1");
+    } else {
+      EXPECT_NE(failure.find(c.said), String::npos) << failure;
+      EXPECT_EQ(failure.find("missing from index"), String::npos) << "said in the engine's English: " << failure;
     }
   }
 }
