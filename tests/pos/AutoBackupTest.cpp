@@ -825,3 +825,38 @@ TEST_F(AutoBackupTest, AFailedBackupSaysWhy) {
     EXPECT_FALSE(FileExists(target));
   }
 }
+
+// With the automatic backup off, the start makes the full check itself, by
+// the backup's rule: the index OrderInfoOrderID that lost an order's entry
+// is rebuilt (the order is found by its number again) and it is logged.
+TEST_F(AutoBackupTest, WithTheAutomaticBackupOffTheStartChecksAndRebuildsALostIndexEntry) {
+  Exec("update SysConfigure set AutoBackupDB = 0");
+  Db->LoadSysConfigure();
+  const String order = NewOneLineOrder(TableCashier, Currency(12), Now() - 0.01);
+  const String byNumber = "OrderID = " + SqlQuoted(order);
+  const String file = Folder + "DataBase/ZTHVKCDB.dat";
+  Db->ADOMainC->Close();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const String lose = "drop index OrderInfoOrderID; "
+                        "create index OrderInfoOrderID on OrderInfo (OrderID) where OrderID <> " + SqlQuoted(order) + "; "
+                        "pragma writable_schema = on; "
+                        "update sqlite_master set sql = 'CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID)' "
+                        "where name = 'OrderInfoOrderID'; "
+                        "pragma writable_schema = off;";
+    EXPECT_EQ(sqlite3_exec(db, lose.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  Db->ADOMainC->Open();
+  ASSERT_EQ(Count("OrderInfo", byNumber), 0) << "the index did not lose the entry";
+  const std::set<String> before = Names();
+  Start();
+  ASSERT_TRUE(Main->Visible());
+  EXPECT_EQ(Count("OrderInfo", byNumber), 1) << "the index was not rebuilt";
+  EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
+  EXPECT_NE(ErrorLog().find("已重建索引 OrderInfoOrderID"), String::npos) << ErrorLog();
+  EXPECT_EQ(Names(), before) << "no backup is made";
+  PumpTwoSeconds();
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0].Text;
+}
