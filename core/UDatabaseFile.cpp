@@ -1560,7 +1560,7 @@ void TBackgroundBackup::Check() {
   };
   stage("copied");
   // Marked as made after every backup before it, whatever the clock says.
-  if (!SetMadeMark(F->Out.fd, F->Mark) || ::fsync(F->Out.fd) != 0 || F->Out.Release() != 0)
+  if ((F->Mark != 0 && !SetMadeMark(F->Out.fd, F->Mark)) || ::fsync(F->Out.fd) != 0 || F->Out.Release() != 0)
     failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(errno);
   if (failure.empty()) {
     tCheckStopped = &F->Stop;
