@@ -840,6 +840,9 @@ TDateTime NamedTime(const String& Name, const String& DatabaseName) {
 // The database file's header, read without waiting on a pipe or following
 // a link; false for anything but a regular file that starts as a database.
 bool ReadDatabaseHeader(const String& File, unsigned char (&Header)[100]) {
+  // A device is never opened (its opening alone may act on it).
+  struct stat named {};
+  if (::lstat(File.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
   Fd in;
   in.fd = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};

@@ -1138,3 +1138,38 @@ TEST_F(AdminToolsTest, TheRestoreQuestionSaysWhatTheRestoreChangesBack) {
   EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(order)).AsString(), "结账")
       << "否 changes nothing";
 }
+
+// The index OrderInfoOrderID lost the entry of an order (a torn write), the
+// automatic backup off: 数据库备份 finds it with its full check, rebuilds
+// the index in its copy and in the working database, and is made, saying
+// so in Chinese; the order is found by its number again.
+TEST_F(AdminToolsTest, BackupByHandRebuildsAnIndexThatLostAnEntry) {
+  Exec("update SysConfigure set AutoBackupDB = 0");
+  const String order = NewOneLineOrder(TableCashier, Currency(12), Now() - 0.01);
+  const String byNumber = "OrderID = " + SqlQuoted(order);
+  Db->ADOMainC->Close();
+  {
+    TSqliteDatabase db;
+    db.Open(WorkingFile(), false);
+    for (const String& sql :
+         {String("drop index OrderInfoOrderID"),
+          "create index OrderInfoOrderID on OrderInfo (OrderID) where OrderID <> " + SqlQuoted(order),
+          String("pragma writable_schema = on"),
+          String("update sqlite_master set sql = 'CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID)' "
+                 "where name = 'OrderInfoOrderID'"),
+          String("pragma writable_schema = off")})
+      db.Execute(sql);
+    db.Close();
+  }
+  Db->ADOMainC->Open();
+  ASSERT_EQ(Count("OrderInfo", byNumber), 0) << "the index did not lose the entry";
+  OpenBackup();
+  RunBackup();
+  ASSERT_EQ(BackupFiles().size(), 1u) << testing::PrintToString(BoxTexts());
+  const String file = Folder + "Backup/" + BackupFiles()[0];
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！\n备份文件：" + file +
+                                            "\n\n完整检查发现索引与数据不一致，已重建索引，数据没有改动。"});
+  EXPECT_EQ(CheckDatabaseFile(file), "");
+  EXPECT_EQ(Count("OrderInfo", byNumber), 1) << "the working database's index was not rebuilt";
+  EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
+}
