@@ -41,12 +41,29 @@ const char* const kInitialDatabaseText =
 
 String TDBTBackupRestoreForm::RestoreQuestionDetails(const String& File) {
   const TRestoreLoss loss = RestoreLoss(DinDB->ADOMainC, File);
+  const auto money = [](const TRestoreCount& c) { return FormatCurr("0.00", c.Money) + " 元"; };
+  String undone;
+  if (loss.Known) {
+    undone = "恢复将删除备份之后的 " + IntToStr(loss.NewOrders.Count) + " 笔订单和 " + IntToStr(loss.NewCardRows.Count) +
+             " 条会员卡记录（订单实收 " + money(loss.NewOrders) + "，会员卡金额 " + money(loss.NewCardRows) + "）。";
+    // What the backup holds otherwise is put back as it was then.
+    if (loss.ChangedOrders.Count > 0)
+      undone += "\n备份之后结账、退单或改动的 " + IntToStr(loss.ChangedOrders.Count) + " 笔订单将恢复为备份时的状态（实收 " +
+                money(loss.ChangedOrders) + "）。";
+    if (loss.RemovedOrders.Count > 0)
+      undone += "\n备份之后删除的 " + IntToStr(loss.RemovedOrders.Count) + " 笔订单将重新出现（实收 " +
+                money(loss.RemovedOrders) + "）。";
+    if (loss.ChangedCardRows.Count > 0)
+      undone += "\n备份之后在交班时记账或改动的 " + IntToStr(loss.ChangedCardRows.Count) +
+                " 条会员卡记录将恢复为备份时的状态（金额 " + money(loss.ChangedCardRows) + "）。";
+    if (loss.Handovers.Count > 0)
+      undone += "\n备份之后的 " + IntToStr(loss.Handovers.Count) + " 次交班将被删除（交班金额 " + money(loss.Handovers) +
+                "）。";
+  } else {
+    undone = "备份之后的订单和会员卡记录数无法统计。";
+  }
   return "恢复文件：" + File + "\n备份时间：" + FormatDateTime("yyyy-mm-dd hh:nn", BackupFileTime(File, DinDB->DBFileName)) +
-         "\n" +
-         (loss.Known ? "恢复将删除备份之后的 " + IntToStr(loss.Orders) + " 笔订单和 " + IntToStr(loss.CardRows) +
-                           " 条会员卡记录。"
-                     : String("备份之后的订单和会员卡记录数无法统计。")) +
-         "\n现有的数据库会改名保存在原文件旁边，用它恢复可以撤销这次恢复。\n\n";
+         "\n" + undone + "\n现有的数据库会改名保存在原文件旁边，用它恢复可以撤销这次恢复。\n\n";
 }
 
 String TDBTBackupRestoreForm::WorkingFile() { return ProgramFolder() + "DataBase/" + DinDB->DBFileName + ".dat"; }
@@ -87,15 +104,31 @@ void TDBTBackupRestoreForm::atBackupDBFileExecute(TObject*) {
   ggBackupTime->SetProgress(60);
   // Done only once the copy is complete on the disk and reads back as a
   // sound database.
-  const String failure = BackupDatabaseFile(DinDB->ADOMainC, WorkingFile(), target);
+  // The full check of the copy acts by the automatic backup's rule:
+  // indexes known to be damaged are rebuilt (in the copy and then in the
+  // working database), any other damage keeps the backup from being made
+  // and is said, with the newest backup to restore.
+  TCopyDamage damage;
+  const String failure = BackupDatabaseFile(DinDB->ADOMainC, WorkingFile(), target, &damage);
   if (!failure.empty()) {
     ggBackupTime->SetProgress(0);
-    Warn("备份失败！\n" + failure);
+    String newest;
+    if (!damage.Other.empty()) {
+      const String folder = ProgramFolder() + "Backup/";
+      const TRestorableBackup sound = NewestRestorableBackup(folder, DinDB->DBFileName);
+      newest = sound.File.empty() ? "\n\n备份文件夹中没有可以恢复的备份：\n" + folder
+                                  : "\n\n最近的完好备份是 " + FormatDateTime("yyyy-mm-dd hh:nn", sound.Time) + " 的备份：\n" +
+                                        sound.File + "\n请用“数据库恢复”恢复它，并查明原因。";
+    }
+    Warn("备份失败！\n" + failure + newest);
     return;
   }
+  const String mended = MendDatabaseIndexes(DinDB->ADOMainC, damage);
+  if (!mended.empty()) WriteErrorLog("数据库备份", mended);
   ggBackupTime->SetProgress(100);
   // The file named, for the technician to copy it off the machine.
-  Tell("备份完成！\n备份文件：" + target);
+  Tell("备份完成！\n备份文件：" + target +
+       (damage.MendedIndexes.empty() ? String() : String("\n\n完整检查发现索引与数据不一致，已重建索引，数据没有改动。")));
   SetModalResult(mrOk);
 }
 

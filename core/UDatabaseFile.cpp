@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -406,19 +407,6 @@ String CheckRestoreFile(TADOConnection* Connection, const String& File) {
   return CheckServerDump(File, ProgramTableNames());
 }
 
-String IndexOfFault(const String& Fault) {
-  // The engine's words for an index that disagrees with its table: an
-  // entry missing, the count of its entries wrong, a key twice in a unique
-  // one (which only a rebuild that succeeds shows to be the index's alone).
-  for (const char* words : {" missing from index ", "wrong # of entries in index ", "non-unique entry in UNIQUE index "}) {
-    const std::size_t at = Fault.find(words);
-    if (at == String::npos) continue;
-    const String index = Fault.substr(at + std::strlen(words));
-    if (!index.empty() && index.find(' ') == String::npos) return index;
-  }
-  return String();
-}
-
 namespace {
 
 // The faults "PRAGMA integrity_check" finds in the database File, as the
@@ -441,33 +429,247 @@ bool IntegrityFaults(const String& File, std::vector<String>& Faults) {
 
 }  // namespace
 
+namespace {
+
+// One row of Sql's answer as texts (NULL as an empty optional value), with
+// Rowid bound to its only parameter when given; false when there is none.
+bool RowTexts(sqlite3* Db, const String& Sql, std::int64_t Rowid, std::vector<std::optional<String>>& Out) {
+  Out.clear();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_int64(st, 1, Rowid);
+  const bool found = sqlite3_step(st) == SQLITE_ROW;
+  for (int i = 0; found && i < sqlite3_column_count(st); ++i) {
+    const unsigned char* text = sqlite3_column_text(st, i);
+    Out.push_back(text ? std::optional<String>(reinterpret_cast<const char*>(text)) : std::nullopt);
+  }
+  sqlite3_finalize(st);
+  return found;
+}
+
+String Literal(const String& Text) { return "'" + StringReplace(Text, "'", "''", {rfReplaceAll}) + "'"; }
+
+String Quoted(const String& Name) { return "\"" + StringReplace(Name, "\"", "\"\"", {rfReplaceAll}) + "\""; }
+
+// An index of a table: its name and its columns (none for one on an
+// expression or of a part of the rows, which is not read entry by entry).
+struct TIndexColumns {
+  String Table;
+  std::vector<String> Columns;
+};
+TIndexColumns IndexColumns(sqlite3* Db, const String& Index) {
+  TIndexColumns out;
+  std::vector<String> texts;
+  String error;
+  if (!Texts(Db, "select tbl_name || '|' || coalesce(sql, '') from sqlite_master where type = 'index' and name = " +
+                     Literal(Index),
+             texts, error) ||
+      texts.empty())
+    return out;
+  const std::size_t bar = texts[0].find('|');
+  out.Table = texts[0].substr(0, bar);
+  if (UpperCase(texts[0]).find(" WHERE ") != String::npos) return out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(Db, ("select name from pragma_index_info(" + Literal(Index) + ") order by seqno").c_str(), -1,
+                         &st, nullptr) != SQLITE_OK)
+    return out;
+  bool plain = true;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(st, 0);
+    if (!name) plain = false;
+    else out.Columns.push_back(reinterpret_cast<const char*>(name));
+  }
+  sqlite3_finalize(st);
+  if (!plain) out.Columns.clear();
+  return out;
+}
+
+// The entry the index Index holds for the row Rowid of its table, read
+// from the index alone.
+bool IndexEntry(sqlite3* Db, const String& Index, const TIndexColumns& Columns, std::int64_t Rowid,
+                std::vector<std::optional<String>>& Out) {
+  String list;
+  for (const String& c : Columns.Columns) list += Quoted(c) + ", ";
+  return RowTexts(Db, "select " + list + "rowid from " + Quoted(Columns.Table) + " indexed by " + Quoted(Index) +
+                          " where rowid = ?",
+                  Rowid, Out);
+}
+
+String ValueText(const std::optional<String>& Value) { return Value ? *Value : String("（空）"); }
+
+// Whose damage a fault of the full check is.
+enum class TFaultOwner { Unknown, Index, Row };
+struct TFaultFinding {
+  TFaultOwner Owner = TFaultOwner::Unknown;
+  String Index;  // the index the fault names, empty for damage of the pages
+  String Text;   // in words for the manager
+};
+
+// Whose a fault of "PRAGMA integrity_check" on Db is: an index is rebuilt
+// only when the damage is known to be the index's (its entry for the row
+// lost, or the other indexes of the same columns agreeing with the row and
+// not with it); an index whose entry the other indexes confirm against
+// the row shows the row damaged.
+TFaultFinding ClassifyFault(sqlite3* Db, const String& Fault) {
+  TFaultFinding finding;
+  // An entry of an index the engine did not find for a row: the row's or
+  // the index's damage?
+  long long rowid = 0;
+  char index[256] = {0};
+  if (std::sscanf(Fault.c_str(), "row %lld missing from index %255s", &rowid, index) == 2) {
+    finding.Index = index;
+    const TIndexColumns columns = IndexColumns(Db, finding.Index);
+    finding.Text = "数据表 " + columns.Table + " 第 " + std::to_string(rowid) + " 行与索引 " + finding.Index + " 不一致";
+    if (columns.Columns.empty()) return finding;
+    std::vector<std::optional<String>> row, entry;
+    String list;
+    for (const String& c : columns.Columns) list += (list.empty() ? "" : ", ") + Quoted(c);
+    if (!RowTexts(Db, "select " + list + " from " + Quoted(columns.Table) + " not indexed where rowid = ?", rowid, row))
+      return finding;
+    // The index holds no entry for the row: the entry was lost, and the
+    // row is all there is to rebuild it from.
+    if (!IndexEntry(Db, finding.Index, columns, rowid, entry)) {
+      finding.Owner = TFaultOwner::Index;
+      finding.Text += "（索引缺少这一行）";
+      return finding;
+    }
+    // Its entry says otherwise than the row: the other indexes of the
+    // same columns tell which of the two changed.
+    std::vector<String> differing;
+    String said;
+    for (std::size_t i = 0; i < columns.Columns.size(); ++i)
+      if (row[i] != entry[i]) {
+        differing.push_back(columns.Columns[i]);
+        said += (said.empty() ? "" : "，") + columns.Columns[i] + " 行中为 " + ValueText(row[i]) + "，索引中为 " +
+                ValueText(entry[i]);
+      }
+    finding.Text += "（" + said + "）";
+    int forRow = 0, forIndex = 0;
+    std::vector<String> others;
+    String error;
+    Texts(Db, "select name from sqlite_master where type = 'index' and tbl_name = " + Literal(columns.Table) +
+                  " and name <> " + Literal(finding.Index),
+          others, error);
+    for (const String& other : others) {
+      const TIndexColumns theirs = IndexColumns(Db, other);
+      std::vector<std::optional<String>> their;
+      if (theirs.Columns.empty() || !IndexEntry(Db, other, theirs, rowid, their)) continue;
+      for (const String& c : differing) {
+        const auto at = std::find(theirs.Columns.begin(), theirs.Columns.end(), c);
+        if (at == theirs.Columns.end()) continue;
+        const std::size_t j = at - theirs.Columns.begin(), i = std::find(columns.Columns.begin(), columns.Columns.end(), c) -
+                                                                columns.Columns.begin();
+        if (their[j] == row[i]) ++forRow;
+        else if (their[j] == entry[i]) ++forIndex;
+      }
+    }
+    if (forRow > 0 && forIndex == 0) {
+      finding.Owner = TFaultOwner::Index;
+    } else if (forIndex > 0 && forRow == 0) {
+      finding.Owner = TFaultOwner::Row;
+      finding.Text += "，其他索引与索引一致：这一行的数据已损坏";
+    } else {
+      finding.Text += "，无法判断是数据还是索引损坏";
+    }
+    return finding;
+  }
+  // The count of an index's entries wrong: the index's own when each of
+  // its entries stands for a row the table holds.
+  if (std::sscanf(Fault.c_str(), "wrong # of entries in index %255s", index) == 1) {
+    finding.Index = index;
+    const TIndexColumns columns = IndexColumns(Db, finding.Index);
+    finding.Text = "索引 " + finding.Index + " 的记录数与数据表 " + columns.Table + " 不符";
+    std::vector<std::optional<String>> count;
+    if (!columns.Columns.empty() &&
+        RowTexts(Db, "select count(*) from " + Quoted(columns.Table) + " indexed by " + Quoted(finding.Index) +
+                         " where rowid not in (select rowid from " + Quoted(columns.Table) + " not indexed)",
+                 0, count) &&
+        count[0] == String("0"))
+      finding.Owner = TFaultOwner::Index;
+    else
+      finding.Text += "，数据表可能缺少数据";
+    return finding;
+  }
+  // A key twice in a unique index: a rebuild that succeeds shows it to be
+  // the index's alone.
+  if (std::sscanf(Fault.c_str(), "non-unique entry in UNIQUE index %255s", index) == 1) {
+    finding.Index = index;
+    finding.Owner = TFaultOwner::Index;
+    finding.Text = "唯一索引 " + finding.Index + " 中有重复的记录";
+    return finding;
+  }
+  finding.Text = "数据页损坏";
+  return finding;
+}
+
+// The faults Faults of the full check of Db: MendedIndexes the indexes to
+// rebuild when every fault is known to be an index's, otherwise Other the
+// damage in words.
+TCopyDamage ClassifyFaults(sqlite3* Db, const std::vector<String>& Faults) {
+  TCopyDamage damage;
+  damage.Faults = Faults;
+  std::vector<String> indexes;
+  bool indexesAlone = !Faults.empty();
+  String told;
+  int pages = 0;
+  for (const String& fault : Faults) {
+    const TFaultFinding finding = ClassifyFault(Db, fault);
+    if (finding.Owner != TFaultOwner::Index) indexesAlone = false;
+    if (!finding.Index.empty() && std::find(indexes.begin(), indexes.end(), finding.Index) == indexes.end())
+      indexes.push_back(finding.Index);
+    if (finding.Index.empty()) ++pages;
+    else if (finding.Owner != TFaultOwner::Index) told += (told.empty() ? "" : "；\n") + finding.Text;
+  }
+  if (indexesAlone) damage.MendedIndexes = indexes;
+  else
+    damage.Other = told + (pages == 0 ? String() : (told.empty() ? "" : "；\n") + String("数据页损坏（") +
+                                                       std::to_string(pages) + " 处）");
+  return damage;
+}
+
+}  // namespace
+
 String CheckBackupCopy(const String& File, TCopyDamage& Damage) {
   Damage = TCopyDamage();
   const String refusal = CheckDatabaseFile(File);
-  if (refusal.empty() || !IntegrityFaults(File, Damage.Faults) || Damage.Faults.empty()) return refusal;
-  std::vector<String> indexes;
-  for (const String& fault : Damage.Faults) {
-    const String index = IndexOfFault(fault);
-    if (index.empty()) {
-      indexes.clear();
-      break;
-    }
-    if (std::find(indexes.begin(), indexes.end(), index) == indexes.end()) indexes.push_back(index);
-  }
-  // Damage in the indexes alone: rebuilt from their tables in the copy,
-  // which nothing else opens; the copy is then checked whole again.
-  bool rebuilt = !indexes.empty();
-  if (rebuilt) {
-    sqlite3* db = nullptr;
-    rebuilt = sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    for (const String& index : indexes)
-      rebuilt = rebuilt && sqlite3_exec(db, ("REINDEX \"" + index + "\"").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-  }
-  const String again = rebuilt ? CheckDatabaseFile(File) : refusal;
-  if (rebuilt && again.empty()) Damage.MendedIndexes = indexes;
-  else Damage.Other = again;
-  return again;
+  std::vector<String> faults;
+  if (refusal.empty() || !IntegrityFaults(File, faults) || faults.empty()) return refusal;
+  // Damage in the indexes alone, known to be theirs: rebuilt from their
+  // tables in the copy, which nothing else opens; the copy is then checked
+  // whole again. Any other damage is said in words, and nothing rebuilt.
+  sqlite3* db = nullptr;
+  bool rebuilt = sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  Damage = rebuilt ? ClassifyFaults(db, faults) : TCopyDamage{faults, {}, "数据库文件无法打开"};
+  rebuilt = rebuilt && !Damage.MendedIndexes.empty();
+  for (const String& index : Damage.MendedIndexes)
+    rebuilt = rebuilt && sqlite3_exec(db, ("REINDEX " + Quoted(index)).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  if (!Damage.Other.empty()) return "数据库文件已损坏：\n" + Damage.Other;
+  if (rebuilt && CheckDatabaseFile(File).empty()) return String();
+  Damage.MendedIndexes.clear();
+  Damage.Other = "重建索引后完整检查仍未通过";
+  return "数据库文件已损坏：" + Damage.Other;
+}
+
+TCopyDamage CheckWorkingDatabase(TADOConnection* Connection) {
+  TCopyDamage damage;
+  TSqliteDatabase* engine = Connection && Connection->Connected() ? Connection->FileEngine() : nullptr;
+  if (!engine) return damage;
+  std::vector<String> faults;
+  String error;
+  if (!Texts(engine->Handle(), "PRAGMA integrity_check", faults, error)) faults = {error};
+  if (faults.size() == 1 && faults.front() == "ok") return damage;
+  damage = ClassifyFaults(engine->Handle(), faults);
+  if (damage.MendedIndexes.empty()) return damage;
+  // The indexes known to be damaged are rebuilt from their tables, which
+  // changes no stored row; the database is then checked whole again.
+  const String failed = RebuildIndexes(Connection, damage.MendedIndexes);
+  if (failed.empty() && Texts(engine->Handle(), "PRAGMA integrity_check", faults, error) && faults.size() == 1 &&
+      faults.front() == "ok")
+    return damage;
+  damage.MendedIndexes.clear();
+  damage.Other = failed.empty() ? String("重建索引后完整检查仍未通过") : "重建索引失败：" + failed;
+  return damage;
 }
 
 String RebuildIndexes(TADOConnection* Connection, const std::vector<String>& Names) {
@@ -479,6 +681,16 @@ String RebuildIndexes(TADOConnection* Connection, const std::vector<String>& Nam
     return e.what();
   }
   return String();
+}
+
+String MendDatabaseIndexes(TADOConnection* Connection, const TCopyDamage& Damage) {
+  if (Damage.Faults.empty() || Damage.MendedIndexes.empty()) return String();
+  String faults, names;
+  for (const String& fault : Damage.Faults) faults += (faults.empty() ? "" : "；") + fault;
+  for (const String& name : Damage.MendedIndexes) names += (names.empty() ? "" : "、") + name;
+  const String failed = Connection ? RebuildIndexes(Connection, Damage.MendedIndexes) : String();
+  return "完整检查发现索引与数据不一致（" + faults + "）：" +
+         (failed.empty() ? "已重建索引 " + names + "，数据没有改动" : "重建索引 " + names + " 失败：" + failed);
 }
 
 String QuickCheckDatabaseFile(const String& File) { return CheckFile(File, "PRAGMA quick_check"); }
@@ -605,17 +817,148 @@ String BackupStamp(const String& Name, const String& DBName) {
 
 namespace {
 
-// The time a backup was made: the one in its name when it is an automatic
-// or a manual backup (<database><yyyyMMddhhmm>.dat), otherwise its file's.
+// The time in a file's name: a backup's <database><yyyyMMddhhmm>.dat, or a
+// database a restore kept, <database>.恢复前-<yyyyMMddhhmmss>[-N].dat; 0 for
+// any other name.
+TDateTime NamedTime(const String& Name, const String& DatabaseName) {
+  String digits = BackupStamp(Name, DatabaseName);
+  const String kept = DatabaseName + ".恢复前-";
+  if (digits.empty() && Name.compare(0, kept.size(), kept) == 0 && Name.size() >= kept.size() + 14 + 4 &&
+      Name.compare(Name.size() - 4, 4, ".dat") == 0) {
+    digits = Name.substr(kept.size(), 14);
+    if (digits.find_first_not_of("0123456789") != String::npos) digits.clear();
+  }
+  TDateTime named;
+  if (digits.empty() ||
+      !TryEncodeDateTime(std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)), std::stoi(digits.substr(6, 2)),
+                         std::stoi(digits.substr(8, 2)), std::stoi(digits.substr(10, 2)),
+                         digits.size() >= 14 ? std::stoi(digits.substr(12, 2)) : 0, 0, named))
+    return TDateTime(0);
+  return named;
+}
+
+// The database file's header, read without waiting on a pipe or following
+// a link; false for anything but a regular file that starts as a database.
+bool ReadDatabaseHeader(const String& File, unsigned char (&Header)[100]) {
+  // A device is never opened (its opening alone may act on it).
+  struct stat named {};
+  if (::lstat(File.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  Fd in;
+  in.fd = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::pread(in.fd, Header, sizeof Header, 0) == static_cast<ssize_t>(sizeof Header) &&
+         std::memcmp(Header, "SQLite format 3", 16) == 0;
+}
+
+// Where the engine keeps the number a program may give its database
+// ("PRAGMA user_version"): this program's mark of the order it made its
+// backups and kept databases in.
+constexpr off_t kMadeMarkOffset = 60;
+
+}  // namespace
+
+std::uint32_t MadeMark(const String& File) {
+  unsigned char header[100];
+  if (!ReadDatabaseHeader(File, header)) return 0;
+  const unsigned char* at = header + kMadeMarkOffset;
+  return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
+}
+
+std::uint32_t NextMadeMark(const std::vector<String>& Folders, const String& Database) {
+  std::uint32_t highest = MadeMark(Database);
+  for (const String& folder : Folders) {
+    const String path = IncludeTrailingPathDelimiter(folder);
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) continue;
+    while (const dirent* e = ::readdir(dir)) {
+      const String name = e->d_name;
+      if (name.size() > 4 && SameText(name.substr(name.size() - 4), ".dat"))
+        highest = std::max(highest, MadeMark(path + name));
+    }
+    ::closedir(dir);
+  }
+  return highest + 1;
+}
+
+bool SetMadeMark(int File, std::uint32_t Mark) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(Mark >> 24), static_cast<unsigned char>(Mark >> 16),
+                                  static_cast<unsigned char>(Mark >> 8), static_cast<unsigned char>(Mark)};
+  return ::pwrite(File, bytes, sizeof bytes, kMadeMarkOffset) == static_cast<ssize_t>(sizeof bytes);
+}
+
+bool SetMadeMark(const String& File, std::uint32_t Mark) {
+  Fd out;
+  out.fd = ::open(File.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  return out.fd >= 0 && SetMadeMark(out.fd, Mark) && ::fsync(out.fd) == 0;
+}
+
+std::vector<TMadeRank> RankByMaking(const std::vector<TBackupFile>& Files, TDateTime Now) {
+  // Its name holds the program's clock when the copy began, its file the
+  // system's when the copy ended: the earlier of the two (a clock ahead
+  // when one of them was taken shows in it). A time after this clock's
+  // (the whole computer's clock ahead then, or put back since) places
+  // nothing by itself.
+  const double minute = 1.0 / (24 * 60);
+  std::vector<TMadeRank> ranks;
+  for (const TBackupFile& file : Files) {
+    TMadeRank rank{file.Name, 0, false, false, file.Mark};
+    const bool written = file.Written.Val != 0, named = file.Named.Val != 0;
+    rank.Made = named && (!written || file.Written.Val >= file.Named.Val - minute) ? file.Named : file.Written;
+    rank.Agrees = named && (!written || (file.Written.Val >= file.Named.Val - minute &&
+                                         file.Written.Val <= file.Named.Val + 60 * minute));
+    rank.Placed = rank.Made.Val != 0 && rank.Made.Val <= Now.Val + 60 * minute;
+    ranks.push_back(rank);
+  }
+  // What the program marked as it made them is made after all it marked
+  // before, whatever the clock said: each stands no earlier than the
+  // latest placed time among those before it (the backup made under a
+  // clock that was behind is no older than the one made before it).
+  std::vector<TMadeRank*> marked;
+  for (TMadeRank& rank : ranks)
+    if (rank.Mark != 0) marked.push_back(&rank);
+  std::sort(marked.begin(), marked.end(), [](const TMadeRank* a, const TMadeRank* b) { return a->Mark < b->Mark; });
+  TDateTime latest = 0;
+  for (TMadeRank* rank : marked) {
+    if (rank->Placed && rank->Made.Val > latest.Val) latest = rank->Made;
+    if (latest.Val == 0) continue;
+    rank->Made = latest;
+    rank->Placed = true;
+  }
+  std::sort(ranks.begin(), ranks.end(), [](const TMadeRank& a, const TMadeRank& b) {
+    if (a.Placed != b.Placed) return a.Placed;
+    if (a.Made.Val != b.Made.Val) return a.Made.Val > b.Made.Val;
+    if (a.Mark != b.Mark) return a.Mark > b.Mark;
+    return a.Name < b.Name;
+  });
+  return ranks;
+}
+
+std::vector<TBackupFile> DatabaseFilesIn(const String& Folder, const String& DatabaseName) {
+  std::vector<TBackupFile> files;
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const String name = e->d_name;
+      if (name.size() <= 4 || !SameText(name.substr(name.size() - 4), ".dat") || !IsRegularFile(folder + name))
+        continue;
+      TBackupFile file{name, 0, NamedTime(name, DatabaseName), MadeMark(folder + name)};
+      FileAge(folder + name, file.Written);
+      files.push_back(file);
+    }
+    ::closedir(dir);
+  }
+  return files;
+}
+
+namespace {
+
+// The time a backup was made as the choices show it: the earlier of its
+// name's and its file's.
 TDateTime BackupTime(const String& Name, const String& DatabaseName, const String& Path) {
-  const String digits = BackupStamp(Name, DatabaseName);
-  TDateTime made;
-  if (!digits.empty() &&
-      TryEncodeDateTime(std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(4, 2)), std::stoi(digits.substr(6, 2)),
-                        std::stoi(digits.substr(8, 2)), std::stoi(digits.substr(10, 2)), 0, 0, made))
-    return made;
-  TDateTime age;
-  return FileAge(Path, age) ? age : TDateTime(0);
+  TBackupFile file{Name, 0, NamedTime(Name, DatabaseName), 0};
+  FileAge(Path, file.Written);
+  return RankByMaking({file}, EncodeDate(9999, 12, 31)).front().Made;
 }
 
 // The time of the newest order in the database File ("" when it holds none).
@@ -634,30 +977,11 @@ String LastOrderTime(const String& File) {
 bool IsInitialDatabaseName(const String& Name) { return SameText(Name, "InitDB.dat"); }
 
 std::vector<String> BackupsNewestFirst(const String& Folder, const String& DatabaseName) {
-  struct TCandidate {
-    String Name;
-    TDateTime Time;
-    bool Initial;
-  };
-  std::vector<TCandidate> candidates;
-  const String folder = IncludeTrailingPathDelimiter(Folder);
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      const String name = e->d_name;
-      if (name.size() <= 4 || !SameText(name.substr(name.size() - 4), ".dat") || !IsRegularFile(folder + name))
-        continue;
-      const bool initial = IsInitialDatabaseName(name);
-      candidates.push_back({name, initial ? TDateTime(0) : BackupTime(name, DatabaseName, folder + name), initial});
-    }
-    ::closedir(dir);
-  }
-  std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
-    if (a.Initial != b.Initial) return b.Initial;
-    if (double(a.Time) != double(b.Time)) return double(a.Time) > double(b.Time);
-    return a.Name < b.Name;
-  });
-  std::vector<String> names;
-  for (const TCandidate& c : candidates) names.push_back(c.Name);
+  std::vector<TBackupFile> files = DatabaseFilesIn(Folder, DatabaseName);
+  std::vector<String> names, initial;
+  for (const TMadeRank& rank : RankByMaking(files, Now()))
+    (IsInitialDatabaseName(rank.Name) ? initial : names).push_back(rank.Name);
+  names.insert(names.end(), initial.begin(), initial.end());
   return names;
 }
 
@@ -678,6 +1002,55 @@ TRestorableBackup NewestRestorableBackup(const String& Folder, const String& Dat
     break;
   }
   return found;
+}
+
+std::function<void(const String& Stage)> RestoreStageHook;
+
+namespace {
+
+void RestoreStage(const char* Stage) {
+  if (RestoreStageHook) RestoreStageHook(Stage);
+}
+
+}  // namespace
+
+int RemoveUnfinishedRestoreNames(const String& Database) {
+  struct stat working {};
+  if (::stat(Database.c_str(), &working) != 0) return 0;
+  const String folder = FolderOf(Database), name = ExtractFileName(Database);
+  const String kept = ChangeFileExt(name, "") + ".恢复前-", damaged = name + ".损坏-", held = name + ".kept-";
+  std::vector<String> stale;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const String other = e->d_name;
+      struct stat st {};
+      if (::lstat((folder + other).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      const bool same = st.st_dev == working.st_dev && st.st_ino == working.st_ino;
+      // A name a restore gives the working database before it puts the
+      // backup in its place, still on the working database: the restore
+      // did not get there, and nothing was restored.
+      if ((other.rfind(kept, 0) == 0 || other.rfind(damaged, 0) == 0) && same) stale.push_back(other);
+      // The second name a replacement holds the database under while the
+      // new one opens, of a process no longer running, with another name
+      // holding the same file (the working one, or what the restore kept).
+      if (other.rfind(held, 0) == 0 && st.st_nlink > 1) {
+        const String digits = other.substr(held.size(), other.find('-', held.size()) - held.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != String::npos || digits.size() > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) stale.push_back(other);
+      }
+    }
+    ::closedir(dir);
+  }
+  int removed = 0;
+  for (const String& other : stale)
+    if (::unlink((folder + other).c_str()) == 0) ++removed;
+  try {
+    if (removed > 0) SyncFolder(folder);
+  } catch (const Exception&) {
+    // Removed; the disk has it when the folder is next written.
+  }
+  return removed;
 }
 
 namespace {
@@ -716,6 +1089,7 @@ TDatabaseReplacement KeepAndReplace(TADOConnection* Connection, const String& Ba
     result.Failure = "无法保留原数据库 " + Target + "：" + ErrnoText(code ? code : EEXIST);
     return result;
   }
+  RestoreStage("kept");
   // The one checked copy-then-rename that a restore makes.
   result = ReplaceDatabaseFile(Connection, Backup, Target);
   if (!result.Refusal.empty() || (!result.Failure.empty() && !result.Changed)) {
@@ -750,57 +1124,58 @@ TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const Strin
   const TDateTime now = Now();
   TDatabaseReplacement result =
       KeepAndReplace(Connection, Backup, Target, [&](int n) { return KeptBeforeRestoreName(Target, now, n); }, KeptAs);
-  if (!KeptAs.empty()) RemoveOldKeptDatabases(FolderOf(Target), ChangeFileExt(ExtractFileName(Target), ""));
+  if (!KeptAs.empty()) {
+    // Marked as made after every backup and kept database before it.
+    SetMadeMark(KeptAs, NextMadeMark({FolderOf(Target), FolderOf(Target) + "../Backup/"}, Target));
+    RemoveOldKeptDatabases(FolderOf(Target), ChangeFileExt(ExtractFileName(Target), ""));
+  }
   return result;
 }
 
+namespace {
+std::vector<String> NotKeptByDaysAndMonths(std::vector<TMadeRank> Ranked, const String& Newest);
+}  // namespace
+
 std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& DBName) {
-  // Each kept database stands in the backups' ranking under the name a
-  // backup of its minute has; of several of one minute the newest stands
-  // for them (the ranking keeps one a day at most).
-  const String prefix = DBName + ".恢复前-";
-  std::map<String, std::vector<String>> byMinute;  // the backup's name, the kept ones newest first
-  std::vector<String> days;  // newest first
-  if (DIR* dir = ::opendir(Folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      const String name = e->d_name;
-      if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 14 + 4 ||
-          name.compare(name.size() - 4, 4, ".dat") != 0)
-        continue;
-      const String stamp = name.substr(prefix.size(), 14);
-      if (stamp.find_first_not_of("0123456789") != String::npos) continue;
-      byMinute[DBName + stamp.substr(0, 12) + ".dat"].push_back(name);
-      days.push_back(stamp.substr(0, 8));
-    }
-    ::closedir(dir);
-  }
+  // Each kept database by when it was made, as the backups are ranked.
+  std::vector<TBackupFile> kept;
+  for (const TBackupFile& file : DatabaseFilesIn(Folder, DBName))
+    if (file.Named.Val != 0 && BackupStamp(file.Name, DBName).empty()) kept.push_back(file);
+  const std::vector<TMadeRank> ranked = RankByMaking(kept, Now());
   // Every one of the seven latest days stays whole: a second restore of a
   // day does not take the database the first one kept.
-  std::sort(days.begin(), days.end(), std::greater<>());
-  days.erase(std::unique(days.begin(), days.end()), days.end());
-  if (days.size() > 7) days.resize(7);
-  auto recent = [&](const String& Name) {
-    return std::find(days.begin(), days.end(), Name.substr(prefix.size(), 8)) != days.end();
-  };
-  std::vector<String> minutes, removed;
-  const String folder = IncludeTrailingPathDelimiter(Folder);
-  auto remove = [&](const String& Name) {
-    if (!recent(Name) && ::unlink((folder + Name).c_str()) == 0) removed.push_back(Name);
-  };
-  for (auto& [minute, names] : byMinute) {
-    std::sort(names.begin(), names.end(), [](const String& a, const String& b) {
-      return a.size() != b.size() ? a.size() > b.size() : a > b;
-    });
-    for (size_t i = 1; i < names.size(); ++i) remove(names[i]);
-    minutes.push_back(minute);
+  std::vector<String> days;
+  for (const TMadeRank& rank : ranked) {
+    const String day = FormatDateTime("yyyymmdd", rank.Made);
+    if (rank.Placed && days.size() < 7 && std::find(days.begin(), days.end(), day) == days.end()) days.push_back(day);
   }
-  for (const String& minute : BackupsNoLongerKept(minutes, DBName)) remove(byMinute[minute].front());
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  std::vector<String> removed;
+  for (const String& name : NotKeptByDaysAndMonths(ranked, String())) {
+    const auto rank = std::find_if(ranked.begin(), ranked.end(), [&](const TMadeRank& r) { return r.Name == name; });
+    if (std::find(days.begin(), days.end(), FormatDateTime("yyyymmdd", rank->Made)) != days.end()) continue;
+    if (::unlink((folder + name).c_str()) == 0) removed.push_back(name);
+  }
   return removed;
 }
 
 TDateTime BackupFileTime(const String& File, const String& DatabaseName) {
   return BackupTime(ExtractFileName(File), DatabaseName, File);
 }
+
+namespace {
+
+// "o.C is b.C and ..." over every column of the program's table Table.
+String SameRow(const String& Table) {
+  String same;
+  for (const TProgramTable& table : ProgramTables())
+    if (SameText(table.Name, Table))
+      for (const String& column : table.Columns)
+        same += (same.empty() ? "" : " and ") + ("o." + column + " is b." + column);
+  return same.empty() ? String("1") : same;
+}
+
+}  // namespace
 
 TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup) {
   TRestoreLoss loss;
@@ -812,25 +1187,53 @@ TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup) {
   // The backup is read only as a plain file with nothing but plain files
   // beside it.
   if (!db || !IsRegularFile(Backup) || !NotPlainEngineFile(Backup).empty()) return loss;
-  auto run = [&](const char* Sql, const String* Bound, std::int64_t* Count) {
+  // A count and a sum of money (as ten-thousandths, summed exactly).
+  auto run = [&](const String& Sql, const String* Bound, TRestoreCount* Count) {
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, Sql, -1, &st, nullptr) == SQLITE_OK &&
+    bool ok = sqlite3_prepare_v2(db, Sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
               (!Bound || sqlite3_bind_text(st, 1, Bound->c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK);
     const int rc = ok ? sqlite3_step(st) : SQLITE_ERROR;
     ok = ok && (rc == SQLITE_DONE || rc == SQLITE_ROW);
-    if (ok && Count) *Count = sqlite3_column_int64(st, 0);
+    if (ok && Count) *Count = {sqlite3_column_int64(st, 0), Currency::FromRaw(sqlite3_column_int64(st, 1))};
     sqlite3_finalize(st);
     return ok;
   };
+  auto counted = [](const String& Money, const String& From) {
+    return "select count(*), coalesce(sum(cast(round(coalesce(" + Money + ", 0) * 10000) as integer)), 0) from " + From;
+  };
   if (!run("attach database ? as restoring", &Backup, nullptr)) return loss;
-  // The rows of the working database the backup does not hold: what the
-  // restore removes.
-  loss.Known = run("select count(*) from main.OrderInfo o where not exists (select 1 from restoring.OrderInfo b "
-                   "where b.AreaID = o.AreaID and b.OrderID = o.OrderID and b.TableName6 = o.TableName6)",
-                   nullptr, &loss.Orders) &&
-               run("select count(*) from main.MemberRec m where not exists (select 1 from restoring.MemberRec b "
-                   "where b.AutoID = m.AutoID)",
-                   nullptr, &loss.CardRows);
+  const String sameOrder = "b.AreaID = o.AreaID and b.OrderID = o.OrderID and b.TableName6 = o.TableName6";
+  // An order's lines that the backup holds otherwise (dishes added,
+  // returned, changed).
+  const auto lines = [](const char* Db) {
+    return String("select * from ") + Db + ".OrderList x where x.AreaID = o.AreaID and x.OrderID = o.OrderID and "
+           "x.TableName6 = o.TableName6";
+  };
+  const String linesDiffer = "(select count(*) from (" + lines("main") + ")) <> (select count(*) from (" +
+                             lines("main") + " intersect " + lines("restoring") + ")) or (select count(*) from (" +
+                             lines("restoring") + ")) <> (select count(*) from (" + lines("main") + "))";
+  // What the restore removes (made after the backup), and what it puts
+  // back as the backup holds it (changed or removed since).
+  loss.Known =
+      run(counted("o.PaidUpM", "main.OrderInfo o where not exists (select 1 from restoring.OrderInfo b where " +
+                                   sameOrder + ")"),
+          nullptr, &loss.NewOrders) &&
+      run(counted("o.PaidUpM", "main.OrderInfo o where exists (select 1 from restoring.OrderInfo b where " + sameOrder +
+                                   ") and (not exists (select 1 from restoring.OrderInfo b where " + sameOrder +
+                                   " and " + SameRow("OrderInfo") + ") or " + linesDiffer + ")"),
+          nullptr, &loss.ChangedOrders) &&
+      run(counted("o.PaidUpM", "restoring.OrderInfo o where not exists (select 1 from main.OrderInfo b where " +
+                                   sameOrder + ")"),
+          nullptr, &loss.RemovedOrders) &&
+      run(counted("o.ExchangeMoney",
+                  "main.MemberRec o where not exists (select 1 from restoring.MemberRec b where b.AutoID = o.AutoID)"),
+          nullptr, &loss.NewCardRows) &&
+      run(counted("o.ExchangeMoney", "main.MemberRec o join restoring.MemberRec b on b.AutoID = o.AutoID where not (" +
+                                         SameRow("MemberRec") + ")"),
+          nullptr, &loss.ChangedCardRows) &&
+      run(counted("o.ShiftSum",
+                  "main.ShiftInfo o where not exists (select 1 from restoring.ShiftInfo b where b.AutoID = o.AutoID)"),
+          nullptr, &loss.Handovers);
   run("detach database restoring", nullptr, nullptr);
   return loss;
 }
@@ -871,6 +1274,7 @@ TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const Strin
     ::unlink(copy.c_str());
     return result;
   }
+  RestoreStage("copied");
   const String folder = FolderOf(Target);
   // The working database is kept under a second name until the connection
   // opens on the new one: a new one that does not open is replaced by it
@@ -909,6 +1313,7 @@ TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const Strin
     result.Failure = resumed("无法保留现有数据库 " + Target + "：" + ErrnoText(code));
     return result;
   }
+  RestoreStage("held");
   // The checked copy takes the working database's name in one rename.
   if (::rename(copy.c_str(), Target.c_str()) != 0) {
     code = errno;
@@ -923,6 +1328,7 @@ TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const Strin
     // The rename is made; the disk has it at the latest when the system
     // next writes the folder out.
   }
+  RestoreStage("replaced");
   const String refused = pause.Resume();
   if (refused.empty()) {
     if (keeping) ::unlink(kept.c_str());
@@ -945,11 +1351,21 @@ void MakeBackupFolder(const String& Target) {
     ::chmod(ExcludeTrailingPathDelimiter(folder).c_str(), 0700);
 }
 
-String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
+String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target,
+                          TCopyDamage* Damage) {
   // On the server: the server's own dump, made while the counters go on.
   if (IsServerConnection(Connection)) return BackupServerDatabase(Connection, Target);
   MakeBackupFolder(Target);
-  return CopyWithConnectionClosed(Connection, Source, Target, CheckDatabaseFile);
+  // Marked as made after every backup before it, whatever the clock says,
+  // and checked as the automatic backup's copy is.
+  const std::uint32_t mark = NextMadeMark({FolderOf(Target), FolderOf(Source)}, Source);
+  TCopyDamage damage;
+  const String failure = CopyWithConnectionClosed(Connection, Source, Target, [&](const String& Copy) {
+    if (!SetMadeMark(Copy, mark)) return "无法写入 " + Copy + "：" + ErrnoText(errno);
+    return CheckBackupCopy(Copy, damage);
+  });
+  if (Damage) *Damage = damage;
+  return failure;
 }
 
 // ---------------------------------------------------------------------------
@@ -993,6 +1409,7 @@ struct TBackgroundBackup::TState {
   std::atomic<bool> Done{false};
   String Failure;  // written before Done is set
   TCopyDamage Damage;  // written before Done is set
+  std::uint32_t Mark = 0;  // the copy's MadeMark
 };
 
 namespace {
@@ -1031,6 +1448,7 @@ TBackgroundBackup::TBackgroundBackup(TADOConnection* Connection, const String& T
   }
   MakeBackupFolder(Target);
   if (const char* database = sqlite3_db_filename(F->Source, "main"); database && *database) {
+    F->Mark = NextMadeMark({FolderOf(Target), FolderOf(database)}, database);
     if (const String shortage = AutoBackupSpaceShortage(database, Target); !shortage.empty()) {
       Abandon(shortage);
       return;
@@ -1144,7 +1562,9 @@ void TBackgroundBackup::Check() {
     if (StageHook) StageHook(Name);
   };
   stage("copied");
-  if (::fsync(F->Out.fd) != 0 || F->Out.Release() != 0) failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(errno);
+  // Marked as made after every backup before it, whatever the clock says.
+  if ((F->Mark != 0 && !SetMadeMark(F->Out.fd, F->Mark)) || ::fsync(F->Out.fd) != 0 || F->Out.Release() != 0)
+    failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(errno);
   if (failure.empty()) {
     tCheckStopped = &F->Stop;
     const String refusal = CheckBackupCopy(F->Temp, F->Damage);
@@ -1189,49 +1609,29 @@ std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const 
   return BackupsNoLongerKept(files, DBName, EncodeDate(9999, 12, 31), String());
 }
 
-std::vector<String> BackupsNoLongerKept(const std::vector<TBackupFile>& Files, const String& DBName, TDateTime Now,
-                                        const String& Newest) {
-  // The time each backup was made. Its name holds the program's clock when
-  // the copy began, its file the system's when the copy ended. A file
-  // written before its name's time was named by a clock that was ahead: it
-  // counts from when it was written. One written long after (named by a
-  // clock that was behind, or copied there by hand) keeps its name's time,
-  // so that backups copied over from another disk never pass for new ones.
-  // A file whose two times disagree so never takes a day's place from one
-  // whose times agree.
-  const double minute = 1.0 / (24 * 60);
-  struct TMade {
-    TDateTime Time;
-    String Day;
-    bool Agrees;
-    String Name;
-  };
-  std::vector<TMade> backups;
-  for (const TBackupFile& file : Files) {
-    if (BackupStamp(file.Name, DBName).empty()) continue;
-    const TDateTime named = BackupTime(file.Name, DBName, String());
-    if (named.Val == 0) continue;
-    const bool known = file.Written.Val != 0;
-    const TDateTime made = known && file.Written.Val < named.Val - minute ? file.Written : named;
-    // Made after this clock's time (named ahead of it, or before it was put
-    // back): its place among the days cannot be told, and it is neither
-    // given one nor removed.
-    if (made.Val > Now.Val + 60 * minute) continue;
-    const bool agrees = !known || (file.Written.Val >= named.Val - minute && file.Written.Val <= named.Val + 60 * minute);
-    backups.push_back({made, FormatDateTime("yyyymmdd", made), agrees, file.Name});
-  }
-  std::sort(backups.begin(), backups.end(), [](const TMade& a, const TMade& b) {
-    if (a.Day != b.Day) return a.Day > b.Day;
-    if (a.Agrees != b.Agrees) return a.Agrees;
-    return a.Time.Val != b.Time.Val ? a.Time.Val > b.Time.Val : a.Name > b.Name;
+namespace {
+
+// Of Ranked (RankByMaking's), those the rule of days and months no longer
+// keeps: the newest of each of the seven latest days and of each of the
+// twelve latest months that have one stay, one whose two times agree
+// before one whose do not (named by a wrong clock, copied there by hand);
+// so do Newest and every file that cannot be placed (made after this
+// clock's time), which takes no day's place.
+std::vector<String> NotKeptByDaysAndMonths(std::vector<TMadeRank> Ranked, const String& Newest) {
+  std::erase_if(Ranked, [](const TMadeRank& r) { return !r.Placed; });
+  const auto day = [](const TMadeRank& r) { return FormatDateTime("yyyymmdd", r.Made); };
+  std::stable_sort(Ranked.begin(), Ranked.end(), [&](const TMadeRank& a, const TMadeRank& b) {
+    const String da = day(a), db = day(b);
+    if (da != db) return da > db;
+    return a.Agrees && !b.Agrees;
   });
   std::vector<String> days, months, removed;
-  for (const TMade& backup : backups) {
+  for (const TMadeRank& backup : Ranked) {
     bool kept = backup.Name == Newest;
-    const String& day = backup.Day;
-    const String month = day.substr(0, 6);
-    if (days.size() < 7 && std::find(days.begin(), days.end(), day) == days.end()) {
-      days.push_back(day);
+    const String d = day(backup);
+    const String month = d.substr(0, 6);
+    if (days.size() < 7 && std::find(days.begin(), days.end(), d) == days.end()) {
+      days.push_back(d);
       kept = true;
     }
     if (months.size() < 12 && std::find(months.begin(), months.end(), month) == months.end()) {
@@ -1243,19 +1643,25 @@ std::vector<String> BackupsNoLongerKept(const std::vector<TBackupFile>& Files, c
   return removed;
 }
 
+}  // namespace
+
+std::vector<String> BackupsNoLongerKept(const std::vector<TBackupFile>& Files, const String& DBName, TDateTime Now,
+                                        const String& Newest) {
+  // Only the backups the program names; each by when it was made
+  // (RankByMaking).
+  std::vector<TBackupFile> backups;
+  for (TBackupFile file : Files) {
+    if (BackupStamp(file.Name, DBName).empty()) continue;
+    file.Named = NamedTime(file.Name, DBName);
+    if (file.Named.Val != 0) backups.push_back(file);
+  }
+  return NotKeptByDaysAndMonths(RankByMaking(backups, Now), Newest);
+}
+
 std::vector<String> RemoveOldBackups(const String& Folder, const String& DBName, const String& Newest) {
   const String folder = IncludeTrailingPathDelimiter(Folder);
-  std::vector<TBackupFile> files;
-  if (DIR* dir = ::opendir(Folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      TBackupFile file{e->d_name, 0};
-      FileAge(folder + file.Name, file.Written);
-      files.push_back(file);
-    }
-    ::closedir(dir);
-  }
   std::vector<String> removed;
-  for (const String& name : BackupsNoLongerKept(files, DBName, Now(), Newest))
+  for (const String& name : BackupsNoLongerKept(DatabaseFilesIn(Folder, DBName), DBName, Now(), Newest))
     if (::unlink((folder + name).c_str()) == 0) removed.push_back(name);
   return removed;
 }

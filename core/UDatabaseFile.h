@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/ADODB.h"
+#include "rtl/Currency.h"
 #include "rtl/DateUtils.h"
 #include "rtl/System.h"
 
@@ -91,33 +92,45 @@ String CheckRestoreFile(TADOConnection* Connection, const String& File);
 // tables), quick enough for every start on a large database.
 String QuickCheckDatabaseFile(const String& File);
 
-// The index a fault that "PRAGMA integrity_check" words as Fault lies in
-// alone (an entry missing from it, the count of its entries wrong, a key
-// twice in a unique one), or empty for any other fault.
-String IndexOfFault(const String& Fault);
-
-// What the full check of a backup's copy found in the database it copies.
+// What the full check found in a database (a backup's copy, the working
+// one).
 struct TCopyDamage {
-  // The faults, as the engine words them; none for a sound copy.
+  // The faults, as the engine words them (for the log); none for a sound
+  // database.
   std::vector<String> Faults;
-  // Every fault lay in these indexes, and the copy passed once they were
-  // rebuilt: the working database's are to be rebuilt as well.
+  // Every fault lay in these indexes, known to be the indexes' damage (an
+  // entry lost, or an entry the other indexes of its columns contradict),
+  // and the database passed once they were rebuilt from their tables.
   std::vector<String> MendedIndexes;
-  // Damage beyond the indexes (why the copy fails the full check), or empty.
+  // Any other damage (a row that changed, damaged pages, a fault whose
+  // owner cannot be told), in words for the manager, or empty: nothing
+  // was rebuilt.
   String Other;
 };
 
 // CheckDatabaseFile for a backup's own copy File, which nothing else opens:
-// when every fault of the full check lies in an index (IndexOfFault), those
+// when every fault of the full check is known to be an index's, those
 // indexes are rebuilt in the copy from their tables ("REINDEX", which
 // changes no stored row) and the copy is checked again. Damage says what
-// was found and mended.
+// was found and mended; the answer, a refusal in Chinese.
 String CheckBackupCopy(const String& File, TCopyDamage& Damage);
+
+// The same full check and rule for the working database open on
+// Connection (the database file's engine): the indexes known to be
+// damaged are rebuilt there; nothing else is changed.
+TCopyDamage CheckWorkingDatabase(TADOConnection* Connection);
 
 // Rebuilds the indexes Names of the database open on Connection from their
 // tables ("REINDEX", which changes no stored row). Empty when done,
 // otherwise why not.
 String RebuildIndexes(TADOConnection* Connection, const std::vector<String>& Names);
+
+// Rebuilds in the working database open on Connection the indexes the full
+// check of a copy of it rebuilt (Damage.MendedIndexes, known to be the
+// indexes' damage): what the log says of what was found and done, or
+// empty when nothing was to be rebuilt (nothing found, or rebuilt there
+// already by CheckWorkingDatabase: Connection null).
+String MendDatabaseIndexes(TADOConnection* Connection, const TCopyDamage& Damage);
 
 // What the start finds wrong with the working database.
 struct TDatabaseStart {
@@ -153,8 +166,7 @@ struct TRestorableBackup {
 };
 
 // The .dat files in Folder by name, in the order a choice of backups lists
-// them: the newest first (the time in a backup's name
-// <DatabaseName><yyyyMMddhhmm>.dat, else the file's), the initial database
+// them: the one made last first (RankByMaking), the initial database
 // InitDB.dat, which holds none of the shop's data, last.
 std::vector<String> BackupsNewestFirst(const String& Folder, const String& DatabaseName);
 // Whether Name is the initial database's, InitDB.dat.
@@ -200,10 +212,14 @@ TDatabaseReplacement ReplaceDatabaseFile(TADOConnection* Connection, const Strin
 
 // A backup of the database file Source (open on Connection) as Target, its
 // folder made when missing: the copy counts only once it is complete on the
-// disk and passes CheckDatabaseFile; one that fails leaves no file behind
-// and Target (an earlier backup of the same name) as it was. Empty when the
-// backup was made, otherwise the reason.
-String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target);
+// disk and passes CheckBackupCopy (which rebuilds in the copy the indexes
+// known to be damaged); one that fails leaves no file behind and Target (an
+// earlier backup of the same name) as it was. Empty when the backup was
+// made, otherwise the reason. Damage, when given, says what the full check
+// found (the working database's indexes are then to be rebuilt as the
+// copy's were, MendDatabaseIndexes).
+String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target,
+                          TCopyDamage* Damage = nullptr);
 
 // The automatic backup of the working database, made while the program goes
 // on: the pages are copied in slices on the connection's own thread (each
@@ -268,22 +284,60 @@ String BackupStamp(const String& Name, const String& DBName);
 // never removed.
 std::vector<String> BackupsNoLongerKept(const std::vector<String>& Names, const String& DBName);
 
-// A file of the backup folder as the retention sees it: its name and the
-// time the system wrote it (0 when unknown).
+// A database file of a folder (a backup, a database a restore kept) as the
+// ranking by when it was made sees it: its name, the time the system last
+// wrote it and the time in its name (0 when unknown), and the mark the
+// program gave it as it made it (MadeMark, 0 for none).
 struct TBackupFile {
   String Name;
   TDateTime Written = 0;
+  TDateTime Named = 0;
+  std::uint32_t Mark = 0;
 };
 
-// BackupsNoLongerKept with the clock in mind. A backup counts by the time
-// it was made: the time in its name, or when the system wrote its file
-// where that is earlier (named by a clock that was ahead); a file whose
-// two times disagree (named by a wrong clock, copied there by hand) never
-// takes a day's place from one whose times agree. A backup made at a
-// time after Now (named ahead of this clock, or made
-// before this clock was put back) cannot be given its place among the days
-// and months: it is kept and takes none of them, so that it never removes
-// the real newest backups. Newest (the backup just made) is always kept.
+// Where a file stands in the order the files were made.
+struct TMadeRank {
+  String Name;
+  TDateTime Made = 0;   // when it counts as made
+  bool Placed = false;  // false: made after the clock's time, its place unknown
+  bool Agrees = false;  // its name's time and its file's agree
+  std::uint32_t Mark = 0;
+};
+
+// The one rule for which of the backups (or of the databases restores
+// kept) was made last, and when each was made, newest first: a file counts
+// from the earlier of its name's time and its file's time (a clock that
+// was ahead when either was taken shows in it). One whose time lies after
+// Now (the whole computer's clock ahead then, or put back since) is placed
+// by what it holds: the files the program marked as it made them (MadeMark)
+// stand in the order of their marks, each no earlier than the latest time
+// among those marked before it, so that a backup made under a clock that
+// was behind or ahead still counts as made after the ones before it. An
+// unmarked file dated after Now is not placed (listed after the placed ones).
+std::vector<TMadeRank> RankByMaking(const std::vector<TBackupFile>& Files, TDateTime Now);
+
+// The .dat regular files of Folder with their times and marks, for
+// RankByMaking (DatabaseName for the times in their names).
+std::vector<TBackupFile> DatabaseFilesIn(const String& Folder, const String& DatabaseName);
+
+// The mark the program stamped in the database file File when it made it as
+// a backup or kept it at a restore (the engine's "user_version" in its
+// header), 0 for none or for a file that is no database.
+std::uint32_t MadeMark(const String& File);
+// The mark the next backup or kept database takes: one above every mark in
+// the .dat files of Folders and in the working database Database.
+std::uint32_t NextMadeMark(const std::vector<String>& Folders, const String& Database);
+// Stamps Mark in the database file open as File (a copy nothing else has
+// open); false when it cannot be written.
+bool SetMadeMark(int File, std::uint32_t Mark);
+bool SetMadeMark(const String& File, std::uint32_t Mark);
+
+// BackupsNoLongerKept with the clock in mind: each backup by when it was
+// made (RankByMaking); a file whose two times disagree (named by a wrong
+// clock, copied there by hand) never takes a day's place from one whose
+// times agree. A backup that cannot be placed (made after Now, unmarked)
+// is kept and takes no day or month, so that it never removes the real
+// newest backups. Newest (the backup just made) is always kept.
 std::vector<String> BackupsNoLongerKept(const std::vector<TBackupFile>& Files, const String& DBName, TDateTime Now,
                                         const String& Newest);
 
@@ -337,6 +391,22 @@ String LowDiskWarning(const String& File);
 TDatabaseReplacement RestoreOverDamaged(const String& Backup, const String& Target, String& KeptAs,
                                         TADOConnection* Connection = nullptr);
 
+// Called by a restore with "kept" (the working database given its second
+// name), "copied" (the backup's copy checked beside it), "held" (the
+// working database held under the replacement's own name), "replaced"
+// (the copy renamed into the working database's place): where a test
+// kills a restore.
+extern std::function<void(const String& Stage)> RestoreStageHook;
+
+// What a restore killed half-way left beside the working database Database
+// (at the start, before it opens): the names it gave the working database
+// (<base>.恢复前-…, <name>.损坏-…) still on the working database itself,
+// and the replacement's <name>.kept-<pid> of a process no longer running
+// whose file another name holds. Either the restore was done (its kept
+// database stays) or nothing changed (no second name stays). Answers how
+// many names were removed.
+int RemoveUnfinishedRestoreNames(const String& Database);
+
 // The name a restore keeps the working database Target under, beside it:
 // <base>.恢复前-<yyyyMMddhhmmss of Moment>[-N].dat (N > 0 for a name that
 // is taken), so that a restore of it undoes the restore.
@@ -356,17 +426,25 @@ TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const Strin
 // one, which all stay; answers the names removed.
 std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& DBName);
 
-// When the backup File was made: the time in its name when it is named as
-// the backups are (<DatabaseName><yyyyMMddhhmm>.dat), otherwise its file's.
+// When the backup File was made, as the choices show it: the earlier of
+// the time in its name (<DatabaseName><yyyyMMddhhmm>.dat) and its file's.
 TDateTime BackupFileTime(const String& File, const String& DatabaseName);
 
-// What a restore of Backup would remove of the working database open on
-// Connection: its orders (OrderInfo) and card rows (MemberRec) that the
-// backup does not hold, made after it. Known is false when they cannot be
-// counted.
+// What a restore of Backup would change back in the working database open
+// on Connection: its orders (OrderInfo) made after the backup, which the
+// restore removes; the orders the backup holds otherwise (settled,
+// returned, their lines or anything else changed since), which it puts
+// back as they were; those removed since, which it brings back; the card
+// rows (MemberRec) booked after it and those changed since (marked in a
+// handover); the handovers (ShiftInfo) made after it. Each with the money
+// it holds (an order's PaidUpM, a card row's ExchangeMoney, a handover's
+// ShiftSum). Known is false when they cannot be counted.
+struct TRestoreCount {
+  std::int64_t Count = 0;
+  Currency Money;
+};
 struct TRestoreLoss {
   bool Known = false;
-  std::int64_t Orders = 0;
-  std::int64_t CardRows = 0;
+  TRestoreCount NewOrders, ChangedOrders, RemovedOrders, NewCardRows, ChangedCardRows, Handovers;
 };
 TRestoreLoss RestoreLoss(TADOConnection* Connection, const String& Backup);

@@ -633,7 +633,20 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
     const String target = ProgramFolder() + "Backup/" + DBName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
     FAutoBackup = std::make_unique<TBackgroundBackup>(DinDB->ADOMainC, target);
   }
-  if (!due && FDiskWarning.empty()) return;
+  // Without the automatic backup, the full check of the working database
+  // is made at the start, by the same rule: indexes known to be damaged
+  // rebuilt, any other damage told after the manager's login.
+  if (!config.AutoBackupDB && !IsServerConnection(DinDB->ADOMainC)) {
+    const TCopyDamage damage = CheckWorkingDatabase(DinDB->ADOMainC);
+    if (const String done = MendDatabaseIndexes(nullptr, damage); !done.empty()) WriteErrorLog("数据库检查", done);
+    if (!damage.Other.empty()) {
+      String faults;
+      for (const String& fault : damage.Faults) faults += (faults.empty() ? "" : "；") + fault;
+      WriteErrorLog("数据库检查", "完整检查发现数据库文件已损坏：" + faults);
+      FDamageFound = "启动时的完整检查发现数据库文件已损坏：\n" + source + "\n（" + damage.Other + "）";
+    }
+  }
+  if (!due && FDiskWarning.empty() && FDamageFound.empty()) return;
   if (!FAutoBackupTimer) {
     FAutoBackupTimer = new TTimer(this);
     // A slice of the copy of 8 ms every 20 ms: the windows' own messages
@@ -691,17 +704,11 @@ bool TInitMainBaseForm::FinishAutoBackup() {
 }
 
 void TInitMainBaseForm::MendIndexes(const TCopyDamage& Damage) {
-  if (Damage.MendedIndexes.empty()) return;
-  // The copy's indexes disagreed with their tables, and nothing else was
+  // The copy's indexes were known to be damaged, and nothing else was
   // wrong: the working database's are rebuilt as the copy's were, which
   // changes no stored row.
-  String faults, names;
-  for (const String& fault : Damage.Faults) faults += (faults.empty() ? "" : "；") + fault;
-  for (const String& name : Damage.MendedIndexes) names += (names.empty() ? "" : "、") + name;
-  const String failed = RebuildIndexes(DinDB->ADOMainC, Damage.MendedIndexes);
-  WriteErrorLog("数据库自动备份", "完整检查发现索引与数据不一致（" + faults + "）：" +
-                                      (failed.empty() ? "已重建索引 " + names + "，数据没有改动"
-                                                      : "重建索引 " + names + " 失败：" + failed));
+  const String done = MendDatabaseIndexes(DinDB->ADOMainC, Damage);
+  if (!done.empty()) WriteErrorLog("数据库自动备份", done);
 }
 
 void TInitMainBaseForm::NoteBackupNotKept(const String& Failure, const TCopyDamage& Damage) {

@@ -255,6 +255,8 @@ int QuillaMain() {
   // Copies of the database that a killed backup, restore or initialisation
   // left half-written.
   for (const char* folder : {"DataBase/", "Backup/"}) RemoveStaleCopies(ProgramFolder() + folder);
+  // And the second names of the database that a killed restore left.
+  if (!UsesServer(option)) RemoveUnfinishedRestoreNames(ProgramFolder() + "DataBase/ZTHVKCDB.dat");
   if (UsesServer(option)) {
     // A server that is down, refuses the user or holds no database of the
     // program is told within seconds, and the start ends: the database

@@ -1108,3 +1108,68 @@ TEST_F(AdminToolsTest, TheDatabasesRestoresKeptFollowTheBackupsRetention) {
   for (const String& name : names)
     EXPECT_EQ(fs::exists(folder + name), std::find(removed.begin(), removed.end(), name) == removed.end()) << name;
 }
+
+// An order held when the backup was made and settled afterwards (37.50
+// taken), a card row booked in a handover, and the handover itself: the
+// restore's question says it puts the order back as it was and takes the
+// booking and the handover away, with their money, though it removes no
+// order and no card row.
+TEST_F(AdminToolsTest, TheRestoreQuestionSaysWhatTheRestoreChangesBack) {
+  const String order = NewOneLineOrder(TableCashier, Currency(37.5), Now() - 0.05);
+  Exec("update OrderInfo set OrderState = '挂单', PaidUpM = 0 where OrderID = " + SqlQuoted(order));
+  Exec("insert into MemberRec (MemberCode, MemberName, ExchangeDateTime, ExchangeType, ExchangeMoney, IsChalkItUp) "
+       "values ('M0001', '张三', " + SqlQuoted(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now())) + ", '充值', 50, '未记')");
+  OpenBackup();
+  RunBackup();
+  ASSERT_EQ(BackupFiles().size(), 1u);
+  const String backup = Folder + "Backup/" + BackupFiles()[0];
+  Exec("update OrderInfo set OrderState = '结账', PaidUpM = 37.5 where OrderID = " + SqlQuoted(order));
+  Exec("update MemberRec set IsChalkItUp = '已记' where MemberCode = 'M0001'");
+  Exec("insert into ShiftInfo (ShiftTime, EMPID_Cur, ShiftSum) values (" +
+       SqlQuoted(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now())) + ", 'Admin', 87.5)");
+  OpenBackup();
+  RunRestore(backup, {'N'});
+  ASSERT_EQ(Boxes().size(), 1u);
+  for (const String& part : {String("删除备份之后的 0 笔订单和 0 条会员卡记录"),
+                             String("备份之后结账、退单或改动的 1 笔订单将恢复为备份时的状态（实收 37.50 元）"),
+                             String("备份之后在交班时记账或改动的 1 条会员卡记录将恢复为备份时的状态（金额 50.00 元）"),
+                             String("备份之后的 1 次交班将被删除（交班金额 87.50 元）")})
+    EXPECT_NE(Boxes()[0].Text.find(part), String::npos) << part << "\n" << Boxes()[0].Text;
+  EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(order)).AsString(), "结账")
+      << "否 changes nothing";
+}
+
+// The index OrderInfoOrderID lost the entry of an order (a torn write), the
+// automatic backup off: 数据库备份 finds it with its full check, rebuilds
+// the index in its copy and in the working database, and is made, saying
+// so in Chinese; the order is found by its number again.
+TEST_F(AdminToolsTest, BackupByHandRebuildsAnIndexThatLostAnEntry) {
+  Exec("update SysConfigure set AutoBackupDB = 0");
+  const String order = NewOneLineOrder(TableCashier, Currency(12), Now() - 0.01);
+  const String byNumber = "OrderID = " + SqlQuoted(order);
+  Db->ADOMainC->Close();
+  {
+    TSqliteDatabase db;
+    db.Open(WorkingFile(), false);
+    for (const String& sql :
+         {String("drop index OrderInfoOrderID"),
+          "create index OrderInfoOrderID on OrderInfo (OrderID) where OrderID <> " + SqlQuoted(order),
+          String("pragma writable_schema = on"),
+          String("update sqlite_master set sql = 'CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID)' "
+                 "where name = 'OrderInfoOrderID'"),
+          String("pragma writable_schema = off")})
+      db.Execute(sql);
+    db.Close();
+  }
+  Db->ADOMainC->Open();
+  ASSERT_EQ(Count("OrderInfo", byNumber), 0) << "the index did not lose the entry";
+  OpenBackup();
+  RunBackup();
+  ASSERT_EQ(BackupFiles().size(), 1u) << testing::PrintToString(BoxTexts());
+  const String file = Folder + "Backup/" + BackupFiles()[0];
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！\n备份文件：" + file +
+                                            "\n\n完整检查发现索引与数据不一致，已重建索引，数据没有改动。"});
+  EXPECT_EQ(CheckDatabaseFile(file), "");
+  EXPECT_EQ(Count("OrderInfo", byNumber), 1) << "the working database's index was not rebuilt";
+  EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
+}

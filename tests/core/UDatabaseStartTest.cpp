@@ -6,6 +6,9 @@
 // kept beside the backup restored over it.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,4 +226,239 @@ TEST(DamagedDatabaseTest, IsKeptUnderANameNoFileHolds) {
   EXPECT_EQ(Contents(std::string(kept)), damaged) << "the damaged file is kept as it was";
   for (const fs::path& t : taken) EXPECT_EQ(Contents(t), other) << t;
   EXPECT_EQ(Contents(target), Contents(backup)) << "the backup is the working database";
+}
+
+namespace {
+
+// Runs Sql on the database File.
+void RunSql(const fs::path& File, const std::string& Sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << "\n" << Sql;
+  sqlite3_close(db);
+}
+
+// The first column of the first row of Sql on the database File, as text.
+std::string Answer(const fs::path& File, const std::string& Sql) {
+  sqlite3* db = nullptr;
+  std::string out = "<none>";
+  if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, Sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = sqlite3_column_text(st, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::string Orders(const fs::path& File) { return Answer(File, "select count(*) from OrderInfo"); }
+
+// An order of the number Number, settled for 10.
+void AddOrder(const fs::path& File, const std::string& Number) {
+  RunSql(File, "insert into OrderInfo (AreaID, OrderID, TableName6, OrderState, PaidUpM) values (1, '" + Number +
+                "', 'A1', '结账', 10)");
+}
+
+// The time the machine's clock showed Days days from now.
+std::time_t DaysFromNow(double Days) { return std::time(nullptr) + static_cast<std::time_t>(Days * 86400); }
+
+std::string StampOf(std::time_t At, const char* Format) {
+  std::tm local{};
+  localtime_r(&At, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, Format, &local);
+  return stamp;
+}
+
+// The file's time of its last write, as the machine's clock showed it.
+void SetWritten(const fs::path& File, std::time_t At) {
+  const timeval times[2] = {{At, 0}, {At, 0}};
+  ASSERT_EQ(::utimes(File.c_str(), times), 0) << File;
+}
+
+// A backup the program makes (数据库备份) while the machine's clock shows At:
+// named by it and written at it.
+fs::path BackUpAt(const fs::path& Database, const fs::path& Folder, std::time_t At) {
+  const fs::path target = Folder / ("ZTHVKCDB" + StampOf(At, "%Y%m%d%H%M") + ".dat");
+  EXPECT_EQ(BackupDatabaseFile(nullptr, Database.string(), target.string()), "");
+  SetWritten(target, At);
+  return target;
+}
+
+}  // namespace
+
+// The backup made last is the newest, whatever the machine's clock (the
+// program's and the files' times) showed when each was made: a day or a
+// year ahead and then put right, or behind and then put right. The one that
+// holds the sale booked last is offered, listed first and kept.
+TEST(BackupOrderTest, TheNewestBackupIsTheOneMadeLast) {
+  struct Case {
+    const char* what;
+    double wrong;  // days the clock was off when the second backup was made
+  };
+  for (const Case& c : {Case{"a day ahead", 1}, Case{"a year ahead", 365}, Case{"a day behind", -1},
+                        Case{"a year behind", -365}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshFolder("made-last"), backups = dir / "Backup", database = dir / "DataBase/ZTHVKCDB.dat";
+    fs::create_directories(backups);
+    fs::create_directories(database.parent_path());
+    fs::copy_file(kBuiltDatabase, database);
+    BackUpAt(database, backups, DaysFromNow(-2));
+    AddOrder(database, "S1");
+    fs::path last = BackUpAt(database, backups, DaysFromNow(c.wrong));
+    // Ahead: the clock put right, one more sale and the backup of today.
+    if (c.wrong > 0) {
+      AddOrder(database, "S2");
+      last = BackUpAt(database, backups, DaysFromNow(0));
+    }
+    const std::string booked = Orders(database);
+    const std::vector<String> listed = BackupsNewestFirst(backups.string(), "ZTHVKCDB");
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), last.filename().string()) << testing::PrintToString(listed);
+    const TRestorableBackup offered = NewestRestorableBackup(backups.string(), "ZTHVKCDB");
+    EXPECT_EQ(offered.File, last.string());
+    EXPECT_EQ(Orders(std::string(offered.File)), booked) << "a sale booked before the last backup is lost";
+    RemoveOldBackups(backups.string(), "ZTHVKCDB");
+    EXPECT_TRUE(fs::exists(last)) << "the last backup was given up";
+  }
+}
+
+// The databases restores kept are ranked the same way: one named and
+// written while the clock was a year ahead takes none of the seven latest
+// days, and the databases kept by the real restores of the week all stay.
+TEST(BackupOrderTest, AKeptDatabaseNamedAheadTakesNoDayOfTheWeek) {
+  const fs::path dir = FreshFolder("kept-ahead");
+  std::vector<fs::path> week;
+  for (int d = 0; d < 7; ++d) {
+    const std::time_t at = DaysFromNow(-d - 0.01);
+    week.push_back(dir / ("ZTHVKCDB.恢复前-" + StampOf(at, "%Y%m%d%H%M%S") + ".dat"));
+    std::ofstream(week.back()) << "kept";
+    SetWritten(week.back(), at);
+  }
+  const std::time_t ahead = DaysFromNow(365);
+  const fs::path named = dir / ("ZTHVKCDB.恢复前-" + StampOf(ahead, "%Y%m%d%H%M%S") + ".dat");
+  std::ofstream(named) << "kept ahead";
+  SetWritten(named, ahead);
+  EXPECT_EQ(RemoveOldKeptDatabases(dir.string(), "ZTHVKCDB"), std::vector<String>{});
+  for (const fs::path& kept : week) EXPECT_TRUE(fs::exists(kept)) << kept;
+  EXPECT_TRUE(fs::exists(named));
+}
+
+// A restore killed at each of its steps leaves either the restore done,
+// with the database it kept (the one before, under a name of its own), or
+// nothing changed and no second name, once the next start has looked.
+TEST(RestoreKillTest, LeavesTheRestoreDoneOrNothingChanged) {
+  struct Case {
+    const char* stage;  // killed there; "" for a restore that ends
+    bool done;
+  };
+  for (const Case& c : {Case{"kept", false}, Case{"copied", false}, Case{"held", false}, Case{"replaced", true},
+                        Case{"", true}}) {
+    SCOPED_TRACE(c.stage);
+    const fs::path dir = FreshFolder("restore-killed"), database = dir / "DataBase/ZTHVKCDB.dat",
+                   backup = dir / "Backup/ZTHVKCDB202612010900.dat";
+    fs::create_directories(database.parent_path());
+    fs::create_directories(backup.parent_path());
+    fs::copy_file(kBuiltDatabase, backup);
+    fs::copy_file(kBuiltDatabase, database);
+    AddOrder(database, "S1");
+    const std::string before = Orders(database), backedUp = Orders(backup);
+    ASSERT_NE(before, backedUp);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RestoreStageHook = [stage = String(c.stage)](const String& At) {
+        if (At == stage) ::kill(::getpid(), SIGKILL);
+      };
+      String kept;
+      const TDatabaseReplacement done = RestoreDatabaseFile(nullptr, backup.string(), database.string(), kept);
+      ::_exit(done.Failure.empty() && done.Refusal.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_TRUE(WaitChildWithinLimit(child, &status));
+    EXPECT_EQ(WIFSIGNALED(status), c.stage[0] != 0);
+    // The next start.
+    RemoveStaleCopies(database.parent_path().string());
+    RemoveUnfinishedRestoreNames(database.string());
+    std::vector<fs::path> beside;
+    for (const auto& e : fs::directory_iterator(database.parent_path()))
+      if (e.path() != database) beside.push_back(e.path());
+    if (c.done) {
+      EXPECT_EQ(Orders(database), backedUp);
+      ASSERT_EQ(beside.size(), 1u) << testing::PrintToString(beside);
+      EXPECT_EQ(beside[0].filename().string().rfind("ZTHVKCDB.恢复前-", 0), 0u) << beside[0];
+      EXPECT_EQ(Orders(beside[0]), before) << "the database before the restore is kept";
+    } else {
+      EXPECT_EQ(Orders(database), before);
+      EXPECT_TRUE(beside.empty()) << testing::PrintToString(beside);
+    }
+  }
+}
+
+namespace {
+
+// The initial database: its tables empty, each table and index one page.
+const fs::path kInitialDatabase = fs::path(CORE_STAGE_DIR) / "Backup/InitDB.dat";
+
+// Changes the last character of Text where it stands in the page of the
+// table or index Name (a torn write of that page alone): to Changed.
+void TearIn(const fs::path& File, const std::string& Name, const std::string& Text, char Changed) {
+  const long pageSize = std::stol(Answer(File, "PRAGMA page_size"));
+  const long root = std::stol(Answer(File, "select rootpage from sqlite_master where name = '" + Name + "'"));
+  std::fstream file(File, std::ios::in | std::ios::out | std::ios::binary);
+  std::string page(static_cast<size_t>(pageSize), '\0');
+  file.seekg((root - 1) * pageSize);
+  file.read(page.data(), pageSize);
+  const size_t at = page.find(Text);
+  ASSERT_NE(at, std::string::npos) << Text << " not in " << Name;
+  file.seekp((root - 1) * pageSize + static_cast<long>(at + Text.size() - 1));
+  file.put(Changed);
+  ASSERT_TRUE(file.good());
+}
+
+}  // namespace
+
+// A digit of a card number or of an order number changed, in its table's
+// row or in an index's entry for it (as a torn write leaves it). An index
+// is rebuilt, and the backup made, only when the damage is known to be the
+// index's: its entry contradicted by the other index of the same column.
+// A row the other index confirms is damaged, and the single index of the
+// card number cannot tell: nothing is rebuilt (the damage would be made
+// permanent), the backup is not made, and the damage is said in Chinese.
+TEST(FullCheckTest, RebuildsAnIndexOnlyWhereTheDamageIsKnownToBeTheIndexs) {
+  struct Case {
+    const char* what;
+    std::string page;  // where the digit changed
+    std::string number;
+    bool mended;
+    std::string said;
+  };
+  for (const Case& c :
+       {Case{"an order number in its row", "OrderInfo", "Q20261216000123", false, "这一行的数据已损坏"},
+        Case{"an order number in its index", "OrderInfoOrderID", "Q20261216000123", true, ""},
+        Case{"a card number in its row", "MemberInfo", "13800003", false, "无法判断是数据还是索引损坏"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = FreshFolder("full-check"), database = dir / "DataBase/ZTHVKCDB.dat",
+                   target = dir / "Backup/ZTHVKCDB202612160900.dat";
+    fs::create_directories(database.parent_path());
+    fs::copy_file(kInitialDatabase, database);
+    AddOrder(database, "Q20261216000123");
+    RunSql(database, "insert into MemberInfo (MemberCode, MemberName) values ('13800003', '张三'), ('13800004', '李四')");
+    TearIn(database, c.page, c.number, '4');
+    ASSERT_NE(Answer(database, "PRAGMA integrity_check"), "ok");
+    TCopyDamage damage;
+    const String failure = BackupDatabaseFile(nullptr, database.string(), target.string(), &damage);
+    EXPECT_EQ(failure.empty(), c.mended) << failure;
+    EXPECT_EQ(fs::exists(target), c.mended);
+    EXPECT_EQ(damage.MendedIndexes.empty(), !c.mended);
+    if (c.mended) {
+      EXPECT_EQ(Answer(target, "PRAGMA integrity_check"), "ok");
+      EXPECT_EQ(Answer(target, "select count(*) from OrderInfo where OrderID = '" + c.number + "'"), "1");
+    } else {
+      EXPECT_NE(failure.find(c.said), String::npos) << failure;
+      EXPECT_EQ(failure.find("missing from index"), String::npos) << "said in the engine's English: " << failure;
+    }
+  }
 }

@@ -825,3 +825,97 @@ TEST_F(AutoBackupTest, AFailedBackupSaysWhy) {
     EXPECT_FALSE(FileExists(target));
   }
 }
+
+// With the automatic backup off, the start makes the full check itself, by
+// the backup's rule: the index OrderInfoOrderID that lost an order's entry
+// is rebuilt (the order is found by its number again) and it is logged.
+TEST_F(AutoBackupTest, WithTheAutomaticBackupOffTheStartChecksAndRebuildsALostIndexEntry) {
+  Exec("update SysConfigure set AutoBackupDB = 0");
+  Db->LoadSysConfigure();
+  const String order = NewOneLineOrder(TableCashier, Currency(12), Now() - 0.01);
+  const String byNumber = "OrderID = " + SqlQuoted(order);
+  const String file = Folder + "DataBase/ZTHVKCDB.dat";
+  Db->ADOMainC->Close();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const String lose = "drop index OrderInfoOrderID; "
+                        "create index OrderInfoOrderID on OrderInfo (OrderID) where OrderID <> " + SqlQuoted(order) + "; "
+                        "pragma writable_schema = on; "
+                        "update sqlite_master set sql = 'CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID)' "
+                        "where name = 'OrderInfoOrderID'; "
+                        "pragma writable_schema = off;";
+    EXPECT_EQ(sqlite3_exec(db, lose.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  Db->ADOMainC->Open();
+  ASSERT_EQ(Count("OrderInfo", byNumber), 0) << "the index did not lose the entry";
+  const std::set<String> before = Names();
+  Start();
+  ASSERT_TRUE(Main->Visible());
+  EXPECT_EQ(Count("OrderInfo", byNumber), 1) << "the index was not rebuilt";
+  EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
+  EXPECT_NE(ErrorLog().find("已重建索引 OrderInfoOrderID"), String::npos) << ErrorLog();
+  EXPECT_EQ(Names(), before) << "no backup is made";
+  PumpTwoSeconds();
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0].Text;
+}
+
+// A digit of a member's card number changed in its table row, its index
+// left as it was (as a torn write of the row's page leaves it): card
+// K0000003 finds nobody, K0000004 finds two. The day's backup finds it
+// with its full check; the single index of the card number cannot tell
+// the row's damage from its own, so nothing is rebuilt (a rebuild would
+// make the changed number permanent). The backup is not kept, no older
+// backup is given up, and the manager is told after the login, in Chinese,
+// with the newest sound backup offered; 否 changes nothing.
+TEST_F(AutoBackupTest, ADamagedRowIsToldWithTheBackupAndNeverRebuiltIntoTheIndex) {
+  BackupDue();
+  Exec("insert into MemberInfo (MemberCode, MemberName) values ('K0000003', '张三')");
+  Exec("insert into MemberInfo (MemberCode, MemberName) values ('K0000004', '李四')");
+  const String sound = "ZTHVKCDB" + FormatDateTime("yyyymmdd", Date() - 1) + "0900.dat";
+  fs::copy_file(std::string(Folder + "DataBase/ZTHVKCDB.dat"), std::string(BackupFolder() + sound));
+  SetWritten(BackupFolder() + sound, Date() - 1 + EncodeTime(9, 1, 0, 0));
+  for (int d = 2; d <= 40; ++d) Plant("ZTHVKCDB" + FormatDateTime("yyyymmdd", Date() - d) + "0900.dat");
+  const std::set<String> before = Names();
+  const String file = Folder + "DataBase/ZTHVKCDB.dat";
+  Db->ADOMainC->Close();
+  {
+    // The index is not kept up while the row changes.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const auto exec = [&](const String& Sql) {
+      EXPECT_EQ(sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << Sql;
+    };
+    const auto indexSql = [&](const String& Sql) {
+      exec("pragma writable_schema = on; update sqlite_master set sql = '" + Sql +
+           "' where name = 'MemberInfoMemberCode'; pragma writable_schema = off;");
+      sqlite3_close(db);
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    };
+    indexSql("CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode) WHERE 0");
+    exec("update MemberInfo set MemberCode = 'K0000004' where MemberCode = 'K0000003'");
+    indexSql("CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode)");
+    sqlite3_close(db);
+  }
+  Db->ADOMainC->Open();
+  ASSERT_EQ(Count("MemberInfo", "MemberCode = 'K0000003'"), 1) << "the index still holds the number";
+  ASSERT_EQ(Count("MemberInfo", "MemberCode = 'K0000004'"), 1);
+  {
+    TAnswerWhenShown no("要用这个备份恢复数据库吗", 'N');
+    Start();
+    ASSERT_TRUE(BackupDone());
+    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); })) << "the damage was not told";
+    EXPECT_EQ(no.Answered(), 1);
+  }
+  ASSERT_EQ(Boxes().size(), 1u);
+  for (const String& part : {String("自动备份时的完整检查发现数据库文件已损坏"), String("数据表 MemberInfo"),
+                             String("MemberCode 行中为 K0000004，索引中为 K0000003"),
+                             "找到可以恢复的备份：\n" + BackupFolder() + sound})
+    EXPECT_NE(Boxes()[0].Text.find(part), String::npos) << part << "\n" << Boxes()[0].Text;
+  EXPECT_EQ(Boxes()[0].Text.find("missing from index"), String::npos) << Boxes()[0].Text;
+  EXPECT_EQ(Names(), before) << "no new backup, nothing given up";
+  EXPECT_NE(Scalar("PRAGMA integrity_check").AsString(), "ok") << "the index was rebuilt from the damaged row";
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'K0000003'"), 1);
+  EXPECT_EQ(ErrorLog().find("已重建索引"), String::npos) << ErrorLog();
+}

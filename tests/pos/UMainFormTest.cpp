@@ -6,18 +6,25 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <ctime>
+#include <tuple>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -639,6 +646,18 @@ TEST_F(MainFormTest, ADamagedDatabaseOffersTheNewestSoundBackupAtTheStart) {
   const String sound = backups + "ZTHVKCDB203103050830.dat", later = backups + "ZTHVKCDB203103051800.dat";
   fs::copy_file(std::string(file), std::string(sound));
   fs::copy_file(std::string(file), std::string(later));
+  // Written when their names say, as the backups of that day were.
+  for (const auto& [backup, hour, minute] : {std::tuple{sound, 8, 30}, std::tuple{later, 18, 0}}) {
+    std::tm made{};
+    made.tm_year = 2031 - 1900;
+    made.tm_mon = 2;
+    made.tm_mday = 5;
+    made.tm_hour = hour;
+    made.tm_min = minute;
+    made.tm_isdst = -1;
+    const timeval times[2] = {{std::mktime(&made), 0}, {std::mktime(&made), 0}};
+    ASSERT_EQ(::utimes(backup.c_str(), times), 0);
+  }
   ASSERT_EQ(truncate(later.c_str(), 300000), 0);
   ASSERT_EQ(truncate(file.c_str(), 300000), 0);
   const std::string cut = Bytes(file);
