@@ -754,6 +754,30 @@ TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const Strin
   return result;
 }
 
+std::vector<String> KeptDatabasesNewestFirst(const String& Folder, const String& DBName) {
+  const String prefix = DBName + ".恢复前-";
+  std::vector<String> names;
+  if (DIR* dir = ::opendir(Folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const String name = e->d_name;
+      if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 14 + 4 ||
+          name.compare(name.size() - 4, 4, ".dat") != 0)
+        continue;
+      if (name.substr(prefix.size(), 14).find_first_not_of("0123456789") != String::npos) continue;
+      names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  // By the moment in the name, then by the number after it (a longer
+  // number is a larger one).
+  std::sort(names.begin(), names.end(), [&prefix](const String& a, const String& b) {
+    const int moment = a.compare(prefix.size(), 14, b, prefix.size(), 14);
+    if (moment != 0) return moment > 0;
+    return a.size() != b.size() ? a.size() > b.size() : a > b;
+  });
+  return names;
+}
+
 std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& DBName) {
   // Each kept database stands in the backups' ranking under the name a
   // backup of its minute has; of several of one minute the newest stands
@@ -761,18 +785,10 @@ std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& D
   const String prefix = DBName + ".恢复前-";
   std::map<String, std::vector<String>> byMinute;  // the backup's name, the kept ones newest first
   std::vector<String> days;  // newest first
-  if (DIR* dir = ::opendir(Folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      const String name = e->d_name;
-      if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 14 + 4 ||
-          name.compare(name.size() - 4, 4, ".dat") != 0)
-        continue;
-      const String stamp = name.substr(prefix.size(), 14);
-      if (stamp.find_first_not_of("0123456789") != String::npos) continue;
-      byMinute[DBName + stamp.substr(0, 12) + ".dat"].push_back(name);
-      days.push_back(stamp.substr(0, 8));
-    }
-    ::closedir(dir);
+  for (const String& name : KeptDatabasesNewestFirst(Folder, DBName)) {
+    const String stamp = name.substr(prefix.size(), 14);
+    byMinute[DBName + stamp.substr(0, 12) + ".dat"].push_back(name);
+    days.push_back(stamp.substr(0, 8));
   }
   // Every one of the seven latest days stays whole: a second restore of a
   // day does not take the database the first one kept.
@@ -788,9 +804,6 @@ std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& D
     if (!recent(Name) && ::unlink((folder + Name).c_str()) == 0) removed.push_back(Name);
   };
   for (auto& [minute, names] : byMinute) {
-    std::sort(names.begin(), names.end(), [](const String& a, const String& b) {
-      return a.size() != b.size() ? a.size() > b.size() : a > b;
-    });
     for (size_t i = 1; i < names.size(); ++i) remove(names[i]);
     minutes.push_back(minute);
   }
