@@ -679,14 +679,14 @@ void TKCGLMDMainForm::HoldOrdersLeftOpen() {
 
 void TKCGLMDMainForm::StartOrder() {
   if (!Allowed(atStartOrderBase, "挂单")) return;
+  if (!OpenOrderHead(FTableName, FOrderID)) {
+    Warn("订单:[" + FOrderID + "] 不存在，不能进行挂单操作");
+    return;
+  }
   // What is held is the order on screen: held when it has dishes, whatever
   // the dish search holds, and never without any.
   if (!HasLines()) {
     Warn("没有消费内容，请输入！");
-    return;
-  }
-  if (!OpenOrderHead(FTableName, FOrderID)) {
-    Warn("订单:[" + FOrderID + "] 不存在，不能进行挂单操作");
     return;
   }
   const String held = FOrderID;

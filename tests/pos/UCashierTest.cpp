@@ -1025,12 +1025,13 @@ TEST_F(CashierTest, F2HoldsTheOrderOnScreenWhateverTheSearchHolds) {
     const char* name;
     bool deleteTheDish;  // the dish added is deleted again (Del) before F2
     std::vector<BYTE> search;
+    const char* searched;  // what the keys put in the box
     bool held;
   };
   const Case cases[] = {
-      {"a dish, a stray / in the search", false, {VK_DIVIDE}, true},
-      {"a dish, a code of no dish in the search", false, {'9', '9', '9', '9', '9'}, true},
-      {"no dish left, a dish's code in the search", true, {'0', '1', '0', '0', '3'}, false},
+      {"a dish, a stray / in the search", false, {VK_DIVIDE}, "/", true},
+      {"a dish, a code of no dish in the search", false, {'9', '9', '9', '9', '9'}, "99999", true},
+      {"no dish left, a dish's code in the search", true, {'0', '1', '0', '0', '3'}, "01003", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1046,6 +1047,7 @@ TEST_F(CashierTest, F2HoldsTheOrderOnScreenWhateverTheSearchHolds) {
     Main->etMenuID->SetFocus();
     for (BYTE key : c.search) Press(key);
     Pump();
+    ASSERT_EQ(Main->etMenuID->Text(), c.searched);
     Boxes().clear();
     Press(VK_F2);
     Press(c.held ? 'Y' : VK_RETURN);  // yes to 确定挂单吗？, or reads the refusal
