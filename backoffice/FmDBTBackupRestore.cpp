@@ -1,6 +1,7 @@
 #include "FmDBTBackupRestore.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "UDatabaseFile.h"
 #include "UDinDB.h"
@@ -85,9 +86,14 @@ void TDBTBackupRestoreForm::FormShow(TObject* Sender) {
 
 void TDBTBackupRestoreForm::btBrownClick(TObject*) {
   // The backups newest first, the newest chosen; the initial database,
-  // which holds no data, last and never chosen beforehand.
+  // which holds no data, last and never chosen beforehand. In the folder of
+  // the databases, those restores kept come newest first and the working
+  // one, which is no restore source, last.
   const String folder = ProgramFolder() + "Backup/";
-  const std::vector<String> order = BackupsNewestFirst(folder, DinDB->DBFileName);
+  std::vector<String> order = BackupsNewestFirst(folder, DinDB->DBFileName);
+  const std::vector<String> kept = KeptDatabasesNewestFirst(ProgramFolder() + "DataBase/", DinDB->DBFileName);
+  order.insert(order.end(), kept.begin(), kept.end());
+  order.push_back(ExtractFileName(WorkingFile()));
   odRestoreFiles->FileOrder = [order](const String& A, const String& B) {
     auto rank = [&order](const String& Name) { return std::find(order.begin(), order.end(), Name) - order.begin(); };
     return rank(A) < rank(B);
@@ -144,6 +150,14 @@ void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
     Tell("恢复文件不存在！");
     if (etRestoreFile->CanFocus()) etRestoreFile->SetFocus();
     ggRestoreTime->SetProgress(0);
+    return;
+  }
+  // The working database cannot stand in for itself: the folder of the
+  // databases lists it beside the databases kept by earlier restores.
+  std::error_code sameError;
+  if (std::filesystem::equivalent(file, WorkingFile(), sameError)) {
+    ggRestoreTime->SetProgress(0);
+    Warn("这是正在使用的数据库，不能用它恢复！\n请选择备份文件或恢复前保存的数据库。");
     return;
   }
   // Only a sound database of this program may replace the working one.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "FmRepShiftCurrent.h"
 #include "FmRepShiftRecList.h"
 #include "FmShiftInfoBrowse.h"
 #include "UDinDB.h"
@@ -421,6 +422,10 @@ void TShiftInfoForm::wwDBGrid1IButtonClick(TObject*) {
 void TShiftInfoForm::InfoSearchInitDialog(TwwLocateDlg* Dialog) { InitLocateDialogTexts(Dialog); }
 
 void TShiftInfoForm::atPrintShiftInfoExecute(TObject*) {
+  if (pgShift->GetActivePageIndex() == 0) {
+    PrintCurrentShift();
+    return;
+  }
   if (pgShift->GetActivePageIndex() != 1) return;
   std::unique_ptr<TRepShiftRecListForm> rep(new TRepShiftRecListForm(this));
   rep->SetUIf(FUIf);
@@ -429,6 +434,36 @@ void TShiftInfoForm::atPrintShiftInfoExecute(TObject*) {
   rep->qlbBeginEndTime->SetCaption(FormatDateTime("yyyy-mm-dd", dtBeginDate->DateTime()) + " 至 " +
                                    FormatDateTime("yyyy-mm-dd", dtEndDate->DateTime()));
   rep->qlbRightHeader->SetCaption("");
+  rep->qlbUserName->SetCaption(FUIf.EMPName);
+  rep->Preview();
+}
+
+void TShiftInfoForm::PrintCurrentShift() {
+  // The amounts as they stand now, typed ones counted as the handover
+  // counts them; amounts it refuses are not printed.
+  if (!CountShiftSum()) return;
+  std::unique_ptr<TRepShiftCurrentForm> rep(new TRepShiftCurrentForm(this));
+  rep->SetUIf(FUIf);
+  rep->qlbShiftEMPName->SetCaption(FUIf.EMPName);
+  rep->qlbBeginEndTime->SetCaption(FLastShiftTime + " 至 " + FShiftTime);
+  const std::pair<TReportLabel*, Currency> amounts[] = {
+      {rep->qlbUpShiftSum, FLast.ShiftSum},
+      {rep->qlbCashIncome, FCur.CashIncome},
+      {rep->qlbBookMoney, FCur.BookMoney},
+      {rep->qlbTokenIncome, FCur.TokenIncome},
+      {rep->qlbCreditCardIncome, FCur.CreditCardIncome},
+      {rep->qlbStoreMoney, FCur.StoreMoney},
+      {rep->qlbRefundment, FCur.Refundment},
+      {rep->qlbMemberCardInCome, FCur.MemberCardInCome},
+      {rep->qlbBusinessSum, FCur.BusinessSum},
+      {rep->qlbCheckAccount, FCur.CheckAccount},
+      {rep->qlbOnCredit, FCur.OnCredit},
+      {rep->qlbBusinessSumUp, FCur.BusinessSumUp},
+      {rep->qlbBusinessSumDown, FCur.BusinessSumDown},
+      {rep->qlbShiftSum, FCur.ShiftSum},
+  };
+  for (const auto& [label, amount] : amounts) label->SetCaption(FormatCurr("0.00", amount));
+  rep->qlbMomeInfo->SetCaption(etMomeInfo->Text());
   rep->qlbUserName->SetCaption(FUIf.EMPName);
   rep->Preview();
 }

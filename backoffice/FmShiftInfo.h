@@ -126,4 +126,6 @@ class TShiftInfoForm : public TBaseForm {
   void RefuseAmount(TsuiNumberEdit* Edit, const String& Text);
   // An unposted row again after a handover that could not be stored.
   void InsertRowAgain();
+  // F3 on the current page: the page's figures previewed for printing.
+  void PrintCurrentShift();
 };

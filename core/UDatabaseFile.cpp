@@ -1133,15 +1133,30 @@ TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const Strin
 }
 
 namespace {
+// The databases restores kept in Folder (named with a time, no backup's
+// name).
+std::vector<TBackupFile> KeptDatabaseFiles(const String& Folder, const String& DBName) {
+  std::vector<TBackupFile> kept;
+  for (const TBackupFile& file : DatabaseFilesIn(Folder, DBName))
+    if (file.Named.Val != 0 && BackupStamp(file.Name, DBName).empty()) kept.push_back(file);
+  return kept;
+}
+}  // namespace
+
+std::vector<String> KeptDatabasesNewestFirst(const String& Folder, const String& DBName) {
+  // In the order they were made, as every list of backups.
+  std::vector<String> names;
+  for (const TMadeRank& rank : RankByMaking(KeptDatabaseFiles(Folder, DBName), Now())) names.push_back(rank.Name);
+  return names;
+}
+
+namespace {
 std::vector<String> NotKeptByDaysAndMonths(std::vector<TMadeRank> Ranked, const String& Newest);
 }  // namespace
 
 std::vector<String> RemoveOldKeptDatabases(const String& Folder, const String& DBName) {
   // Each kept database by when it was made, as the backups are ranked.
-  std::vector<TBackupFile> kept;
-  for (const TBackupFile& file : DatabaseFilesIn(Folder, DBName))
-    if (file.Named.Val != 0 && BackupStamp(file.Name, DBName).empty()) kept.push_back(file);
-  const std::vector<TMadeRank> ranked = RankByMaking(kept, Now());
+  const std::vector<TMadeRank> ranked = RankByMaking(KeptDatabaseFiles(Folder, DBName), Now());
   // Every one of the seven latest days stays whole: a second restore of a
   // day does not take the database the first one kept.
   std::vector<String> days;

@@ -419,6 +419,10 @@ String KeptBeforeRestoreName(const String& Target, TDateTime Moment, int N = 0);
 TDatabaseReplacement RestoreDatabaseFile(TADOConnection* Connection, const String& Backup, const String& Target,
                                          String& KeptAs);
 
+// The names of the databases restores kept in Folder
+// (<DBName>.恢复前-<yyyyMMddhhmmss>[-N].dat), newest first.
+std::vector<String> KeptDatabasesNewestFirst(const String& Folder, const String& DBName);
+
 // Removes from Folder the databases restores kept
 // (<DBName>.恢复前-<yyyyMMddhhmmss>[-N].dat) that the backups' retention
 // would not keep, each ranked as a backup of its minute

@@ -262,13 +262,15 @@ void TInitMainBaseForm::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = true;
     return;
   }
-  if (Application->MessageBox("退出系统吗？", "提示", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (Application->MessageBox(CloseQuestion(), "提示", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     WriteSysLog("关闭:" + Caption());
     CanClose = true;
   } else {
     CanClose = false;
   }
 }
+
+String TInitMainBaseForm::CloseQuestion() { return "退出系统吗？"; }
 
 void TInitMainBaseForm::WriteSysLog(const String& Text) { WriteOperationLog(FUIf, Text); }
 

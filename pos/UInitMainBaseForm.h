@@ -182,6 +182,8 @@ class TInitMainBaseForm : public TForm {
   virtual void ClearShortCuts();
   virtual void BlockShortCuts();
   virtual void ShowHelp();
+  // The question closing the window asks.
+  virtual String CloseQuestion();
   virtual void ApplyUserRights();
   virtual void ShowSysPowerManage();
   virtual void ShowUserPowerAssign();

@@ -240,6 +240,15 @@ void TKCGLMDMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
     WriteOrderRemark(asOIKC, etOrderMeno->Text());
 }
 
+String TKCGLMDMainForm::CloseQuestion() {
+  const String question = TInitMainBaseForm::CloseQuestion();
+  if (!asOLFKC || !DinDB || !HasLines() || !OpenOrderHead(FTableName, FOrderID) ||
+      asOIKC->FieldByName("OrderState")->AsString() != OrderStateOpen)
+    return question;
+  return "当前订单 " + FOrderID + " 有 " + IntToStr(asOLFKC->RecordCount()) + " 个菜，退出后将删除。\n" +
+         "要保留这个订单，请选“否”，再按 F2 挂单。\n\n" + question;
+}
+
 void TKCGLMDMainForm::atQuickInputBaseExecute(TObject*) {
   if (etQuickInputBase && etQuickInputBase->CanFocus()) etQuickInputBase->SetFocus();
 }
@@ -670,12 +679,14 @@ void TKCGLMDMainForm::HoldOrdersLeftOpen() {
 
 void TKCGLMDMainForm::StartOrder() {
   if (!Allowed(atStartOrderBase, "挂单")) return;
-  if (!asTMVKC->Active() || asTMVKC->IsEmpty()) {
-    Warn("没有消费内容，请输入！");
-    return;
-  }
   if (!OpenOrderHead(FTableName, FOrderID)) {
     Warn("订单:[" + FOrderID + "] 不存在，不能进行挂单操作");
+    return;
+  }
+  // What is held is the order on screen: held when it has dishes, whatever
+  // the dish search holds, and never without any.
+  if (!HasLines()) {
+    Warn("没有消费内容，请输入！");
     return;
   }
   const String held = FOrderID;

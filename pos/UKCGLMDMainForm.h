@@ -83,6 +83,8 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
+  // Names the open order on screen with its dishes, which closing deletes.
+  String CloseQuestion() override;
   void atQuickInputBaseExecute(TObject* Sender);
 
   void SetShortCuts() override;

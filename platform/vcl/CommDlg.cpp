@@ -262,8 +262,13 @@ class TFileDialogForm : public TDialogForm {
     FList->OnClick = TNotifyEvent(this, &TFileDialogForm::ListClick);
     FList->OnDblClick = TNotifyEvent(this, &TFileDialogForm::ListDblClick);
     FList->OnKeyDown = TKeyEvent(this, &TFileDialogForm::ListKeyDown);
+    FList->OnMouseUp = TMouseEvent(this, &TFileDialogForm::ListMouseUp);
     AddLabel(Tr("文件名(&N):", "File &name:"), 8, 193, 72);
     FNameEdit = AddEdit(84, 189, 252, ExtractFileName(Dialog->FileName()));
+    // A name the program proposes is kept as if typed: a save must not take
+    // the name of the first file listed instead.
+    FNameTyped = !FNameEdit->Text().empty();
+    FNameEdit->OnChange = TNotifyEvent(this, &TFileDialogForm::NameChange);
     OkButton = AddButton(save ? Tr("保存(&S)", "&Save") : Tr("打开(&O)", "&Open"), 346, 188, 76, 23);
     OkButton->SetDefault(true);
     OkButton->OnClick = TNotifyEvent(this, &TFileDialogForm::OkClick);
@@ -339,18 +344,47 @@ class TFileDialogForm : public TDialogForm {
     }
     auto byName = [](const TEntry& a, const TEntry& b) { return LessNoCase(a.Name, b.Name); };
     std::sort(dirs.begin(), dirs.end(), byName);
+    // By name, then in the program's order where it gives one: files the
+    // program does not rank keep the order of their names.
+    std::sort(files.begin(), files.end(), byName);
     if (FDialog->FileOrder)
       std::stable_sort(files.begin(), files.end(),
                        [this](const TEntry& a, const TEntry& b) { return FDialog->FileOrder(a.Name, b.Name); });
-    else
-      std::sort(files.begin(), files.end(), byName);
     FEntries = std::move(dirs);
     FEntries.insert(FEntries.end(), files.begin(), files.end());
     FList->Items()->BeginUpdate();
     FList->Items()->Clear();
     for (const TEntry& e : FEntries) FList->Items()->Add(e.Name);
     FList->Items()->EndUpdate();
-    if (!FEntries.empty()) FList->SetItemIndex(0);
+    // The name box holds the highlighted entry. A name the user typed stays,
+    // highlighted where the folder lists it and nothing highlighted where not.
+    if (FNameTyped) {
+      FList->SetItemIndex(IndexOfName(Trim(FNameEdit->Text())));
+    } else {
+      FList->SetItemIndex(FEntries.empty() ? -1 : 0);
+      TakeHighlighted();
+    }
+  }
+
+  int IndexOfName(const String& Name) const {
+    for (std::size_t i = 0; i < FEntries.size(); ++i)
+      if (FEntries[i].Name == Name) return static_cast<int>(i);
+    return -1;
+  }
+
+  // The highlighted entry into the name box, which no longer holds a typed name.
+  void TakeHighlighted() {
+    const TEntry* e = Selected();
+    FNameTyped = false;
+    FSettingName = true;
+    FNameEdit->SetText(e ? e->Name : String());
+    FSettingName = false;
+    FNameEdit->SelectAll();
+    if (e && !e->IsDir) FDialog->OnSelectionChange(FDialog);
+  }
+
+  void NameChange(TObject*) {
+    if (!FSettingName) FNameTyped = true;
   }
 
   const TEntry* Selected() const {
@@ -385,23 +419,22 @@ class TFileDialogForm : public TDialogForm {
     c->TextOut(x + 18, Rect.top + 1, e.Name);
   }
 
-  void ListClick(TObject*) {
-    const TEntry* e = Selected();
-    if (e && !e->IsDir) {
-      FNameEdit->SetText(e->Name);
-      FDialog->OnSelectionChange(FDialog);
-    }
+  // A new highlight, by mouse or key.
+  void ListClick(TObject*) { TakeHighlighted(); }
+
+  // A click on the row already highlighted takes it as well (the list
+  // reports only changes of the highlight).
+  void ListMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    const int i = FList->ItemIndex();
+    if (Button == mbLeft && i >= 0 && FList->ItemAtPos(TPoint{X, Y}, true) == i) TakeHighlighted();
   }
 
   void ListDblClick(TObject*) {
     const TEntry* e = Selected();
     if (!e) return;
-    if (e->IsDir) {
-      Navigate(Join(e->Name));
-    } else {
-      FNameEdit->SetText(e->Name);
-      Accept();
-    }
+    TakeHighlighted();
+    if (e->IsDir) Navigate(Join(e->Name));
+    else Accept();
   }
 
   void ListKeyDown(TObject*, WORD& Key, TShiftState) {
@@ -431,6 +464,7 @@ class TFileDialogForm : public TDialogForm {
     // With the focus in the list, OK on a folder opens the folder.
     const TEntry* e = Selected();
     if (ActiveControl() == FList && e && e->IsDir) {
+      FNameTyped = false;
       Navigate(Join(e->Name));
       return;
     }
@@ -449,12 +483,13 @@ class TFileDialogForm : public TDialogForm {
     if (text.find_first_of("*?") != String::npos) {
       // A pattern typed as the name filters the list.
       FMask = text;
+      FNameTyped = false;
       Refill();
       return;
     }
     String full = NormalPath(text[0] == '/' ? text : Join(text));
     if (DirectoryExists(full)) {
-      FNameEdit->SetText("");
+      FNameTyped = false;
       Navigate(full);
       return;
     }
@@ -495,6 +530,8 @@ class TFileDialogForm : public TDialogForm {
   std::vector<String> FChain;
   std::vector<TFileFilter> FFilters;
   std::vector<TEntry> FEntries;
+  bool FNameTyped = false;
+  bool FSettingName = false;
   TComboBox* FFolderCombo = nullptr;
   TButton* FUpButton = nullptr;
   TListBox* FList = nullptr;

@@ -326,6 +326,7 @@ TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
       {"Admin", Folder + "Backup/other.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
       {"Admin", Folder + "Backup/column.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
       {"Admin", Folder + "Backup/torn.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
+      {"Admin", WorkingFile(), "警告|这是正在使用的数据库，不能用它恢复！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1083,6 +1084,93 @@ TEST_F(AdminToolsTest, ARestoreIsUndoneFromTheDatabaseItKept) {
   EXPECT_EQ(Count("MemberRec"), cards);
   EXPECT_EQ(keptNames().size(), 2u) << "the restored backup's state is kept too";
   ExpectTakesOrders();
+}
+
+// The restore's message names the database it kept and says to restore
+// from it to undo: done as a user does it, in 数据库恢复 → >>> with 向上
+// and a double click on DataBase, the kept database is highlighted and
+// named (the working one, listed last, is no restore source), a click on
+// its row keeps it, and 打开 then 恢复 undoes the restore.
+TEST_F(AdminToolsTest, ARestoreIsUndoneThroughTheFileDialogAsItsMessageSays) {
+  const String backup = BackUpThenTakeAnOrder();
+  ASSERT_FALSE(backup.empty());
+  const int orders = Count("OrderInfo");
+  OpenBackup();
+  RunRestore(backup);
+  ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+  ASSERT_EQ(Count("OrderInfo"), orders - 1);
+  // The kept database as the message names it.
+  const String said = BoxTexts()[1];
+  const String before = "恢复前的数据库保存为：\n", after = "\n要撤销这次恢复";
+  const std::size_t from = said.find(before), to = said.find(after);
+  ASSERT_TRUE(from != String::npos && to != String::npos) << said;
+  const String kept = said.substr(from + before.size(), to - from - before.size());
+  ASSERT_EQ(ExtractFileDir(kept) + "/", Folder + "DataBase/");
+
+  OpenBackup();
+  Backup->PageControl1->SetActivePageIndex(1);
+  Pump(5);
+  TListBox* list = nullptr;
+  TEdit* name = nullptr;
+  TButton* up = nullptr;
+  auto find = [&] {
+    TCustomForm* files = Screen->ActiveForm();
+    ASSERT_NE(files, Backup);
+    for (int i = 0; i < files->ComponentCount(); ++i) {
+      if (auto* l = dynamic_cast<TListBox*>(files->Components(i))) list = l;
+      if (auto* e = dynamic_cast<TEdit*>(files->Components(i))) name = e;
+      if (auto* b = dynamic_cast<TButton*>(files->Components(i)); b && !up) up = b;
+    }
+    ASSERT_TRUE(list && name && up);
+    ASSERT_EQ(up->Caption(), "向上");
+  };
+  auto rowPoint = [&](const String& row) {
+    int at = -1;
+    for (int i = 0; i < list->Items()->Count(); ++i)
+      if (list->Items()->Strings(i) == row) at = i;
+    EXPECT_GE(at, 0) << row;
+    const TRect r = list->ItemRect(std::max(at, 0));
+    return list->ClientToScreen(TPoint{r.left + 20, r.top + 4});
+  };
+  std::vector<String> listed;
+  String highlighted, named, namedAfterClick;
+  script.Set({[&] {
+                find();
+                SimulateClick(up->Handle(), up->Width() / 2, up->Height() / 2);
+              },
+              [&] {
+                const TPoint p = rowPoint("DataBase");
+                SimulateDblClick(p.x, p.y);
+              },
+              [&] {
+                for (int i = 0; i < list->Items()->Count(); ++i) listed.push_back(list->Items()->Strings(i));
+                if (list->ItemIndex() >= 0) highlighted = list->Items()->Strings(list->ItemIndex());
+                named = name->Text();
+                const TPoint p = rowPoint(highlighted);
+                SimulateClick(p.x, p.y);
+              },
+              [&] {
+                namedAfterClick = name->Text();
+                Press(VK_RETURN);  // 打开
+              }});
+  script.Attach();
+  Backup->btBrown->Click();
+  Pump(5);
+  script.Detach();
+  EXPECT_EQ(listed, (std::vector<String>{ExtractFileName(kept), "ZTHVKCDB.dat"}));
+  EXPECT_EQ(highlighted, ExtractFileName(kept));
+  EXPECT_EQ(named, ExtractFileName(kept));
+  EXPECT_EQ(namedAfterClick, ExtractFileName(kept));
+  ASSERT_EQ(Backup->etRestoreFile->Text(), kept);
+
+  // 恢复, answered Yes: the order taken after the backup is back.
+  Boxes().clear();
+  for (BYTE key : {BYTE('Y'), BYTE(VK_RETURN)}) Press(key);
+  Backup->atRetoreDBFiles->Execute();
+  Pump(5);
+  ASSERT_EQ(Boxes().size(), 2u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxTexts()[1].rfind("提示|恢复完成,请重新启动系统！", 0), 0u) << BoxTexts()[1];
+  EXPECT_EQ(Count("OrderInfo"), orders);
 }
 
 // The databases restores kept follow the backups' retention, each ranked

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "FmRepShiftRecList.h"
@@ -645,12 +646,6 @@ TEST_F(ShiftHandoverTest, BrowsingShowsTheRowAndAnEmptyListWarns) {
   Form->atBrowseRec->Execute();
   Pump(5);
   EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|没有交班记录！"});
-  // F3 prints only from the history page.
-  Form->pgShift->SetActivePageIndex(0);
-  Form->atPrintShiftInfo->Execute();
-  Pump(3);
-  EXPECT_EQ(Screen->ActiveForm(), Form);
-
   PreviousShift(FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00", "321.5");
   Form->pgShift->SetActivePageIndex(1);
   Press(VK_F1);
@@ -695,6 +690,71 @@ TEST_F(ShiftHandoverTest, PrintingFromTheHistoryPageKeepsTheWindowOpen) {
     EXPECT_TRUE(Form->Visible());
     EXPECT_EQ(Screen->ActiveForm(), Form);
   }
+}
+
+// 打印信息(F3) on 当前交班信息, by its key and by its button, previews the
+// page's figures and prints them: a drawer counted before the handover.
+// From the previous handover's 100.00 left in the drawer, an order paid
+// 47.50 in cash, a top-up of 200 and a refund of 50, with 250.00 typed as
+// handed up and 10.00 as left: 297.50 taken in all, 57.50 to hand over.
+TEST_F(ShiftHandoverTest, TheCurrentPagesFiguresArePrintedBeforeTheHandover) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  const String today = FormatDateTime("yyyy-mm-dd", Date());
+  PreviousShift(today + " 08:00:00", "100");
+  Head("KC261216090000", "结账", today + " 09:00:00", "47.5");
+  MemberRec("充值", "200");
+  MemberRec("退款", "-50");
+  const fs::path printDir = fs::path(Folder) / "printed";
+  setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
+  const std::pair<const char*, String> lines[] = {
+      {"前班结余：", "100.00"},    {"现金收入：", "47.50"},       {"押金收入：", "0.00"},
+      {"会员充值收入：", "200.00"}, {"支付会员退款：", "-50.00"},  {"会员刷卡消费：", "0.00"},
+      {"营业款总额：", "297.50"},   {"上交营业款：", "250.00"},    {"下放营业款：", "10.00"},
+      {"交班金额：", "57.50"},
+  };
+  for (const char* way : {"F3", "button"}) {
+    SCOPED_TRACE(way);
+    fs::remove_all(printDir);
+    fs::create_directories(printDir);
+    Open();
+    TypeAmount(Form->etBusinessSumUp, "250");
+    TypeAmount(Form->etBusinessSumDown, "10");
+    bool previewed = false;
+    TIdleScript print({[&previewed] {
+      auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+      ASSERT_NE(preview, nullptr);
+      previewed = true;
+      SaveWindowPng(preview, "shift_current_preview");
+      SimulateKey(VK_RETURN);  // accepts the print dialog
+      preview->btPrint->Click();
+      SimulateKey(VK_ESCAPE);
+    }});
+    print.Attach();
+    if (String(way) == "F3") {
+      Press(VK_F3);
+    } else {
+      auto* button = dynamic_cast<TWinControl*>(Form->FindComponent("btPrint"));
+      ASSERT_NE(button, nullptr);
+      SimulateClick(button->Handle(), button->Width() / 2, button->Height() / 2);
+    }
+    Pump(20);
+    print.Detach();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(Screen->ActiveForm(), Form) << "the window stays open for the handover";
+    EXPECT_EQ(Count("ShiftInfo"), 1) << "printing hands nothing over";
+    std::vector<String> files;
+    for (const auto& e : fs::directory_iterator(printDir)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<String>{"当前交班信息.pdf"});
+    const std::string text = PdfText(printDir.string());
+    for (const auto& [caption, amount] : lines)
+      EXPECT_TRUE(std::regex_search(text, std::regex(String(caption) + "\\s+" + amount + "\\s*\\n")))
+          << caption << " " << amount << "\n" << text;
+    EXPECT_NE(text.find(today + " 08:00:00 至 " + today), std::string::npos) << text;
+    Close();
+  }
+  unsetenv("QUILLA_PRINT_DIR");
 }
 
 // Printed from the preview to the PDF printer, the handover list is a file

@@ -768,3 +768,55 @@ TEST(LoginLimits, EachSizeOfALineIsInKilobytes) {
     EXPECT_TRUE(found);
   }
 }
+
+// QUILLA_PROGRAM_FILES as the README gives it: a folder is taken only when
+// no account but root can replace what goes into it, every folder above it
+// included; a sticky folder such as /tmp/ lets others remove only their own
+// entries and does not refuse it. Anything else leaves the page in /opt/.
+TEST_F(InstallerTest, TheProgramsFolderIsTakenOnlyWhereNoAccountButRootCanReplaceIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root's folders are taken";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account nobody here";
+  struct stat tmp {};
+  if (stat("/tmp", &tmp) != 0 || tmp.st_uid != 0 || !(tmp.st_mode & S_ISVTX)) GTEST_SKIP() << "no sticky /tmp here";
+  char made[] = "/tmp/quilla-programs-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const String top = made;
+  const TRemovedAtEnd removed{top + "/"};
+  const String saved = std::getenv("QUILLA_PROGRAM_FILES") ? std::getenv("QUILLA_PROGRAM_FILES") : "";
+  auto folder = [](const String& Path, mode_t Mode, uid_t Owner = 0) {
+    fs::create_directories(Path);
+    chmod(Path.c_str(), Mode);
+    EXPECT_EQ(chown(Path.c_str(), Owner, 0), 0);
+  };
+  folder(top, 0755);
+  folder(top + "/shop", 0755);
+  folder(top + "/group", 0775);
+  folder(top + "/theirs", 0755, nobody->pw_uid);
+  folder(top + "/open", 0777);
+  folder(top + "/open/shop", 0755);
+  folder(top + "/sticky", 01777);
+  folder(top + "/sticky/shop", 0755);
+  fs::create_directory_symlink(top + "/shop", top + "/link");
+  struct TCase {
+    String path, taken;
+  };
+  const TCase cases[] = {
+      {top, top + "/"},
+      {top + "/shop", top + "/shop/"},
+      {top + "/link", top + "/shop/"},
+      {top + "/sticky/shop", top + "/sticky/shop/"},
+      {"tmp/shop", "/opt/"},
+      {top + "/missing", "/opt/"},
+      {top + "/group", "/opt/"},
+      {top + "/theirs", "/opt/"},
+      {top + "/open/shop", "/opt/"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    setenv("QUILLA_PROGRAM_FILES", c.path.c_str(), 1);
+    EXPECT_EQ(ProgramFilesFolder(), c.taken);
+  }
+  if (saved.empty()) unsetenv("QUILLA_PROGRAM_FILES");
+  else setenv("QUILLA_PROGRAM_FILES", saved.c_str(), 1);
+}

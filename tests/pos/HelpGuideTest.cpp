@@ -14,16 +14,24 @@
 #include <set>
 #include <sstream>
 
+#include "FmAddPowerGroup.h"
+#include "FmShiftInfo.h"
+#include "FmSysPowerManage.h"
+#include "FmUserPowerAssign.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
+#include "UBasicDataDialogs.h"
 #include "UHelpViewForm.h"
 #include "UKCGLMDMainForm.h"
 #include "ULockSysForm.h"
+#include "USysSetEasyKCForm.h"
+#include "db/JetSql.h"
 #include "rtl/SysUtils.h"
 #include "skin/SUIPageControl.h"
 #include "vcl/ComCtrlsTabs.h"
 #include "vcl/Menus.h"
+#include "win/Simulate.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +125,34 @@ std::vector<TGuideKey> GuideKeys(const std::vector<String>& Lines) {
     }
   }
   return keys;
+}
+
+// The text of the guide's numbered section Title ("7. 交班"): its heading
+// and the indented lines below it, joined without their line breaks.
+String GuideSection(const std::vector<String>& Lines, const String& Title) {
+  String text;
+  bool in = false;
+  for (const String& line : Lines) {
+    if (in && (line.empty() || line[0] != ' ')) break;
+    if (line.rfind(Title, 0) == 0) in = true;
+    if (in) text += Trim(line);
+  }
+  return text;
+}
+
+// The nodes of a tree whose text is Text.
+std::vector<TfcTreeNode*> NodesNamed(TfcTreeView* Tree, const String& Text) {
+  std::vector<TfcTreeNode*> nodes;
+  for (TfcTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNext())
+    if (n->Text() == Text) nodes.push_back(n);
+  return nodes;
+}
+
+// A click on a node's text, as the mouse gives it.
+void ClickNode(TfcTreeView* Tree, TfcTreeNode* Node) {
+  const TRect r = Node->DisplayRect(true);
+  SimulateClick(Tree->Handle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
 }
 
 // The paths the guide names between quotes: “系统管理 → 会员充值”.
@@ -425,4 +461,163 @@ TEST_F(HelpGuideTest, TheHelpItemShowsTheGuide) {
   EXPECT_EQ(shown, "");
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Text, "没有发现帮助文件！");
+}
+
+// The guide's first shift on a fresh installation: the steps of its section
+// "7. 交班" done in the order it gives them, in the windows it names, with
+// the group, the rights and the operator it says to make. Then the
+// handover offers the new cashier, who logs in with the password made for
+// her and holds an order with F2 as the guide teaches.
+TEST_F(HelpGuideTest, TheGuidesFirstShiftCanBeDoneOnAFreshInstallation) {
+  const String section = GuideSection(GuideLines(Guide()), "7. 交班");
+  ASSERT_FALSE(section.empty());
+  std::vector<String> steps;
+  const std::regex step("第.+?步 “(.+?)”");
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), step); it != std::sregex_iterator(); ++it)
+    steps.push_back((*it)[1]);
+  ASSERT_GE(steps.size(), 2u) << "the steps of the first handover, in order: " << section;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(section, m, std::regex("权限组编号填 (\\S+?)，"))) << section;
+  const String groupID = m[1];
+  ASSERT_TRUE(std::regex_search(section, m, std::regex("权限组名称填 (\\S+?)，"))) << section;
+  const String groupName = m[1];
+  ASSERT_TRUE(std::regex_search(section, m, std::regex("用到的权限：(.+?)，按"))) << section;
+  std::vector<String> rights;
+  const String listed = std::regex_replace(String(m[1]), std::regex("（.*?）"), "");
+  for (std::size_t from = 0, at; from <= listed.size(); from = at + String("、").size()) {
+    at = listed.find("、", from);
+    if (at == String::npos) at = listed.size();
+    rights.push_back(Trim(listed.substr(from, at - from)));
+  }
+  ASSERT_EQ(Count("PubSysGroupPowerManage", "PowerGroupID <> 'Admin'"), 0) << "a fresh installation";
+  const String cashier = "王芳", cashierID = "S01", password = "2468";
+
+  TIdleScript dialogs;
+  auto defineGroup = [&] {
+    std::unique_ptr<TSysPowerManageForm> w(new TSysPowerManageForm(nullptr));
+    w->SetUIf(MakeUIf());
+    w->Show();
+    Pump(5);
+    // 增加权限组: 新增, the id and the name, 保存 (Enter reads the message), closed.
+    dialogs.Set({[&] {
+      auto* add = dynamic_cast<TAddPowerGroupForm*>(Screen->ActiveForm());
+      ASSERT_NE(add, nullptr);
+      add->btnAdd->Click();
+      add->EditPowerGroupID->SetFocus();
+      Type(groupID);
+      Pump();
+      add->EditPowerGroupName->SetFocus();
+      Type(groupName);
+      Pump();
+      Press(VK_RETURN);
+      add->btnSave->Click();
+      Pump();
+      add->Close();
+    }});
+    dialogs.Attach();
+    w->btnAdd->Click();
+    Pump(5);
+    dialogs.Detach();
+    TfcTreeView* groups = w->PowerGroupListFrame->PowerGroupTree;
+    ASSERT_EQ(NodesNamed(groups, groupName).size(), 1u) << "the group made";
+    ClickNode(groups, NodesNamed(groups, groupName)[0]);
+    for (const String& right : rights) {
+      const std::vector<TfcTreeNode*> nodes = NodesNamed(w->SystemListFrame->CNetTree, right);
+      EXPECT_FALSE(nodes.empty()) << "no right " << right;
+      for (TfcTreeNode* n : nodes) ClickNode(w->SystemListFrame->CNetTree, n);
+    }
+    Press(VK_RETURN);
+    w->btnServer->Click();
+    Pump(3);
+  };
+  auto makeOperator = [&] {
+    std::unique_ptr<TSysSetEasyKCForm> w(new TSysSetEasyKCForm(nullptr));
+    w->SetUIf(MakeUIf());
+    w->Show();
+    Pump();
+    w->suiPCSysSet->SetActivePage(w->tbOPEMP);
+    if (w->suiPCSysSet->OnChange) w->suiPCSysSet->OnChange(w->suiPCSysSet);
+    Pump();
+    dialogs.Set({[&] {
+      auto* d = dynamic_cast<TEmpInfoForm*>(Screen->ActiveForm());
+      ASSERT_NE(d, nullptr);
+      for (auto [edit, text] : {std::pair<TWinControl*, String>{d->etEMPID, cashierID}, {d->etEMPName, cashier},
+                                {d->etPassword, password}}) {
+        edit->SetFocus();
+        Pump();
+        Type(text);
+        Pump();
+      }
+      Press(VK_F5);
+    }});
+    dialogs.Attach();
+    w->atAddEmpInfoOP->Execute();
+    Pump();
+    dialogs.Detach();
+  };
+  auto assign = [&] {
+    std::unique_ptr<TUserPowerAssignForm> w(new TUserPowerAssignForm(nullptr));
+    w->SetUIf(MakeUIf());
+    w->Show();
+    Pump(5);
+    TfcTreeView* groups = w->PowerGroupListFrame->PowerGroupTree;
+    TfcTreeView* free = w->PubUserListFrameF->PubUserTree;
+    ASSERT_EQ(NodesNamed(groups, groupName).size(), 1u) << "a group to assign";
+    ASSERT_EQ(NodesNamed(free, cashier).size(), 1u) << "the cashier among those without rights";
+    ClickNode(groups, NodesNamed(groups, groupName)[0]);
+    ClickNode(free, NodesNamed(free, cashier)[0]);
+    Press(VK_RETURN);
+    w->btnAssign->Click();
+    Pump(3);
+  };
+  for (const String& path : steps) {
+    SCOPED_TRACE(path);
+    if (path.find("定义系统权限") != String::npos) defineGroup();
+    else if (path.find("操作员设置") != String::npos) makeOperator();
+    else if (path.find("系统权限分配") != String::npos) assign();
+    else ADD_FAILURE() << "a step the test does not know";
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  EXPECT_EQ(Count("PubUserPowerManage", "EMPID = " + SqlQuoted(cashierID) + " and SysID = 7"), 1)
+      << "the cashier is in a group";
+
+  // The handover offers her.
+  {
+    std::unique_ptr<TShiftInfoForm> shift(new TShiftInfoForm(nullptr));
+    shift->SetUIf(MakeUIf());
+    shift->Show();
+    Pump(5);
+    std::vector<String> offered;
+    for (int i = 0; i < shift->frEmpInfoList->cbEMPData->Items()->Count(); ++i)
+      offered.push_back(shift->frEmpInfoList->cbEMPData->Items()->Strings(i));
+    EXPECT_NE(std::find(offered.begin(), offered.end(), cashier), offered.end()) << Joined(offered);
+    shift->Close();
+    Pump();
+  }
+
+  // She logs in and holds an order with F2.
+  Boxes().clear();
+  Main = new TKCGLMDMainForm(nullptr);
+  script.Set({[&] {
+                ClearFocusedEdit();
+                Type(cashierID);
+              },
+              [] { Press(VK_TAB); }, [&] { Type(password); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Main->Show();
+  Pump();
+  script.Detach();
+  ASSERT_TRUE(Main->Visible()) << Joined([this] {
+    std::vector<String> t;
+    for (const TShownBox& b : Boxes()) t.push_back(b.Text);
+    return t;
+  }());
+  ASSERT_EQ(Main->UIf().EMPID, cashierID);
+  const String id = Main->OrderID();
+  OneLine();
+  Press(VK_F2);
+  Press('Y');
+  Pump(10);
+  EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)).AsString(), "挂单");
+  for (const TShownBox& b : Boxes()) EXPECT_EQ(b.Text.find("的权限"), String::npos) << b.Text;
 }

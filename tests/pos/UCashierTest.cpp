@@ -1023,6 +1023,61 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
   EXPECT_EQ(Lines(held[1]), 1);
 }
 
+// 挂单(F2) holds the order on screen whenever it has dishes, whatever the
+// 项目查询 box holds (a stray "/" of the number pad matches no dish), and
+// never an order without dishes: not one whose only dish was deleted, even
+// with a text in the box that finds a dish.
+TEST_F(CashierTest, F2HoldsTheOrderOnScreenWhateverTheSearchHolds) {
+  Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  Start();
+  struct Case {
+    const char* name;
+    bool deleteTheDish;  // the dish added is deleted again (Del) before F2
+    std::vector<BYTE> search;
+    const char* searched;  // what the keys put in the box
+    bool held;
+  };
+  const Case cases[] = {
+      {"a dish, a stray / in the search", false, {VK_DIVIDE}, "/", true},
+      {"a dish, a code of no dish in the search", false, {'9', '9', '9', '9', '9'}, "99999", true},
+      {"no dish left, a dish's code in the search", true, {'0', '1', '0', '0', '3'}, "01003", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String id = Main->OrderID();
+    Add("01001");
+    if (c.deleteTheDish) {
+      Main->dbgOrderList->SetFocus();
+      Press(VK_DELETE);
+      Pump();
+      ASSERT_EQ(Lines(id), 0);
+    }
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    for (BYTE key : c.search) Press(key);
+    Pump();
+    ASSERT_EQ(Main->etMenuID->Text(), c.searched);
+    Boxes().clear();
+    Press(VK_F2);
+    Press(c.held ? 'Y' : VK_RETURN);  // yes to 确定挂单吗？, or reads the refusal
+    Pump(10);
+    const String heldState = Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id));
+    if (c.held) {
+      EXPECT_EQ(BoxesWith("没有消费内容，请输入！"), 0);
+      EXPECT_EQ(heldState, "挂单");
+      EXPECT_EQ(Lines(id), 1);
+      EXPECT_NE(Main->OrderID(), id) << "a new order follows the one held";
+    } else {
+      EXPECT_EQ(BoxesWith("没有消费内容，请输入！"), 1);
+      EXPECT_EQ(BoxesWith(kHoldQuestion), 0);
+      EXPECT_NE(heldState, "挂单");
+      EXPECT_EQ(Main->OrderID(), id);
+    }
+  }
+  EXPECT_EQ(Count("OrderInfo", "OrderState = '挂单' and SumTotal = 0"), 0) << "no empty order is held";
+}
+
 // Recalling while the order on screen has a head but no lines deletes that
 // head without asking to hold it; the picker chooses nothing for a filter
 // that matches nothing (quotes and wildcards included) and says so.

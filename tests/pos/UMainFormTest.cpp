@@ -187,6 +187,58 @@ TEST_F(MainFormTest, LoginLogsTheOperatorInAndYesClosesWithTheLogRow) {
   EXPECT_EQ(LogRows("数据库恢复启动关闭:" + caption), 0);
 }
 
+// 来宾管理 → 退出系统 with an order on screen that is neither held nor
+// settled names the order and its dishes in its question, so that the
+// cashier can answer No and hold it first; held, the order stays and the
+// plain question follows. An order without dishes gets the plain question.
+TEST_F(MainFormTest, ClosingNamesTheOrderOnScreenThatItDeletes) {
+  Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  Start();
+  TMenuItem* exit = nullptr;
+  for (int i = 0; i < Main->MainMenuBase->Items()->Count(); ++i)
+    for (int j = 0; j < Main->MainMenuBase->Items()->Items(i)->Count(); ++j)
+      if (Main->MainMenuBase->Items()->Items(i)->Items(j)->Action() == Main->atCloseSysBase)
+        exit = Main->MainMenuBase->Items()->Items(i)->Items(j);
+  ASSERT_NE(exit, nullptr);
+  ASSERT_EQ(exit->Caption(), "退出系统");
+  auto question = [&] {
+    Boxes().clear();
+    Press('N');
+    exit->Click();
+    Pump();
+    EXPECT_TRUE(Main->Visible());
+    return Boxes().empty() ? String() : Boxes().back().Text;
+  };
+  EXPECT_EQ(question(), "退出系统吗？") << "no dish on screen";
+
+  const String id = Main->OrderID();
+  for (const char* code : {"01001", "01002"}) {
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(code);
+    Press(VK_RETURN);
+    Pump();
+  }
+  ASSERT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id)), 2);
+  const String asked = question();
+  EXPECT_EQ(asked.rfind("当前订单 " + id + " 有 2 个菜，退出后将删除", 0), 0u) << asked;
+  EXPECT_NE(asked.find("退出系统吗？"), String::npos) << asked;
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id)), 2) << "No keeps the order";
+
+  // Held first (F2, yes): the plain question, and the order stays held.
+  Press(VK_F2);
+  Press('Y');
+  Pump(10);
+  ASSERT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)).AsString(), "挂单");
+  EXPECT_EQ(question(), "退出系统吗？");
+  Press('Y');
+  exit->Click();
+  Pump();
+  EXPECT_FALSE(Main->Visible());
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id)), 2);
+}
+
 TEST_F(MainFormTest, CancelledLoginClosesQuietly) {
   Start({[] { Press(VK_F4); }});
   const String caption = Main->Caption();

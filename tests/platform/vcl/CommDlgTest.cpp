@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -248,6 +249,90 @@ TEST_F(CommDlgTest, OpenDialogDrivenByKeyboard) {
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.FileName(), Path(c.expected));
     EXPECT_EQ(ItemsOf(dialog.Files()), (std::vector<String>{Path(c.expected)}));
+  }
+}
+
+// The name box holds the highlighted entry after the dialog opens, after a
+// key or a click in the list (also on the row already highlighted) and
+// after a change of folder; a name typed or proposed stays until the
+// highlight is moved, and is highlighted where the folder lists it.
+TEST_F(CommDlgTest, TheNameBoxHoldsTheHighlightedEntry) {
+  struct TDialogParts {
+    TListBox* list;
+    TEdit* name;
+    TButton* up;
+    TComboBox* types;
+  };
+  auto clickRow = [](TListBox* list, const String& row, bool twice) {
+    const std::vector<String> rows = ItemsOf(list->Items());
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    ASSERT_NE(at, rows.end()) << row;
+    const TRect r = list->ItemRect(static_cast<int>(at - rows.begin()));
+    const TPoint p = list->ClientToScreen(TPoint{r.left + 20, r.top + 4});
+    if (twice) SimulateDblClick(p.x, p.y);
+    else SimulateClick(p.x, p.y);
+  };
+  auto clickUp = [](TButton* up) { SimulateClick(up->Handle(), up->Width() / 2, up->Height() / 2); };
+  struct Case {
+    const char* name;
+    const char* start;     // the folder the dialog opens in, under the fixture's
+    const char* proposed;  // the file name the program gives the dialog
+    std::function<void(const TDialogParts&)> actions;
+    String named, highlighted;  // what the name box holds and the list highlights
+  };
+  const Case cases[] = {
+      {"opened", "", "", [](const TDialogParts&) {}, "sub", "sub"},
+      {"a key in the list", "", "", [](const TDialogParts&) { SimulateKey(VK_TAB, SIM_SHIFT); SimulateKey(VK_DOWN); SimulateKey(VK_DOWN); },
+       "b.DAT", "b.DAT"},
+      {"up a folder", "sub", "", [&](const TDialogParts& d) { clickUp(d.up); }, "sub", "sub"},
+      {"into a folder by a double click", "", "", [&](const TDialogParts& d) { clickRow(d.list, "sub", true); },
+       "c.dat", "c.dat"},
+      {"a click on the highlighted row replaces a typed name", "", "",
+       [&](const TDialogParts& d) {
+         SimulateText("zz.dat");
+         clickRow(d.list, "sub", false);
+       },
+       "sub", "sub"},
+      {"a typed name stays up a folder", "sub", "",
+       [&](const TDialogParts& d) {
+         SimulateText("a.dat");
+         clickUp(d.up);
+       },
+       "a.dat", "a.dat"},
+      {"a typed name stays over a change of type", "", "",
+       [&](const TDialogParts& d) {
+         SimulateText("notes.txt");
+         Application->ProcessMessages();
+         d.types->SetFocus();
+         SimulateKey(VK_DOWN);
+       },
+       "notes.txt", "notes.txt"},
+      {"a proposed name is highlighted", "", "b.DAT", [](const TDialogParts&) {}, "b.DAT", "b.DAT"},
+      {"a proposed new name stays", "", "new.dat", [](const TDialogParts&) {}, "new.dat", ""},
+      {"a key replaces the proposed name (nothing was highlighted)", "", "new.dat",
+       [](const TDialogParts&) { SimulateKey(VK_TAB, SIM_SHIFT); SimulateKey(VK_DOWN); }, "sub", "sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TOpenDialog dialog(nullptr);
+    dialog.SetFilter("*.dat|*.dat|所有文件|*.*");
+    dialog.SetInitialDir((folder / c.start).string());
+    if (*c.proposed) dialog.SetFileName(c.proposed);
+    String named = "(not seen)", highlighted = "(not seen)";
+    probe.Action = [&] {
+      TForm* form = dialog.DialogForm();
+      ASSERT_NE(form, nullptr);
+      const TDialogParts d{FindChild<TListBox>(form), FindChild<TEdit>(form), FindChild<TButton>(form),
+                           FindChild<TComboBox>(form, 1)};
+      c.actions(d);
+      Application->ProcessMessages();
+      named = d.name->Text();
+      highlighted = d.list->ItemIndex() < 0 ? String() : d.list->Items()->Strings(d.list->ItemIndex());
+      SimulateKey(VK_ESCAPE);
+    };
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(named, c.named);
+    EXPECT_EQ(highlighted, c.highlighted);
   }
 }
 

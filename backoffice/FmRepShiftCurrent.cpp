@@ -1,0 +1,21 @@
+#include "FmRepShiftCurrent.h"
+
+QUILLA_PUBLISHED(TRepShiftCurrentForm,
+  Field("qrTitle", &Self::qrTitle),
+  Field("qlbShiftEMPName", &Self::qlbShiftEMPName),
+  Field("qlbBeginEndTime", &Self::qlbBeginEndTime),
+  Field("qlbUpShiftSum", &Self::qlbUpShiftSum),
+  Field("qlbCashIncome", &Self::qlbCashIncome),
+  Field("qlbBookMoney", &Self::qlbBookMoney),
+  Field("qlbTokenIncome", &Self::qlbTokenIncome),
+  Field("qlbCreditCardIncome", &Self::qlbCreditCardIncome),
+  Field("qlbStoreMoney", &Self::qlbStoreMoney),
+  Field("qlbRefundment", &Self::qlbRefundment),
+  Field("qlbMemberCardInCome", &Self::qlbMemberCardInCome),
+  Field("qlbBusinessSum", &Self::qlbBusinessSum),
+  Field("qlbCheckAccount", &Self::qlbCheckAccount),
+  Field("qlbOnCredit", &Self::qlbOnCredit),
+  Field("qlbBusinessSumUp", &Self::qlbBusinessSumUp),
+  Field("qlbBusinessSumDown", &Self::qlbBusinessSumDown),
+  Field("qlbShiftSum", &Self::qlbShiftSum),
+  Field("qlbMomeInfo", &Self::qlbMomeInfo))
