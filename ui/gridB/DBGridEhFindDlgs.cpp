@@ -34,6 +34,7 @@ TDBGridEhFindDlg* gDialog = nullptr;
 TDBGridEhFindDlg::TDBGridEhFindDlg(TComponent* AOwner) : TForm(AOwner) { InitForm(); }
 
 TDBGridEhFindDlg::~TDBGridEhFindDlg() {
+  if (TargetGrid) TargetGrid->RemoveColumnsWatcher(this);
   if (gDialog == this) gDialog = nullptr;
 }
 
@@ -46,6 +47,7 @@ void TDBGridEhFindDlg::Notification(TComponent* AComponent, TOperation Operation
   if (Operation != opRemove) return;
   if (AComponent == TargetGrid) {
     TargetGrid = nullptr;
+    FColumnsGone = false;
     ColumnChoices.clear();
     FChosenColumns.clear();
     // The columns of the grid go with it; the list is refilled on the next
@@ -58,6 +60,35 @@ void TDBGridEhFindDlg::Notification(TComponent* AComponent, TOperation Operation
       cbFindIn->OnChange = change;
     }
   }
+}
+
+void TDBGridEhFindDlg::GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectionItem* Column) {
+  if (Grid != TargetGrid) return;
+  const auto* gone = static_cast<const TObject*>(Column);
+  std::erase_if(ColumnChoices, [&](const auto& Choice) { return static_cast<const TObject*>(Choice.second) == gone; });
+  std::erase_if(FChosenColumns, [&](TColumnEh* C) { return static_cast<const TObject*>(C) == gone; });
+  if (cbFindIn) {
+    for (TStrings* list : {cbFindIn->Items(), cbFindIn->KeyItems()})
+      for (int i = 0; i < list->Count(); ++i)
+        if (list->Objects(i) == gone) list->SetObjects(i, nullptr);
+  }
+  FColumnsGone = true;
+}
+
+void TDBGridEhFindDlg::RefreshFindIn() {
+  if (!FColumnsGone) return;
+  FColumnsGone = false;
+  const int at = cbFindIn->ItemIndex();
+  const bool all = at == cbFindIn->Items()->Count() - 1;
+  const String chosen = at >= 0 ? cbFindIn->Items()->Strings(at) : String();
+  FillFindIn();
+  const TNotifyEvent change = cbFindIn->OnChange;
+  cbFindIn->OnChange = TNotifyEvent();
+  const int last = cbFindIn->Items()->Count() - 1;
+  const int found = all ? last : cbFindIn->Items()->IndexOf(chosen);
+  cbFindIn->SetItemIndex(found >= 0 ? found : last);
+  cbFindIn->OnChange = change;
+  RebuildChosenColumns();
 }
 
 void TDBGridEhFindDlg::FillFindIn() {
@@ -101,9 +132,16 @@ void TDBGridEhFindDlg::RunFindDialog(TCustomDBGridEh* Grid, const String& Text, 
 
   FChosenIndex = -1;
   cbText->SetText(Text);
-  if (TargetGrid) TargetGrid->RemoveFreeNotification(this);
+  if (TargetGrid) {
+    TargetGrid->RemoveFreeNotification(this);
+    TargetGrid->RemoveColumnsWatcher(this);
+  }
   TargetGrid = Grid;
-  if (TargetGrid) TargetGrid->FreeNotification(this);
+  FColumnsGone = false;
+  if (TargetGrid) {
+    TargetGrid->FreeNotification(this);
+    TargetGrid->AddColumnsWatcher(this);
+  }
   ColumnChoices = Choices;
   FillFindIn();
   int selected = -1;
@@ -137,7 +175,10 @@ void TDBGridEhFindDlg::cbTextChange(TObject*) {
                                                      : 0;
 }
 
-void TDBGridEhFindDlg::cbFindInChange(TObject*) { RebuildChosenColumns(); }
+void TDBGridEhFindDlg::cbFindInChange(TObject*) {
+  if (FColumnsGone) RefreshFindIn();
+  else RebuildChosenColumns();
+}
 
 void TDBGridEhFindDlg::bFindClick(TObject*) {
   const bool reverse = GetKeyState(VK_CONTROL) < 0;
@@ -146,6 +187,7 @@ void TDBGridEhFindDlg::bFindClick(TObject*) {
   if (!TargetGrid || !TargetGrid->DataSource() || !TargetGrid->DataSource()->DataSet() ||
       !TargetGrid->DataSource()->DataSet()->Active())
     return;
+  RefreshFindIn();
   const int last = cbFindIn->Items()->Count() - 1;
   const bool all = cbFindIn->ItemIndex() == last;
   TLocateTextSettingsEh settings;
