@@ -1260,7 +1260,7 @@ class TComboBoxStrings : public TNativeItemStrings {
       SendMessage(h, CB_RESETCONTENT, 0, 0);
       if (FCombo->Style() == csDropDown || FCombo->Style() == csSimple) SetWindowText(h, text.c_str());
     } else {
-      Saved()->Clear();
+      TNativeItemStrings::Clear();
     }
   }
 

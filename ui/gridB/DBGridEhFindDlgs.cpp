@@ -29,6 +29,20 @@ QUILLA_PUBLISHED(TDBGridEhFindDlg,
 namespace {
 const char* const AllColumnsText = "<All>";
 TDBGridEhFindDlg* gDialog = nullptr;
+
+// The combo's change event held back while the dialog itself changes the
+// combo's items or choice.
+class TQuietChange {
+ public:
+  explicit TQuietChange(TDBComboBoxEh* Box) : FBox(Box), FChange(Box->OnChange) { Box->OnChange = TNotifyEvent(); }
+  ~TQuietChange() { FBox->OnChange = FChange; }
+  TQuietChange(const TQuietChange&) = delete;
+  TQuietChange& operator=(const TQuietChange&) = delete;
+
+ private:
+  TDBComboBoxEh* FBox;
+  TNotifyEvent FChange;
+};
 }  // namespace
 
 TDBGridEhFindDlg::TDBGridEhFindDlg(TComponent* AOwner) : TForm(AOwner) { InitForm(); }
@@ -53,11 +67,9 @@ void TDBGridEhFindDlg::Notification(TComponent* AComponent, TOperation Operation
     // The columns of the grid go with it; the list is refilled on the next
     // opening.
     if (cbFindIn) {
-      const TNotifyEvent change = cbFindIn->OnChange;
-      cbFindIn->OnChange = TNotifyEvent();
+      TQuietChange quiet(cbFindIn);
       cbFindIn->KeyItems()->Clear();
       cbFindIn->Items()->Clear();
-      cbFindIn->OnChange = change;
     }
   }
 }
@@ -67,12 +79,14 @@ void TDBGridEhFindDlg::GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectio
   const auto* gone = static_cast<const TObject*>(Column);
   std::erase_if(ColumnChoices, [&](const auto& Choice) { return static_cast<const TObject*>(Choice.second) == gone; });
   std::erase_if(FChosenColumns, [&](TColumnEh* C) { return static_cast<const TObject*>(C) == gone; });
+  FColumnsGone = true;
   if (cbFindIn) {
+    // Not refilled here: the grid is taking the column out.
+    TQuietChange quiet(cbFindIn);
     for (TStrings* list : {cbFindIn->Items(), cbFindIn->KeyItems()})
       for (int i = 0; i < list->Count(); ++i)
         if (list->Objects(i) == gone) list->SetObjects(i, nullptr);
   }
-  FColumnsGone = true;
 }
 
 void TDBGridEhFindDlg::RefreshFindIn() {
@@ -82,18 +96,17 @@ void TDBGridEhFindDlg::RefreshFindIn() {
   const bool all = at == cbFindIn->Items()->Count() - 1;
   const String chosen = at >= 0 ? cbFindIn->Items()->Strings(at) : String();
   FillFindIn();
-  const TNotifyEvent change = cbFindIn->OnChange;
-  cbFindIn->OnChange = TNotifyEvent();
-  const int last = cbFindIn->Items()->Count() - 1;
-  const int found = all ? last : cbFindIn->Items()->IndexOf(chosen);
-  cbFindIn->SetItemIndex(found >= 0 ? found : last);
-  cbFindIn->OnChange = change;
+  {
+    TQuietChange quiet(cbFindIn);
+    const int last = cbFindIn->Items()->Count() - 1;
+    const int found = all ? last : cbFindIn->Items()->IndexOf(chosen);
+    cbFindIn->SetItemIndex(found >= 0 ? found : last);
+  }
   RebuildChosenColumns();
 }
 
 void TDBGridEhFindDlg::FillFindIn() {
-  const TNotifyEvent change = cbFindIn->OnChange;
-  cbFindIn->OnChange = TNotifyEvent();
+  TQuietChange quiet(cbFindIn);
   TStringList items;
   if (!ColumnChoices.empty()) {
     for (const auto& [caption, column] : ColumnChoices) items.AddObject(caption, column);
@@ -109,7 +122,6 @@ void TDBGridEhFindDlg::FillFindIn() {
   cbFindIn->KeyItems()->Clear();
   cbFindIn->Items()->Assign(&items);
   cbFindIn->KeyItems()->Assign(&items);
-  cbFindIn->OnChange = change;
 }
 
 void TDBGridEhFindDlg::RebuildChosenColumns() {
@@ -148,10 +160,8 @@ void TDBGridEhFindDlg::RunFindDialog(TCustomDBGridEh* Grid, const String& Text, 
   if (TColumnEh* c = Grid ? Grid->SelectedColumn() : nullptr)
     selected = cbFindIn->Items()->IndexOf(c->Title()->Caption());
   {
-    const TNotifyEvent change = cbFindIn->OnChange;
-    cbFindIn->OnChange = TNotifyEvent();
+    TQuietChange quiet(cbFindIn);
     cbFindIn->SetItemIndex(selected);
-    cbFindIn->OnChange = change;
   }
   FirstTry = true;
 

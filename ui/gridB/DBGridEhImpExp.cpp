@@ -423,10 +423,10 @@ String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-    case ftLargeint:
+    case ftLargeint: return f->AsString();
+    case ftCurrency:
     case ftBCD:
-    case ftFMTBcd: return f->AsString();
-    case ftCurrency: {
+    case ftFMTBcd: {
       // An amount the money field would refuse when it is read back (one
       // another program stored past what the database holds exactly).
       const String amount = f->AsString();

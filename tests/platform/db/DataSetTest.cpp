@@ -423,8 +423,10 @@ TEST_F(DataSetTest, ATypedDateReadsInTheShortDateFormatsOrder) {
       {"d/M/yy", '/', "18/12/59", "1959-12-18"},     {"M/d/yyyy", '/', "10/24/07", "2007-10-24"},
       {"d/M/yy", '/', "2024-10-07", "2024-10-07"},
   };
-  std::unique_ptr<TADOQuery> q(Query("select BeginDatetime from OrderInfo"));
-  TField* f = q->FieldByName("BeginDatetime");
+  Conn->Execute("CREATE TABLE Stamp (ID LONG, Moment DATETIME)");
+  std::unique_ptr<TADOQuery> q(Query("select * from Stamp"));
+  TField* f = q->FieldByName("Moment");
+  ASSERT_NE(dynamic_cast<TDateTimeField*>(f), nullptr);
   q->Append();
   for (const auto& c : cases) {
     SCOPED_TRACE(String(c.format) + " " + c.typed);

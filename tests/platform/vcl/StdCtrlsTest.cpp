@@ -322,6 +322,7 @@ TEST_F(StdCtrlsTest, TheChosenItemFollowsEditsBeforeTheWindow) {
   };
   auto chosenText = [](auto* Control) {
     const int i = Control->ItemIndex();
+    if (i >= Control->Items()->Count()) return "item " + IntToStr(i) + " of " + IntToStr(Control->Items()->Count());
     return i < 0 ? String() : Control->Items()->Strings(i);
   };
   auto run = [&](const Case& c, auto* Control) {

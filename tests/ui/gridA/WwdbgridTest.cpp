@@ -988,6 +988,8 @@ TEST_F(WwDBGridTest, TextExportWritesFormulaLikeCellsAsText) {
   Dishes->SQL()->SetText("select MenuID, MenuName30, Unit1, Price1 from Menu where MenuID < '00005' order by MenuID");
   Dishes->Open();
   TwwDBGrid* grid = MakeEditableGrid();
+  Form->Show();
+  Pump();
   const String base = String(QUILLA_TEST_TMP) + "/formulas";
   TwwExportOptions* x = grid->ExportOptions();
   x->SetFileName(base + ".csv");

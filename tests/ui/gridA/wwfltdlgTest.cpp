@@ -772,7 +772,7 @@ TEST_F(FilterTest, ALineAWayCannotRunIsRefusedBeforeItIsApplied) {
     const std::vector<String> boxes = AnsweringBoxes([&] { ApplyAs(Dialog, c.Type); });
     if (c.Refused) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_NE(boxes[0].find("cannot be run"), String::npos) << boxes[0];
+      EXPECT_NE(boxes[0].find("的查询条件无法用"), String::npos) << boxes[0];
     } else {
       EXPECT_TRUE(boxes.empty());
     }

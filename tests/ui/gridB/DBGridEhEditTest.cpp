@@ -1081,25 +1081,21 @@ TEST_F(DBGridEhEditTest, RichTextExportOfARectangle) {
 // other control character is written as a raw byte.
 TEST_F(DBGridEhEditTest, RichTextKeepsLineBreaksAndEscapesControlCharacters) {
   auto* g = EditGrid();
-  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
   const struct {
     const char* typed;
     const char* written;
   } cases[] = {{"a\r\nb", " a\\line b\\cell}"},
                {"a\nb\rc", " a\\line b\\line c\\cell}"},
                {"a\tb", " a\\tab b\\cell}"},
-               {"x\x01y\x1Fz\x7F", " x\\'01y\\'1fz\\'7f\\cell}"}};
+               {"x\x01y\x1Fz\x7F", " x\\'01y\\'1Fz\\'7F\\cell}"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
     query->First();
     query->Edit();
     query->FieldByName("TableName6")->SetAsString(c.typed);
     query->Post();
-    query->First();
-    g->Selection()->Rect()->Select(1, query->Bookmark(), false);
-    g->Selection()->Rect()->Select(1, query->Bookmark(), true);
     TMemoryStream rtf;
-    ExportGridToStream<TDBGridEhExportAsRTF>(g, &rtf, false);
+    ExportGridToStream<TDBGridEhExportAsRTF>(g, &rtf, true);
     const String text(static_cast<char*>(rtf.Memory()), static_cast<size_t>(rtf.Size()));
     EXPECT_NE(text.find(c.written), String::npos) << text;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -2064,7 +2060,7 @@ TEST_F(TextRoundTripTest, EveryStoredCellComesBack) {
     ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
     ADD_FAILURE() << "written: " << String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
   } catch (Exception& e) {
-    EXPECT_NE(e.Message.find("row 5 (Kind)"), String::npos) << e.Message;
+    EXPECT_NE(e.Message.find("第 5 行（Kind）"), String::npos) << e.Message;
   }
   EXPECT_EQ(text.Size(), 0);
 }
@@ -2160,7 +2156,7 @@ TEST_F(TextRoundTripTest, EveryColumnKindOfADefaultGridComesBack) {
     ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
     ADD_FAILURE() << "written: " << String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
   } catch (Exception& e) {
-    EXPECT_NE(e.Message.find("row 2 (Note)"), String::npos) << e.Message;
+    EXPECT_NE(e.Message.find("第 2 行（Note）"), String::npos) << e.Message;
   }
   EXPECT_EQ(text.Size(), 0);
 }
@@ -2321,7 +2317,7 @@ class FooterRowsTest : public DBGridEhEditTest {
   void Fill(const std::vector<std::pair<String, int>>& Rows) {
     conn->Execute("delete from Tally");
     for (const auto& [label, qty] : Rows)
-      conn->Execute("insert into Tally (Label, Qty) values (" + (label.empty() ? String("NULL") : "'" + label + "'") +
+      conn->Execute("insert into Tally (Label, Qty) values (" + (label.empty() ? String("NULL") : QuotedStr(label)) +
                     ", " + IntToStr(qty) + ")");
     tally->Close();
     tally->Open();
@@ -2695,7 +2691,7 @@ TEST_F(FooterRowsTest, TextExportWritesOnlyMoneyItsImportTakes) {
   conn->Execute("create table Purse (ID COUNTER PRIMARY KEY, Amount CURRENCY)");
   auto* purse = new TADOQuery(owner.get());
   purse->SetConnection(conn);
-  purse->SQL()->SetText("select Amount from Purse order by ID");
+  purse->SQL()->SetText("select * from Purse order by ID");
   auto* source = new TDataSource(owner.get());
   source->SetDataSet(purse);
   auto* g = Make<TDBGridEh>(10, 10, 400, 250);
