@@ -871,6 +871,7 @@ class TNativeItemStrings : public TStrings {
     Saved()->Delete(Index);
     // As the window does: the chosen item deleted leaves none chosen, one
     // before it moves it up.
+    if (Loading()) return;
     int& chosen = SavedIndex();
     if (chosen == Index) chosen = -1;
     else if (chosen > Index) --chosen;
@@ -879,7 +880,7 @@ class TNativeItemStrings : public TStrings {
     if (HWND h = Wnd()) SendMessage(h, FMsgs.ResetContent, 0, 0);
     else {
       Saved()->Clear();
-      SavedIndex() = -1;
+      if (!Loading()) SavedIndex() = -1;
     }
   }
   int IndexOf(const String& S) const override {
@@ -890,9 +891,13 @@ class TNativeItemStrings : public TStrings {
   }
 
  protected:
+  // A form being read sets the chosen item and the items in any order: the
+  // index read stays as it was read.
+  bool Loading() const { return FControl->ComponentState().Contains(csLoading); }
   // An item kept at At moves the chosen one down when it stands there or
   // after, as the window does.
   void KeptInserted(int At) const {
+    if (Loading()) return;
     int& chosen = SavedIndex();
     if (chosen >= 0 && At >= 0 && At <= chosen) ++chosen;
   }
