@@ -55,6 +55,25 @@ function(quilla_test name)
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/testtmp/${name})
 endfunction()
 
+# quilla_under_valgrind(<name> <test> [<gtest filter>]): <test> run again
+# under valgrind as <name>, failing on any read of freed or unset memory
+# (the sanitizer build has its own checker and gets none).
+find_program(QUILLA_VALGRIND valgrind)
+function(quilla_under_valgrind name test)
+  if(NOT QUILLA_VALGRIND OR QUILLA_SANITIZE)
+    return()
+  endif()
+  set(filter "")
+  if(ARGC GREATER 2)
+    set(filter "--gtest_filter=${ARGV2}")
+  endif()
+  add_test(NAME ${name} COMMAND ${QUILLA_VALGRIND} --error-exitcode=99 --quiet $<TARGET_FILE:${test}> ${filter})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUILLA_DISPLAY=headless;LC_ALL=C.UTF-8"
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/testtmp/${test}
+    TIMEOUT 1200)
+endfunction()
+
 # The tests' own PostgreSQL server (tests/pg-server.sh): one for the whole
 # run, on a Unix socket in this folder, run by this account. The ctest
 # fixture quilla_pg (tests/CMakeLists.txt) starts it before the first test

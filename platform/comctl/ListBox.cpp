@@ -22,20 +22,6 @@ struct Item {
   bool selected = false;
 };
 
-int CompareNoCase(const std::string& a, const std::string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
-  if (prefix.size() > s.size()) return false;
-  return CompareNoCase(s.substr(0, prefix.size()), prefix) == 0;
-}
-
 struct ListBox {
   HWND hwnd = nullptr;
   HWND combo = nullptr;  // the combo box served, for a drop-down or simple list
@@ -238,7 +224,7 @@ struct ListBox {
     for (int k = 0; k < n; ++k) {
       int i = (from + k) % n;
       const std::string& t = items[static_cast<std::size_t>(i)].text;
-      if (exact ? CompareNoCase(t, s) == 0 : StartsWithNoCase(t, s)) return i;
+      if (exact ? AnsiSameText(t, s) : AnsiStartsText(s, t)) return i;
     }
     return -1;
   }

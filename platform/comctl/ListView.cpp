@@ -454,8 +454,6 @@ int Focused(ListView* v) {
 // ---------------------------------------------------------------------------
 // Items
 
-int CompareText(const String& a, const String& b) { return strcasecmp(a.c_str(), b.c_str()); }
-
 void ApplyItem(ListView* v, int i, const LVITEM& in) {
   LvItem& it = v->items[static_cast<size_t>(i)];
   if (in.iSubItem > 0) {
@@ -891,9 +889,8 @@ int Find(ListView* v, int start, const LVFINDINFO* fi) {
     } else if (fi->psz) {
       String t = TextOf(v, i, 0);
       if (fi->flags & LVFI_PARTIAL) {
-        size_t len = std::strlen(fi->psz);
-        if (t.size() >= len && strncasecmp(t.c_str(), fi->psz, len) == 0) return i;
-      } else if (CompareText(t, fi->psz) == 0) {
+        if (AnsiStartsText(fi->psz, t)) return i;
+      } else if (AnsiSameText(t, fi->psz)) {
         return i;
       }
     }

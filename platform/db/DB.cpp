@@ -869,7 +869,10 @@ void TCurrencyField::SetAsVariantValue(const Variant& Value) {
   if (Value.IsNull() || Value.IsEmpty()) return SetData(Null());
   if (Value.IsString()) return SetAsStringValue(Value.RawString());
   if (Value.VType() == varDouble || Value.VType() == varSingle) return SetAsFloatValue(Value.AsDouble());
-  if (Value.IsOrdinal() && Value.VType() != varBoolean) return SetAsLargeIntValue(Value.AsInt64());
+  // True is no amount (it would be stored as -1).
+  if (Value.VType() == varBoolean)
+    DatabaseError("A Boolean value is not a valid value for field '" + DisplayName() + "'", DataSet());
+  if (Value.IsOrdinal()) return SetAsLargeIntValue(Value.AsInt64());
   SetAsCurrencyValue(Value.AsCurrency());
 }
 
@@ -1010,8 +1013,21 @@ void TDateTimeField::SetAsDateTimeValue(TDateTime Value) {
 void TDateTimeField::SetAsStringValue(const String& Value) {
   String t = dbtext::Trim(Value);
   if (t.empty()) return SetData(Null());
+  // A typed date in the order of the short date format, a year of two
+  // digits from the century base 1950, as every other road reads it.
+  TDateTime typed;
+  if (FDataType == ftTime ? TryStrToTime(t, typed) : TryStrToDateTime(t, typed)) return SetAsDateTimeValue(typed);
+  // A date whose year is written whole, first (the stored form) or last,
+  // in any regional order; a year of two digits is read only as above.
+  const size_t firstEnd = t.find_first_not_of("0123456789");
+  const String date = t.substr(0, t.find(' '));
+  const size_t lastSep = date.find_last_of("-/.");
+  const bool wholeYear = (firstEnd != String::npos && firstEnd >= 3) ||
+                         (lastSep != String::npos && date.size() - lastSep - 1 >= 3);
   double dt;
-  if (dbtext::ParseDateTime(t, dt)) return SetAsDateTimeValue(dt);
+  if (wholeYear && dbtext::ParseDateTime(t, dt)) return SetAsDateTimeValue(dt);
+  // A time alone in its stored form ("13:05:00.250").
+  if (FDataType == ftTime && dbtext::ParseDateTime(t, dt)) return SetAsDateTimeValue(dt);
   SetAsDateTimeValue(FDataType == ftTime ? StrToTime(t) : StrToDateTime(t));
 }
 

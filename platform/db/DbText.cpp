@@ -277,6 +277,25 @@ bool ParseNumber(std::string_view s, double& v, bool whole, std::size_t* used) {
   return true;
 }
 
+namespace {
+
+// Whether a spreadsheet would take the text, after any apostrophes it
+// begins with, for a formula.
+bool RunsAfterApostrophes(const String& Text) {
+  const size_t at = Text.find_first_not_of('\'');
+  if (at == String::npos || String("=+-@\t\r").find(Text[at]) == String::npos) return false;
+  double number = 0;
+  return at > 0 || !ParseNumber(Text, number, true);
+}
+
+}  // namespace
+
+String SpreadsheetCellText(const String& Text) { return RunsAfterApostrophes(Text) ? "'" + Text : Text; }
+
+String CellFromSpreadsheetText(const String& Cell) {
+  return !Cell.empty() && Cell[0] == '\'' && RunsAfterApostrophes(Cell) ? Cell.substr(1) : Cell;
+}
+
 String FloatText(double v) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";

@@ -52,6 +52,14 @@ String StoredDateTimeText(double dt);
 // digits, decimals, exponent. false when nothing numeric is there or, with
 // whole = true, when anything but blanks follows it.
 bool ParseNumber(std::string_view s, double& v, bool whole = true, std::size_t* used = nullptr);
+// A cell of a text or CSV file that a spreadsheet would run as a formula
+// (one that begins with =, +, -, @, a tab or a carriage return and is no
+// plain number) is written after an apostrophe, so that the spreadsheet
+// shows it as text; a text that begins with apostrophes before such a
+// character gets one more. CellFromSpreadsheetText takes the apostrophe
+// off again: the two give back every text.
+String SpreadsheetCellText(const String& Text);
+String CellFromSpreadsheetText(const String& Cell);
 // The shortest text that reads back as the same double ("12.5", "3", "0.1").
 String FloatText(double v);
 

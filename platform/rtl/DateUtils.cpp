@@ -570,13 +570,9 @@ bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& date) {
     d = md[0] == 'M' ? v[1] : v[0];
     y = YearOf(Now());
   }
-  if (n == 3 && ylen <= 2) {
-    // Two-digit years fall inside the century window ending this year.
-    int current = YearOf(Now());
-    current -= fs.TwoDigitYearCenturyWindow;
-    y += current / 100 * 100;
-    if (fs.TwoDigitYearCenturyWindow > 0 && y < current) y += 100;
-  }
+  // A year of one or two digits counts from the century base 1950: 50-99
+  // are 1950-1999, 00-49 are 2000-2049, whatever the year is now.
+  if (n == 3 && ylen <= 2) y += y < 50 ? 2000 : 1900;
   return TryEncodeDate(y, m, d, date);
 }
 

@@ -8,15 +8,18 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "CharClass.h"
 #include "Decimal.h"
 #include "Gbk.h"
 #include "PlainFile.h"
@@ -182,31 +185,109 @@ bool HasNonAscii(const String& s) {
 
 }  // namespace
 
+namespace {
+
+// The GBK code of a character (an ASCII character's own, a two-byte code as
+// lead byte * 256 + trail byte); -1 for a character GBK has no code for.
+int GbkCodeOf(char32_t Ch) {
+  if (Ch < 0x80) return static_cast<int>(Ch);
+  if (Ch > 0xFFFF) return -1;
+  // Every two-byte code's character, read once.
+  static const std::vector<uint16_t> codes = [] {
+    std::vector<uint16_t> table(0x10000, 0);
+    std::string pair(2, '\0');
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        pair[0] = static_cast<char>(lead);
+        pair[1] = static_cast<char>(trail);
+        const String text = GbkToUtf8(pair);
+        long cp = 0;
+        if (text.empty() || Utf8Decode(text, 0, cp) != text.size() || cp < 0x80 || cp > 0xFFFF) continue;
+        if (table[static_cast<size_t>(cp)] == 0) table[static_cast<size_t>(cp)] = static_cast<uint16_t>(lead << 8 | trail);
+      }
+    return table;
+  }();
+  const uint16_t code = codes[Ch];
+  return code ? code : -1;
+}
+
+// Where a character sorts: by its GBK code (so Chinese by its readings,
+// ASCII first), a character GBK has no code for after all of them by its
+// code point; a byte that is no UTF-8 sorts after everything. Different
+// characters never sort alike.
+long SortKey(char32_t Ch) {
+  const int code = GbkCodeOf(static_cast<char32_t>(Ch));
+  return code >= 0 ? code : 0x10000L + static_cast<long>(Ch);
+}
+
+// The sort key of the character at At (its length in Length).
+long SortKeyAt(const String& Text, size_t At, bool FoldCase, size_t& Length) {
+  long cp = 0;
+  Length = Utf8Decode(Text, At, cp);
+  if (cp < 0) return 0x120000L + static_cast<unsigned char>(Text[At]);
+  const auto ch = static_cast<char32_t>(cp);
+  return SortKey(FoldCase ? FoldedUpperChar(ch) : ch);
+}
+
+// Compares the texts character by character; with FoldCase the letters of
+// every script by their one folded form.
+int CompareCharacters(const String& a, const String& b, bool FoldCase) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    size_t n = 0, m = 0;
+    const long kx = SortKeyAt(a, i, FoldCase, n), ky = SortKeyAt(b, j, FoldCase, m);
+    if (kx != ky) return kx < ky ? -1 : 1;
+    i += n;
+    j += m;
+  }
+  const bool aLeft = i < a.size(), bLeft = j < b.size();
+  return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
+}
+
+// The text with every letter in its folded form.
+String FoldedText(const String& s) {
+  if (!HasNonAscii(s)) return LowerCase(s);
+  String r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    long cp = 0;
+    const size_t n = Utf8Decode(s, i, cp);
+    if (cp < 0) r += s[i];
+    else r += Utf8Encode(FoldChar(static_cast<char32_t>(cp)));
+    i += n;
+  }
+  return r;
+}
+
+}  // namespace
+
 int AnsiCompareStr(const String& a, const String& b) {
   if (!HasNonAscii(a) && !HasNonAscii(b)) return CompareStr(a, b);
-  return CompareStr(Utf8ToGbk(a), Utf8ToGbk(b));
+  return CompareCharacters(a, b, false);
 }
 
 int AnsiCompareText(const String& a, const String& b) {
   if (!HasNonAscii(a) && !HasNonAscii(b)) return CompareText(a, b);
-  // Fold case on the UTF-8 text: GBK trail bytes can look like ASCII letters.
-  return CompareStr(Utf8ToGbk(UpperCase(a)), Utf8ToGbk(UpperCase(b)));
+  return CompareCharacters(a, b, true);
 }
 bool SameStr(const String& a, const String& b) { return a == b; }
-bool AnsiSameText(const String& a, const String& b) { return SameText(a, b); }
+bool AnsiSameText(const String& a, const String& b) { return AnsiCompareText(a, b) == 0; }
 bool AnsiSameStr(const String& a, const String& b) { return a == b; }
 
 bool AnsiStartsText(const String& sub, const String& s) {
-  return s.size() >= sub.size() && SameText(s.substr(0, sub.size()), sub);
+  const String folded = FoldedText(s), foldedSub = FoldedText(sub);
+  return folded.compare(0, foldedSub.size(), foldedSub) == 0;
 }
 bool AnsiStartsStr(const String& sub, const String& s) { return s.compare(0, sub.size(), sub) == 0; }
 bool AnsiEndsText(const String& sub, const String& s) {
-  return s.size() >= sub.size() && SameText(s.substr(s.size() - sub.size()), sub);
+  const String folded = FoldedText(s), foldedSub = FoldedText(sub);
+  return folded.size() >= foldedSub.size() && folded.compare(folded.size() - foldedSub.size(), String::npos, foldedSub) == 0;
 }
 bool AnsiEndsStr(const String& sub, const String& s) {
   return s.size() >= sub.size() && s.compare(s.size() - sub.size(), sub.size(), sub) == 0;
 }
-bool AnsiContainsText(const String& s, const String& sub) { return Pos(UpperCase(sub), UpperCase(s)) > 0 || sub.empty(); }
+bool AnsiContainsText(const String& s, const String& sub) { return FoldedText(s).find(FoldedText(sub)) != String::npos; }
 bool AnsiContainsStr(const String& s, const String& sub) { return sub.empty() || Pos(sub, s) > 0; }
 
 String StringReplace(const String& s, const String& oldPattern, const String& newPattern, TReplaceFlags flags) {

@@ -814,8 +814,10 @@ class TNativeItemStrings : public TStrings {
  public:
   TNativeItemStrings(TWinControl* Control, const TItemMessages& Msgs) : FControl(Control), FMsgs(Msgs) {}
   HWND Wnd() const { return FControl->HandleAllocated() ? FControl->Handle() : nullptr; }
-  // The items kept while the control has no window.
+  // The items kept while the control has no window, and the index of the
+  // one chosen among them.
   virtual TStringList* Saved() const = 0;
+  virtual int& SavedIndex() const = 0;
 
   int Count() const override {
     if (HWND h = Wnd()) return static_cast<int>(SendMessage(h, FMsgs.GetCount, 0, 0));
@@ -843,7 +845,9 @@ class TNativeItemStrings : public TStrings {
       if (r < 0) throw EOutOfResources(FMsgs.OutOfMemory);
       return static_cast<int>(r);
     }
-    return Saved()->Add(S);
+    const int at = Saved()->Add(S);
+    KeptInserted(at);
+    return at;
   }
   int AddObject(const String& S, TObject* Obj) override {
     int i = Add(S);
@@ -857,14 +861,27 @@ class TNativeItemStrings : public TStrings {
       return;
     }
     Saved()->Insert(Index, S);
+    KeptInserted(Index);
   }
   void Delete(int Index) override {
-    if (HWND h = Wnd()) SendMessage(h, FMsgs.DeleteString, static_cast<WPARAM>(Index), 0);
-    else Saved()->Delete(Index);
+    if (HWND h = Wnd()) {
+      SendMessage(h, FMsgs.DeleteString, static_cast<WPARAM>(Index), 0);
+      return;
+    }
+    Saved()->Delete(Index);
+    // As the window does: the chosen item deleted leaves none chosen, one
+    // before it moves it up.
+    if (Loading()) return;
+    int& chosen = SavedIndex();
+    if (chosen == Index) chosen = -1;
+    else if (chosen > Index) --chosen;
   }
   void Clear() override {
     if (HWND h = Wnd()) SendMessage(h, FMsgs.ResetContent, 0, 0);
-    else Saved()->Clear();
+    else {
+      Saved()->Clear();
+      if (!Loading()) SavedIndex() = -1;
+    }
   }
   int IndexOf(const String& S) const override {
     if (HWND h = Wnd())
@@ -874,6 +891,16 @@ class TNativeItemStrings : public TStrings {
   }
 
  protected:
+  // A form being read sets the chosen item and the items in any order: the
+  // index read stays as it was read.
+  bool Loading() const { return FControl->ComponentState().Contains(csLoading); }
+  // An item kept at At moves the chosen one down when it stands there or
+  // after, as the window does.
+  void KeptInserted(int At) const {
+    if (Loading()) return;
+    int& chosen = SavedIndex();
+    if (chosen >= 0 && At >= 0 && At <= chosen) ++chosen;
+  }
   void SetUpdateState(bool Updating) override {
     if (HWND h = Wnd()) {
       SendMessage(h, WM_SETREDRAW, !Updating, 0);
@@ -952,6 +979,7 @@ class TListBoxStrings : public TNativeItemStrings {
  public:
   explicit TListBoxStrings(TCustomListBox* ListBox) : TNativeItemStrings(ListBox, kListBoxMessages), FListBox(ListBox) {}
   TStringList* Saved() const override { return FListBox->FSaveItems.get(); }
+  int& SavedIndex() const override { return FListBox->FSaveItemIndex; }
   // A virtual list box asks its owner for the texts.
   String Strings(int Index) const override {
     if (FListBox->IsVirtual()) {
@@ -1229,6 +1257,7 @@ class TComboBoxStrings : public TNativeItemStrings {
  public:
   explicit TComboBoxStrings(TCustomComboBox* Combo) : TNativeItemStrings(Combo, kComboBoxMessages), FCombo(Combo) {}
   TStringList* Saved() const override { return FCombo->FSaveItems.get(); }
+  int& SavedIndex() const override { return FCombo->FSaveItemIndex; }
   void Clear() override {
     if (HWND h = Wnd()) {
       // Clearing the items keeps the text of an editable combo box.
@@ -1236,7 +1265,7 @@ class TComboBoxStrings : public TNativeItemStrings {
       SendMessage(h, CB_RESETCONTENT, 0, 0);
       if (FCombo->Style() == csDropDown || FCombo->Style() == csSimple) SetWindowText(h, text.c_str());
     } else {
-      Saved()->Clear();
+      TNativeItemStrings::Clear();
     }
   }
 

@@ -128,6 +128,11 @@ void ApplySelectedToFields(TDataSet* DataSet, TStrings* List);
 void FieldsToSelected(TDataSet* DataSet, TStrings* List);
 bool SelectedIndexOf(TStrings* List, const String& FieldName, int& Index);
 bool DataSetHasField(TObject* DataSet, const String& Name);
+// A field's entry in a list of the dataset's fields: its label ("~" shown
+// as a blank), with the field's name after it where another field has the
+// same label, so that each field is an entry of its own.
+String FieldEntryLabel(TDataSet* DataSet, TField* Field);
+// The field an entry or a label names (a label equal but for case too).
 String FieldNameForDisplayLabel(TDataSet* DataSet, const String& Label);
 int IndexOfTextNoCase(TStrings* Lines, const String& Text);
 void DropMissingFieldEntries(TDataSet* DataSet, TStrings* List1, TStrings* List2, TStrings* List3);

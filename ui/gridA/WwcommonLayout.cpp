@@ -86,9 +86,24 @@ bool DataSetHasField(TObject* DataSet, const String& Name) {
   return false;
 }
 
+String FieldEntryLabel(TDataSet* DataSet, TField* Field) {
+  const String label = ReplaceChar(Field->DisplayLabel(), '~', ' ');
+  for (int i = 0; DataSet && i < DataSet->FieldCount(); ++i) {
+    TField* other = DataSet->Fields()->Fields(i);
+    if (other != Field && ReplaceChar(other->DisplayLabel(), '~', ' ') == label)
+      return label + "（" + Field->FieldName + "）";
+  }
+  return label;
+}
+
 String FieldNameForDisplayLabel(TDataSet* DataSet, const String& Label) {
   if (!DataSet) return {};
   const String wanted = ReplaceChar(Label, '~', ' ');
+  // A field's own entry first, then a label equal but for case.
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    TField* field = DataSet->Fields()->Fields(i);
+    if (FieldEntryLabel(DataSet, field) == wanted) return field->FieldName;
+  }
   for (int i = 0; i < DataSet->FieldCount(); ++i) {
     TField* field = DataSet->Fields()->Fields(i);
     if (SameText(ReplaceChar(field->DisplayLabel(), '~', ' '), wanted)) return field->FieldName;

@@ -22,11 +22,8 @@ String ValuePart(const String& Item) {
   return t == String::npos ? Item : Item.substr(t + 1);
 }
 
-// Starts-with and equality without regard to ASCII case; other characters
-// (Chinese text) compare as they are.
-bool StartsNoCase(const String& Text, const String& Prefix) {
-  return Text.size() >= Prefix.size() && AnsiCompareText(Text.substr(0, Prefix.size()), Prefix) == 0;
-}
+// Starts-with without regard to case, in every script.
+bool StartsNoCase(const String& Text, const String& Prefix) { return AnsiStartsText(Prefix, Text); }
 
 // One combo box may be open at a time: the mouse hook closes it on a press
 // outside both the list and the combo.

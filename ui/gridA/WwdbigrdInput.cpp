@@ -237,7 +237,7 @@ void TwwCustomDBGrid::UpdateData() {
     String copy = FCachedEditText;
     if (v.MatchPicture(copy, false) != prComplete) {
       MessageBeep(0);
-      throw EInvalidGridOperation("Invalid input value.  Use escape key to abandon changes");
+      throw EInvalidGridOperation(InvalidInputText);
     }
   }
   const bool same = f->Text() == FCachedEditText;

@@ -8,6 +8,7 @@
 #include "Wwdbcomb.h"
 #include "Wwdbgrid.h"
 #include "Wwstr.h"
+#include "db/DbText.h"
 #include "rtl/Streams.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
@@ -45,7 +46,10 @@ String TwwExportOptions::FileName() const {
   return FileBaseName(ParamStr(0)) + ".txt";
 }
 
-String TwwExportOptions::QuoteValue(const String& Text) const {
+String TwwExportOptions::QuoteValue(const String& Shown) const {
+  // A text file's cell a spreadsheet would run as a formula is written as
+  // text (SYLK marks its texts itself).
+  const String Text = ExportType == wwgetTxt ? dbtext::SpreadsheetCellText(Shown) : Shown;
   const bool fixed = Delimiter.empty() && ExportType == wwgetTxt;
   // Unquoted delimited text still quotes a value that would otherwise split
   // into several fields or rows.

@@ -396,7 +396,7 @@ void TwwIntl::CopyToGlobal() {
 }
 
 void TwwIntl::DoValidationErrorUsingMask(TObject* Sender, TField* Field) {
-  String msg = "Invalid input value.  Use escape key to abandon changes";
+  String msg = InvalidInputText;
   bool doDefault = true;
   if (OnValidationErrorUsingMask) OnValidationErrorUsingMask(Sender, Field, msg, doDefault);
   if (!doDefault) return;

@@ -385,6 +385,9 @@ class TwwIntl : public TComponent {
 
 // The one global settings object every dialog and control reads.
 extern TwwIntl* GlobalIntl;
+// The refusal of a value a picture mask does not take, typed into an edit
+// or a grid cell.
+inline const char* const InvalidInputText = "输入的值无效。按 Esc 键可以放弃修改。";
 
 // The OK (bkOK), Cancel (bkCancel) or Help (bkHelp) button of a dialog of the
 // family, owned and parented by Form, returned invisible.

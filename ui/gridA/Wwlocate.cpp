@@ -253,7 +253,6 @@ TDataSet* TwwLocateDialog::GetPrimaryDataSet() { return DataSource() ? DataSourc
 void TwwLocateDialog::DoInitDialog() {
   if (OnInitDialog) OnInitDialog(FForm);
 }
-
 bool TwwLocateDialog::Execute() {
   TDataSet* dataSet = GetPrimaryDataSet();
   if (!dataSet || !dataSet->Active()) {
@@ -271,7 +270,7 @@ bool TwwLocateDialog::Execute() {
     const TFieldType type = f->DataType();
     if (type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes) continue;
     if (FieldSelection == fsVisibleFields && !f->Visible) continue;
-    combo->Items()->Add(ReplaceChar(f->DisplayLabel(), '~', ' '));
+    combo->Items()->Add(FieldEntryLabel(dataSet, f));
   }
   form->NextButton->SetDefault(DefaultButton == dbFindNext);
   form->FirstButton->SetDefault(DefaultButton == dbFindFirst);
@@ -279,7 +278,7 @@ bool TwwLocateDialog::Execute() {
     form->SearchValue->SetText(LastSearchValue);
     // The item of that very label: labels equal but for case, or for
     // characters the list's order passes over, are other fields.
-    const String label = ReplaceChar(field->DisplayLabel(), '~', ' ');
+    const String label = FieldEntryLabel(dataSet, field);
     int index = -1;
     for (int i = 0; i < combo->Items()->Count() && index < 0; ++i)
       if (combo->Items()->Strings(i) == label) index = i;
@@ -377,7 +376,7 @@ String TwwLocateDlg::FieldNameOfLabel(const String& Label) {
     for (int i = 0; i < DataSet->FieldCount(); ++i) {
       TField* f = DataSet->Fields()->Fields(i);
       if (IsCalcOrLookupField(f) != virtualPass) continue;
-      if (ReplaceChar(f->DisplayLabel(), '~', ' ') == wanted) return f->FieldName;
+      if (FieldEntryLabel(DataSet, f) == wanted) return f->FieldName;
     }
   return {};
 }

@@ -130,12 +130,13 @@ bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDate
 
 std::int64_t IntegerValue(const String& Token, TFieldType Type) {
   const String t = Trim(Token);
-  std::int64_t v = StrToInt64(t);  // "'x' is not a valid integer value"
+  std::int64_t v = 0;
+  if (!TryStrToInt64(t, v)) throw EConvertError("“" + t + "”不是有效的整数");
   std::int64_t lo = INT64_MIN, hi = INT64_MAX;
   if (Type == ftSmallint) lo = -32768, hi = 32767;
   else if (Type == ftWord) lo = 0, hi = 65535;
   else if (Type != ftLargeint) lo = INT32_MIN, hi = INT32_MAX;
-  if (v < lo || v > hi) throw EConvertError("'" + t + "' is not a valid integer value");
+  if (v < lo || v > hi) throw EConvertError("“" + t + "”超出了这个字段能保存的整数范围");
   return v;
 }
 
@@ -146,14 +147,15 @@ double NumberValue(const String& Token) {
   // The decimal point is also accepted where the locale uses a comma.
   String dotted = t;
   std::replace(dotted.begin(), dotted.end(), '.', FormatSettings.DecimalSeparator);
-  return StrToFloat(dotted);  // "'x' is not a valid floating point value"
+  if (TryStrToFloat(dotted, v)) return v;
+  throw EConvertError("“" + t + "”不是有效的数字");
 }
 
 bool BooleanValue(const String& Token) {
   const String t = AnsiLowerCase(Trim(Token));
   if (t == "true" || t == "1" || t == "yes" || t == "t" || t == "y") return true;
   if (t == "false" || t == "0" || t == "no" || t == "f" || t == "n") return false;
-  throw EConvertError("'" + Token + "' is not a valid boolean value");
+  throw EConvertError("“" + Token + "”不是有效的是/否值");
 }
 
 namespace {
@@ -452,7 +454,7 @@ void TwwFilterDialog::FetchFieldsFromTFields() {
   if (!ds) return;
   for (int i = 0; i < ds->FieldCount(); ++i) {
     TField* f = ds->Fields()->Fields(i);
-    FFields.push_back({f->FieldName, f->FieldName, "", f->DataType(), f->DisplayLabel(), f->Size()});
+    FFields.push_back({f->FieldName, f->FieldName, "", f->DataType(), FieldEntryLabel(ds, f), f->Size()});
   }
 }
 
@@ -591,9 +593,9 @@ void TwwFilterDialog::FetchFieldsFromSQL() {
       while (FindFieldInfo(unique)) unique += "_1";
       String label = def->Name;
       if (TField* f = temp->FindField(def->Name))
-        label = f->DisplayLabel();
+        label = FieldEntryLabel(temp.get(), f);
       else if (TField* f = ds->FindField(def->Name))
-        label = f->DisplayLabel();
+        label = FieldEntryLabel(ds, f);
       FFields.push_back({unique, def->Name, alias, def->DataType, label, def->Size});
     }
   }
@@ -738,8 +740,8 @@ String TwwFilterDialog::ColumnText(const TwwDBFieldInfo& Info) {
 }
 
 void TwwFilterDialog::CannotRun(const String& FieldName, bool Sql) {
-  const String way = Sql ? "the SQL statement" : "the Filter text";
-  throw ELineCannotRun("The search on " + FieldName + " cannot be run through " + way + ".");
+  const String way = Sql ? "SQL 语句" : "筛选文本";
+  throw ELineCannotRun("字段 " + FieldName + " 的查询条件无法用" + way + "执行。");
 }
 
 // Start, anywhere and end on a number or a date compare the text the field

@@ -337,7 +337,7 @@ void TwwFilterDlg::FormShow(TObject* /*Sender*/) {
   int select = 0;
   if (!searched && !Dialog->DefaultField.empty()) {
     TField* f = Dialog->DataSet() ? Dialog->DataSet()->FindField(Dialog->DefaultField) : nullptr;
-    String want = f ? ReplaceChar(f->DisplayLabel(), '~', ' ') : Dialog->DefaultField;
+    String want = f ? FieldEntryLabel(Dialog->DataSet(), f) : Dialog->DefaultField;
     select = std::max(0, FieldsListBox->Items()->IndexOf(want));
   }
   if (FieldsListBox->Items()->Count() > 0) FieldsListBox->SetItemIndex(select);

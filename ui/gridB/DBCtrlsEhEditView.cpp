@@ -846,7 +846,7 @@ void TCustomDBEditEh::MRUListMouseUp(TObject*, TMouseButton Button, TShiftState,
 
 void TCustomDBEditEh::MRUEntryMatches(const String& Text, bool& Accept) {
   const String own = this->Text();
-  const String head = Text.substr(0, own.size());
+  const String head = Text.substr(0, Utf8Offset(Text, Utf8Count(own)));
   Accept = FMRUList->CaseSensitive ? AnsiCompareStr(head, own) == 0 : AnsiCompareText(head, own) == 0;
   if (FMRUList->OnAcceptItem) FMRUList->OnAcceptItem(this, Accept);
 }

@@ -1144,6 +1144,18 @@ class TGridDataLinkEh : public TDataLink {
   std::vector<int> FFieldMap;
 };
 
+// What holds columns of a grid while it works (the find dialog, a print run
+// in steps): told of every column taken out of the grid, so that it lets go
+// of it before anything of it is read again.
+class TColumnsWatcherEh {
+ public:
+  // Column may be part-way freed: only its address counts.
+  virtual void GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectionItem* Column) = 0;
+
+ protected:
+  ~TColumnsWatcherEh() = default;
+};
+
 class TCustomDBGridEh : public TCustomGridEh {
   QUILLA_CLASS(TCustomDBGridEh, TCustomGridEh)
   friend class TGridDataLinkEh;
@@ -1156,6 +1168,10 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* Value);
+  // Watchers of the columns (each told once per column taken out); a
+  // watcher that goes first takes itself off.
+  void AddColumnsWatcher(TColumnsWatcherEh* Watcher);
+  void RemoveColumnsWatcher(TColumnsWatcherEh* Watcher);
   TDataLink* DataLink() const;
   TDataSet* DataSet() const;
   TDBGridColumnsEh* Columns() const { return FColumns.get(); }
@@ -1347,7 +1363,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // --- data link notifications
   virtual void DataLinkActivated(bool Active);
   // A column is being freed (Item may be part-way gone: only its address
-  // counts): the cell editor lets go of what it held of it.
+  // counts): the cell editor and the watchers let go of what they held of
+  // it.
   void ColumnRemoved(const TCollectionItem* Item);
   virtual void DataSetContentChanged();
   virtual void DataSetScrolled(int Distance);
@@ -2024,6 +2041,9 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_NCCALCSIZE, TMessage, WMNCCalcSizeEh)
     VCL_MESSAGE_HANDLER(WM_NCPAINT, TMessage, WMNCPaintEh)
   END_MESSAGE_MAP(TCustomGridEh)
+
+ private:
+  std::vector<TColumnsWatcherEh*> FColumnsWatchers;
 };
 
 // The window of a cell's tool tip: sized and drawn in the cell's font, which

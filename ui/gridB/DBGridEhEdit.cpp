@@ -745,7 +745,19 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEditEh(AOwn
 
 void TCustomDBGridEh::ColumnRemoved(const TCollectionItem* Item) {
   if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) editor->ColumnRemoved(Item);
+  // A watcher told may take itself off.
+  const std::vector<TColumnsWatcherEh*> watchers = FColumnsWatchers;
+  for (TColumnsWatcherEh* w : watchers)
+    if (std::find(FColumnsWatchers.begin(), FColumnsWatchers.end(), w) != FColumnsWatchers.end())
+      w->GridColumnRemoved(this, Item);
 }
+
+void TCustomDBGridEh::AddColumnsWatcher(TColumnsWatcherEh* Watcher) {
+  if (Watcher && std::find(FColumnsWatchers.begin(), FColumnsWatchers.end(), Watcher) == FColumnsWatchers.end())
+    FColumnsWatchers.push_back(Watcher);
+}
+
+void TCustomDBGridEh::RemoveColumnsWatcher(TColumnsWatcherEh* Watcher) { std::erase(FColumnsWatchers, Watcher); }
 
 TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->SelectedColumn() : nullptr; }
 

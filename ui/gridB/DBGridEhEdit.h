@@ -316,5 +316,8 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   // Keys for the dropped lookup grid; answers whether Key was taken.
   bool DataListKey(WORD& Key, TShiftState Shift);
   TPopupDataGridEh* FDataList = nullptr;
+  // The column whose list is dropped down: the list is the column's and
+  // goes with it.
+  const TCollectionItem* FDataListColumn = nullptr;
   std::unique_ptr<TDataSource> FLookupSource;
 };

@@ -205,6 +205,16 @@ void TDBGridInplaceEdit::CloseMRUList(bool Accept) {
 TMRUListEh* TDBGridInplaceEdit::MRUList() const { return FMRUColumn ? FMRUColumn->MRUList() : nullptr; }
 
 void TDBGridInplaceEdit::ColumnRemoved(const TCollectionItem* Item) {
+  if (FDataList && FDataListColumn == Item) {
+    // The dropped-down list is the column's and is freed with it: it is
+    // let go unread, nothing chosen from it.
+    FDataList = nullptr;
+    FDataListColumn = nullptr;
+    FListVisible = false;
+    FListColumnsMoved = false;
+    if (FLookupSource) FLookupSource->SetDataSet(nullptr);
+    if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
+  }
   if (!FMRUColumn || static_cast<const TCollectionItem*>(FMRUColumn) != Item) return;
   FMRUColumn = nullptr;
   // Its list of texts goes with it; a shown list closes unread.

@@ -29,11 +29,26 @@ QUILLA_PUBLISHED(TDBGridEhFindDlg,
 namespace {
 const char* const AllColumnsText = "<All>";
 TDBGridEhFindDlg* gDialog = nullptr;
+
+// The combo's change event held back while the dialog itself changes the
+// combo's items or choice.
+class TQuietChange {
+ public:
+  explicit TQuietChange(TDBComboBoxEh* Box) : FBox(Box), FChange(Box->OnChange) { Box->OnChange = TNotifyEvent(); }
+  ~TQuietChange() { FBox->OnChange = FChange; }
+  TQuietChange(const TQuietChange&) = delete;
+  TQuietChange& operator=(const TQuietChange&) = delete;
+
+ private:
+  TDBComboBoxEh* FBox;
+  TNotifyEvent FChange;
+};
 }  // namespace
 
 TDBGridEhFindDlg::TDBGridEhFindDlg(TComponent* AOwner) : TForm(AOwner) { InitForm(); }
 
 TDBGridEhFindDlg::~TDBGridEhFindDlg() {
+  if (TargetGrid) TargetGrid->RemoveColumnsWatcher(this);
   if (gDialog == this) gDialog = nullptr;
 }
 
@@ -46,23 +61,52 @@ void TDBGridEhFindDlg::Notification(TComponent* AComponent, TOperation Operation
   if (Operation != opRemove) return;
   if (AComponent == TargetGrid) {
     TargetGrid = nullptr;
+    FColumnsGone = false;
     ColumnChoices.clear();
     FChosenColumns.clear();
     // The columns of the grid go with it; the list is refilled on the next
     // opening.
     if (cbFindIn) {
-      const TNotifyEvent change = cbFindIn->OnChange;
-      cbFindIn->OnChange = TNotifyEvent();
+      TQuietChange quiet(cbFindIn);
       cbFindIn->KeyItems()->Clear();
       cbFindIn->Items()->Clear();
-      cbFindIn->OnChange = change;
     }
   }
 }
 
+void TDBGridEhFindDlg::GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectionItem* Column) {
+  if (Grid != TargetGrid) return;
+  const auto* gone = static_cast<const TObject*>(Column);
+  std::erase_if(ColumnChoices, [&](const auto& Choice) { return static_cast<const TObject*>(Choice.second) == gone; });
+  std::erase_if(FChosenColumns, [&](TColumnEh* C) { return static_cast<const TObject*>(C) == gone; });
+  FColumnsGone = true;
+  if (cbFindIn) {
+    // Not refilled here: the grid is taking the column out.
+    TQuietChange quiet(cbFindIn);
+    for (TStrings* list : {cbFindIn->Items(), cbFindIn->KeyItems()})
+      for (int i = 0; i < list->Count(); ++i)
+        if (list->Objects(i) == gone) list->SetObjects(i, nullptr);
+  }
+}
+
+void TDBGridEhFindDlg::RefreshFindIn() {
+  if (!FColumnsGone) return;
+  FColumnsGone = false;
+  const int at = cbFindIn->ItemIndex();
+  const bool all = at == cbFindIn->Items()->Count() - 1;
+  const String chosen = at >= 0 ? cbFindIn->Items()->Strings(at) : String();
+  FillFindIn();
+  {
+    TQuietChange quiet(cbFindIn);
+    const int last = cbFindIn->Items()->Count() - 1;
+    const int found = all ? last : cbFindIn->Items()->IndexOf(chosen);
+    cbFindIn->SetItemIndex(found >= 0 ? found : last);
+  }
+  RebuildChosenColumns();
+}
+
 void TDBGridEhFindDlg::FillFindIn() {
-  const TNotifyEvent change = cbFindIn->OnChange;
-  cbFindIn->OnChange = TNotifyEvent();
+  TQuietChange quiet(cbFindIn);
   TStringList items;
   if (!ColumnChoices.empty()) {
     for (const auto& [caption, column] : ColumnChoices) items.AddObject(caption, column);
@@ -78,7 +122,6 @@ void TDBGridEhFindDlg::FillFindIn() {
   cbFindIn->KeyItems()->Clear();
   cbFindIn->Items()->Assign(&items);
   cbFindIn->KeyItems()->Assign(&items);
-  cbFindIn->OnChange = change;
 }
 
 void TDBGridEhFindDlg::RebuildChosenColumns() {
@@ -101,19 +144,24 @@ void TDBGridEhFindDlg::RunFindDialog(TCustomDBGridEh* Grid, const String& Text, 
 
   FChosenIndex = -1;
   cbText->SetText(Text);
-  if (TargetGrid) TargetGrid->RemoveFreeNotification(this);
+  if (TargetGrid) {
+    TargetGrid->RemoveFreeNotification(this);
+    TargetGrid->RemoveColumnsWatcher(this);
+  }
   TargetGrid = Grid;
-  if (TargetGrid) TargetGrid->FreeNotification(this);
+  FColumnsGone = false;
+  if (TargetGrid) {
+    TargetGrid->FreeNotification(this);
+    TargetGrid->AddColumnsWatcher(this);
+  }
   ColumnChoices = Choices;
   FillFindIn();
   int selected = -1;
   if (TColumnEh* c = Grid ? Grid->SelectedColumn() : nullptr)
     selected = cbFindIn->Items()->IndexOf(c->Title()->Caption());
   {
-    const TNotifyEvent change = cbFindIn->OnChange;
-    cbFindIn->OnChange = TNotifyEvent();
+    TQuietChange quiet(cbFindIn);
     cbFindIn->SetItemIndex(selected);
-    cbFindIn->OnChange = change;
   }
   FirstTry = true;
 
@@ -137,7 +185,10 @@ void TDBGridEhFindDlg::cbTextChange(TObject*) {
                                                      : 0;
 }
 
-void TDBGridEhFindDlg::cbFindInChange(TObject*) { RebuildChosenColumns(); }
+void TDBGridEhFindDlg::cbFindInChange(TObject*) {
+  if (FColumnsGone) RefreshFindIn();
+  else RebuildChosenColumns();
+}
 
 void TDBGridEhFindDlg::bFindClick(TObject*) {
   const bool reverse = GetKeyState(VK_CONTROL) < 0;
@@ -146,6 +197,7 @@ void TDBGridEhFindDlg::bFindClick(TObject*) {
   if (!TargetGrid || !TargetGrid->DataSource() || !TargetGrid->DataSource()->DataSet() ||
       !TargetGrid->DataSource()->DataSet()->Active())
     return;
+  RefreshFindIn();
   const int last = cbFindIn->Items()->Count() - 1;
   const bool all = cbFindIn->ItemIndex() == last;
   TLocateTextSettingsEh settings;

@@ -14,7 +14,7 @@
 // The columns offered in "Find in", by caption, when a caller names them.
 using TFindColumnChoicesEh = std::vector<std::pair<String, TColumnEh*>>;
 
-class TDBGridEhFindDlg : public TForm {
+class TDBGridEhFindDlg : public TForm, public TColumnsWatcherEh {
   QUILLA_CLASS(TDBGridEhFindDlg, TForm)
  public:
   explicit TDBGridEhFindDlg(TComponent* AOwner);
@@ -52,9 +52,16 @@ class TDBGridEhFindDlg : public TForm {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A column of the grid goes (a column deleted, the dataset opened again):
+  // nothing keeps it, and "Find in" is filled afresh before the next search.
+  void GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectionItem* Column) override;
 
  private:
   void FillFindIn();
+  // "Find in" filled again from the grid, the entry chosen kept by its
+  // caption, when columns went since it was filled.
+  void RefreshFindIn();
+  bool FColumnsGone = false;
   void RebuildChosenColumns();
   std::vector<TColumnEh*> FChosenColumns;
   int FChosenIndex = -1;

@@ -282,9 +282,9 @@ void TDBGridEhExportAsText::ExportStream(TStream* Stream, bool IsExportAll) {
   FStream = Stream;
   if (!FRefused.empty()) {
     String rows;
-    for (const String& r : FRefused) rows += (rows.empty() ? "" : ", ") + r;
+    for (const String& r : FRefused) rows += (rows.empty() ? "" : "，") + r;
     FRefused.clear();
-    throw Exception("These values cannot be written so that they read back; nothing was written: " + rows);
+    throw Exception("这些值无法写成导入时能读回的文本，没有导出任何数据：" + rows);
   }
   // A first cell that begins with a byte-order mark keeps it: the import
   // takes a mark at the very start for the file's own and strips only it.
@@ -319,8 +319,9 @@ void TDBGridEhExportAsText::EmitTitleRow(TColumnsEhList& Columns) {
   EndRow();
 }
 
-String TDBGridEhExportAsText::CellText(const String& Text) const {
-  if (Text.empty()) return FLastCell ? "\"\"" : String();
+String TDBGridEhExportAsText::CellText(const String& Shown) const {
+  if (Shown.empty()) return FLastCell ? "\"\"" : String();
+  const String Text = dbtext::SpreadsheetCellText(Shown);
   if (Text.find_first_of("\t\r\n\"") == String::npos && Text[0] != FooterRowMark) return Text;
   return QuotedCell(Text);
 }
@@ -422,10 +423,17 @@ String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-    case ftLargeint:
+    case ftLargeint: return f->AsString();
     case ftCurrency:
     case ftBCD:
-    case ftFMTBcd: return f->AsString();
+    case ftFMTBcd: {
+      // An amount the money field would refuse when it is read back (one
+      // another program stored past what the database holds exactly).
+      const String amount = f->AsString();
+      Currency value;
+      if (!TryStrToCurr(amount, value) || !dbtext::MoneyStoredExactly(value)) Writable = false;
+      return Writable ? amount : String();
+    }
     case ftBlob:
     case ftGraphic:
     case ftBytes:
@@ -470,13 +478,13 @@ void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) 
   // the import refuse the whole text.
   if (writable && FirstNonText(text) != String::npos) writable = false;
   if (!writable) {
-    FRefused.push_back("row " + IntToStr(FRowNo) + " (" + Column->Title()->Caption() + ")");
+    FRefused.push_back("第 " + IntToStr(FRowNo) + " 行（" + Column->Title()->Caption() + "）");
     return;
   }
   // A stored text of a date column goes between double quotes: read back,
   // it is that text, not a date typed wrong.
   auto* date = dynamic_cast<TDateTimeField*>(stored);
-  if (date && date->StoredText()) Write(QuotedCell(text));
+  if (date && date->StoredText()) Write(QuotedCell(dbtext::SpreadsheetCellText(text)));
   else Write(text.empty() ? String("\"\"") : CellText(text));
 }
 
@@ -486,7 +494,9 @@ void TDBGridEhExportAsCSV::SeparateCell() {
   else Write(String(1, FSeparator));
 }
 
-String TDBGridEhExportAsCSV::CellText(const String& Text) const { return QuotedCell(Text); }
+String TDBGridEhExportAsCSV::CellText(const String& Text) const {
+  return QuotedCell(dbtext::SpreadsheetCellText(Text));
+}
 
 void TDBGridEhExportAsCSV::EmitTitleRow(TColumnsEhList& Columns) {
   SeparateRow();
@@ -538,8 +548,19 @@ String RtfText(const String& Text) {
     const size_t n = Utf8Decode(Text, at, cp);
     if (cp >= 0 && cp < 0x80) {
       const char ch = static_cast<char>(cp);
-      if (ch == '\\' || ch == '{' || ch == '}') out += '\\';
-      out += ch;
+      if (ch == '\r' || ch == '\n') {
+        // A line break of the cell (CR LF, CR or LF) stays one in the cell.
+        if (ch == '\r' && at + 1 < Text.size() && Text[at + 1] == '\n') ++at;
+        out += "\\line ";
+      } else if (ch == '\t') {
+        out += "\\tab ";
+      } else if (cp < 0x20 || cp == 0x7F) {
+        // Other control characters go as the byte's escape, never raw.
+        out += Format("\\'%.2x", static_cast<int>(cp));
+      } else {
+        if (ch == '\\' || ch == '{' || ch == '}') out += '\\';
+        out += ch;
+      }
     } else {
       // \uN takes a signed 16-bit number (a pair of them beyond the basic
       // plane); the GBK bytes follow for readers without Unicode.
@@ -915,6 +936,7 @@ void TDBGridEhImport::WriteCell(TColumnEh* Column, F Write) {
   try {
     Write(f);
   } catch (Exception& e) {
+    FCellRefused = true;
     AskToGoOn(e.Message);
   }
 }
@@ -922,10 +944,9 @@ void TDBGridEhImport::WriteCell(TColumnEh* Column, F Write) {
 void TDBGridEhImport::AskToGoOn(const String& Message) {
   if (FIgnoreAll) return;
   const String where = RowPlace();
-  const int answer =
-      MessageDlg("Error during insert value:" + String(1, '\n') + (where.empty() ? "" : where + "：") + Message +
-                     "\n\nIgnore error?",
-                 mtError, TMsgDlgButtons{mbYes, mbNo, mbAll});
+  const int answer = MessageDlg("导入时出错：\n" + (where.empty() ? "" : where + "：") + Message +
+                                    "\n\n跳过这个错误，继续导入吗？（“全部”：以后的错误都跳过，不再询问）",
+                                mtError, TMsgDlgButtons{mbYes, mbNo, mbAll});
   if (answer == mrNo) {
     FStopped = true;
     Abort();
@@ -947,20 +968,28 @@ void TDBGridEhImport::RefuseRow(const String& Message) {
 
 bool TDBGridEhImport::PostRow() {
   TDataSet* ds = DBGrid->DataSet();
+  const bool partly = FCellRefused;
+  FCellRefused = false;
   if (FRowRefused) {
     FRowRefused = false;
+    ++FRowsRefused;
     if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
     return false;
   }
-  if (ds->State() != dsEdit && ds->State() != dsInsert) return true;
+  if (ds->State() != dsEdit && ds->State() != dsInsert) {
+    if (partly) ++FRowsPartly;
+    return true;
+  }
   try {
     ds->Post();
     ++FRowsKept;
+    if (partly) ++FRowsPartly;
     return true;
   } catch (Exception& e) {
     // The record the table refused is taken back whole: a new one goes, one
     // written over keeps what it held.
     ds->Cancel();
+    ++FRowsRefused;
     AskToGoOn(e.Message);
     return false;
   }
@@ -991,6 +1020,9 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
   FRowsKept = 0;
   FStopped = false;
   FRowRefused = false;
+  FCellRefused = false;
+  FRowsRefused = 0;
+  FRowsPartly = 0;
   try {
     ImportRows(IsImportAll);
   } catch (...) {
@@ -1030,6 +1062,15 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
   }
   FProgress = nullptr;
   if (unit) ds->EndWrites(true);
+  progress.reset();
+  // The rows passed over are counted, also those the user was not asked
+  // about after 全部.
+  if (FRowsRefused > 0 || FRowsPartly > 0) {
+    String told = "导入完成。";
+    if (FRowsRefused > 0) told += "有 " + IntToStr(FRowsRefused) + " 行出错，没有导入。";
+    if (FRowsPartly > 0) told += "有 " + IntToStr(FRowsPartly) + " 行导入了，但其中有的值出错，没有导入。";
+    Application->MessageBox(told, "提示", MB_OK | MB_ICONINFORMATION);
+  }
 }
 
 void TDBGridEhImport::ImportRows(bool IsImportAll) {
@@ -1308,6 +1349,10 @@ bool TDBGridEhImportAsText::ReadQuotedCellText() {
   return true;
 }
 
+static bool IsCellEnd(const String& Data, size_t At) {
+  return At >= Data.size() || Data[At] == '\t' || Data[At] == '\r' || Data[At] == '\n';
+}
+
 size_t TDBGridEhImportAsText::ClosingQuote(size_t Open) const {
   bool lineBreak = false;
   for (size_t at = Open + 1; at < FData.size(); ++at) {
@@ -1317,12 +1362,31 @@ size_t TDBGridEhImportAsText::ClosingQuote(size_t Open) const {
         ++at;
         continue;
       }
-      const bool cellEnds = at + 1 >= FData.size() || FData[at + 1] == '\t' || FData[at + 1] == '\r' || FData[at + 1] == '\n';
-      return cellEnds || !lineBreak ? at : String::npos;
+      // The first double quote not doubled is the only one that can close
+      // the cell.
+      if (IsCellEnd(FData, at + 1)) return ClosesOutOfStep(at) ? String::npos : at;
+      return lineBreak ? String::npos : at;
     }
     lineBreak = lineBreak || c == '\r' || c == '\n';
   }
   return String::npos;
+}
+
+bool TDBGridEhImportAsText::ClosesOutOfStep(size_t Close) const {
+  // Every double quote after a true closing one opens a later quoted cell
+  // (at a cell's start), stands doubled in one or lies inside a cell's
+  // text. One that ends a cell in the middle of its text can only close a
+  // cell opened after Close: Close is then the opening quote of a cell
+  // that begins with a tab or a line break, not the end of this one.
+  const size_t next = FData.find('"', Close + 1);
+  if (next == String::npos) return false;
+  const char before = FData[next - 1];
+  const bool cellStart = before == '\t' || before == '\n' || before == '\r' ||
+                         (before == FooterRowMark && (next < 2 || FData[next - 2] == '\n'));
+  if (cellStart) return false;
+  size_t end = next;
+  while (end < FData.size() && FData[end] == '"') ++end;
+  return (end - next) % 2 == 1 && IsCellEnd(FData, end);
 }
 
 std::vector<TDBGridEhImportAsText::Cell> TDBGridEhImportAsText::ReadRowCells() {
@@ -1335,9 +1399,11 @@ std::vector<TDBGridEhImportAsText::Cell> TDBGridEhImportAsText::ReadRowCells() {
     CheckState();
     return cells;
   }
+  // A cell written after an apostrophe so that no spreadsheet runs it is
+  // the text it was.
   if (FLastState == 0) {
     ReadCellText();
-    cells.push_back({FCellText, FCellQuoted});
+    cells.push_back({dbtext::CellFromSpreadsheetText(FCellText), FCellQuoted});
   }
   while (FLastState != 2 && FLastState != 3) {
     if (FLastState == 1) {
@@ -1345,7 +1411,7 @@ std::vector<TDBGridEhImportAsText::Cell> TDBGridEhImportAsText::ReadRowCells() {
       CheckState();
     } else {
       ReadCellText();
-      cells.push_back({FCellText, FCellQuoted});
+      cells.push_back({dbtext::CellFromSpreadsheetText(FCellText), FCellQuoted});
     }
   }
   // A tab right before the line end leaves one more cell, empty: the value

@@ -243,10 +243,16 @@ class TDBGridEhImport : public TObject {
   // No was answered: the import ends, saying so.
   bool FStopped = false;
   bool FRowRefused = false;
+  // A value of the row being loaded was refused (the rest of it stored).
+  bool FCellRefused = false;
   TTaskProgress* FProgress = nullptr;
   int FRowsDone = 0;
   // The rows stored (for the count told when they stay after a stop).
   int FRowsKept = 0;
+  // The rows not stored, and those stored without a value refused, told
+  // when the import ends.
+  int FRowsRefused = 0;
+  int FRowsPartly = 0;
 };
 
 // Tab-separated cells, CR LF (or LF alone) between rows; a cell between
@@ -299,9 +305,13 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadCellText();
   bool ReadQuotedCellText();
   // The double quote that closes the quoted cell opened at Open: the first
-  // one not doubled, when the cell ends right after it or it closes on the
-  // line it opened on; npos when the quote is unclosed.
+  // one not doubled, when the cell ends right after it (and the quotes
+  // after it stay in step) or it closes on the line it opened on; npos
+  // when the quote is unclosed.
   size_t ClosingQuote(size_t Open) const;
+  // Whether the quotes after the one at Close show it to open a later cell
+  // rather than close this one.
+  bool ClosesOutOfStep(size_t Close) const;
   // A cell of the row being read opened a quote it never closed.
   bool FUnclosedQuote = false;
   char FLastChar = 0;

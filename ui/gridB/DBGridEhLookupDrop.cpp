@@ -58,6 +58,7 @@ bool TDBGridInplaceEdit::DropDownDataList() {
   p->SizeGrip()->ShowGrip(c->DropDownSizing());
   p->GripResized = false;
   FDataList = p;
+  FDataListColumn = c;
   FListVisible = true;
   if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
   return true;
@@ -66,7 +67,9 @@ bool TDBGridInplaceEdit::DropDownDataList() {
 void TDBGridInplaceEdit::CloseDataList(bool Accept) {
   TPopupDataGridEh* p = FDataList;
   FDataList = nullptr;
+  FDataListColumn = nullptr;
   FListVisible = false;
+  if (!p) return;
   if (GetCapture() == p->Handle()) ReleaseCapture();
   SetWindowPos(p->Handle(), nullptr, 0, 0, 0, 0,
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -184,6 +184,9 @@ TPrintDBGridEh::~TPrintDBGridEh() {
   // A run still going gives the grid's dataset back; its printer may be
   // gone already, so the document is left as it is.
   if (FRunning && FRunDataSet && FControlsOff) FRunDataSet->EnableControls();
+  for (TComponent* c : FRunWatched) c->RemoveFreeNotification(this);
+  FRunWatched.clear();
+  if (FDBGridEh) FDBGridEh->RemoveColumnsWatcher(this);
   SetDBGridEh(nullptr);
 }
 
@@ -213,14 +216,46 @@ void TPrintDBGridEh::SetBeforeGridText(TStrings* Value) {
 
 void TPrintDBGridEh::SetDBGridEh(TCustomDBGridEh* Value) {
   if (Value == FDBGridEh) return;
-  if (FDBGridEh) FDBGridEh->RemoveFreeNotification(this);
+  if (FDBGridEh) {
+    FDBGridEh->RemoveFreeNotification(this);
+    FDBGridEh->RemoveColumnsWatcher(this);
+  }
+  // A run holds the grid it began on.
+  if (FRunning) LoseRun();
   FDBGridEh = Value;
   if (FDBGridEh) FDBGridEh->FreeNotification(this);
 }
 
 void TPrintDBGridEh::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FDBGridEh) FDBGridEh = nullptr;
+  if (Operation != opRemove) return;
+  if (AComponent == FDBGridEh) {
+    FDBGridEh = nullptr;
+    if (FRunning) LoseRun();
+  }
+  if (std::find(FRunWatched.begin(), FRunWatched.end(), AComponent) != FRunWatched.end()) {
+    std::erase(FRunWatched, AComponent);
+    if (AComponent == FRunDataSet) FRunDataSet = nullptr;
+    LoseRun();
+  }
+}
+
+void TPrintDBGridEh::GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectionItem*) {
+  if (FRunning && Grid == FDBGridEh) LoseRun();
+}
+
+void TPrintDBGridEh::LoseRun() {
+  FLost = true;
+  FPrintColumns.Clear();
+  FDuplicateTexts.clear();
+  FTitleLeaves.clear();
+  FTitleRoot.reset();
+}
+
+bool TPrintDBGridEh::EndLostRun() {
+  if (!FLost) return false;
+  if (FRunning) FinishRun();
+  return true;
 }
 
 void TPrintDBGridEh::SetUnits(TMeasureUnits Value) {
@@ -414,9 +449,16 @@ bool TPrintDBGridEh::BeginRun(TVirtualPrinter* APrinter) {
   if (FRunning) return false;
   FRunning = true;
   FPumping = false;
+  FLost = false;
   FVP = APrinter;
   FRunDataSet = ds;
   FFailure.clear();
+  // The run reads the grid's columns, the dataset and its fields between
+  // its steps: it is told when any of them goes.
+  FDBGridEh->AddColumnsWatcher(this);
+  FRunWatched.push_back(ds);
+  for (int i = 0; i < ds->Fields()->Count(); ++i) FRunWatched.push_back(ds->Fields()->Fields(i));
+  for (TComponent* c : FRunWatched) c->FreeNotification(this);
 
   ComputeMacroValues(1);
   BuildPrintColumns();
@@ -501,7 +543,7 @@ bool TPrintDBGridEh::BeginRun(TVirtualPrinter* APrinter) {
 }
 
 bool TPrintDBGridEh::StepRun() {
-  if (!FRunning) return false;
+  if (!FRunning || EndLostRun()) return false;
   bool more = false;
   if (!RunPart([&] { more = PageLoopStep(); })) return false;
   if (!more) FinishRun();
@@ -549,6 +591,10 @@ void TPrintDBGridEh::FinishRun() {
   }
   FRunCellParams.reset();
   FDuplicateTexts.clear();
+  for (TComponent* c : FRunWatched) c->RemoveFreeNotification(this);
+  FRunWatched.clear();
+  if (FDBGridEh) FDBGridEh->RemoveColumnsWatcher(this);
+  FLost = false;
   FCanvas = nullptr;
   FVP = nullptr;
   FRunDataSet = nullptr;

@@ -77,7 +77,7 @@ struct TPolyBookmark {
   bool AtEnd = false;
 };
 
-class TPrintDBGridEh : public TComponent {
+class TPrintDBGridEh : public TComponent, public TColumnsWatcherEh {
   QUILLA_CLASS(TPrintDBGridEh, TComponent)
  public:
   // Rich text kept in a hidden rich-edit control; its lines are the
@@ -158,9 +158,17 @@ class TPrintDBGridEh : public TComponent {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A column of the grid goes while a run holds it: the run is lost.
+  void GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectionItem* Column) override;
 
  private:
   friend class TfPrnDBGridEhSetupDialog;
+  // The grid, one of its columns, the dataset or one of its fields went
+  // while a run held them: nothing of them is read again, and the run
+  // ends at its next step (at once, with EAbort, when it pumps messages).
+  void LoseRun();
+  // Ends a lost run when it is (true).
+  bool EndLostRun();
   // --- the run (PrnDbgeh.cpp)
   void ComputeMacroValues(int Pages);
   void ComputeGeometry();
@@ -265,6 +273,9 @@ class TPrintDBGridEh : public TComponent {
   bool FControlsOff = false;
   TCursor FSavedCursor = crDefault;
   String FFailure;  // why the printer failed, when it did
+  bool FLost = false;
+  // The dataset and fields a run is told of when they go.
+  std::vector<TComponent*> FRunWatched;
   TPolyBookmark FLoopPos;
   TCanvas* FCanvas = nullptr;
   std::unique_ptr<TMetafile> FScratchPage;

@@ -322,7 +322,11 @@ int TPrintDBGridEh::PrintBand(const TPolyBookmark& From) {
         else
           AddLineRun({TPoint(r.left, r.bottom), TPoint(r.right, r.bottom), TPoint(r.right, r.top)});
         x += FClipWidths[i];
-        if (FPumping && !FCounting) Application->ProcessMessages();
+        if (FPumping && !FCounting) {
+          Application->ProcessMessages();
+          // What the run reads went meanwhile: it ends here.
+          if (FLost) Abort();
+        }
       }
       used = bottom - FGridArea.top;
       if (j + 1 == FRowHeights.size()) break;

@@ -368,6 +368,23 @@ TEST_F(AdoTest, MoneyIsTakenOnlyWhenTheDatabaseHoldsItExactly) {
     }
 }
 
+// True and False are no amounts: a money field refuses them as variants
+// and keeps what it held.
+TEST_F(AdoTest, MoneyRefusesABooleanVariant) {
+  Conn->Execute("CREATE TABLE Wallet (ID LONG PRIMARY KEY, Balance CURRENCY)");
+  Conn->Execute("INSERT INTO Wallet VALUES (1, 7)");
+  for (const bool flag : {true, false}) {
+    SCOPED_TRACE(flag);
+    std::unique_ptr<TADOQuery> q(Query("select * from Wallet where ID = 1"));
+    q->Edit();
+    EXPECT_THROW(q->FieldByName("Balance")->SetAsVariant(Variant(flag)), EDatabaseError);
+    EXPECT_EQ(q->FieldByName("Balance")->AsCurrency(), Currency(7));
+    q->Post();
+    std::unique_ptr<TADOQuery> back(Query("select * from Wallet where ID = 1"));
+    EXPECT_EQ(back->FieldByName("Balance")->AsCurrency(), Currency(7));
+  }
+}
+
 // Whole yuan set on a money field by every setter are kept exactly up to
 // 922337203685477 either way, and refused past it with the money rule's
 // message naming the amount given, never stored wrapped.

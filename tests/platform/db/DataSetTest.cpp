@@ -405,6 +405,43 @@ TEST_F(DataSetTest, CalculatedAndLookupFieldsFollowTheRecord) {
   EXPECT_EQ(total->AsCurrency(), Currency(40));
 }
 
+// A date typed as text reads one way on every road of the platform: the
+// field's text (the road of a grid cell) and the conversion the filters
+// use. The parts go in the order of the short date format; a year of two
+// digits counts from 1950 (50-99 are 1950-1999, 00-49 are 2000-2049).
+TEST_F(DataSetTest, ATypedDateReadsInTheShortDateFormatsOrder) {
+  const TFormatSettings saved = FormatSettings;
+  const struct {
+    const char* format;
+    char separator;
+    const char* typed;
+    const char* date;
+  } cases[] = {
+      {"yyyy-MM-dd", '-', "24-10-07", "2024-10-07"}, {"yyyy-MM-dd", '-', "59-12-18", "1959-12-18"},
+      {"yyyy-MM-dd", '-', "49-1-2", "2049-01-02"},   {"yyyy-MM-dd", '-', "50-1-2", "1950-01-02"},
+      {"yyyy-MM-dd", '-', "2024-10-07", "2024-10-07"}, {"d/M/yy", '/', "24/10/07", "2007-10-24"},
+      {"d/M/yy", '/', "18/12/59", "1959-12-18"},     {"M/d/yyyy", '/', "10/24/07", "2007-10-24"},
+      {"d/M/yy", '/', "2024-10-07", "2024-10-07"},
+  };
+  Conn->Execute("CREATE TABLE Stamp (ID LONG, Moment DATETIME)");
+  std::unique_ptr<TADOQuery> q(Query("select * from Stamp"));
+  TField* f = q->FieldByName("Moment");
+  ASSERT_NE(dynamic_cast<TDateTimeField*>(f), nullptr);
+  q->Append();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String(c.format) + " " + c.typed);
+    FormatSettings.ShortDateFormat = c.format;
+    FormatSettings.DateSeparator = c.separator;
+    f->SetAsString(c.typed);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", f->AsDateTime()), c.date);
+    // The year-first stored form reads the same in any order.
+    if (String(c.typed).size() == 10 && c.typed[4] == '-') continue;
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", StrToDate(c.typed)), c.date);
+  }
+  q->Cancel();
+  FormatSettings = saved;
+}
+
 // Fields found by name (in any case) while they are added one by one,
 // renamed, moved and taken away; a second field of a name is refused.
 TEST_F(DataSetTest, FieldNamesAreFoundAsFieldsComeAndGo) {

@@ -228,8 +228,11 @@ TEST(DateUtilsScan, StrToDateTimeReadsStoredTexts) {
 
 TEST(DateUtilsScan, DatesAndTimes) {
   EXPECT_EQ(StrToDate("2024-03-05").Val, EncodeDate(2024, 3, 5).Val);
-  EXPECT_EQ(StrToDate("24-03-05").Val, EncodeDate(2024, 3, 5).Val);  // two-digit year in the window
+  // A two-digit year counts from 1950, whatever the year is now.
+  EXPECT_EQ(StrToDate("24-03-05").Val, EncodeDate(2024, 3, 5).Val);
   EXPECT_EQ(YearOf(StrToDate("90-01-01")), 1990);
+  EXPECT_EQ(YearOf(StrToDate("59-12-18")), 1959);
+  EXPECT_EQ(YearOf(StrToDate("49-12-18")), 2049);
   EXPECT_EQ(StrToDate("03-05").Val, EncodeDate(YearOf(Now()), 3, 5).Val);
   EXPECT_THROW(StrToDate("2024-03"), EConvertError);
   EXPECT_THROW(StrToDate("2024-03-05 10:00"), EConvertError);

@@ -93,6 +93,42 @@ TEST(SysUtilsStrings, AnsiCompareSortsChineseByPinyin) {
   EXPECT_NE(AnsiCompareText("癆", "癮"), 0);
 }
 
+// Pairs of texts that differ only in characters GBK has no code for (or in
+// letters outside ASCII): no pair may compare alike.
+const char* const TextsApartOutsideGbk[][2] = {
+    {"½份", "¼份"}, {"王䶮", "王㛃"}, {"🍜面", "🍔面"}, {"Ärger", "Örger"}, {"café", "cafè"}, {"𠀀", "𠀁"},
+};
+
+TEST(SysUtilsStrings, TextsDifferingOutsideGbkCompareApart) {
+  for (const auto& pair : TextsApartOutsideGbk) {
+    SCOPED_TRACE(String(pair[0]) + " / " + pair[1]);
+    const int str = AnsiCompareStr(pair[0], pair[1]), text = AnsiCompareText(pair[0], pair[1]);
+    EXPECT_NE(str, 0);
+    EXPECT_NE(text, 0);
+    EXPECT_EQ(AnsiCompareStr(pair[1], pair[0]), -str);
+    EXPECT_EQ(AnsiCompareText(pair[1], pair[0]), -text);
+    EXPECT_FALSE(AnsiSameText(pair[0], pair[1]));
+    EXPECT_FALSE(AnsiStartsText(pair[0], pair[1]));
+  }
+  // A character GBK has no code for sorts after every one it has, and
+  // after Chinese sorted by its GBK code.
+  EXPECT_LT(AnsiCompareText("菜", "䶮"), 0);
+  EXPECT_LT(AnsiCompareText("阿z", "阿🍔"), 0);
+}
+
+TEST(SysUtilsStrings, CaseFoldedInEveryScript) {
+  const char* const equal[][2] = {{"ärger", "ÄRGER"}, {"Ωmega", "ωMEGA"}, {"straße", "STRAẞE"}, {"ＡＢ快", "ａｂ快"}};
+  for (const auto& pair : equal) {
+    SCOPED_TRACE(String(pair[0]) + " / " + pair[1]);
+    EXPECT_EQ(AnsiCompareText(pair[0], pair[1]), 0);
+    EXPECT_TRUE(AnsiSameText(pair[0], pair[1]));
+    EXPECT_NE(AnsiCompareStr(pair[0], pair[1]), 0);
+  }
+  EXPECT_TRUE(AnsiStartsText("ÄR", "ärger"));
+  EXPECT_TRUE(AnsiEndsText("GER", "Ärger"));
+  EXPECT_TRUE(AnsiContainsText("王ÄRGER先生", "ärg"));
+}
+
 struct ReplaceCase {
   String S, Old, New;
   TReplaceFlags Flags;

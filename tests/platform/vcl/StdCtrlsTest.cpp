@@ -255,6 +255,99 @@ TEST_F(StdCtrlsTest, SortedListsKeepOneOrderAndTheItemChosenAcrossTheWindow) {
   EXPECT_EQ(late->Text(), "会员可用金额");
 }
 
+// Texts that differ only in characters without a GBK code (or in letters
+// outside ASCII) are different items of every sorted list, with and
+// without its window: none is dropped as a duplicate, and each is found as
+// itself.
+TEST_F(StdCtrlsTest, TextsDifferingOutsideGbkStayApartInSortedLists) {
+  const char* const pairs[][2] = {{"½份", "¼份"}, {"王䶮", "王㛃"}, {"🍜面", "🍔面"}, {"Ärger", "Örger"}};
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(String(pair[0]) + " / " + pair[1]);
+    TStringList kept;
+    kept.SetSorted(true);
+    kept.SetDuplicates(dupIgnore);
+    kept.Add(pair[0]);
+    kept.Add(pair[1]);
+    EXPECT_EQ(kept.Count(), 2);
+    EXPECT_NE(kept.IndexOf(pair[0]), kept.IndexOf(pair[1]));
+    auto check = [&](auto* Control) {
+      for (const bool window : {false, true}) {
+        if (window) {
+          Control->SetParent(form);
+          Control->HandleNeeded();
+        }
+        ASSERT_EQ(Control->Items()->Count(), 2) << window;
+        for (const char* text : pair) {
+          const int at = Control->Items()->IndexOf(text);
+          ASSERT_GE(at, 0) << window;
+          EXPECT_EQ(Control->Items()->Strings(at), text) << window;
+        }
+      }
+    };
+    auto* combo = new TComboBox(form);
+    combo->SetSorted(true);
+    combo->Items()->Add(pair[0]);
+    combo->Items()->Add(pair[1]);
+    check(combo);
+    delete combo;
+    auto* list = new TListBox(form);
+    list->SetSorted(true);
+    list->Items()->Add(pair[0]);
+    list->Items()->Add(pair[1]);
+    check(list);
+    delete list;
+  }
+}
+
+// Items inserted or deleted before the window exists move the chosen item
+// with them, as the window does: the same item stays chosen, none when it
+// is deleted; the window, once made, chooses that item.
+TEST_F(StdCtrlsTest, TheChosenItemFollowsEditsBeforeTheWindow) {
+  struct Case {
+    const char* name;
+    bool sorted;
+    std::function<void(TStrings*)> edit;
+    const char* chosen;  // the item chosen after the edit, "" for none
+  };
+  const Case cases[] = {
+      {"inserted before", false, [](TStrings* s) { s->Insert(0, "戊"); }, "丙"},
+      {"inserted at it", false, [](TStrings* s) { s->Insert(2, "戊"); }, "丙"},
+      {"inserted after", false, [](TStrings* s) { s->Insert(3, "戊"); }, "丙"},
+      {"one before deleted", false, [](TStrings* s) { s->Delete(0); }, "丙"},
+      {"one after deleted", false, [](TStrings* s) { s->Delete(3); }, "丙"},
+      {"itself deleted", false, [](TStrings* s) { s->Delete(2); }, ""},
+      {"all cleared", false, [](TStrings* s) { s->Clear(); }, ""},
+      {"sorted in before", true, [](TStrings* s) { s->Add("阿"); }, "丙"},
+      {"sorted in after", true, [](TStrings* s) { s->Add("做"); }, "丙"},
+  };
+  auto chosenText = [](auto* Control) {
+    const int i = Control->ItemIndex();
+    if (i >= Control->Items()->Count()) return "item " + IntToStr(i) + " of " + IntToStr(Control->Items()->Count());
+    return i < 0 ? String() : Control->Items()->Strings(i);
+  };
+  auto run = [&](const Case& c, auto* Control) {
+    SCOPED_TRACE(String(Control->ClassName()) + ": " + c.name);
+    Control->SetSorted(c.sorted);
+    for (const char* t : {"甲", "乙", "丙", "丁"}) Control->Items()->Add(t);
+    Control->SetItemIndex(Control->Items()->IndexOf("丙"));
+    c.edit(Control->Items());
+    EXPECT_FALSE(Control->HandleAllocated());
+    EXPECT_EQ(chosenText(Control), c.chosen);
+    Control->SetParent(form);
+    Control->HandleNeeded();
+    EXPECT_EQ(chosenText(Control), c.chosen);
+  };
+  for (const Case& c : cases) {
+    auto* combo = new TComboBox(form);
+    combo->SetStyle(csDropDownList);
+    run(c, combo);
+    delete combo;
+    auto* list = new TListBox(form);
+    run(c, list);
+    delete list;
+  }
+}
+
 TEST_F(StdCtrlsTest, ComboDropsWithAltDownAndChoosesWithTheKeyboard) {
   auto* c = Make<TComboBox>(10, 10);
   c->SetStyle(csDropDownList);

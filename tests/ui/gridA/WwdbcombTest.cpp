@@ -244,6 +244,47 @@ TEST_F(ComboTest, CompletionOfLatinAndChineseText) {
   EXPECT_EQ(Combo->Text(), "nuts");
 }
 
+// Entries that differ only in characters without a GBK code are their own
+// entries: the one chosen stores its own value, and typing one completes to
+// it, not to the other.
+TEST_F(ComboTest, TextsDifferingOutsideGbkAreTheirOwnEntries) {
+  Run("create table Portions (Id integer primary key, Size integer)");
+  Run("insert into Portions values (1, 1)");
+  TListedQuery* q = Open("select * from Portions");
+  auto* ds = new TDataSource(Owner.get());
+  ds->SetDataSet(q);
+  Combo->SetSorted(false);
+  Combo->SetMapList(true);
+  Combo->SetStyle(csDropDownList);
+  Combo->Items()->SetText("½份\t1\n¼份\t2\n");
+  Combo->SetDataSource(ds);
+  Combo->SetDataField("Size");
+  Show();
+  EXPECT_EQ(Combo->Text(), "½份");
+  Key(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(Combo->ListIsOpen());
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(Combo->Text(), "¼份");
+  Other->SetFocus();
+  Pump();
+  q->Post();
+  EXPECT_EQ(q->FieldByName("Size")->AsInteger(), 2);
+
+  Combo->SetDataSource(nullptr);
+  Combo->SetMapList(false);
+  Combo->SetStyle(csDropDown);
+  Combo->Items()->SetText("王䶮\n王㛃\n");
+  Combo->SetShowMatchText(true);
+  Combo->SetReadOnly(false);
+  Combo->SetFocus();
+  Pump();
+  Combo->SelectAll();
+  SimulateText("王㛃");
+  Pump();
+  EXPECT_EQ(Combo->Text(), "王㛃");
+}
+
 TEST_F(ComboTest, ListSizeAndPlace) {
   for (int i = 0; i < 20; ++i) Combo->Items()->Add("项目" + std::to_string(i));
   Combo->SetReadOnly(false);

@@ -968,6 +968,49 @@ TEST_F(WwDBGridTest, ExportsReadBackWholeInTextHtmlAndSylk) {
   EXPECT_EQ(Clipboard()->AsText(), read(CF_SYLK));
 }
 
+// A dish name a spreadsheet would run as a formula goes to the text file
+// after an apostrophe, quoted or not; a plain negative number as it is.
+// SYLK marks its texts as texts and writes the name itself.
+TEST_F(WwDBGridTest, TextExportWritesFormulaLikeCellsAsText) {
+  const struct {
+    const char* id;
+    const char* name;
+    const char* quoted;
+    const char* plain;
+  } cases[] = {{"00001", "=1+2", "\"'=1+2\"", "'=1+2"},
+               {"00002", "@SUM(A1)", "\"'@SUM(A1)\"", "'@SUM(A1)"},
+               {"00003", "+A1", "\"'+A1\"", "'+A1"},
+               {"00004", "-3", "\"-3\"", "-3"}};
+  for (const auto& c : cases)
+    Conn->Execute(String("insert into Menu (MenuID, MenuName30, Unit1, Price1) values ('") + c.id + "', '" + c.name +
+                  "', '份', 1)");
+  Dishes->Close();
+  Dishes->SQL()->SetText("select MenuID, MenuName30, Unit1, Price1 from Menu where MenuID < '00005' order by MenuID");
+  Dishes->Open();
+  TwwDBGrid* grid = MakeEditableGrid();
+  Form->Show();
+  Pump();
+  const String base = String(QUILLA_TEST_TMP) + "/formulas";
+  TwwExportOptions* x = grid->ExportOptions();
+  x->SetFileName(base + ".csv");
+  x->RunExport();
+  const String quoted = ReadFile(base + ".csv");
+  x->Options = {esoShowHeader};
+  x->RunExport();
+  const String plain = ReadFile(base + ".csv");
+  x->ExportType = wwgetSYLK;
+  x->Options = {esoShowHeader, esoDblQuoteFields};
+  x->SetFileName(base + ".slk");
+  x->RunExport();
+  const String slk = ReadFile(base + ".slk");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(quoted.find(String("\r\n\"") + c.id + "\"," + c.quoted + ","), String::npos) << quoted;
+    EXPECT_NE(plain.find(String("\r\n") + c.id + "," + c.plain + ","), String::npos) << plain;
+    EXPECT_NE(slk.find(String("C;K\"") + c.name + "\"\r\n"), String::npos) << slk;
+  }
+}
+
 TEST_F(WwDBGridTest, CheckBoxCellsShowTheirFieldsState) {
   Conn->Execute("update Menu set IsUse = 1 where MenuID = '01001'");
   Conn->Execute("update Menu set IsUse = 0 where MenuID = '01002'");

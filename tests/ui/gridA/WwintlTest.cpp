@@ -142,12 +142,12 @@ TEST_F(IntlTest, PictureMaskFailureRaisesUnlessTheHandlerTakesIt) {
     GlobalIntl->DoValidationErrorUsingMask(nullptr, nullptr);
     FAIL() << "no exception";
   } catch (const EInvalidOperation& e) {
-    EXPECT_EQ(e.Message, "Invalid input value.  Use escape key to abandon changes");
+    EXPECT_EQ(e.Message, "输入的值无效。按 Esc 键可以放弃修改。");
   }
   TMaskHandler handler;
   GlobalIntl->OnValidationErrorUsingMask = TwwPictureValidationError(&handler, &TMaskHandler::Handle);
   EXPECT_NO_THROW(GlobalIntl->DoValidationErrorUsingMask(nullptr, nullptr));
-  EXPECT_EQ(handler.Seen, "Invalid input value.  Use escape key to abandon changes");
+  EXPECT_EQ(handler.Seen, "输入的值无效。按 Esc 键可以放弃修改。");
   handler.Keep = true;
   try {
     GlobalIntl->DoValidationErrorUsingMask(nullptr, nullptr);

@@ -206,6 +206,30 @@ TEST_F(LocateDialogTest, FindsAMemberByPartOfTheName) {
   EXPECT_EQ(Search->MatchType, mtPartialMatchAny);
 }
 
+// Two fields with one title are two entries, each named by its field, and
+// the search runs on the field of the entry chosen.
+TEST_F(LocateDialogTest, TwoFieldsWithOneTitleAreTwoEntries) {
+  Members->FieldByName("MobilePhone")->SetDisplayLabel("会员编号");
+  Search->SearchField = "MobilePhone";
+  std::vector<String> fields;
+  String opened;
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    opened = dlg->FieldNameComboBox->Text();
+    for (int i = 0; i < dlg->FieldNameComboBox->Items()->Count(); ++i)
+      fields.push_back(dlg->FieldNameComboBox->Items()->Strings(i));
+    // Only the fourth member's phone number holds it.
+    SimulateText("00000004");
+  });
+  Script.Steps.push_back([&](TwwLocateDlg*) { SimulateKey(VK_RETURN); });
+  Members->First();
+  EXPECT_TRUE(Search->Execute());
+  EXPECT_EQ(Current(), "O'Brien");
+  EXPECT_EQ(opened, "会员编号（MobilePhone）");
+  EXPECT_EQ(fields, (std::vector<String>{"会员 名称", "会员编号（MemberCode）", "会员编号（MobilePhone）"}));
+  EXPECT_TRUE(BoxTexts.empty());
+  EXPECT_EQ(Search->SearchField, "MobilePhone");
+}
+
 TEST_F(LocateDialogTest, AQuoteInTheTypedTextIsJustText) {
   Search->MatchType = mtPartialMatchStart;
   Script.Steps.push_back([&](TwwLocateDlg*) {

@@ -33,6 +33,8 @@ TEST_F(ScanTest, DatesUnderTheRegionalOrder) {
       {"yyyy-MM-dd", '-', " 2024 - 3 - 5 ", "2024-03-05"},
       {"yyyy-MM-dd", '-', "49-1-2", "2049-01-02"},
       {"yyyy-MM-dd", '-', "50-1-2", "1950-01-02"},
+      {"yyyy-MM-dd", '-', "24-10-07", "2024-10-07"},
+      {"yyyy-MM-dd", '-', "59-12-18", "1959-12-18"},
       {"yyyy-MM-dd", '-', "2024-2-30", nullptr},
       {"yyyy-MM-dd", '-', "2024-13-1", nullptr},
       {"yyyy-MM-dd", '-', "2024/3/5", nullptr},

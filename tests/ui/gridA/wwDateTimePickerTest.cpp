@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -2204,7 +2205,8 @@ TEST_F(PickerDbTest, AYearTypedInPartIsCheckedWithTheWholeDate) {
   } years[] = {
       {"yyyy-mm-dd hh:nn", 0, "01", 1},  {"yyyy-mm-dd hh:nn", 0, "1", 1}, {"yyyy-mm-dd hh:nn", 0, "4", 4},
       {"yyyy-mm-dd hh:nn", 0, "28", 28}, {"dd/mm/yy hh:nn", 2, "23", 2},  {"dd/mm/yy hh:nn", 2, "3", 3},
-      {"dd/mm/yy hh:nn", 2, "4", 4},
+      {"dd/mm/yy hh:nn", 2, "4", 4},    {"yyyy-mm-dd hh:nn", 0, "202", 202}, {"yyyy-mm-dd hh:nn", 0, "2025", 2025},
+      {"yyyy-mm-dd hh:nn", 0, "2028", 2028},
   };
   enum Finish { Tab, Enter, Left, Right, ClickAway, Paste };
   const char* finishNames[] = {"Tab", "Enter", "Left", "Right", "click away", "paste"};
@@ -2238,9 +2240,12 @@ TEST_F(PickerDbTest, AYearTypedInPartIsCheckedWithTheWholeDate) {
       if (picker->Focused()) Key(VK_TAB);
       ASSERT_TRUE(next->Focused());
       if (Source->State() == dsEdit) Shifts->Post();
-      const int year = 2000 + y.LeftInField;  // epoch 1950
+      // Three digits or more are the year as typed.
+      const int year = std::strlen(y.Digits) >= 3 ? y.LeftInField : 2000 + y.LeftInField;  // epoch 1950
       const TDateTime expected = IsLeapYear(year) ? EncodeDateTime(year, 2, 29, 8, 30, 0, 0) : leapDay;
       EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), FormatDateTime("yyyy-mm-dd hh:nn", expected));
+      // The picker shows the date stored, never the digits it refused.
+      EXPECT_EQ(picker->Text(), FormatDateTime(y.Format, started->AsDateTime()));
     }
 }
 

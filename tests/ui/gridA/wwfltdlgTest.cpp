@@ -4,6 +4,7 @@
 // the statement, the Filter text, and local filtering by the record matcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -716,18 +717,26 @@ TEST_F(ValueMeaningTest, AValueMeansWhatItSaysEveryWay) {
 // A value its field cannot hold is refused with a box by every way, before
 // anything is applied: the rows stay as they were.
 TEST_F(FieldKindsTest, AValueItsFieldCannotHoldIsRefusedEveryWay) {
-  const Line lines[] = {
-      {"Id", mtExact, "5000000000"},          {"Id", mtRange, "1.5|"},        {"Id", mtRange, "|5000000000"},
-      {"Big", mtExact, "99999999999999999999"}, {"Price", mtExact, "abc"},     {"Vip", mtExact, "maybe"},
-      {"Vip", mtStart, "maybe"},
+  const struct {
+    Line line;
+    const char* told;
+  } cases[] = {
+      {{"Id", mtExact, "5000000000"}, "“5000000000”超出了这个字段能保存的整数范围"},
+      {{"Id", mtRange, "1.5|"}, "“1.5”不是有效的整数"},
+      {{"Id", mtRange, "|5000000000"}, "“5000000000”超出了这个字段能保存的整数范围"},
+      {{"Big", mtExact, "99999999999999999999"}, "“99999999999999999999”不是有效的整数"},
+      {{"Price", mtExact, "abc"}, "“abc”不是有效的数字"},
+      {{"Vip", mtExact, "maybe"}, "“maybe”不是有效的是/否值"},
+      {{"Vip", mtStart, "maybe"}, "“maybe”不是有效的是/否值"},
   };
-  for (const Line& l : lines)
+  for (const auto& c : cases)
     for (FilterType type : kFilterTypes) {
+      const Line& l = c.line;
       SCOPED_TRACE(String(FilterTypeName(type)) + ": " + l.Field + " '" + l.Value + "'");
       std::vector<String> boxes;
       EXPECT_EQ(Apply(l, type, boxes), "abcdefghij");
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_NE(boxes[0].find("is not a valid"), String::npos) << boxes[0];
+      EXPECT_EQ(boxes[0].find(c.told), 0u) << boxes[0];
     }
 }
 
@@ -763,7 +772,7 @@ TEST_F(FilterTest, ALineAWayCannotRunIsRefusedBeforeItIsApplied) {
     const std::vector<String> boxes = AnsweringBoxes([&] { ApplyAs(Dialog, c.Type); });
     if (c.Refused) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_NE(boxes[0].find("cannot be run"), String::npos) << boxes[0];
+      EXPECT_NE(boxes[0].find("的查询条件无法用"), String::npos) << boxes[0];
     } else {
       EXPECT_TRUE(boxes.empty());
     }
@@ -844,7 +853,9 @@ struct FilterPerson : TObject {
   bool StillOpenAfterOK = false;
   bool AskOnly = false;
   int MatchButton = -1;  // the match type clicked (0 exact, 1 start, 2 anywhere), none when < 0
+  std::vector<String> Listed;  // the fields the window offered
   void Act(TwwFilterDlg* Form) {
+    for (int i = 0; i < Form->FieldsListBox->Items()->Count(); ++i) Listed.push_back(Form->FieldsListBox->Items()->Strings(i));
     if (Form->FieldsListBox->Items()->IndexOf(Field) < 0) {
       // The window opens on the searched fields when criteria exist.
       Form->FieldTabSet->SetTabIndex(0);
@@ -904,6 +915,26 @@ TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
   EXPECT_FALSE(Dialog->Execute());
   EXPECT_TRUE(q.StillOpenAfterOK);
   EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+}
+
+// Two fields with one title are two entries of the window, each named by
+// its field, and the value chosen for one filters on that field.
+TEST_F(FilterTest, TwoFieldsWithOneTitleAreTwoEntries) {
+  Query->FieldByName("Name")->SetDisplayLabel("姓名");
+  Query->FieldByName("Note")->SetDisplayLabel("姓名");
+  FilterPerson p;
+  p.Field = "姓名（Note）";
+  p.Value = "off";
+  p.MatchButton = 2;
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &FilterPerson::Act);
+  EXPECT_TRUE(Dialog->Execute());
+  EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), "姓名（Name）"), 1);
+  EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), "姓名（Note）"), 1);
+  EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), "姓名"), 0);
+  ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
+  EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "Note");
+  // Only Smith's note holds "off".
+  EXPECT_EQ(Names(), (std::vector<String>{"Smith"}));
 }
 
 // Start and anywhere on money, chosen and typed in the window, compare the

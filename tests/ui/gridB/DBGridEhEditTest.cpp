@@ -63,7 +63,7 @@ LRESULT AnswerBoxes(int Code, WPARAM W, LPARAM L) {
       String text;
       EnumChildWindows(wnd, CollectText, reinterpret_cast<LPARAM>(&text));
       BoxTexts.push_back(text);
-      const bool question = QuestionKey && text.find("Ignore error?") != String::npos;
+      const bool question = QuestionKey && text.find("继续导入吗？") != String::npos;
       PostMessage(wnd, WM_KEYDOWN, question ? QuestionKey : BoxKey, 0);
     }
   }
@@ -1077,6 +1077,36 @@ TEST_F(DBGridEhEditTest, RichTextExportOfARectangle) {
   EXPECT_EQ(rows, 2u);
 }
 
+// A cell's line breaks stay breaks in the rich text, its tabs tabs, and no
+// other control character is written as a raw byte.
+TEST_F(DBGridEhEditTest, RichTextKeepsLineBreaksAndEscapesControlCharacters) {
+  auto* g = EditGrid();
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"a\r\nb", " a\\line b\\cell}"},
+               {"a\nb\rc", " a\\line b\\line c\\cell}"},
+               {"a\tb", " a\\tab b\\cell}"},
+               {"x\x01y\x1Fz\x7F", " x\\'01y\\'1Fz\\'7F\\cell}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    query->First();
+    query->Edit();
+    query->FieldByName("TableName6")->SetAsString(c.typed);
+    query->Post();
+    TMemoryStream rtf;
+    ExportGridToStream<TDBGridEhExportAsRTF>(g, &rtf, true);
+    const String text(static_cast<char*>(rtf.Memory()), static_cast<size_t>(rtf.Size()));
+    EXPECT_NE(text.find(c.written), String::npos) << text;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x20 && !(b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') && !(b == '\n' && i > 0 && text[i - 1] == '\r'))
+        ADD_FAILURE() << "raw control byte " << int(b) << " at " << i;
+      if (b == 0x7F) ADD_FAILURE() << "raw DEL at " << i;
+    }
+  }
+}
+
 TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
   auto* g = EditGrid();
   g->EditActions = TDBGridEhEditActions{geaCopyEh, geaPasteEh};
@@ -1120,9 +1150,11 @@ TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
   query->First();
   Clipboard()->SetAsText("G1\tx\r\nG2\t9");
   Press('V', SIM_CONTROL);
-  ASSERT_EQ(BoxTexts.size(), 1u);
-  EXPECT_EQ(BoxTexts[0].find("Error during insert value:"), 0u);
-  EXPECT_NE(BoxTexts[0].find("Ignore error?"), String::npos);
+  ASSERT_EQ(BoxTexts.size(), 2u);
+  EXPECT_EQ(BoxTexts[0].find("导入时出错：\n第 1 行："), 0u) << BoxTexts[0];
+  EXPECT_NE(BoxTexts[0].find("继续导入吗？"), String::npos);
+  // The end counts the row stored without its refused value.
+  EXPECT_EQ(BoxTexts[1], "导入完成。有 1 行导入了，但其中有的值出错，没有导入。");
   EXPECT_EQ(Stored("TableName6", "KC01"), "G1");
   EXPECT_EQ(Stored("CustomHumans", "KC02"), "9");
   // A carriage return without a line feed is no text the grid reads: said
@@ -1130,8 +1162,8 @@ TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
   query->First();
   Clipboard()->SetAsText("F0\r\nF1\rF2");
   Press('V', SIM_CONTROL);
-  ASSERT_EQ(BoxTexts.size(), 2u);
-  EXPECT_NE(BoxTexts[1].find("第 2 行有单独的回车符"), String::npos) << BoxTexts[1];
+  ASSERT_EQ(BoxTexts.size(), 3u);
+  EXPECT_NE(BoxTexts[2].find("第 2 行有单独的回车符"), String::npos) << BoxTexts[2];
   EXPECT_EQ(Stored("TableName6", "KC01"), "G1");
 }
 
@@ -2028,7 +2060,7 @@ TEST_F(TextRoundTripTest, EveryStoredCellComesBack) {
     ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
     ADD_FAILURE() << "written: " << String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
   } catch (Exception& e) {
-    EXPECT_NE(e.Message.find("row 5 (Kind)"), String::npos) << e.Message;
+    EXPECT_NE(e.Message.find("第 5 行（Kind）"), String::npos) << e.Message;
   }
   EXPECT_EQ(text.Size(), 0);
 }
@@ -2124,7 +2156,7 @@ TEST_F(TextRoundTripTest, EveryColumnKindOfADefaultGridComesBack) {
     ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
     ADD_FAILURE() << "written: " << String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
   } catch (Exception& e) {
-    EXPECT_NE(e.Message.find("row 2 (Note)"), String::npos) << e.Message;
+    EXPECT_NE(e.Message.find("第 2 行（Note）"), String::npos) << e.Message;
   }
   EXPECT_EQ(text.Size(), 0);
 }
@@ -2285,7 +2317,7 @@ class FooterRowsTest : public DBGridEhEditTest {
   void Fill(const std::vector<std::pair<String, int>>& Rows) {
     conn->Execute("delete from Tally");
     for (const auto& [label, qty] : Rows)
-      conn->Execute("insert into Tally (Label, Qty) values (" + (label.empty() ? String("NULL") : "'" + label + "'") +
+      conn->Execute("insert into Tally (Label, Qty) values (" + (label.empty() ? String("NULL") : QuotedStr(label)) +
                     ", " + IntToStr(qty) + ")");
     tally->Close();
     tally->Open();
@@ -2300,6 +2332,9 @@ class FooterRowsTest : public DBGridEhEditTest {
     for (; !q->Eof(); q->Next()) rows.emplace_back(q->Fields()->Fields(0)->AsString(), q->Fields()->Fields(1)->AsInteger());
     return rows;
   }
+  // The export written to a file, opened by a spreadsheet program and saved
+  // again as tab-separated text, without a display; the saved file's name.
+  String SavedAgainBySpreadsheet(TMemoryStream& Exported, bool Csv);
   TADOQuery* tally = nullptr;
   TDataSource* tallySource = nullptr;
 };
@@ -2460,6 +2495,20 @@ String TestFile(const char* Name) { return String(QUILLA_TEST_TMP) + "/grid_" + 
 
 }  // namespace
 
+String FooterRowsTest::SavedAgainBySpreadsheet(TMemoryStream& Exported, bool Csv) {
+  const String in = TestFile(Csv ? "sheet.csv" : "sheet.txt"), out = TestFile("saved.txt");
+  WriteBytes(in, StreamBytes(Exported));
+  int status = 0;
+  const String said = CommandOutput("env -u DISPLAY timeout 120 ssconvert -I Gnumeric_stf:stf_csvtab "
+                                    "-T Gnumeric_stf:stf_assistant "
+                                    "-O 'separator=\"\t\" quoting-mode=auto eol=windows format=preserve' '" +
+                                        in + "' '" + out + "' 2>&1",
+                                    status);
+  std::filesystem::remove(in);
+  EXPECT_EQ(status, 0) << said;
+  return out;
+}
+
 // The CSV export is CSV: a CSV reader reads every cell as the text the grid
 // shows (double quotes, separators, tabs and line breaks inside cells,
 // Chinese, no value), a record a row after the titles, with no byte a cell
@@ -2497,11 +2546,14 @@ TEST_F(FooterRowsTest, ACsvReaderReadsTheCellsTheGridShows) {
 
 // A text or CSV export opened by a spreadsheet program and saved again as
 // text brings back its records alone: no footer comes back as a record
-// (here the last record is what a footer row would be: 合计 and the sum).
+// (here the last record is what a footer row would be: 合计 and the sum),
+// and a label the program would run as a formula stays the text it is
+// (none is computed).
 TEST_F(FooterRowsTest, AFileASpreadsheetSavedAgainBringsBackItsRecordsAlone) {
   auto* g = TallyGrid({"Label", "Qty"});
-  const std::vector<std::pair<String, int>> rows = {{"a\"b", 2}, {"宫保鸡丁", 3}, {"两\r\n行", 5},
-                                                    {"x,y;z", 7}, {"", 4},        {"合计", 21}};
+  const std::vector<std::pair<String, int>> rows = {
+      {"a\"b", 2}, {"宫保鸡丁", 3}, {"两\r\n行", 5},       {"x,y;z", 7},   {"", 4},    {"=1+2", 1},
+      {"+1+1", 2}, {"-1+1", 3},      {"@SUM(B2:B3)", 4}, {"\t=1", 5},   {"=A1", 6}, {"合计", 42}};
   struct Route {
     const char* name;
     bool csv;
@@ -2523,16 +2575,8 @@ TEST_F(FooterRowsTest, AFileASpreadsheetSavedAgainBringsBackItsRecordsAlone) {
     } else {
       ExportGridToStream<TDBGridEhExportAsText>(g, &exported, true);
     }
-    const String in = TestFile(r.csv ? "sheet.csv" : "sheet.txt"), out = TestFile("saved.txt");
-    WriteBytes(in, StreamBytes(exported));
-    // Opened and saved again as tab-separated text, without a display.
-    int status = 0;
-    const String said = CommandOutput("env -u DISPLAY timeout 120 ssconvert -I Gnumeric_stf:stf_csvtab "
-                                      "-T Gnumeric_stf:stf_assistant "
-                                      "-O 'separator=\"\t\" quoting-mode=auto eol=windows format=preserve' '" +
-                                          in + "' '" + out + "' 2>&1",
-                                      status);
-    ASSERT_EQ(status, 0) << said;
+    String out;
+    ASSERT_NO_FATAL_FAILURE(out = SavedAgainBySpreadsheet(exported, r.csv));
     Fill({});
     tally->First();
     g->SetSelectedIndex(0);
@@ -2540,7 +2584,6 @@ TEST_F(FooterRowsTest, AFileASpreadsheetSavedAgainBringsBackItsRecordsAlone) {
     importer.DBGrid = g;
     importer.ImportFile(out, true);
     EXPECT_EQ(Rows(), rows);
-    std::filesystem::remove(in);
     std::filesystem::remove(out);
   }
   EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
@@ -2594,11 +2637,15 @@ TEST_F(FooterRowsTest, RowsTheTableRefusesGoThroughTheQuestion) {
       goneOn.emplace_back("r" + n, k == WrongKind ? 0 : i + 1);
     }
   }
-  int bad = 0, firstBad = -1;
+  int bad = 0, firstBad = -1, notStored = 0, partly = 0;
   for (int i = 0; i < count; ++i)
     if (kinds[static_cast<size_t>(i)] != Good) {
       ++bad;
       if (firstBad < 0) firstBad = i;
+      // A row the table or the reading refuses goes whole; a word for the
+      // number leaves the rest of its row stored.
+      if (kinds[static_cast<size_t>(i)] == WrongKind) ++partly;
+      else ++notStored;
     }
   struct Answer {
     const char* name;
@@ -2606,8 +2653,9 @@ TEST_F(FooterRowsTest, RowsTheTableRefusesGoThroughTheQuestion) {
     size_t boxes;
     bool stored;
   };
-  const Answer answers[] = {{"Yes", 'Y', static_cast<size_t>(bad), true},
-                            {"All", 'A', 1, true},
+  // Going on ends with the count of the rows passed over.
+  const Answer answers[] = {{"Yes", 'Y', static_cast<size_t>(bad) + 1, true},
+                            {"All", 'A', 2, true},
                             {"No", 'N', 2, false}};
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.name);
@@ -2623,13 +2671,149 @@ TEST_F(FooterRowsTest, RowsTheTableRefusesGoThroughTheQuestion) {
     EXPECT_EQ(Rows(), a.stored ? goneOn : before);
     ASSERT_EQ(BoxTexts.size(), a.boxes);
     // The question names the line of the first bad row.
-    EXPECT_EQ(BoxTexts[0].find("Error during insert value:"), 0u) << BoxTexts[0];
-    EXPECT_NE(BoxTexts[0].find("第 " + IntToStr(firstBad + 1) + " 行"), String::npos) << BoxTexts[0];
-    EXPECT_NE(BoxTexts[0].find("Ignore error?"), String::npos) << BoxTexts[0];
+    EXPECT_EQ(BoxTexts[0].find("导入时出错：\n第 " + IntToStr(firstBad + 1) + " 行："), 0u) << BoxTexts[0];
+    EXPECT_NE(BoxTexts[0].find("继续导入吗？"), String::npos) << BoxTexts[0];
     if (!a.stored) {
       EXPECT_NE(BoxTexts[1].find("已停止导入，数据没有改变。"), String::npos) << BoxTexts[1];
+    } else {
+      EXPECT_EQ(BoxTexts.back(), "导入完成。有 " + IntToStr(notStored) + " 行出错，没有导入。有 " + IntToStr(partly) +
+                                     " 行导入了，但其中有的值出错，没有导入。");
     }
     EXPECT_FALSE(conn->InTransaction());
+  }
+}
+
+// An amount the money field would refuse on import (with decimals past
+// 549 755 813 887.9999, as another program may store one) is not written:
+// the export says which cell, in Chinese, and writes nothing; the largest
+// amount the field takes goes and comes back.
+TEST_F(FooterRowsTest, TextExportWritesOnlyMoneyItsImportTakes) {
+  conn->Execute("create table Purse (ID COUNTER PRIMARY KEY, Amount CURRENCY)");
+  auto* purse = new TADOQuery(owner.get());
+  purse->SetConnection(conn);
+  purse->SQL()->SetText("select * from Purse order by ID");
+  auto* source = new TDataSource(owner.get());
+  source->SetDataSet(purse);
+  auto* g = Make<TDBGridEh>(10, 10, 400, 250);
+  g->Columns()->Add()->SetFieldName("Amount");
+  g->SetDataSource(source);
+  const struct {
+    const char* stored;
+    bool written;
+  } cases[] = {{"549755813887.9999", true}, {"-549755813887.9999", true}, {"549755813888.5", false},
+               {"-700000000000.25", false}, {"922337203685477", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    conn->Execute("delete from Purse");
+    conn->Execute("insert into Purse (Amount) values (1)");
+    conn->Execute(String("insert into Purse (Amount) values (") + c.stored + ")");
+    purse->Close();
+    purse->Open();
+    TMemoryStream text;
+    if (!c.written) {
+      try {
+        ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+        ADD_FAILURE() << "written";
+      } catch (Exception& e) {
+        EXPECT_EQ(e.Message, "这些值无法写成导入时能读回的文本，没有导出任何数据：第 2 行（Amount）");
+      }
+      EXPECT_EQ(text.Size(), 0);
+      continue;
+    }
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    const String written(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    EXPECT_EQ(written, String("Amount\r\n1\r\n") + c.stored);
+    conn->Execute("update Purse set Amount = 3");
+    purse->Close();
+    purse->Open();
+    text.SetPosition(0);
+    ImportGridFromStream<TDBGridEhImportAsText>(g, &text, true);
+    purse->First();
+    purse->Next();
+    EXPECT_EQ(purse->FieldByName("Amount")->AsString(), c.stored);
+  }
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+}
+
+// A label a spreadsheet would run as a formula goes to the text and CSV
+// files after an apostrophe (one that begins with apostrophes before such a
+// character gets one more), and the import reads the label it was; a plain
+// number or any other text goes as it is.
+TEST_F(FooterRowsTest, FormulaLikeCellsAreWrittenAsTextAndReadBack) {
+  auto* g = TallyGrid({"Label", "Qty"});
+  g->SetFooterRowCount(0);
+  const struct {
+    String label, text, csv;
+  } cases[] = {
+      {"=1+2", "'=1+2", "\"'=1+2\""},
+      {"+A1", "'+A1", "\"'+A1\""},
+      {"-2+3", "'-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "'@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\t=1", "\"'\t=1\"", "\"'\t=1\""},
+      {"\r\n=1", "\"'\r\n=1\"", "\"'\r\n=1\""},
+      {"'=1", "''=1", "\"''=1\""},
+      {"'abc", "'abc", "\"'abc\""},
+      {"-12.5", "-12.5", "\"-12.5\""},
+      {"+7", "+7", "\"+7\""},
+      {"a=b", "a=b", "\"a=b\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fill({{c.label, 1}});
+    TMemoryStream text, csv;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    ExportGridToStream<TDBGridEhExportAsCSV>(g, &csv, true);
+    const String written(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    const String csvWritten(static_cast<char*>(csv.Memory()), static_cast<size_t>(csv.Size()));
+    EXPECT_EQ(written, "Label\tQty\r\n" + c.text + "\t1");
+    EXPECT_EQ(csvWritten, "\"Label\";\"Qty\"\r\n" + c.csv + ";\"1\"");
+    Fill({{"other", 9}});
+    text.SetPosition(0);
+    ImportGridFromStream<TDBGridEhImportAsText>(g, &text, true);
+    EXPECT_EQ(Rows(), (std::vector<std::pair<String, int>>{{c.label, 1}}));
+  }
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+}
+
+// A double quote a row never closes takes no later row with it, also when
+// a later cell opens with a quote and then a tab or a line break (as the
+// text export quotes a label that begins with one): the row goes through
+// the question and every other row lands on its own record.
+TEST_F(FooterRowsTest, AQuoteNeverClosedKeepsToItsOwnRow) {
+  auto* g = TallyGrid({"Label", "Qty"});
+  const std::vector<std::pair<String, int>> before = {{"old1", 91}, {"old2", 92}, {"old3", 93},
+                                                      {"old4", 94}, {"old5", 95}, {"old6", 96}};
+  struct Case {
+    const char* name;
+    String unclosedRow;  // row 2, its quote never closed
+    String openingCell;  // the label of row 4, as the file quotes it
+    String label;        // that label as stored
+  };
+  const Case cases[] = {
+      {"label, then a tab", "\"r2\t2", "\"\tr4\"", "\tr4"},
+      {"label, then a line break", "\"r2\t2", "\"\r\nr4\"", "\r\nr4"},
+      {"number, then a tab", "r2\t\"2", "\"\tr4\"", "\tr4"},
+      {"number, then a line break", "r2\t\"2", "\"\r\nr4\"", "\r\nr4"},
+  };
+  QuestionKey = 'A';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxTexts.clear();
+    Fill(before);
+    tally->First();
+    g->SetSelectedIndex(0);
+    const String text = "r1\t1\r\n" + c.unclosedRow + "\r\nr3\t3\r\n" + c.openingCell + "\t4\r\nr5\t5\r\nr6\t6\r\n";
+    TMemoryStream in;
+    Load(in, text);
+    ASSERT_NO_THROW(ImportGridFromStream<TDBGridEhImportAsText>(g, &in, true));
+    // Row 2 is passed over: its record keeps what it held.
+    const std::vector<std::pair<String, int>> expected = {{"r1", 1},     {"old2", 92}, {"r3", 3},
+                                                          {c.label, 4}, {"r5", 5},    {"r6", 6}};
+    EXPECT_EQ(Rows(), expected);
+    ASSERT_EQ(BoxTexts.size(), 2u);
+    EXPECT_EQ(BoxTexts[0].find("导入时出错：\n第 2 行："), 0u) << BoxTexts[0];
+    EXPECT_NE(BoxTexts[0].find("引号没有结束"), String::npos) << BoxTexts[0];
+    EXPECT_EQ(BoxTexts[1], "导入完成。有 1 行出错，没有导入。");
   }
 }
 

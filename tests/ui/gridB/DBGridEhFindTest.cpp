@@ -51,13 +51,14 @@ class DBGridEhFindTest : public GridDbTest {
     source = new TDataSource(owner.get());
     source->SetDataSet(query);
   }
-  // A read-only grid with the four columns, as the report windows have it.
+  // A read-only grid with the four columns, as the report windows have it
+  // (with OwnColumns false, the columns the grid makes from the fields).
   template <class G = TDBGridEh>
-  G* Grid(int Width = 620) {
+  G* Grid(int Width = 620, bool OwnColumns = true) {
     auto* g = Make<G>(10, 10, Width, 220);
     const char* fields[] = {"OrderID", "TableName6", "CustomHumans", "OrderState"};
     const char* captions[] = {"单号", "台号", "人数", "状态"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; OwnColumns && i < 4; ++i) {
       TColumnEh* c = g->Columns()->Add();
       c->SetFieldName(fields[i]);
       c->Title()->SetCaption(captions[i]);
@@ -71,6 +72,13 @@ class DBGridEhFindTest : public GridDbTest {
     return g;
   }
   String Current() { return query->FieldByName("OrderID")->AsString(); }
+  // Ctrl+F on the first order's second column: the dialog opened.
+  TDBGridEhFindDlg* FindFromSecondColumn(TDBGridEh* g) {
+    GoTo("KC01");
+    g->SetSelectedIndex(1);
+    Press('F', SIM_CONTROL);
+    return DBGridEhFindDlg();
+  }
   void GoTo(const String& OrderId) {
     query->First();
     while (!query->Eof() && Current() != OrderId) query->Next();
@@ -198,10 +206,7 @@ TEST_F(DBGridEhFindTest, CtrlFOpensTheFindDialogAndFindsForwardsAndBackwards) {
 // the dialog open and the grid still usable; Enter finds, Escape closes.
 TEST_F(DBGridEhFindTest, AModelessFindDialogStaysBesideTheGrid) {
   auto* g = Grid<TModelessFindGridEh>();
-  GoTo("KC01");
-  g->SetSelectedIndex(1);
-  Press('F', SIM_CONTROL);
-  TDBGridEhFindDlg* d = DBGridEhFindDlg();
+  TDBGridEhFindDlg* d = FindFromSecondColumn(g);
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(d->Visible());
   EXPECT_FALSE(d->Modal());
@@ -221,6 +226,60 @@ TEST_F(DBGridEhFindTest, AModelessFindDialogStaysBesideTheGrid) {
   PumpVcl();
   Press(VK_ESCAPE);
   EXPECT_FALSE(d->Visible());
+}
+
+// The find dialog left open beside its grid keeps no column that goes: a
+// column deleted, the columns made again when the dataset is opened again,
+// the grid itself freed. The next search reads the grid's columns as they
+// are now, the column chosen kept by its title (<All> when it went).
+TEST_F(DBGridEhFindTest, AnOpenFindDialogLetsGoOfColumnsThatGo) {
+  struct Case {
+    const char* name;
+    bool ownColumns;                             // the grid's own columns, else made from the fields
+    std::function<void(TDBGridEh*&)> meanwhile;  // done while the dialog is open
+    std::vector<String> found;                   // the orders each Enter reaches
+  };
+  const Case cases[] = {
+      // "b" in 台号: b2, then ABC.
+      {"another column deleted", true, [](TDBGridEh*& g) { delete g->Columns()->Items(2); }, {"KC02", "KC04"}},
+      // 台号 gone: "b" in every column left, first in xab.
+      {"the chosen column deleted", true, [](TDBGridEh*& g) { delete g->Columns()->Items(1); }, {"KC03"}},
+      {"the dataset opened again", false,
+       [this](TDBGridEh*&) {
+         query->Close();
+         query->Open();
+         GoTo("KC01");
+       },
+       {"KC02", "KC04"}},
+      {"the grid freed", true,
+       [](TDBGridEh*& g) {
+         delete g;
+         g = nullptr;
+       },
+       {"KC01", "KC01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDBGridEh* g = Grid<TModelessFindGridEh>(620, c.ownColumns);
+    TDBGridEhFindDlg* d = FindFromSecondColumn(g);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->Visible());
+    SimulateText("b");
+    PumpVcl();
+    c.meanwhile(g);
+    PumpVcl();
+    d->SetFocus();
+    PumpVcl();
+    std::vector<String> found;
+    for (size_t i = 0; i < c.found.size(); ++i) {
+      Press(VK_RETURN);
+      found.push_back(Current());
+    }
+    EXPECT_EQ(found, c.found);
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(d->Visible());
+    delete g;
+  }
 }
 
 // A combo box in key mode (the dialog's direction chooser) and in text

@@ -281,6 +281,30 @@ TEST_F(DBGridEhLookupTest, ALookupColumnDropsDownItsListAndStoresTheChosenKey) {
   EXPECT_EQ(c->GetDisplayedText(), "无区域");
 }
 
+// The dropped lookup list is its column's: deleted with the list open, the
+// column takes the list along, and the editor lets go of it unread. The keys
+// that would close the list choose nothing; the order keeps its area.
+TEST_F(DBGridEhLookupTest, AnOpenListLetsGoWhenItsColumnGoes) {
+  for (const WORD key : {VK_RETURN, VK_ESCAPE}) {
+    SCOPED_TRACE(key);
+    auto* g = LookupGrid();
+    TDBGridInplaceEdit* e = DropFirstAreaList(g);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->ListVisible());
+    Press(VK_DOWN);
+    delete g->Columns()->Items(1);
+    PumpVcl();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->DataListBox(), nullptr);
+    Press(key);
+    Press(VK_DOWN);
+    Press(VK_UP);
+    EXPECT_EQ(StoredArea("KC01"), "1");
+    delete g;
+    PumpVcl();
+  }
+}
+
 TEST_F(DBGridEhLookupTest, AnEntryTakenFromTheListKeepsItsOwnKey) {
   // Two areas of the same name: the second one chosen is the one stored,
   // while a typed name stands for the first.

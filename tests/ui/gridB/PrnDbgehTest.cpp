@@ -648,6 +648,55 @@ TEST_F(PrintDBGridEhTest, FailureInBeforePrintEndsTheDocumentAndRunsAreNotReente
   EXPECT_LE(Recorder()->PageCount(), 1);
 }
 
+// A run in steps (as the preview lays out its pages) reads the grid's
+// columns, the dataset's fields and the grid between its steps. When one of
+// them goes meanwhile the run ends at its next step, with the pages so far,
+// the document ended and the dataset's controls back on; nothing that went
+// is read.
+TEST_F(PrintDBGridEhTest, ARunInStepsEndsWhenWhatItReadsGoes) {
+  FillDishes(400);
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"a column deleted", [&] { delete grid->Columns()->Items(1); }},
+      {"the dataset opened again", [&] {
+         query->Close();
+         query->Open();
+       }},
+      {"the grid freed", [&] {
+         delete grid;
+         grid = nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (query->Active()) query->Close();
+    OpenGrid();
+    printer->OnAfterPrint = TNotifyEvent(&log, &RunLog::After);
+    const int after = log.after;
+    ASSERT_TRUE(printer->BeginRun(Recorder()));
+    ASSERT_TRUE(printer->StepRun());
+    const int pages = Recorder()->PageCount();
+    c.meanwhile();
+    EXPECT_FALSE(printer->StepRun());
+    EXPECT_FALSE(printer->Running());
+    EXPECT_FALSE(Recorder()->Printing());
+    EXPECT_EQ(Recorder()->PageCount(), pages);
+    EXPECT_EQ(log.after, after + 1);
+    EXPECT_FALSE(query->ControlsDisabled());
+  }
+  // A new run begins on a grid of its own.
+  grid = new TDBGridEh(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 620, 380);
+  printer->SetDBGridEh(grid);
+  query->Close();
+  OpenGrid();
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_GT(Recorder()->PageCount(), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Preview box
 
