@@ -1002,7 +1002,8 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
   EXPECT_EQ(Main->OrderID(), held[1]);
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥17.50");
   EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
-  EXPECT_EQ(Columns(Main->dbgTempOrderAppend), (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员"}))
+  EXPECT_EQ(Columns(Main->dbgTempOrderAppend),
+            (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员", "FrontID 机号"}))
       << "the side list keeps its own columns of the held orders the picker also shows";
 
   // Closing keeps the recalled held order.
@@ -1011,6 +1012,44 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
   Pump();
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(held[1])), "挂单");
   EXPECT_EQ(Lines(held[1]), 1);
+}
+
+// A held order another counter has recalled is refused at this counter's
+// recall, naming that counter, and the order on screen stays as it was;
+// given back there, it is recalled here. The held list shows the counter
+// that has each held order, else the one that held it.
+TEST_F(CashierTest, AHeldOrderAnotherCounterHasIsNotRecalledHere) {
+  Start();
+  const String held = Main->OrderID();
+  Add("01001");
+  Hold();
+  const String heldWhere = "OrderID = " + SqlQuoted(held);
+  EXPECT_EQ(Field("select HeldBy from OrderInfo where " + heldWhere), "01");
+  Exec("update OrderInfo set TakenBy = '02' where " + heldWhere);  // recalled at counter 02
+  const String open = Main->OrderID();
+  Add("01002");
+  auto recall = [&](const char* Answers) {
+    Press(VK_F1);
+    Type(held.substr(8));
+    Pump();
+    EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), 1);
+    const String counter = CellText(Main->dbgTempOrderAppend, "FrontID");
+    for (const char* key = Answers; *key; ++key) Press(static_cast<BYTE>(*key));
+    Pump(10);
+    return counter;
+  };
+  EXPECT_EQ(recall("\rY\r"), "02");
+  EXPECT_EQ(BoxesWith("订单 " + held + " 正在 02 号机操作，不能在本机同时操作！"), 1);
+  EXPECT_EQ(Main->OrderID(), open);
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "消费");
+  EXPECT_EQ(Field("select TakenBy from OrderInfo where " + heldWhere), "02");
+
+  Exec("update OrderInfo set TakenBy = null where " + heldWhere);  // given back there
+  EXPECT_EQ(recall("\rYY"), "01");
+  EXPECT_EQ(Main->OrderID(), held);
+  EXPECT_EQ(Field("select TakenBy from OrderInfo where " + heldWhere), "01");
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "挂单");
+  EXPECT_TRUE(Scalar("select TakenBy from OrderInfo where OrderID = " + SqlQuoted(open)).IsNull());
 }
 
 // Recalling while the order on screen has a head but no lines deletes that
