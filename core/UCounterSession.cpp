@@ -106,12 +106,13 @@ void FreeOrdersOfGoneCounters(TADOConnection* Connection, bool Starting) {
       "a.application_name like " + SqlQuoted(SessionPrefix) + " || o.takenby || ' %') for update skip locked)");
 }
 
-bool TakeHeldOrder(TADOConnection* Connection, const String& TableName, const String& OrderID, String& Holder) {
+bool TakeOrder(TADOConnection* Connection, const String& TableName, const String& OrderID, const String& State,
+               String& Holder) {
   Holder.clear();
   const String me = SqlQuoted(CounterNumber());
   const String take = "update OrderInfo set TakenBy = " + me + " where OrderID = " + SqlQuoted(OrderID) +
-                      " and TableName6 = " + SqlQuoted(TableName) + " and OrderState = " +
-                      SqlQuoted(OrderStateHeld) + " and " + NotTakenElsewhereWhere();
+                      " and TableName6 = " + SqlQuoted(TableName) + " and OrderState = " + SqlQuoted(State) +
+                      " and " + NotTakenElsewhereWhere();
   if (Connection->Execute(take) == 1) return true;
   // The counter that has it may be gone: its orders are freed first.
   if (IsServerConnection(Connection)) {
@@ -120,6 +121,10 @@ bool TakeHeldOrder(TADOConnection* Connection, const String& TableName, const St
   }
   Holder = OrderTakenBy(Connection, OrderID);
   return false;
+}
+
+bool TakeHeldOrder(TADOConnection* Connection, const String& TableName, const String& OrderID, String& Holder) {
+  return TakeOrder(Connection, TableName, OrderID, OrderStateHeld, Holder);
 }
 
 void MarkOrderHeld(TADOConnection* Connection, const String& TableName, const String& OrderID) {
@@ -147,8 +152,8 @@ String OrderTakenBy(TADOConnection* Connection, const String& OrderID) {
 
 bool TakenByAnother(const String& Holder) { return !Holder.empty() && Holder != CounterNumber(); }
 
-String OrderTakenText(const String& OrderID, const String& Holder) {
-  if (Holder.empty()) return "订单 " + OrderID + " 已不是挂单（已在其他收银台结账或删除）！";
+String OrderTakenText(const String& OrderID, const String& Holder, const String& State) {
+  if (Holder.empty()) return "订单 " + OrderID + " 已不在" + State + "状态（已在其他收银台结账或删除）！";
   return "订单 " + OrderID + " 正在 " + Holder + " 号机操作，不能在本机同时操作！";
 }
 

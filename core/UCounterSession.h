@@ -4,6 +4,7 @@
 // every claim is granted at once.
 #pragma once
 
+#include "USharedRecords.h"
 #include "db/ADODB.h"
 
 // "Quilla NN <host name>": how the server lists this counter's session
@@ -26,8 +27,12 @@ void ClaimCounterNumber(TADOConnection* Connection);
 // at the start.
 void FreeOrdersOfGoneCounters(TADOConnection* Connection, bool Starting);
 
-// Takes order OrderID, held and on table TableName, for this counter. False
-// when another counter has it; Holder then says which ("NN").
+// Takes order OrderID, on table TableName and in state State, for this
+// counter. False when another counter has it (Holder then says which,
+// "NN") or it is no longer in that state (Holder empty).
+bool TakeOrder(TADOConnection* Connection, const String& TableName, const String& OrderID, const String& State,
+               String& Holder);
+// TakeOrder of a held order (the recall of 提取暂挂单).
 bool TakeHeldOrder(TADOConnection* Connection, const String& TableName, const String& OrderID, String& Holder);
 
 // Marks order OrderID on table TableName held by this counter, from the
@@ -47,8 +52,9 @@ String OrderTakenBy(TADOConnection* Connection, const String& OrderID);
 // Whether OrderTakenBy's answer is another counter than this one.
 bool TakenByAnother(const String& Holder);
 
-// Why a counter cannot act on an order another counter has.
-String OrderTakenText(const String& OrderID, const String& Holder);
+// Why a counter cannot act on an order another counter has (Holder, "NN"),
+// or that is no longer in the state it was taken from (Holder empty).
+String OrderTakenText(const String& OrderID, const String& Holder, const String& State = OrderStateHeld);
 
 // The condition on OrderInfo of an order no other counter has: an order
 // this counter may hold, settle or delete.

@@ -768,16 +768,16 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   TTransaction work(ADOMainC);
   TADOQuery* head = asOthOrderInfo;
   // The order is settled only from the state it had when it was read, and
-  // only from a state still open to a checkout (open, held, on account):
-  // one settled, held or voided meanwhile (at another counter) is not
-  // settled a second time, also when it was read after that. Nor is an
+  // only from a state still open to a checkout (not settled, given free or
+  // returned): one settled, held or voided meanwhile (at another counter) is
+  // not settled a second time, also when it was read after that. Nor is an
   // order another counter has on screen; settled, it is no counter's. The
   // statement also holds the head until the unit ends.
   const String id = head->FieldByName("OrderID")->AsString();
   std::unique_ptr<TADOQuery> claim(TempQuery(
       "update OrderInfo set OrderState = :NewState, TakenBy = null where OrderID = :OrderID and TableName6 = "
-      ":TableName6 and OrderState = :ReadState and OrderState in (" + SqlQuoted(OrderStateOpen) + ", " +
-          SqlQuoted(OrderStateHeld) + ", " + SqlQuoted(OrderStateOnAccount) + ") and " + NotTakenElsewhereWhere(),
+      ":TableName6 and OrderState = :ReadState and OrderState not in (" + SqlQuoted(OrderStatePaid) + ", " +
+          SqlQuoted(OrderStateFree) + ", " + SqlQuoted(OrderStateReturned) + ") and " + NotTakenElsewhereWhere(),
       {{"NewState", Variant(c.OrderState)},
        {"OrderID", Variant(id)},
        {"TableName6", Variant(head->FieldByName("TableName6")->AsString())},

@@ -19,6 +19,7 @@
 #include "TestEngine.h"
 #include "../WaitLimit.h"
 #include "skin/SUICheckBox.h"
+#include "UDatabaseServer.h"
 #include "UOthCheckOutForm.h"
 #include "vcl/AppEvnts.h"
 #include "comctl/CommCtrl.h"
@@ -318,6 +319,17 @@ void PosTest::ClearFocusedEdit() {
 }
 
 void PosTest::Exec(const String& Sql) { Db->ADOMainC->Execute(Sql); }
+
+std::unique_ptr<TADOConnection> PosTest::TakenAtOtherCounter(const String& Number, const String& OrderID) {
+  Exec("update OrderInfo set TakenBy = " + SqlQuoted(Number) + " where OrderID = " + SqlQuoted(OrderID));
+  if (!TestOnServer()) return nullptr;
+  auto other = std::make_unique<TADOConnection>(nullptr);
+  other->SetConnectionString(ServerConnectionString(Sys->HVOption) +
+                             ";Application Name=" + ConnectionStringValue("Quilla " + Number + " elsewhere"));
+  other->LoginPrompt = false;
+  other->Open();
+  return other;
+}
 
 void PosTest::RefuseWrites(const String& Name, const String& Event, const String& Table, const String& Message) {
   if (!TestOnServer()) {

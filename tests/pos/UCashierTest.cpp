@@ -303,7 +303,7 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
       {Main->dbgProjectList,
        {"TypeName 类别", "MenuID 项目编号", "MenuName30 项目名称", "Price1 单价", "Unit1 单位", "MenuName10 拼音缩写",
         "AllowPriceChangeFlag 这是时菜", "InputModel 可改份数"}},
-      {Main->dbgTempOrderAppend, {"OrderID 订单编号", "COEMPName 开单人员"}},
+      {Main->dbgTempOrderAppend, {"OrderID 订单编号", "COEMPName 开单人员", "FrontID 机号"}},
   };
   for (const GridCase& g : grids) EXPECT_EQ(Columns(g.grid), g.columns) << g.grid->Name();
 
@@ -972,14 +972,14 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
                 EXPECT_EQ(p->PickOrderID(), held[0]);
                 EXPECT_EQ(Columns(p->dbgTempOrderAppend),
                           (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员", "COEMPID 人员编号",
-                                               "BeginDatetime 开单时间", "OrderState 订单状态"}));
+                                               "BeginDatetime 开单时间", "OrderState 订单状态", "FrontID 机号"}));
                 EXPECT_EQ(Columns(p->dbgOrderList),
                           (std::vector<String>{"TypeName 类别", "MenuID 商品编码", "MenuName 商品名称", "Price 单价",
                                                "Discount 打折", "MenuNum 数量", "MenuUnit 单位", "ARTotal 金额",
                                                "MenuMemo 备注信息", "OrderTime 消费时间"}));
                 EXPECT_EQ(CellText(p->dbgOrderList, "MenuID"), "01001") << "the lines of the chosen held order";
                 EXPECT_EQ(Columns(Main->dbgTempOrderAppend),
-                          (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员"}))
+                          (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员", "FrontID 机号"}))
                     << "the side list behind keeps its columns";
                 PosTest::SaveWindowPng(p, "held_order_picker");
                 Press('Y');  // the delete question
@@ -1025,7 +1025,7 @@ TEST_F(CashierTest, AHeldOrderAnotherCounterHasIsNotRecalledHere) {
   Hold();
   const String heldWhere = "OrderID = " + SqlQuoted(held);
   EXPECT_EQ(Field("select HeldBy from OrderInfo where " + heldWhere), "01");
-  Exec("update OrderInfo set TakenBy = '02' where " + heldWhere);  // recalled at counter 02
+  auto counter02 = TakenAtOtherCounter("02", held);  // recalled there
   const String open = Main->OrderID();
   Add("01002");
   auto recall = [&](const char* Answers) {
