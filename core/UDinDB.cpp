@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "UCounterSession.h"
 #include "UDatabaseServer.h"
 #include "UHVSysDM.h"
 #include "UPublicFunc.h"
@@ -114,8 +115,12 @@ void TDinDB::DataModuleCreate(TObject*) {
   DBFileName = "ZTHVKCDB";
   // The options file may name a server instead of the database file.
   const bool server = HVSysDM && UsesServer(HVSysDM->HVOption);
-  ADOMainC->SetConnectionString(server ? ServerConnectionString(HVSysDM->HVOption)
+  // On a server the session goes by this counter's name, and holds its
+  // number while it lasts (a second counter of the number is refused).
+  ADOMainC->SetConnectionString(server ? ServerConnectionString(HVSysDM->HVOption) + ";Application Name=" +
+                                             ConnectionStringValue(CounterSessionName())
                                        : ConnectionStringFor(ProgramFolder() + "DataBase\\" + DBFileName + ".dat"));
+  ADOMainC->AfterSessionStart = TNotifyEvent(this, &TDinDB::ADOMainCAfterSessionStart);
   ADOMainC->Mode = cmShareExclusive;
   ADOMainC->KeepConnection = false;
   ADOMainC->LoginPrompt = false;
@@ -125,6 +130,9 @@ void TDinDB::DataModuleCreate(TObject*) {
   ADOMainC->Provider = server ? "PostgreSQL" : "Microsoft.Jet.OLEDB.4.0";
   ADOMainC->AfterConnect = TNotifyEvent(this, &TDinDB::ADOMainCAfterConnect);
   ADOMainC->Open();
+  // What a counter of this number, or a counter no longer connected, had
+  // on screen is free to be taken again.
+  FreeOrdersOfGoneCounters(ADOMainC, true);
   OrderListSQL =
       " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
       "MenuMemo, MenuName, MenuNum,  " + String(LineAmountSql) + " as ARTotal,  MenuState, MenuState2, "
@@ -140,9 +148,12 @@ void TDinDB::DataModuleCreate(TObject*) {
 }
 
 void TDinDB::ADOMainCAfterConnect(TObject*) {
+  AddMissingColumns(ADOMainC);
   // The server's database is made whole by the database builder.
   if (!IsServerConnection(ADOMainC)) AddMissingIndexes(ADOMainC);
 }
+
+void TDinDB::ADOMainCAfterSessionStart(TObject*) { ClaimCounterNumber(ADOMainC); }
 
 // ---------------------------------------------------------------------------
 // Settings and printers.
@@ -293,7 +304,20 @@ bool TDinDB::DeleteOrder(const String& OrderID) {
   // is never left behind.
   const String id = SqlQuoted(OrderID);
   TTransaction work(ADOMainC);
-  ADOMainC->Execute("Delete  From OrderInfo where OrderID = " + id);
+  // An order another counter has on screen is left to it, and one closed
+  // at a checkout meanwhile (at another counter) keeps what it booked.
+  if (ADOMainC->Execute("Delete  From OrderInfo where OrderID = " + id + " and " + NotTakenElsewhereWhere() +
+                        " and (OrderState is null or OrderState not in (" + SqlQuoted(OrderStatePaid) + ", " + SqlQuoted(OrderStateOnAccount) +
+                        ", " + SqlQuoted(OrderStateFree) + ", " + SqlQuoted(OrderStateReturned) + "))") == 0) {
+    std::unique_ptr<TADOQuery> q(TempQuery("select OrderState, TakenBy from OrderInfo where OrderID = " + id));
+    q->Open();
+    if (!q->IsEmpty()) {
+      const String holder = Trim(q->FieldByName("TakenBy")->AsString());
+      throw Exception(TakenByAnother(holder) ? OrderTakenText(OrderID, holder)
+                                             : "订单 " + OrderID + " 已在其他收银台" +
+                                                   q->FieldByName("OrderState")->AsString() + "，不能删除！");
+    }
+  }
   ADOMainC->Execute("Delete  From OrderList  where OrderID = " + id);
   ADOMainC->Execute("Delete  From OrderListSet  where OrderID = " + id);
   ADOMainC->Execute("Delete  From OrderTable where OrderID = " + id);
@@ -486,6 +510,8 @@ bool TDinDB::NewOrderInfo(const String& TableName, int SequenceID, const Currenc
   f("LowPrice")->SetAsCurrency(LowPrice);
   f("IsBook")->SetAsBoolean(false);
   f("SysID")->SetAsInteger(7);
+  // The order is this counter's while it is on its screen.
+  f("TakenBy")->SetAsString(CounterNumber());
   head->Post();
   NewOrderTable(TableName, SequenceID, TableName, orderId);
   return true;
@@ -741,17 +767,25 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   // The settled head and the member's points go on file together.
   TTransaction work(ADOMainC);
   TADOQuery* head = asOthOrderInfo;
-  // The order is settled only from the state it had when it was read: one
-  // settled, held or voided meanwhile (at another counter) is not settled a
-  // second time. The statement also holds the head until the unit ends.
+  // The order is settled only from the state it had when it was read, and
+  // only from a state still open to a checkout (not settled, given free or
+  // returned): one settled, held or voided meanwhile (at another counter) is
+  // not settled a second time, also when it was read after that. Nor is an
+  // order another counter has on screen; settled, it is no counter's. The
+  // statement also holds the head until the unit ends.
+  const String id = head->FieldByName("OrderID")->AsString();
   std::unique_ptr<TADOQuery> claim(TempQuery(
-      "update OrderInfo set OrderState = :NewState where OrderID = :OrderID and TableName6 = :TableName6 and "
-      "OrderState = :ReadState",
+      "update OrderInfo set OrderState = :NewState, TakenBy = null where OrderID = :OrderID and TableName6 = "
+      ":TableName6 and OrderState = :ReadState and OrderState not in (" + SqlQuoted(OrderStatePaid) + ", " +
+          SqlQuoted(OrderStateFree) + ", " + SqlQuoted(OrderStateReturned) + ") and " + NotTakenElsewhereWhere(),
       {{"NewState", Variant(c.OrderState)},
-       {"OrderID", Variant(head->FieldByName("OrderID")->AsString())},
+       {"OrderID", Variant(id)},
        {"TableName6", Variant(head->FieldByName("TableName6")->AsString())},
        {"ReadState", Variant(head->FieldByName("OrderState")->AsString())}}));
-  if (claim->ExecSQL() != 1) throw Exception(OrderChangedElsewhereText);
+  if (claim->ExecSQL() != 1) {
+    const String holder = OrderTakenBy(ADOMainC, id);
+    throw Exception(TakenByAnother(holder) ? OrderTakenText(id, holder) : String(OrderChangedElsewhereText));
+  }
   WriteCheckoutHead(head, c, true);
 
   if (c.IsMemberOrder && SysConfigure.MemberPaySum && c.OrderState == OrderStatePaid) {

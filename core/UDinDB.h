@@ -114,8 +114,12 @@ class TDinDB : public TDataModule {
 
   void DataModuleCreate(TObject* Sender);
   // Every opening of the connection (at start, after a restore or an
-  // initialisation) gives the database the indexes of the schema it lacks.
+  // initialisation) gives the database the indexes of the schema it lacks,
+  // and the columns the schema gained since the database was made.
   void ADOMainCAfterConnect(TObject* Sender);
+  // Every session with a server (the opening, a reconnection) takes this
+  // counter's number (ClaimCounterNumber).
+  void ADOMainCAfterSessionStart(TObject* Sender);
 
   // The connection string the module opens its database with.
   static String ConnectionStringFor(const String& DatabaseFile);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "classes/Resources.h"
+#include "db/DbEngine.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -65,4 +66,36 @@ int AddMissingIndexes(TADOConnection* Connection) {
     }
   }
   return made;
+}
+
+const std::vector<TAddedColumn>& AddedColumns() {
+  static const std::vector<TAddedColumn> columns = {
+      // The counter that held an order, and the counter that has it on
+      // screen now (opened, or recalled from the held orders): one at a time.
+      {"OrderInfo", "HeldBy", "TEXT(2)"},
+      {"OrderInfo", "TakenBy", "TEXT(2)"},
+  };
+  return columns;
+}
+
+bool IsAddedColumn(const String& Table, const String& Column) {
+  for (const TAddedColumn& c : AddedColumns())
+    if (SameText(Table, c.Table) && SameText(Column, c.Column)) return true;
+  return false;
+}
+
+void AddMissingColumns(TADOConnection* Connection) {
+  auto has = [Connection](const TAddedColumn& c) {
+    const TDbTableInfo* table = Connection->Engine()->Table(c.Table);
+    return !table || table->Find(c.Column);
+  };
+  for (const TAddedColumn& c : AddedColumns()) {
+    if (has(c)) continue;
+    try {
+      Connection->Execute(String("ALTER TABLE ") + c.Table + " ADD COLUMN " + c.Column + " " + c.Type);
+    } catch (const std::exception&) {
+      // Added by another counter starting at the same time: nothing to do.
+      if (!has(c)) throw;
+    }
+  }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "UBaseForm.h"
+#include "UCounterSession.h"
 #include "UDinDB.h"
 #include "ULoginListKCForm.h"
 #include "UOrderLineDialogs.h"
@@ -234,10 +235,12 @@ void TKCGLMDMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   // stays held, with the remark it shows, and an order without a head has
   // nothing stored.
   if (!OpenOrderHead(FTableName, FOrderID)) return;
-  if (asOIKC->FieldByName("OrderState")->AsString() != OrderStateHeld)
+  if (asOIKC->FieldByName("OrderState")->AsString() != OrderStateHeld) {
     DinDB->DeleteOrder(FOrderID);
-  else
+  } else {
     WriteOrderRemark(asOIKC, etOrderMeno->Text());
+    ReleaseOrder(DinDB->ADOMainC, FOrderID);
+  }
 }
 
 String TKCGLMDMainForm::CloseQuestion() {
@@ -358,6 +361,8 @@ bool TKCGLMDMainForm::InsertOrderInfo(const String& TableName, int SequenceID, c
   f("LowPrice")->SetAsCurrency(LowPrice);
   f("IsBook")->SetAsBoolean(false);
   f("SysID")->SetAsInteger(7);
+  // The order is this counter's while it is on its screen.
+  f("TakenBy")->SetAsString(CounterNumber());
   head->Post();
   return InsertOrderTable(TableName, SequenceID, TableName);
 }
@@ -538,9 +543,13 @@ bool TKCGLMDMainForm::ExpandSetMenu(const String& TableName, const String& Order
 bool TKCGLMDMainForm::WriteOrderState(const TOrderCheckOutXHV& c) {
   TADOQuery* head = asOIKC;
   if (!head->Active() || head->IsEmpty()) return false;
+  TADOConnection* connection = head->Connection();
+  TTransaction work(connection);
+  MarkOrderHeld(connection, head->FieldByName("TableName6")->AsString(), head->FieldByName("OrderID")->AsString());
   // As the checkout writes it, without the member-card income (and without
   // points: a hold earns none).
   WriteCheckoutHead(head, c, false);
+  work.Commit();
   return true;
 }
 
@@ -656,14 +665,16 @@ void TKCGLMDMainForm::HoldOrdersLeftOpen() {
   // open, which no list shows and no key reaches. Such an order with lines
   // is held, as F2 would have held it, in the name of the operator who
   // opened it: the cashier finds it among the held orders, to recall and
-  // settle it or to delete it. Nothing is lost. Only one copy of the
-  // program runs, so no open order of this window's table is another's.
+  // settle it or to delete it. Nothing is lost. The open orders other
+  // counters have on screen are theirs (those of a counter no longer
+  // connected were freed at the start).
   std::vector<String> ids;
   {
     std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
     q->SetConnection(DinDB->ADOMainC);
     q->SQL()->SetText("select OrderID from OrderInfo where TableName6 = " + SqlQuoted(CounterTable) +
-                      " and OrderState = " + SqlQuoted(OrderStateOpen) + " order by OrderID");
+                      " and OrderState = " + SqlQuoted(OrderStateOpen) + " and " + NotTakenElsewhereWhere() +
+                      " order by OrderID");
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->FieldByName("OrderID")->AsString());
   }
@@ -715,21 +726,46 @@ void TKCGLMDMainForm::LoadHeldOrder(const String& HeldOrderID) {
   if (OpenOrderHead(FTableName, FOrderID) && HasLines() && !Allowed(atStartOrderBase, "挂单")) return;
   if (Application->MessageBox("调用暂存单吗？正在操作的单将作挂单处理！", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  int result = 0;
-  if (OpenOrderHead(FTableName, FOrderID)) {
-    if (!HasLines()) {
-      DinDB->DeleteOrder(FOrderID);
-    } else {
-      result = HoldOrder();
+  // The held order is taken for this counter first: one another counter
+  // has recalled meanwhile is refused, naming that counter, and the order
+  // on screen stays as it is.
+  const bool take = HeldOrderID != FOrderID;
+  if (take) {
+    String holder;
+    if (!TakeHeldOrder(DinDB->ADOMainC, FTableName, HeldOrderID, holder)) {
       DinDB->RefreshHeldOrders();
-      DinDB->asOthOrderInfoGD->Locate("OrderID", Variant(HeldOrderID), TLocateOptions());
+      Warn(OrderTakenText(HeldOrderID, holder));
+      return;
     }
   }
+  // Given back when the order on screen does not make way for it.
+  auto giveBack = [&] {
+    if (take) ReleaseOrder(DinDB->ADOMainC, HeldOrderID);
+  };
+  int result = 0;
+  try {
+    if (OpenOrderHead(FTableName, FOrderID)) {
+      if (!HasLines()) {
+        DinDB->DeleteOrder(FOrderID);
+      } else {
+        result = HoldOrder();
+        DinDB->RefreshHeldOrders();
+        DinDB->asOthOrderInfoGD->Locate("OrderID", Variant(HeldOrderID), TLocateOptions());
+      }
+    }
+  } catch (...) {
+    giveBack();
+    throw;
+  }
   if (result == 1) {
+    giveBack();
     Application->MessageBox("挂单失败,请重试。", "提示", MB_OK | MB_ICONERROR);
     return;
   }
-  if (result == 2) return;
+  if (result == 2) {
+    giveBack();
+    return;
+  }
   FOrderID = HeldOrderID;
   lbOrderID->SetCaption(FOrderID);
   ResetOrderState();

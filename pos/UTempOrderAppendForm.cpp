@@ -30,12 +30,14 @@ TTempOrderAppendForm::~TTempOrderAppendForm() {
 
 String TTempOrderAppendForm::HeldOrdersSql(const String& Filter) {
   const String t = Trim(Filter);
-  if (t.empty())
-    return "select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime  from OrderInfo  where OrderState = " +
-           SqlQuoted(OrderStateHeld);
+  // The shop's held orders, each with the counter that has it (机号): the
+  // one that recalled it, else the one that held it.
+  const String select =
+      "select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime, ifnull(TakenBy, HeldBy) as FrontID  from "
+      "OrderInfo  where OrderState = " + SqlQuoted(OrderStateHeld);
+  if (t.empty()) return select;
   // The typed text is searched for literally: quotes, % and _ included.
-  return "select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime  from OrderInfo where OrderState = " +
-         SqlQuoted(OrderStateHeld) + " and OrderID like " + SqlLikePattern(t);
+  return select + " and OrderID like " + SqlLikePattern(t);
 }
 
 void TTempOrderAppendForm::OpenHeld(const String& Filter) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UCounterSession.h"
 #include "UCurrentRow.h"
 #include "UDinDB.h"
 #include "UOthCheckOutForm.h"
@@ -135,6 +136,28 @@ bool TToGoMainForm::NotClosedAtCheckout(const char* Verb) {
 }
 
 void TToGoMainForm::OpenEntry(bool Edit) {
+  // An order changed here is this counter's until the entry closes: one
+  // another counter is changing is refused, naming that counter.
+  const String edited = Edit ? FOrderID : String();
+  if (Edit) {
+    String holder;
+    if (!TakeOrder(DinDB->ADOMainC, FListTableName, edited, OrderStateTakeAway, holder)) {
+      Tell(OrderTakenText(edited, holder, OrderStateTakeAway));
+      atFindInfoExecute(this);
+      return;
+    }
+  }
+  struct TGiveBack {
+    String OrderID;
+    ~TGiveBack() {
+      try {
+        if (!OrderID.empty() && DinDB) ReleaseOrder(DinDB->ADOMainC, OrderID);
+      } catch (const std::exception&) {
+        // Freed by this counter's next start, or by any counter once this
+        // one is gone.
+      }
+    }
+  } giveBack{edited};
   std::unique_ptr<TOtherOrderKCForm> entry(new TOtherOrderKCForm(this));
   entry->SetUIf(FUIf);
   entry->SetTableName(FTableName);

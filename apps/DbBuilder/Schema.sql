@@ -15,7 +15,7 @@ CREATE TABLE OrderInfo (
   PrintOrder TEXT(20), AppendCheckout TEXT(50), MakeInvoice TEXT(20), IsBook BOOLEAN, BookTime TEXT(20),
   ArriveTime TEXT(20), CancelTime TEXT(20), BookMoney CURRENCY, BookDayJD LONG, CancelOrder TEXT(20),
   Tables SHORT, StartupDiscount BOOLEAN, AllDiscount CURRENCY, IsSend BOOLEAN, SysID LONG,
-  PaymentTypeID TEXT(6), PaymentTypeName TEXT(12), BookEndDatetime TEXT(20),
+  PaymentTypeID TEXT(6), PaymentTypeName TEXT(12), BookEndDatetime TEXT(20), HeldBy TEXT(2), TakenBy TEXT(2),
   PRIMARY KEY (AreaID, OrderID, TableName6));
 
 CREATE TABLE OrderList (
@@ -304,6 +304,7 @@ CREATE INDEX OrderInfoBeginDatetime ON OrderInfo (BeginDatetime);
 CREATE INDEX OrderInfoEndDatetime ON OrderInfo (EndDatetime);
 CREATE INDEX OrderInfoHeld ON OrderInfo (OrderState) WHERE OrderState = '挂单';
 CREATE INDEX OrderInfoOpen ON OrderInfo (OrderState) WHERE OrderState = '消费';
+CREATE INDEX OrderInfoTaken ON OrderInfo (TakenBy) WHERE TakenBy IS NOT NULL;
 CREATE INDEX MemberRecUnbooked ON MemberRec (IsChalkItUp, ExchangeType) WHERE IsChalkItUp = '未记';
 
 -- The two stored views. The sold-out flag follows the category name once

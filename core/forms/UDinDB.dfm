@@ -391,7 +391,7 @@ object DinDB: TDinDB
   object asOthOrderInfoGD: TADOQuery
     Connection = ADOMainC
     SQL.Strings = (
-      'select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime  from OrderInfo'
+      'select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime, ifnull(TakenBy, HeldBy) as FrontID  from OrderInfo'
       'where OrderState = ''挂单''')
     Left = 676
     Top = 8
@@ -419,6 +419,11 @@ object DinDB: TDinDB
       DisplayLabel = '开单时间'
       FieldName = 'BeginDatetime'
       Size = 20
+    end
+    object asOthOrderInfoGDFrontID: TWideStringField
+      DisplayLabel = '机号'
+      FieldName = 'FrontID'
+      Size = 2
     end
   end
   object dsOthOrderInfoGD: TDataSource

@@ -275,6 +275,8 @@ void TADOConnection::Open() {
     params.Database = ConnectionParam("Initial Catalog");
     params.User = ConnectionParam("User ID");
     params.Password = ConnectionParam("Password");
+    if (const String name = ConnectionParam("Application Name"); !name.empty()) params.ApplicationName = name;
+    params.SessionStarted = [this] { AfterSessionStart(this); };
     static_cast<TPgDatabase*>(FEngine.get())->Open(params);
     AfterConnect(this);
     return;

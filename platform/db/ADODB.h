@@ -135,6 +135,13 @@ class TADOConnection : public TComponent {
   TCustomADODataSet* DataSets(int Index) const;
 
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+  // On a server: called at the start of every session with the server, the
+  // opening (before AfterConnect) and every reconnection after a lost
+  // connection, for what a session holds (session locks). An exception it
+  // raises fails the opening, or the statement that reconnected; the next
+  // statement calls it again. The connection string's "Application Name"
+  // names the session on the server ("Quilla" when absent).
+  TNotifyEvent AfterSessionStart;
 
   // The engine under the connection (for the data-access classes): the
   // database file's or a server's, chosen by the connection string's

@@ -602,6 +602,18 @@ std::size_t TPgStatement::PackRow(unsigned char* out, std::size_t room) const {
 
 TPgDatabase::~TPgDatabase() { Close(); }
 
+namespace {
+
+// Dates as the program writes them; doubles in their shortest exact form.
+// A row another session keeps locked is waited for five seconds at most,
+// and a transaction left open half a minute with nothing sent is ended by
+// the server (its client was lost) with everything it locked: a statement
+// never hangs behind a client that was lost.
+const char* const SessionOptions =
+    "-c DateStyle=ISO,YMD -c extra_float_digits=1 -c lock_timeout=5000 -c idle_in_transaction_session_timeout=30000";
+
+}  // namespace
+
 void TPgDatabase::Open(const TPgConnectParams& params) {
   Close();
   FParams = params;
@@ -621,9 +633,15 @@ void TPgDatabase::Open(const TPgConnectParams& params) {
       {"password", params.Password},
       {"connect_timeout", "5"},
       {"client_encoding", "UTF8"},
-      {"application_name", "Quilla"},
-      // Dates as the program writes them; doubles in their shortest exact form.
-      {"options", "-c DateStyle=ISO,YMD -c extra_float_digits=1"},
+      {"application_name", params.ApplicationName},
+      {"options", socket ? String(SessionOptions)
+                         : String(SessionOptions) +
+                               // The server notices a client lost over the network
+                               // (cut off, switched off) within seconds and ends
+                               // its session: its transaction is rolled back and
+                               // its locks are freed.
+                               " -c tcp_keepalives_idle=5 -c tcp_keepalives_interval=2 -c tcp_keepalives_count=2"
+                               " -c tcp_user_timeout=5000"},
   };
   if (!port.empty()) kv.push_back({"port", port});
   if (!socket) {
@@ -676,6 +694,17 @@ void TPgDatabase::AfterConnect() {
   TResult hold(r);
   if (PQresultStatus(r) != PGRES_TUPLES_OK)
     throw EDatabaseError("无法连接数据库服务器 " + ServerName() + ": " + ErrorText(r, FConn));
+  if (!FParams.SessionStarted) return;
+  FSessionUnready = true;
+  FStarting = true;
+  try {
+    FParams.SessionStarted();
+  } catch (...) {
+    FStarting = false;
+    throw;
+  }
+  FStarting = false;
+  FSessionUnready = false;
 }
 
 void TPgDatabase::Close() {
@@ -688,6 +717,8 @@ void TPgDatabase::Close() {
   FSavepoint = 0;
   FSavepointBegan.clear();
   FLost = false;
+  FSessionUnready = false;
+  FStarting = false;
   ++FEverything;
 }
 
@@ -706,7 +737,12 @@ void TPgDatabase::CheckUsable() {
   if (!FConn) throw EDatabaseError("The database is not open");
   if (FLost)
     throw EDatabaseError("与数据库服务器 " + ServerName() + " 的连接已断开，本次操作的事务没有完成，请重试");
-  if (PQstatus(FConn) == CONNECTION_OK) return;
+  if (FStarting) return;
+  if (PQstatus(FConn) == CONNECTION_OK) {
+    // A session whose start failed is started again before it is used.
+    if (FSessionUnready) AfterConnect();
+    return;
+  }
   // Lost before, outside a transaction: connect again. Nothing is sent
   // again; what failed was reported when it failed.
   PQreset(FConn);
@@ -768,6 +804,8 @@ void TPgDatabase::Failed(PGresult* r) {
   };
   for (const auto& w : writeRefusals)
     if (state && String(state) == w.State) text = String(w.FileWords) + " (" + msg + ")";
+  // A row another session kept locked longer than the session's lock_timeout.
+  if (state && String(state) == "55P03") text = "数据正在被另一台电脑使用，请稍后重试（" + msg + "）";
   PQclear(r);
   throw EDatabaseError(text);
 }

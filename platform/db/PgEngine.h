@@ -25,6 +25,14 @@ struct TPgConnectParams {
   String Database;
   String User;
   String Password;
+  // The name the server lists the session under (pg_stat_activity).
+  String ApplicationName = "Quilla";
+  // Run at the start of every session: the opening and every reconnection
+  // after a lost connection (a new session keeps nothing of the last one's,
+  // its session locks included). Its statements go to the new session; an
+  // exception it raises fails the opening, or the call that reconnected,
+  // and the next call runs it again.
+  std::function<void()> SessionStarted;
 };
 
 class TPgDatabase;
@@ -193,6 +201,10 @@ class TPgDatabase final : public TDbEngine {
   // The connection was lost inside the program's transaction: it failed,
   // and every statement fails until the program ends it.
   bool FLost = false;
+  // The session's start (SessionStarted) has not been run through yet.
+  bool FSessionUnready = false;
+  // SessionStarted is running: its own statements go straight to the session.
+  bool FStarting = false;
   std::map<String, std::unique_ptr<TPgStatement>> FKept;
   std::map<unsigned, std::unique_ptr<TPgTable>> FTables;  // by table oid
   std::map<String, unsigned> FTableOids;                  // by lower-case name

@@ -51,7 +51,8 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
           UseTFields = False
           Selected.Strings = (
             'OrderID'#9'15'#9'订单编号'#9'F'
-            'COEMPName'#9'9'#9'开单人员'#9'F')
+            'COEMPName'#9'9'#9'开单人员'#9'F'
+            'FrontID'#9'4'#9'机号'#9'F')
         end
       end
     end

@@ -83,7 +83,8 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
           'COEMPName'#9'11'#9'开单人员'#9'F'
           'COEMPID'#9'9'#9'人员编号'#9'F'
           'BeginDatetime'#9'19'#9'开单时间'#9'F'
-          'OrderState'#9'9'#9'订单状态'#9'F')
+          'OrderState'#9'9'#9'订单状态'#9'F'
+          'FrontID'#9'4'#9'机号'#9'F')
       end
     end
     object gbLines: TsuiGroupBox

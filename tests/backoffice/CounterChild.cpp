@@ -12,12 +12,16 @@
 //   counter_child <program folder> orders <count> <yyyyMMddHHmmss>
 //     <count> orders of one dish each, all opened at the moment given, each
 //     id as the cashier window makes it
+//   counter_child <program folder> commands
+//     one command a line on its standard input, one answer line each (see
+//     Command below), until the input ends
 //
 // Writes "ready" once the modules are open, then waits for a line on its
 // standard input before it works (so that the counters start together).
 // At the end it writes one line of results: "booked <top-ups> <refunds>
 // <settled> <refused>" for card and refund, the ids (one per line) and
-// "end" for orders. A failure writes "error <reason>" and ends with 1.
+// "end" for orders. A failure writes "error <reason>" and ends with 1 (a
+// counter refused at start: its number is another's).
 #include <poll.h>
 #include <unistd.h>
 
@@ -25,8 +29,10 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "UCounterSession.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
 #include "UMemberCZZYForm.h"
@@ -91,11 +97,14 @@ class TCounter {
     return id;
   }
 
-  // Settles the order as the member's, paid in cash.
-  bool SettleForMember(const String& OrderID, const String& Member) {
+  // Settles the order from the state it is stored in (open, held or on
+  // account), paid in cash, as the checkout dialog stores it: as the
+  // member's of its head, or of Member when one is given.
+  bool Settle(const String& OrderID, const String& Member = String()) {
     TSumOrderXHV sum;
     FDb->SumOrder(Table, OrderID, sum);
     if (!FDb->OpenOrderInfo(Table, OrderID)) return false;
+    TDataSet* head = FDb->asOthOrderInfo;
     TOrderCheckOutXHV c;
     c.TableName6 = Table;
     c.OrderID = OrderID;
@@ -103,13 +112,15 @@ class TCounter {
     c.SumTotal = c.AR = c.PaidUpM = c.CusPayment = sum.SumTotal;
     c.COEMPID = "Admin";
     c.COEMPName = "超级用户";
-    c.IsMemberOrder = true;
-    c.MemberCode = Member;
-    c.MemberName = Member;
+    c.IsMemberOrder = !Member.empty() || head->FieldByName("IsMemberOrder")->AsBoolean();
+    c.MemberCode = Member.empty() ? head->FieldByName("MemberCode")->AsString() : Member;
+    c.MemberName = Member.empty() ? head->FieldByName("MemberName")->AsString() : Member;
     c.MemberDiscount = Currency(1.0);
     c.AllDiscount = Currency(1.0);
     return FDb->WriteCheckout(c);
   }
+
+  TDinDB* Db() { return FDb.get(); }
 
   TCardBooking Book(const String& Member, bool Refund, const Currency& Amount) {
     TCardExchange x;
@@ -139,6 +150,73 @@ TDateTime MomentOf(const std::string& Text) {
   return EncodeDateTime(part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2), part(12, 2), 0);
 }
 
+// The next line of the standard input, within the wait limit; false at
+// its end.
+bool ReadCommand(std::string& Line) {
+  Line.clear();
+  char c = 0;
+  while (ReadableWithinLimit(STDIN_FILENO) && ::read(STDIN_FILENO, &c, 1) == 1) {
+    if (c == '\n') return true;
+    Line += c;
+  }
+  return !Line.empty();
+}
+
+// One command of the commands mode and its answer:
+//   take <order>      recalls a held order: "taken", or "refused <counter>"
+//   hold <order>      holds an order this counter has: "held"
+//   settle <order>    settles it from its stored state: "settled"
+//   delete <order>    deletes it: "deleted"
+//   order <fen>       takes a new order of one dish: its id
+//   stall <order> <member>
+//                     settles the order as the member's inside a unit of
+//                     work left open: "stalled", then nothing more (the
+//                     test kills it there)
+//   ping              a statement on the connection: "ok"
+// A refusal or failure answers "error <reason>".
+String Command(TCounter& Counter, const std::string& Line) {
+  std::istringstream in(Line);
+  std::string word, id, more;
+  in >> word >> id >> more;
+  TADOConnection* connection = Counter.Db()->ADOMainC;
+  try {
+    if (word == "take") {
+      String holder;
+      return TakeHeldOrder(connection, Table, id, holder) ? String("taken") : "refused " + holder;
+    }
+    if (word == "hold") {
+      MarkOrderHeld(connection, Table, id);
+      return "held";
+    }
+    if (word == "settle") return Counter.Settle(id) ? "settled" : "error not settled";
+    if (word == "delete") {
+      Counter.Db()->DeleteOrder(id);
+      return "deleted";
+    }
+    if (word == "order") return Counter.TakeOrder(Now(), Currency::FromRaw(100 * std::atoll(id.c_str())));
+    if (word == "stall") {
+      connection->BeginTrans();
+      if (!Counter.Settle(id, more)) return "error not settled";
+      Say("stalled");
+      // Held open until the test kills the counter.
+      for (std::string rest; ReadCommand(rest);) {
+      }
+      return "error not killed";
+    }
+    if (word == "ping") {
+      TADOQuery q(nullptr);
+      q.SetConnection(connection);
+      q.SQL()->SetText("select count(*) from SysConfigure");
+      q.Open();
+      return "ok";
+    }
+  } catch (const std::exception& e) {
+    // One line, whatever lines the reason has.
+    return String("error ") + StringReplace(e.what(), "\n", " ", {rfReplaceAll});
+  }
+  return "error unknown command " + word;
+}
+
 int Work(int argc, char** argv) {
   const String mode = argc > 2 ? argv[2] : "";
   TCounter counter;
@@ -149,7 +227,7 @@ int Work(int argc, char** argv) {
     const int rounds = std::atoi(argv[4]);
     int topUps = 0, refunds = 0, settled = 0, refused = 0;
     for (int n = 0; n < rounds; ++n) {
-      settled += counter.SettleForMember(counter.TakeOrder(Now(), Money(argv[5])), member);
+      settled += counter.Settle(counter.TakeOrder(Now(), Money(argv[5])), member);
       const TCardBooking up = counter.Book(member, false, Money(argv[6]));
       topUps += up == TCardBooking::Booked;
       const TCardBooking down = counter.Book(member, true, Money(argv[7]));
@@ -170,7 +248,11 @@ int Work(int argc, char** argv) {
     Say("end");
     return 0;
   }
-  throw Exception("usage: counter_child <program folder> card|refund|orders ...");
+  if (mode == "commands") {
+    for (std::string line; ReadCommand(line);) Say(Command(counter, line));
+    return 0;
+  }
+  throw Exception("usage: counter_child <program folder> card|refund|orders|commands ...");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -79,6 +81,13 @@ class TCounterProcess {
     return line;
   }
   void Start() { (void)!::write(FIn, "\n", 1); }
+  // Sends one command line (the commands mode) and answers the line it
+  // writes back.
+  std::string Ask(const std::string& Command) {
+    Send(Command);
+    return Line();
+  }
+  void Send(const std::string& Command) { (void)!::write(FIn, (Command + "\n").data(), Command.size() + 1); }
   // Whether it ended by itself within the limit with status 0.
   bool EndedWell() {
     int status = 0;
@@ -111,9 +120,10 @@ class SeveralCountersTest : public ::testing::Test {
     if (Connection) Connection->Close();
   }
 
-  // A program folder of counter `Number` on the shop's database.
-  String CounterFolder(const String& Number) {
-    const String folder = MakeProgramFolder("counter_" + Number, false);
+  // A program folder of counter `Number` on the shop's database (`Apart`
+  // tells apart folders of counters of one number).
+  String CounterFolder(const String& Number, const String& Apart = String()) {
+    const String folder = MakeProgramFolder("counter_" + Number + Apart, false);
     WriteServerOptions(folder, Database);
     TMemIniFile options(folder + "DataBase/ZTConF.ini");
     options.WriteString("ZTOption", "FrontID", Number);
@@ -247,6 +257,177 @@ TEST_F(SeveralCountersTest, FourCountersInOneSecondTakeFourOrders) {
     EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = " + SqlQuoted(id)).AsInteger(), 1) << id;
   }
   EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID like 'KC2603141230%'").AsInteger(), 12);
+}
+
+}  // namespace
+
+// --- which counter is which, and which counter has an order ----------------
+
+namespace {
+
+class CounterClaimTest : public SeveralCountersTest {
+ protected:
+  // A counter of number Number working by commands, ready to take them;
+  // its first line when it did not get ready (a refusal) in Refusal.
+  TCounterProcess& Counter(const String& Number, std::string* Refusal = nullptr) {
+    Counters.push_back(std::make_unique<TCounterProcess>(CounterFolder(Number, "_" + std::to_string(Counters.size())),
+                                                         std::vector<std::string>{"commands"}));
+    TCounterProcess& c = *Counters.back();
+    const std::string first = c.Line();
+    if (first == "ready") c.Start();
+    if (Refusal) *Refusal = first == "ready" ? std::string() : first;
+    return c;
+  }
+  // A new order of counter Number, held there: free for any counter to
+  // recall.
+  std::string HeldOrder(const String& Number) {
+    TCounterProcess& c = Counter(Number);
+    const std::string id = c.Ask("order 1800");
+    EXPECT_EQ(c.Ask("hold " + id), "held");
+    return id;
+  }
+  String OrderColumn(const std::string& Id, const String& Column) {
+    const Variant v = Scalar("select " + Column + " from OrderInfo where OrderID = " + SqlQuoted(Id));
+    return v.IsNull() ? String() : v.AsString();
+  }
+};
+
+String Host() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// A second counter started with a number the first one holds is refused,
+// told which counter has it, and ends. The number is the first one's
+// session's: taken again by its session after a lost connection, and free
+// once the first one was killed.
+TEST_F(CounterClaimTest, ACounterNumberIsOneCountersAtATime) {
+  TCounterProcess& first = Counter("01");
+  EXPECT_EQ(Scalar("select count(*) from pg_stat_activity where datname = current_database() and application_name = " +
+                   SqlQuoted("Quilla 01 " + Host()))
+                .AsInteger(),
+            1);
+  std::string refusal;
+  TCounterProcess& second = Counter("1", &refusal);
+  EXPECT_EQ(refusal.rfind("error 本机的机号 01 已被另一台收银台使用：" + Host(), 0), 0u) << refusal;
+  EXPECT_FALSE(second.EndedWell());
+  Counter("02", &refusal);
+  EXPECT_EQ(refusal, "");
+
+  // Its session ended by the server: the next statement after the lost one
+  // connects again and takes the number again.
+  Scalar("select count(pg_terminate_backend(pid)) from pg_stat_activity where application_name like 'Quilla 01 %'");
+  const std::string lost = first.Ask("ping");  // may be the lost connection's error
+  EXPECT_EQ(lost == "ok" ? lost : first.Ask("ping"), "ok") << lost;
+  Counter("01", &refusal);
+  EXPECT_EQ(refusal.rfind("error 本机的机号 01", 0), 0u) << refusal;
+
+  // Killed: the number is free as soon as the server has ended its session.
+  Counters.erase(Counters.begin());
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  do {
+    Counter("01", &refusal);
+  } while (!refusal.empty() && std::chrono::steady_clock::now() < limit);
+  EXPECT_EQ(refusal, "");
+}
+
+// A held order recalled at two counters at once is taken by one; the other
+// is refused, naming the counter that has it, and can neither hold, settle
+// nor delete it. Settled, it is no longer held anywhere.
+TEST_F(CounterClaimTest, AHeldOrderIsRecalledAtOneCounter) {
+  const std::string id = HeldOrder("03");
+  EXPECT_EQ(OrderColumn(id, "HeldBy"), "03");
+  EXPECT_EQ(OrderColumn(id, "TakenBy"), "");
+  TCounterProcess& one = Counter("01");
+  TCounterProcess& two = Counter("02");
+  one.Send("take " + id);
+  two.Send("take " + id);
+  const std::string answers[] = {one.Line(), two.Line()};
+  const bool firstWon = answers[0] == "taken";
+  TCounterProcess& winner = firstWon ? one : two;
+  TCounterProcess& loser = firstWon ? two : one;
+  const std::string winnerNumber = firstWon ? "01" : "02";
+  EXPECT_EQ(answers[firstWon ? 1 : 0], "refused " + winnerNumber) << answers[0] << " / " << answers[1];
+  EXPECT_EQ(OrderColumn(id, "TakenBy"), winnerNumber);
+  const std::string taken = "error 订单 " + id + " 正在 " + winnerNumber + " 号机操作，不能在本机同时操作！";
+  for (const char* command : {"settle ", "hold ", "delete "}) EXPECT_EQ(loser.Ask(command + id), taken) << command;
+  EXPECT_EQ(OrderColumn(id, "OrderState"), "挂单");
+
+  EXPECT_EQ(winner.Ask("settle " + id), "settled");
+  EXPECT_EQ(OrderColumn(id, "OrderState"), "结账");
+  EXPECT_EQ(OrderColumn(id, "TakenBy"), "");
+  EXPECT_EQ(loser.Ask("take " + id), "refused ");
+  EXPECT_EQ(loser.Ask("delete " + id), "error 订单 " + id + " 已在其他收银台结账，不能删除！");
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = " + SqlQuoted(id)).AsInteger(), 1);
+}
+
+// Twenty member bills put on account, each settled at two counters at the
+// same moment: each settled once, the member's points (one per two whole
+// yuan of 25.00: 12) and consumption booked once per bill.
+TEST_F(CounterClaimTest, AnOnAccountBillIsSettledOnce) {
+  const String card = SqlQuoted("CT03");
+  Connection->Execute("insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, "
+                      "StoreMoney) values (" + card + ", " + card + ", '使用', '2099-12-31', 0, 0, 0)");
+  const int bills = 20;
+  std::vector<std::string> ids;
+  {
+    TCounterProcess& taker = Counter("03");
+    for (int n = 0; n < bills; ++n) ids.push_back(taker.Ask("order 2500"));
+  }
+  for (const std::string& id : ids)
+    Connection->Execute("update OrderInfo set OrderState = '挂账', TakenBy = null, IsMemberOrder = 1, MemberCode = " +
+                        card + ", MemberName = " + card + " where OrderID = " + SqlQuoted(id));
+  TCounterProcess& one = Counter("01");
+  TCounterProcess& two = Counter("02");
+  int settled = 0;
+  for (const std::string& id : ids) {
+    one.Send("settle " + id);
+    two.Send("settle " + id);
+    for (TCounterProcess* c : {&one, &two}) {
+      const std::string answer = c->Line();
+      if (answer == "settled") ++settled;
+      else EXPECT_EQ(answer, "error 此单已在其他收银台结账或改动，本次结账没有完成！");
+    }
+    EXPECT_EQ(OrderColumn(id, "OrderState"), "结账");
+  }
+  EXPECT_EQ(settled, bills);
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + card).AsInteger(), bills * 12);
+  EXPECT_EQ(Money("select ConsumeSum from MemberInfo where MemberCode = " + card), Currency(bills * 25));
+}
+
+// A counter killed in the middle of a member's settlement, with a held
+// order recalled: another counter sells meanwhile without waiting for it;
+// of the settlement nothing stays (the order open, the member without its
+// points); the recalled order is free for the other counter.
+TEST_F(CounterClaimTest, ACounterKilledMidSaleLeavesNothingHalfDone) {
+  const String card = SqlQuoted("CT04");
+  Connection->Execute("insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, "
+                      "StoreMoney) values (" + card + ", " + card + ", '使用', '2099-12-31', 0, 0, 0)");
+  const std::string held = HeldOrder("03");
+  TCounterProcess& lost = Counter("01");
+  TCounterProcess& other = Counter("02");
+  ASSERT_EQ(lost.Ask("take " + held), "taken");
+  const std::string sale = lost.Ask("order 2500");
+  ASSERT_EQ(lost.Ask("stall " + sale + " CT04"), "stalled");
+
+  const std::string own = other.Ask("order 1200");
+  EXPECT_EQ(other.Ask("settle " + own), "settled");
+  EXPECT_EQ(other.Ask("take " + held), "refused 01");
+
+  Counters.erase(std::find_if(Counters.begin(), Counters.end(), [&](const auto& c) { return c.get() == &lost; }));
+  std::string answer;
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  do {
+    answer = other.Ask("take " + held);
+  } while (answer != "taken" && std::chrono::steady_clock::now() < limit);
+  EXPECT_EQ(answer, "taken");
+  EXPECT_EQ(other.Ask("settle " + held), "settled");
+
+  EXPECT_EQ(OrderColumn(sale, "OrderState"), "消费");
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + card).AsInteger(), 0);
+  EXPECT_EQ(Money("select ConsumeSum from MemberInfo where MemberCode = " + card), Currency());
+  EXPECT_EQ(OrderColumn(own, "OrderState"), "结账");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The order store: lines, set menus, sums, checkout and member points, on a
 // copy of the built working database.
+#include <sqlite3.h>
+
 #include <cstdio>
 
 #include "CoreTestSupport.h"
@@ -637,6 +639,39 @@ TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
   EXPECT_EQ(done.Refusal + done.Failure, "");
   EXPECT_EQ(declared(Db->ADOMainC), built);
   EXPECT_EQ(Scalar(rows).AsString(), before);
+}
+
+// A database made before the columns that tell which counter has an order
+// gets them when the program opens it, on either engine, its rows as they
+// were; a copy of the file without them is still a database of this
+// system.
+TEST_F(CoreTest, ADatabaseWithoutTheCountersColumnsGetsThemWhenOpened) {
+  const String rows = "select count(*) from OrderInfo";
+  const int before = Scalar(rows).AsInteger();
+  Db->ADOMainC->Close();
+  if (TestOnServer()) {
+    TADOConnection other(nullptr);
+    other.SetConnectionString(Db->ADOMainC->ConnectionString);
+    other.LoginPrompt = false;
+    other.Open();
+    other.ExecuteNative("alter table orderinfo drop column heldby, drop column takenby");
+  } else {
+    // The file as an older program left it, written without the program's
+    // own checks.
+    const String file = Folder + "DataBase/ZTHVKCDB.dat";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "DROP INDEX OrderInfoTaken; ALTER TABLE OrderInfo DROP COLUMN HeldBy; "
+                           "ALTER TABLE OrderInfo DROP COLUMN TakenBy",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(CheckDatabaseFile(file), "");
+  }
+  Db->ADOMainC->Open();
+  EXPECT_EQ(Scalar("select count(HeldBy) + count(TakenBy) from OrderInfo").AsInteger(), 0);
+  EXPECT_EQ(Scalar(rows).AsInteger(), before);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "TestEngine.h"
 #include "../WaitLimit.h"
 #include "skin/SUICheckBox.h"
+#include "UDatabaseServer.h"
 #include "UOthCheckOutForm.h"
 #include "vcl/AppEvnts.h"
 #include "rtl/DateUtils.h"
@@ -326,6 +327,17 @@ void PosTest::StoreVoucher(const String& ID, const char* Face, const String& Sta
   Exec("insert into TakenIncomTable (TokenIncomeID, TokenIncome, RelDateTime, TokenIncomeState, Remarks, SysID) "
        "values (" + SqlQuoted(ID) + ", " + Face + ", " +
        SqlQuoted(Issued.empty() ? DateToStr(Date()) : Issued) + ", " + SqlQuoted(State) + ", '*', 7)");
+}
+
+std::unique_ptr<TADOConnection> PosTest::TakenAtOtherCounter(const String& Number, const String& OrderID) {
+  Exec("update OrderInfo set TakenBy = " + SqlQuoted(Number) + " where OrderID = " + SqlQuoted(OrderID));
+  if (!TestOnServer()) return nullptr;
+  auto other = std::make_unique<TADOConnection>(nullptr);
+  other->SetConnectionString(ServerConnectionString(Sys->HVOption) +
+                             ";Application Name=" + ConnectionStringValue("Quilla " + Number + " elsewhere"));
+  other->LoginPrompt = false;
+  other->Open();
+  return other;
 }
 
 void PosTest::RefuseWrites(const String& Name, const String& Event, const String& Table, const String& Message) {

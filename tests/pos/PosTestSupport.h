@@ -99,6 +99,11 @@ class PosTest : public CoreTest {
   static void ClearFocusedEdit();
   // Runs a statement on the working database.
   void Exec(const String& Sql);
+  // Marks order OrderID taken by counter Number ("02"), as that counter's
+  // recall or change marks it. On a server that counter is also connected
+  // (a session of its name) for as long as the answer lives, so that its
+  // orders are not taken for those of a counter gone; nullptr on the file.
+  std::unique_ptr<TADOConnection> TakenAtOtherCounter(const String& Number, const String& OrderID);
   // Makes the store refuse every `Event` ("insert" or "update") on Table
   // with the error Message, as a full disk or a locked row would, through a
   // trigger named Name; AllowWrites takes it away again.

@@ -309,7 +309,7 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
       {Main->dbgProjectList,
        {"TypeName 类别", "MenuID 项目编号", "MenuName30 项目名称", "Price1 单价", "Unit1 单位", "MenuName10 拼音缩写",
         "AllowPriceChangeFlag 这是时菜", "InputModel 可改份数"}},
-      {Main->dbgTempOrderAppend, {"OrderID 订单编号", "COEMPName 开单人员"}},
+      {Main->dbgTempOrderAppend, {"OrderID 订单编号", "COEMPName 开单人员", "FrontID 机号"}},
   };
   for (const GridCase& g : grids) EXPECT_EQ(Columns(g.grid), g.columns) << g.grid->Name();
 
@@ -982,14 +982,14 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
                 EXPECT_EQ(p->PickOrderID(), held[0]);
                 EXPECT_EQ(Columns(p->dbgTempOrderAppend),
                           (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员", "COEMPID 人员编号",
-                                               "BeginDatetime 开单时间", "OrderState 订单状态"}));
+                                               "BeginDatetime 开单时间", "OrderState 订单状态", "FrontID 机号"}));
                 EXPECT_EQ(Columns(p->dbgOrderList),
                           (std::vector<String>{"TypeName 类别", "MenuID 商品编码", "MenuName 商品名称", "Price 单价",
                                                "Discount 打折", "MenuNum 数量", "MenuUnit 单位", "ARTotal 金额",
                                                "MenuMemo 备注信息", "OrderTime 消费时间"}));
                 EXPECT_EQ(CellText(p->dbgOrderList, "MenuID"), "01001") << "the lines of the chosen held order";
                 EXPECT_EQ(Columns(Main->dbgTempOrderAppend),
-                          (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员"}))
+                          (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员", "FrontID 机号"}))
                     << "the side list behind keeps its columns";
                 PosTest::SaveWindowPng(p, "held_order_picker");
                 Press('Y');  // the delete question
@@ -1012,7 +1012,8 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
   EXPECT_EQ(Main->OrderID(), held[1]);
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥17.50");
   EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
-  EXPECT_EQ(Columns(Main->dbgTempOrderAppend), (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员"}))
+  EXPECT_EQ(Columns(Main->dbgTempOrderAppend),
+            (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员", "FrontID 机号"}))
       << "the side list keeps its own columns of the held orders the picker also shows";
 
   // Closing keeps the recalled held order.
@@ -1076,6 +1077,44 @@ TEST_F(CashierTest, F2HoldsTheOrderOnScreenWhateverTheSearchHolds) {
     }
   }
   EXPECT_EQ(Count("OrderInfo", "OrderState = '挂单' and SumTotal = 0"), 0) << "no empty order is held";
+}
+
+// A held order another counter has recalled is refused at this counter's
+// recall, naming that counter, and the order on screen stays as it was;
+// given back there, it is recalled here. The held list shows the counter
+// that has each held order, else the one that held it.
+TEST_F(CashierTest, AHeldOrderAnotherCounterHasIsNotRecalledHere) {
+  Start();
+  const String held = Main->OrderID();
+  Add("01001");
+  Hold();
+  const String heldWhere = "OrderID = " + SqlQuoted(held);
+  EXPECT_EQ(Field("select HeldBy from OrderInfo where " + heldWhere), "01");
+  auto counter02 = TakenAtOtherCounter("02", held);  // recalled there
+  const String open = Main->OrderID();
+  Add("01002");
+  auto recall = [&](const char* Answers) {
+    Press(VK_F1);
+    Type(held.substr(8));
+    Pump();
+    EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), 1);
+    const String counter = CellText(Main->dbgTempOrderAppend, "FrontID");
+    for (const char* key = Answers; *key; ++key) Press(static_cast<BYTE>(*key));
+    Pump(10);
+    return counter;
+  };
+  EXPECT_EQ(recall("\rY\r"), "02");
+  EXPECT_EQ(BoxesWith("订单 " + held + " 正在 02 号机操作，不能在本机同时操作！"), 1);
+  EXPECT_EQ(Main->OrderID(), open);
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "消费");
+  EXPECT_EQ(Field("select TakenBy from OrderInfo where " + heldWhere), "02");
+
+  Exec("update OrderInfo set TakenBy = null where " + heldWhere);  // given back there
+  EXPECT_EQ(recall("\rYY"), "01");
+  EXPECT_EQ(Main->OrderID(), held);
+  EXPECT_EQ(Field("select TakenBy from OrderInfo where " + heldWhere), "01");
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(open)), "挂单");
+  EXPECT_TRUE(Scalar("select TakenBy from OrderInfo where OrderID = " + SqlQuoted(open)).IsNull());
 }
 
 // Recalling while the order on screen has a head but no lines deletes that

@@ -1715,6 +1715,40 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
   EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + member + "'").AsInteger(), 1);
 }
 
+// A take-away order another counter is changing is not changed here: 修改
+// is refused, naming that counter, and no entry opens. Given back there, it
+// is this counter's while its entry is open, and no counter's after.
+TEST_F(ToGoListTest, AnOrderAnotherCounterIsChangingIsNotChangedHere) {
+  const String id = NewCompletedOrder("13800001");
+  const String match = " where OrderID = '" + id + "'";
+  const String where = " from OrderInfo" + match;
+  auto counter02 = TakenAtOtherCounter("02", id);  // being changed there
+  OpenList();
+  ASSERT_TRUE(Locate(id));
+  String during = "no entry";
+  TIdleScript entry({[&] {
+    if (!Screen->ActiveForm() || !Screen->ActiveForm()->Modal()) return;
+    during = Scalar("select TakenBy" + where).AsString();
+    Press(VK_F4);
+  }});
+  entry.Attach();
+  Boxes().clear();
+  Press(VK_RETURN);  // answers the message
+  List->atEditOrderExecute(List);
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "订单 " + id + " 正在 02 号机操作，不能在本机同时操作！");
+  EXPECT_EQ(during, "no entry");
+
+  Exec("update OrderInfo set TakenBy = null" + match);
+  ASSERT_TRUE(Locate(id));
+  List->atEditOrderExecute(List);
+  Pump();
+  entry.Detach();
+  EXPECT_EQ(during, "01");
+  EXPECT_TRUE(Scalar("select TakenBy" + where).IsNull());
+}
+
 // An order the checkout closed on account, free or returned keeps its lines
 // and its row: 修改 and 退订 refuse it (an on-account bill is still owed), and
 // so do 结账 (F5) and 送餐 (F2), typed in the list: settled again it would be
