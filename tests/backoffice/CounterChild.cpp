@@ -12,14 +12,26 @@
 //   counter_child <program folder> orders <count> <yyyyMMddHHmmss>
 //     <count> orders of one dish each, all opened at the moment given, each
 //     id as the cashier window makes it
+//   counter_child <program folder> sell <rounds> <members> <first>
+//     a lunch hour's selling for the several-counters benchmark: each round
+//     an order of one dish at 18 to 22 yuan, settled as the order of member
+//     BM<100 + i> (i taking turns from <first> through a pool of <members>)
+//     and a top-up of 50 yuan on that member's card. A counter selling
+//     faster than an order a second opens each order at the second after
+//     its previous one, where its next id is free at the first look.
 //
 // Writes "ready" once the modules are open, then waits for a line on its
 // standard input before it works (so that the counters start together).
 // At the end it writes one line of results: "booked <top-ups> <refunds>
 // <settled> <refused>" for card and refund, the ids (one per line) and
-// "end" for orders. A failure writes "error <reason>" and ends with 1.
+// "end" for orders, "done <settled> <top-ups>" and a line "lat" with each
+// checkout's microseconds for sell. A failure writes "error <reason>" and
+// ends with 1.
 #include <poll.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +151,31 @@ TDateTime MomentOf(const std::string& Text) {
   return EncodeDateTime(part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2), part(12, 2), 0);
 }
 
+// The benchmark's rounds (sell): the checkout timed as the checkout
+// dialog's reading of the order and its settlement.
+int Sell(TCounter& Counter, int Rounds, int Members, int First) {
+  using Clock = std::chrono::steady_clock;
+  int settled = 0, topUps = 0;
+  std::vector<long> checkouts;
+  TDateTime last = 0;
+  for (int n = 0; n < Rounds; ++n) {
+    const String member = "BM" + IntToStr(100 + (First + n) % Members);
+    TDateTime moment = Now();
+    if (last != 0 && moment < IncSecond(last, 1)) moment = IncSecond(last, 1);
+    last = moment;
+    const String id = Counter.TakeOrder(moment, Currency::FromRaw(10000 * (18 + n % 5)));
+    const auto start = Clock::now();
+    settled += Counter.SettleForMember(id, member);
+    checkouts.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    topUps += Counter.Book(member, false, Currency::FromRaw(10000 * 50)) == TCardBooking::Booked;
+  }
+  Say("done " + IntToStr(settled) + " " + IntToStr(topUps));
+  String lat = "lat";
+  for (long us : checkouts) lat += " " + IntToStr(static_cast<std::int64_t>(us));
+  Say(lat);
+  return 0;
+}
+
 int Work(int argc, char** argv) {
   const String mode = argc > 2 ? argv[2] : "";
   TCounter counter;
@@ -170,7 +207,8 @@ int Work(int argc, char** argv) {
     Say("end");
     return 0;
   }
-  throw Exception("usage: counter_child <program folder> card|refund|orders ...");
+  if (mode == "sell" && argc == 6) return Sell(counter, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  throw Exception("usage: counter_child <program folder> card|refund|orders|sell ...");
 }
 
 }  // namespace
