@@ -6,8 +6,8 @@
 // runs write the same rows by bare libpq from as many processes
 // (bench_counter_floor, CounterFloor.cpp).
 //
-// Each run reports the orders settled per second over the whole shop
-// (orders_per_s), the median and 99th percentile of a checkout (p50_ms,
+// Each configuration reports the orders settled per second over the whole
+// shop (orders_per_s), the median and 99th percentile of a checkout (p50_ms,
 // p99_ms), how many times one counter the shop sold (speedup), the share of
 // the floor's rate (of_floor), and what a check of the database after the
 // run found: orders or top-ups missing (lost) or written twice (doubled),
@@ -19,7 +19,9 @@
 // end; QUILLA_BENCH_PGHOST (a socket folder or a host) and
 // QUILLA_BENCH_PGUSER name another server, where it makes its databases
 // with the database builder. QUILLA_BENCH_ROUNDS sets the rounds each
-// counter sells (200 by default).
+// counter sells (200 by default). Each configuration sells QUILLA_BENCH_TRIES
+// times (3 by default), each on a fresh database: the rate reported is the
+// best try's, the checkout times and the check's counts are those of all.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -301,47 +303,82 @@ std::map<std::pair<bool, int>, double>& Rates() {
   return rates;
 }
 
+// What one lunch hour of the shop came to.
+struct THour {
+  double Seconds = 0;
+  long Settled = 0;
+  std::vector<long> Checkouts;  // microseconds
+  TCheck Check;
+};
+
+// Counters processes (or the floor's) selling Rounds rounds each at once on
+// a fresh database Db, checked after.
+THour SellHour(const std::string& Db, bool Floor, int Counters, int Rounds) {
+  MakeShop(Db);
+  std::vector<std::unique_ptr<TSeller>> sellers;
+  for (int k = 1; k <= Counters; ++k) {
+    const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
+    const std::string folder = CounterFolder(Db, number);
+    const std::string first = std::to_string((k - 1) * kMembers / Counters);
+    std::vector<std::string> args =
+        Floor ? std::vector<std::string>{COUNTER_FLOOR, Server().Conninfo(Db), number, std::to_string(Rounds),
+                                         std::to_string(kMembers), first}
+              : std::vector<std::string>{COUNTER_CHILD, folder, "sell", std::to_string(Rounds),
+                                         std::to_string(kMembers), first};
+    sellers.push_back(std::make_unique<TSeller>(args, folder));
+  }
+  for (auto& s : sellers)
+    if (s->NextLine() != "ready") Fail("a counter did not get ready");
+  const auto start = Clock::now();
+  for (auto& s : sellers) s->Start();
+  THour hour;
+  long topUps = 0;
+  for (auto& s : sellers) {
+    std::istringstream done(s->NextLine());
+    std::string word;
+    long n = 0, t = 0;
+    done >> word >> n >> t;
+    if (word != "done") Fail("a counter said no more than: " + word);
+    hour.Settled += n;
+    topUps += t;
+    std::istringstream lat(s->NextLine());
+    lat >> word;
+    for (long us; lat >> us;) hour.Checkouts.push_back(us);
+  }
+  hour.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  sellers.clear();
+  hour.Check = CheckShop(Db, hour.Settled, topUps);
+  return hour;
+}
+
+// How many times each configuration sells its hour: on a machine shared
+// with other work, the best rate of a few is the one least disturbed.
+int Tries() {
+  const int n = std::atoi(Env("QUILLA_BENCH_TRIES").c_str());
+  return n > 0 ? n : 3;
+}
+
 void Shop(benchmark::State& State, bool Floor) {
   const int counters = static_cast<int>(State.range(0));
-  const int rounds = Rounds();
   const std::string db = std::string(Floor ? "quilla_floor_" : "quilla_counters_") + std::to_string(counters);
   for (auto _ : State) {
-    MakeShop(db);
-    std::vector<std::unique_ptr<TSeller>> sellers;
-    for (int k = 1; k <= counters; ++k) {
-      const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
-      const std::string folder = CounterFolder(db, number);
-      const std::string first = std::to_string((k - 1) * kMembers / counters);
-      std::vector<std::string> args =
-          Floor ? std::vector<std::string>{COUNTER_FLOOR, Server().Conninfo(db), number, std::to_string(rounds),
-                                           std::to_string(kMembers), first}
-                : std::vector<std::string>{COUNTER_CHILD, folder, "sell", std::to_string(rounds),
-                                           std::to_string(kMembers), first};
-      sellers.push_back(std::make_unique<TSeller>(args, folder));
-    }
-    for (auto& s : sellers)
-      if (s->NextLine() != "ready") Fail("a counter did not get ready");
-    const auto start = Clock::now();
-    for (auto& s : sellers) s->Start();
-    long settled = 0, topUps = 0;
+    // The best rate of the tries; every checkout and every fault of all.
+    double rate = 0, seconds = 0;
     std::vector<long> checkouts;
-    for (auto& s : sellers) {
-      std::istringstream done(s->NextLine());
-      std::string word;
-      long n = 0, t = 0;
-      done >> word >> n >> t;
-      if (word != "done") Fail("a counter said no more than: " + word);
-      settled += n;
-      topUps += t;
-      std::istringstream lat(s->NextLine());
-      lat >> word;
-      for (long us; lat >> us;) checkouts.push_back(us);
+    TCheck check;
+    for (int n = Tries(); n > 0; --n) {
+      const THour hour = SellHour(db, Floor, counters, Rounds());
+      const double r = static_cast<double>(hour.Settled) / hour.Seconds;
+      if (r > rate) {
+        rate = r;
+        seconds = hour.Seconds;
+      }
+      checkouts.insert(checkouts.end(), hour.Checkouts.begin(), hour.Checkouts.end());
+      check.Lost += hour.Check.Lost;
+      check.Doubled += hour.Check.Doubled;
+      check.Broken += hour.Check.Broken;
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    sellers.clear();
     State.SetIterationTime(seconds);
-    const TCheck check = CheckShop(db, settled, topUps);
-    const double rate = static_cast<double>(settled) / seconds;
     Rates()[{Floor, counters}] = rate;
     State.counters["orders_per_s"] = rate;
     State.counters["p50_ms"] = Percentile(checkouts, 0.50);
