@@ -91,8 +91,14 @@ struct TServer {
     User = getuid() == 0 ? "quillapg" : (Env("USER").empty() ? "postgres" : Env("USER"));
   }
   ~TServer() {
-    if (Own && std::system((std::string(PG_SERVER_SCRIPT) + " stop " + Folder + " >/dev/null").c_str()) != 0)
+    // The counters' program folders go, and the server with its folder.
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("quilla-counters-" + std::to_string(getpid())), ec);
+    if (!Own) return;
+    if (std::system((std::string(PG_SERVER_SCRIPT) + " stop " + Folder + " >/dev/null").c_str()) != 0)
       std::fprintf(stderr, "counters bench: the server did not stop\n");
+    else
+      fs::remove_all(Folder, ec);
   }
   std::string Conninfo(const std::string& Db) const {
     return "host=" + Host + " user=" + User + " dbname=" + Db + " connect_timeout=5";
