@@ -74,6 +74,13 @@ String ServerText(const THVOption& Option) {
 
 String ServerStartProblem(const THVOption& Option, const String& File, int LimitMs) {
   if (const String missing = ServerOptionsProblem(Option, File); !missing.empty()) return missing;
+  const String problem = ServerConnectionProblem(Option, LimitMs);
+  if (problem.empty()) return String();
+  return problem + "\n\n请检查数据库服务器是否已启动、网络是否连通，以及选项文件 " + File +
+         " 中 [ZTOption] 的 SIPOrName、DBName、DBUserName 和 DBUserPWD。";
+}
+
+String ServerConnectionProblem(const THVOption& Option, int LimitMs) {
   // The check runs on a thread of its own, so that the start tells a server
   // that does not answer within the limit whatever the connection waits for;
   // a check given up goes on alone and ends with the program.
@@ -111,13 +118,11 @@ String ServerStartProblem(const THVOption& Option, const String& File, int Limit
   }).detach();
   std::unique_lock l(check->Lock);
   const bool done = check->Finished.wait_for(l, std::chrono::milliseconds(LimitMs), [&] { return check->Done; });
-  const String advice = "\n\n请检查数据库服务器是否已启动、网络是否连通，以及选项文件 " + File +
-                        " 中 [ZTOption] 的 SIPOrName、DBName、DBUserName 和 DBUserPWD。";
   if (!done)
     return "无法连接数据库服务器 " + ServerText(Option) + "：\n服务器在 " + IntToStr((LimitMs + 999) / 1000) +
-           " 秒内没有应答。" + advice;
+           " 秒内没有应答。";
   if (check->Problem.empty()) return String();
-  return "无法使用数据库服务器 " + ServerText(Option) + "：\n" + check->Problem + advice;
+  return "无法使用数据库服务器 " + ServerText(Option) + "：\n" + check->Problem;
 }
 
 bool IsServerConnection(const TADOConnection* Connection) {

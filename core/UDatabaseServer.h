@@ -45,6 +45,11 @@ String OptionsFileRefusal(const String& File, const THVOption& Option);
 // never takes more than LimitMs: a server that does not answer by then is
 // told as such.
 String ServerStartProblem(const THVOption& Option, const String& File, int LimitMs = kServerStartLimitMs);
+// The same check of the server alone, with the options already known to
+// name one: what to tell, naming the server and the reason, without the
+// advice on the options file (the installer asks for the same values in its
+// own fields). Empty when the server takes the counter.
+String ServerConnectionProblem(const THVOption& Option, int LimitMs = kServerStartLimitMs);
 
 // Whether Connection opens a server rather than the database file.
 bool IsServerConnection(const TADOConnection* Connection);

@@ -104,3 +104,10 @@ inline const char* const MsgNoDBName = "请输入数据库名称！";
 inline const char* const MsgNoUser = "请输入用户ID！";
 inline const char* const MsgNoPassword = "请输入用户密码！";
 inline const char* const MsgNoConnection = "不能连接数据库，请检查您的数据库服务器！";
+// A counter of a shop's server: its number, values the options file cannot
+// hold, and the advice after the server's refusal.
+inline const char* const MsgBadFrontID = "请输入本机机号：01～99，门店里每台收银机的机号各不相同！";
+inline const char* const MsgValueNotKept =
+    "%s中有选项文件不能保存的字符（开头或结尾的空格，或国标码GBK以外的字符），请重新输入！";
+inline const char* const MsgCheckShopServer =
+    "\r\n\r\n请检查数据库服务器是否已启动、网络是否连通，以及所填的服务器、数据库、用户名和密码。";

@@ -14,6 +14,8 @@
 #include "InstallSystem.h"
 #include "classes/Resources.h"
 #include "db/SqliteEngine.h"
+#include "rtl/Gbk.h"
+#include "rtl/IniFiles.h"
 #include "shell/ShellApi.h"
 #include "win/WinUser.h"
 
@@ -327,6 +329,53 @@ void InstallThread::CopyPayload() {
   }
   // A run with failed files has not completed: it does not say so.
   if (FFailures > 0) return;
+  if (!ShopOptions.DBEngine.empty()) WriteShopOptions();
+  if (FFailures > 0) return;
   Send(WM_INSTALL_REPORT, "****************安装完成系统********************");
   Send(WM_TOTAL_STEP);
+}
+
+void InstallThread::WriteShopOptions() {
+  const String dir = ProductFolder + "DataBase/", name = "ZTConF.ini";
+  const String target = FRoot + dir + name;
+  Send(WM_INSTALL_INFO, "正在写入门店服务器的连接设置：" + target);
+  // The file the copy wrote or kept, read through the folder opened without
+  // following a link, and only when it is a plain file of sensible size.
+  const int folder = OpenInstallFolder(FRoot, dir, false);
+  String failure;
+  if (folder < 0) {
+    failure = ErrnoText(errno);
+  } else {
+    std::string bytes;
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) {
+      failure = fd < 0 ? ErrnoText(errno) : String("不是普通文件");
+    } else {
+      char buffer[4096];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (fd >= 0) close(fd);
+    if (failure.empty()) {
+      TIniContent ini;
+      ini.Parse(GbkToUtf8(bytes));
+      const std::pair<const char*, const String*> keys[] = {{"DBEngine", &ShopOptions.DBEngine},
+                                                            {"SIPOrName", &ShopOptions.SIPOrName},
+                                                            {"DBName", &ShopOptions.DBName},
+                                                            {"DBUserName", &ShopOptions.DBUserName},
+                                                            {"DBUserPWD", &ShopOptions.DBUserPWD},
+                                                            {"FrontID", &ShopOptions.FrontID}};
+      for (const auto& [key, value] : keys) ini.SetValue("ZTOption", key, *value);
+      const std::string text = Utf8ToGbk(ini.Render());
+      if (const int err = WriteFileAtomicallyAt(folder, name, text.data(), text.size(), 0600)) failure = ErrnoText(err);
+    }
+    close(folder);
+  }
+  if (!failure.empty()) {
+    ++FFailures;
+    Send(WM_INSTALL_REPORT, "写入门店服务器的连接设置失败：" + target + "（" + failure + "）");
+    return;
+  }
+  Send(WM_INSTALL_REPORT, "本机是门店服务器" + ShopOptions.SIPOrName + "上的" + ShopOptions.FrontID +
+                              "号收银机，连接设置已写入：" + target);
 }

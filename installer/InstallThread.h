@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "USharedRecords.h"
 #include "classes/Thread.h"
 #include "rtl/SysUtils.h"
 
@@ -60,6 +61,10 @@ class InstallThread : public TThread {
   void SetContent(WORD Content, const String& Root, const String& WindowsFolder);
   void SetFormHandle(HWND Wnd) { FWnd = Wnd; }
 
+  // A counter of a shop's server: its engine, server keys and number go
+  // into the options file once the copy is done (DBEngine empty: the
+  // options file stays as carried or kept). Set before the thread runs.
+  THVOption ShopOptions;
   // Shared with the wizard: pause and cancel.
   std::shared_ptr<TInstallControl> Control = std::make_shared<TInstallControl>();
   // Rows and steps that failed; read in the end notification.
@@ -74,6 +79,9 @@ class InstallThread : public TThread {
   void Execute() override;
   void DoInstall();
   void CopyPayload();
+  // Writes ShopOptions into the installed options file, keeping its other
+  // keys; the file is the account's alone, as it holds the password.
+  void WriteShopOptions();
 
  private:
   void Send(UINT Msg, const String& Text = String());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "InstallData.h"
+#include "UDatabaseServer.h"
 #include "classes/Resources.h"
 #include "rtl/Gbk.h"
 #include "shell/ShellApi.h"
@@ -33,6 +34,14 @@ QUILLA_PUBLISHED(TFormMain,
   Field("C30", &Self::C30),
   Field("C31", &Self::C31),
   Field("C32", &Self::C32),
+  Field("rbOneCounter", &Self::rbOneCounter),
+  Field("rbShopCounter", &Self::rbShopCounter),
+  Field("gbServer", &Self::gbServer),
+  Field("etServer", &Self::etServer),
+  Field("etDBName", &Self::etDBName),
+  Field("etDBUser", &Self::etDBUser),
+  Field("etDBPassword", &Self::etDBPassword),
+  Field("etFrontID", &Self::etFrontID),
   Field("lbUpdate", &Self::lbUpdate),
   Field("InatallPath", &Self::InatallPath),
   Field("EditRootPath", &Self::EditRootPath),
@@ -57,6 +66,7 @@ QUILLA_PUBLISHED(TFormMain,
   Method("BitBtnExitClick", &Self::BitBtnExitClick),
   Method("R22Click", &Self::R22Click),
   Method("C30Click", &Self::C30Click),
+  Method("rbOneCounterClick", &Self::rbOneCounterClick),
   Method("EditRootPathChange", &Self::EditRootPathChange),
   Method("InatallPathChange", &Self::InatallPathChange),
   Method("InatallPathClick", &Self::InatallPathClick),
@@ -113,6 +123,7 @@ void TFormMain::FormCreate(TObject*) {
     InatallPath->SetPath(DefaultInstallRoot());
   }
   FContent = 270;
+  rbOneCounterClick(rbOneCounter);
   cbRunProgram->SetCaption("马上运行");
   FAppEvents = new TApplicationEvents(this);
   FAppEvents->OnMessage = TMessageEvent(this, &TFormMain::AppMessage);
@@ -240,7 +251,7 @@ void TFormMain::BitBtnPrevClick(TObject*) {
 
 bool TFormMain::ValidatePage(int Page) {
   if (Page == 3)
-    return CheckContentSelected() &&
+    return CheckContentSelected() && CheckShopServer() &&
            (!FReuse || (CheckInstallRecord() && CheckProgramNotRunning() && CheckRecordedFolder()));
   if (Page == 4) return CheckInstallRecord() && CheckPathPage() && CheckProgramNotRunning();
   return true;
@@ -372,6 +383,88 @@ void TFormMain::C30Click(TObject*) {
   FShortcutFlags = (C30->Checked() ? 1 : 0) | (C31->Checked() ? 2 : 0) | (C32->Checked() ? 4 : 0);
 }
 
+void TFormMain::rbOneCounterClick(TObject*) {
+  // The server's fields are typed into only for a counter of a shop.
+  const bool server = rbShopCounter->Checked();
+  gbServer->SetEnabled(server);
+  for (TEdit* edit : {etServer, etDBName, etDBUser, etDBPassword, etFrontID}) edit->SetEnabled(server);
+}
+
+namespace {
+
+// Whether Value reads back from the options file as it was typed: the file
+// is GBK and its values lose the blanks at their ends.
+bool KeptByOptionsFile(const String& Value) { return Trim(GbkToUtf8(Utf8ToGbk(Value))) == Value; }
+
+// While one lives, root acts as the account the install is for (its
+// effective ids): a server on this machine that lets the account in by its
+// name (peer authentication) is asked as the installed program will ask it.
+class TActingAs {
+ public:
+  explicit TActingAs(const TInstallOwner& Account) {
+    FOn = Account.Valid && geteuid() == 0 && setegid(Account.Gid) == 0;
+    if (FOn && seteuid(Account.Uid) != 0) {
+      if (setegid(0) != 0) std::abort();
+      FOn = false;
+    }
+  }
+  ~TActingAs() {
+    if (FOn && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
+  }
+  TActingAs(const TActingAs&) = delete;
+  TActingAs& operator=(const TActingAs&) = delete;
+
+ private:
+  bool FOn = false;
+};
+
+}  // namespace
+
+bool TFormMain::CheckShopServer() {
+  FShopOptions = THVOption();
+  if (!rbShopCounter->Checked()) return true;
+  auto refuse = [](const String& Text, TEdit* Edit) {
+    Application->MessageBox(Text, BoxCaption, MB_OK | MB_ICONWARNING);
+    if (Edit->CanFocus()) Edit->SetFocus();
+    return false;
+  };
+  struct TField {
+    TEdit* Edit;
+    const char* Name;
+    const char* Missing;  // null: may be left empty
+  };
+  const TField fields[] = {{etServer, "服务器", MsgNoServer},
+                           {etDBName, "数据库", MsgNoDBName},
+                           {etDBUser, "用户名", MsgNoUser},
+                           {etDBPassword, "密码", nullptr}};
+  for (const TField& f : fields) {
+    if (f.Missing && Trim(f.Edit->Text()).empty()) return refuse(f.Missing, f.Edit);
+    if (!KeptByOptionsFile(f.Edit->Text())) return refuse(Format(MsgValueNotKept, {String(f.Name)}), f.Edit);
+  }
+  // The number as the counter reads it: one or two digits, written as two.
+  const String number = Trim(etFrontID->Text());
+  const bool digits = !number.empty() && number.size() <= 2 &&
+                      number.find_first_not_of("0123456789") == String::npos && StrToIntDef(number, 0) > 0;
+  if (!digits) return refuse(MsgBadFrontID, etFrontID);
+  THVOption option;
+  option.DBEngine = "PostgreSQL";
+  option.SIPOrName = etServer->Text();
+  option.DBName = etDBName->Text();
+  option.DBUserName = etDBUser->Text();
+  option.DBUserPWD = etDBPassword->Text();
+  option.FrontID = number.size() == 1 ? "0" + number : number;
+  String problem;
+  {
+    TActingAs account(InstallationOwner(FRoot, Owner, FOldRecord));
+    Screen->SetCursor(crHourGlass);
+    problem = ServerConnectionProblem(option);
+    Screen->SetCursor(crDefault);
+  }
+  if (!problem.empty()) return refuse(problem + MsgCheckShopServer, etServer);
+  FShopOptions = option;
+  return true;
+}
+
 void TFormMain::InatallPathChange(TObject* Sender, TTreeNode*) { InatallPathClick(Sender); }
 
 void TFormMain::InatallPathClick(TObject*) {
@@ -424,6 +517,7 @@ void TFormMain::StartInstall() {
 
 void TFormMain::LaunchInstallThread() {
   auto* thread = new InstallThread(Handle(), FContent, FRoot, FWindowsFolder);
+  thread->ShopOptions = FShopOptions;
   FControl = thread->Control;
   thread->OnTerminate = TNotifyEvent(this, &TFormMain::InstallFinished);
   FInstalling = true;

@@ -8,6 +8,7 @@
 #include "InstallSystem.h"
 #include "InstallThread.h"
 #include "UDataBaseReg.h"
+#include "USharedRecords.h"
 #include "vcl/AppEvnts.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
@@ -42,6 +43,16 @@ class TFormMain : public TForm {
   TCheckBox* C30 = nullptr;
   TCheckBox* C31 = nullptr;
   TCheckBox* C32 = nullptr;
+  // One counter on the database file, or one counter of a shop's server
+  // with the server's connection and this counter's number.
+  TRadioButton* rbOneCounter = nullptr;
+  TRadioButton* rbShopCounter = nullptr;
+  TGroupBox* gbServer = nullptr;
+  TEdit* etServer = nullptr;
+  TEdit* etDBName = nullptr;
+  TEdit* etDBUser = nullptr;
+  TEdit* etDBPassword = nullptr;
+  TEdit* etFrontID = nullptr;
   // What a reinstall updates (empty for a first install).
   TLabel* lbUpdate = nullptr;
   // Page 4.
@@ -72,6 +83,7 @@ class TFormMain : public TForm {
   void BitBtnExitClick(TObject* Sender);
   void R22Click(TObject* Sender);
   void C30Click(TObject* Sender);
+  void rbOneCounterClick(TObject* Sender);
   void EditRootPathChange(TObject* Sender);
   void InatallPathChange(TObject* Sender, TTreeNode* Node);
   void InatallPathClick(TObject* Sender);
@@ -80,6 +92,10 @@ class TFormMain : public TForm {
   void ShowPage(int Page);
   bool ValidatePage(int Page);
   bool CheckContentSelected();
+  // With a counter of a shop's server chosen: every field filled, the
+  // counter's number 01..99, and the server takes the connection as the
+  // program's start would; says what is wrong and answers false otherwise.
+  bool CheckShopServer();
   bool CheckTargetFolder();
   void StartInstall();
   void LaunchInstallThread();
@@ -97,6 +113,9 @@ class TFormMain : public TForm {
   // The account the install is made for (root installing for the user who
   // asked through sudo or pkexec), read when the wizard is made.
   TInstallOwner Owner;
+  // The server keys of the options file the install writes (DBEngine
+  // empty: the database file, the options file as carried or kept).
+  const THVOption& ShopOptions() const { return FShopOptions; }
   // What the database connection dialog handed back.
   TConnDBData ConnDBData;
   String TargetConnectionString;
@@ -126,6 +145,7 @@ class TFormMain : public TForm {
   void ShowError();
 
   int FPage = 0;
+  THVOption FShopOptions;
   String FRoot;
   String FWindowsFolder;
   WORD FContent = 270;

@@ -341,7 +341,7 @@ object FormMain: TFormMain
       Caption = 'Type'
       object lbTypeTitle: TLabel
         Left = 20
-        Top = 24
+        Top = 8
         Width = 91
         Height = 13
         Caption = '安装类型选择'
@@ -349,7 +349,7 @@ object FormMain: TFormMain
       end
       object C30: TCheckBox
         Left = 40
-        Top = 64
+        Top = 30
         Width = 200
         Height = 17
         Caption = '创建桌面快捷方式'
@@ -360,7 +360,7 @@ object FormMain: TFormMain
       end
       object C31: TCheckBox
         Left = 40
-        Top = 98
+        Top = 54
         Width = 200
         Height = 17
         Caption = '创建程序快捷方式'
@@ -373,7 +373,7 @@ object FormMain: TFormMain
       end
       object C32: TCheckBox
         Left = 40
-        Top = 98
+        Top = 54
         Width = 200
         Height = 17
         Caption = '创建开始快捷方式'
@@ -383,9 +383,116 @@ object FormMain: TFormMain
         TabOrder = 2
         OnClick = C30Click
       end
+      object rbOneCounter: TRadioButton
+        Left = 40
+        Top = 84
+        Width = 440
+        Height = 17
+        Caption = '单台收银机（数据保存在本机的数据库文件中）'
+        Checked = True
+        TabOrder = 3
+        TabStop = True
+        OnClick = rbOneCounterClick
+      end
+      object rbShopCounter: TRadioButton
+        Left = 40
+        Top = 106
+        Width = 440
+        Height = 17
+        Caption = '门店多台收银机之一（数据保存在门店的数据库服务器上）'
+        TabOrder = 4
+        OnClick = rbOneCounterClick
+      end
+      object gbServer: TGroupBox
+        Left = 40
+        Top = 128
+        Width = 440
+        Height = 104
+        Caption = '门店的数据库服务器'
+        TabOrder = 5
+        object lbServer: TLabel
+          Left = 10
+          Top = 24
+          Width = 52
+          Height = 13
+          Caption = '服务器'
+        end
+        object etServer: TEdit
+          Left = 70
+          Top = 20
+          Width = 140
+          Height = 21
+          TabOrder = 0
+        end
+        object lbDBName: TLabel
+          Left = 224
+          Top = 24
+          Width = 52
+          Height = 13
+          Caption = '数据库'
+        end
+        object etDBName: TEdit
+          Left = 284
+          Top = 20
+          Width = 140
+          Height = 21
+          TabOrder = 1
+        end
+        object lbDBUser: TLabel
+          Left = 10
+          Top = 50
+          Width = 52
+          Height = 13
+          Caption = '用户名'
+        end
+        object etDBUser: TEdit
+          Left = 70
+          Top = 46
+          Width = 140
+          Height = 21
+          TabOrder = 2
+        end
+        object lbDBPassword: TLabel
+          Left = 224
+          Top = 50
+          Width = 52
+          Height = 13
+          Caption = '密码'
+        end
+        object etDBPassword: TEdit
+          Left = 284
+          Top = 46
+          Width = 140
+          Height = 21
+          PasswordChar = '*'
+          TabOrder = 3
+        end
+        object lbFrontID: TLabel
+          Left = 10
+          Top = 76
+          Width = 52
+          Height = 13
+          Caption = '本机机号'
+        end
+        object etFrontID: TEdit
+          Left = 70
+          Top = 72
+          Width = 40
+          Height = 21
+          MaxLength = 2
+          TabOrder = 4
+        end
+        object lbFrontIDHint: TLabel
+          Left = 120
+          Top = 76
+          Width = 300
+          Height = 13
+          Caption = '01～99，门店里每台收银机各不相同'
+        end
+      end
       object lbUpdate: TLabel
         Left = 40
-        Top = 140
+        Top = 240
         Width = 440
         Height = 80
         AutoSize = False

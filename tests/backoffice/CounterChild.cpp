@@ -15,15 +15,26 @@
 //   counter_child <program folder> commands
 //     one command a line on its standard input, one answer line each (see
 //     Command below), until the input ends
+//   counter_child <program folder> sell <rounds> <members> <first>
+//     a lunch hour's selling for the several-counters benchmark: each round
+//     an order of one dish at 18 to 22 yuan, settled as the order of member
+//     BM<100 + i> (i taking turns from <first> through a pool of <members>)
+//     and a top-up of 50 yuan on that member's card. A counter selling
+//     faster than an order a second opens each order at the second after
+//     its previous one, where its next id is free at the first look.
 //
 // Writes "ready" once the modules are open, then waits for a line on its
 // standard input before it works (so that the counters start together).
 // At the end it writes one line of results: "booked <top-ups> <refunds>
 // <settled> <refused>" for card and refund, the ids (one per line) and
-// "end" for orders. A failure writes "error <reason>" and ends with 1 (a
-// counter refused at start: its number is another's).
+// "end" for orders, "done <settled> <top-ups>" and a line "lat" with each
+// checkout's microseconds for sell. A failure writes "error <reason>" and
+// ends with 1 (a counter refused at start: its number is another's).
 #include <poll.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +228,31 @@ String Command(TCounter& Counter, const std::string& Line) {
   return "error unknown command " + word;
 }
 
+// The benchmark's rounds (sell): the checkout timed as the checkout
+// dialog's reading of the order and its settlement.
+int Sell(TCounter& Counter, int Rounds, int Members, int First) {
+  using Clock = std::chrono::steady_clock;
+  int settled = 0, topUps = 0;
+  std::vector<long> checkouts;
+  TDateTime last = 0;
+  for (int n = 0; n < Rounds; ++n) {
+    const String member = "BM" + IntToStr(100 + (First + n) % Members);
+    TDateTime moment = Now();
+    if (last != 0 && moment < IncSecond(last, 1)) moment = IncSecond(last, 1);
+    last = moment;
+    const String id = Counter.TakeOrder(moment, Currency::FromRaw(10000 * (18 + n % 5)));
+    const auto start = Clock::now();
+    settled += Counter.SettleForMember(id, member);
+    checkouts.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    topUps += Counter.Book(member, false, Currency::FromRaw(10000 * 50)) == TCardBooking::Booked;
+  }
+  Say("done " + IntToStr(settled) + " " + IntToStr(topUps));
+  String lat = "lat";
+  for (long us : checkouts) lat += " " + IntToStr(static_cast<std::int64_t>(us));
+  Say(lat);
+  return 0;
+}
+
 int Work(int argc, char** argv) {
   const String mode = argc > 2 ? argv[2] : "";
   TCounter counter;
@@ -252,7 +288,8 @@ int Work(int argc, char** argv) {
     for (std::string line; ReadCommand(line);) Say(Command(counter, line));
     return 0;
   }
-  throw Exception("usage: counter_child <program folder> card|refund|orders|commands ...");
+  if (mode == "sell" && argc == 6) return Sell(counter, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  throw Exception("usage: counter_child <program folder> card|refund|orders|commands|sell ...");
 }
 
 }  // namespace
