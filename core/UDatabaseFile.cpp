@@ -2,6 +2,7 @@
 
 #include "UDatabaseServer.h"
 #include "UMoveToServer.h"
+#include "USchemaIndexes.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -81,8 +82,16 @@ const std::vector<TProgramTable>& ProgramTables() {
         for (const String& name : names) {
           out.push_back({name, {}, {}, String(type) == "view"});
           if (out.back().View) continue;
-          Texts(db, ColumnsOf(name), out.back().Columns, error);
-          Texts(db, "select type from pragma_table_info('" + name + "')", out.back().Types, error);
+          TProgramTable& table = out.back();
+          Texts(db, ColumnsOf(name), table.Columns, error);
+          Texts(db, "select type from pragma_table_info('" + name + "')", table.Types, error);
+          // The columns added at connect are not asked of a database made
+          // before them.
+          for (std::size_t i = table.Columns.size(); i-- > 0;)
+            if (IsAddedColumn(name, table.Columns[i]) && i < table.Types.size()) {
+              table.Columns.erase(table.Columns.begin() + static_cast<std::ptrdiff_t>(i));
+              table.Types.erase(table.Types.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
       }
     }

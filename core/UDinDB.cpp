@@ -140,6 +140,7 @@ void TDinDB::DataModuleCreate(TObject*) {
 }
 
 void TDinDB::ADOMainCAfterConnect(TObject*) {
+  AddMissingColumns(ADOMainC);
   // The server's database is made whole by the database builder.
   if (!IsServerConnection(ADOMainC)) AddMissingIndexes(ADOMainC);
 }
@@ -486,6 +487,7 @@ bool TDinDB::NewOrderInfo(const String& TableName, int SequenceID, const Currenc
   f("LowPrice")->SetAsCurrency(LowPrice);
   f("IsBook")->SetAsBoolean(false);
   f("SysID")->SetAsInteger(7);
+  f("FrontID")->SetAsString(CounterNumber());
   head->Post();
   NewOrderTable(TableName, SequenceID, TableName, orderId);
   return true;
@@ -725,6 +727,8 @@ void WriteCheckoutHead(TDataSet* head, const TOrderCheckOutXHV& c, bool WithMemb
   if (c.AppendCheckout) f("AppendCheckout")->SetAsString(now);
   f("StartupDiscount")->SetAsBoolean(c.StartupDiscount);
   f("AllDiscount")->SetAsCurrency(c.AllDiscount);
+  // The counter that settled it: its handover counts the money.
+  f("FrontID")->SetAsString(CounterNumber());
   head->Post();
 }
 
@@ -828,7 +832,11 @@ String OrderListSelect() {
 }
 
 bool TDinDB::FindOrders(const String& Sql) {
-  Reopen(asOrderInfo, Sql);
+  const String ordered = " Order by OrderID ";
+  String sql = Sql;
+  if (!OrderCounterFilter.empty() && AnsiEndsStr(ordered, sql))
+    sql.insert(sql.size() - ordered.size(), OrderCounterFilter);
+  Reopen(asOrderInfo, sql);
   return !asOrderInfo->IsEmpty();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "classes/Resources.h"
+#include "db/DbEngine.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -65,4 +66,39 @@ int AddMissingIndexes(TADOConnection* Connection) {
     }
   }
   return made;
+}
+
+const std::vector<TAddedColumn>& AddedColumns() {
+  static const std::vector<TAddedColumn> columns = {
+      // The counter that wrote a row (an order: the one that settled it),
+      // and the handover that counted an order or booked a card transaction.
+      {"OrderInfo", "FrontID", "TEXT(2)"},
+      {"OrderInfo", "ShiftID", "LONG"},
+      {"MemberRec", "FrontID", "TEXT(2)"},
+      {"MemberRec", "ShiftID", "LONG"},
+      {"ShiftInfo", "FrontID", "TEXT(2)"},
+  };
+  return columns;
+}
+
+bool IsAddedColumn(const String& Table, const String& Column) {
+  for (const TAddedColumn& c : AddedColumns())
+    if (SameText(Table, c.Table) && SameText(Column, c.Column)) return true;
+  return false;
+}
+
+void AddMissingColumns(TADOConnection* Connection) {
+  auto has = [Connection](const TAddedColumn& c) {
+    const TDbTableInfo* table = Connection->Engine()->Table(c.Table);
+    return !table || table->Find(c.Column);
+  };
+  for (const TAddedColumn& c : AddedColumns()) {
+    if (has(c)) continue;
+    try {
+      Connection->Execute(String("ALTER TABLE ") + c.Table + " ADD COLUMN " + c.Column + " " + c.Type);
+    } catch (const std::exception&) {
+      // Added by another counter starting at the same time: nothing to do.
+      if (!has(c)) throw;
+    }
+  }
 }

@@ -12,12 +12,16 @@
 //   counter_child <program folder> orders <count> <yyyyMMddHHmmss>
 //     <count> orders of one dish each, all opened at the moment given, each
 //     id as the cashier window makes it
+//   counter_child <program folder> shift <member> <rounds> <dish price> <top-up> <every>
+//     each round an order of one dish at <dish price> paid in cash and a
+//     top-up of the card; a handover after every <every> rounds and one at
+//     the end, each with nothing handed up
 //
 // Writes "ready" once the modules are open, then waits for a line on its
 // standard input before it works (so that the counters start together).
 // At the end it writes one line of results: "booked <top-ups> <refunds>
 // <settled> <refused>" for card and refund, the ids (one per line) and
-// "end" for orders. A failure writes "error <reason>" and ends with 1.
+// "end" for orders, "handed <handovers>" for shift. A failure writes "error <reason>" and ends with 1.
 #include <poll.h>
 #include <unistd.h>
 
@@ -31,6 +35,7 @@
 #include "UHVSysDM.h"
 #include "UMemberCZZYForm.h"
 #include "UPublicFunc.h"
+#include "UShiftHandover.h"
 #include "USysSetDM.h"
 #include "WaitLimit.h"
 #include "rtl/DateUtils.h"
@@ -91,7 +96,8 @@ class TCounter {
     return id;
   }
 
-  // Settles the order as the member's, paid in cash.
+  // Settles the order as the member's (none: a walk-in guest's), paid in
+  // cash.
   bool SettleForMember(const String& OrderID, const String& Member) {
     TSumOrderXHV sum;
     FDb->SumOrder(Table, OrderID, sum);
@@ -103,12 +109,31 @@ class TCounter {
     c.SumTotal = c.AR = c.PaidUpM = c.CusPayment = sum.SumTotal;
     c.COEMPID = "Admin";
     c.COEMPName = "超级用户";
-    c.IsMemberOrder = true;
-    c.MemberCode = Member;
-    c.MemberName = Member;
+    c.IsMemberOrder = !Member.empty();
+    c.MemberCode = Member.empty() ? WalkInMemberCode : Member;
+    c.MemberName = Member.empty() ? WalkInMemberName : Member;
     c.MemberDiscount = Currency(1.0);
     c.AllDiscount = Currency(1.0);
     return FDb->WriteCheckout(c);
+  }
+
+  // A handover as the handover window stores it, with nothing handed up:
+  // what this counter took since its previous handover, its card
+  // transactions booked and its orders marked.
+  void HandOver() {
+    const TLastShift last = LastShiftOf(FDb->ADOMainC, CounterNumber());
+    const TShiftFigures takings = ShiftTakings(FDb->ADOMainC, CounterNumber(), last);
+    TADOQuery* row = FDb->asShiftInfo;
+    row->Close();
+    row->Open();
+    row->Insert();
+    row->FieldByName("ShiftTime")->SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+    row->FieldByName("EMPID_Cur")->SetAsString(FUIf.EMPID);
+    row->FieldByName("EMPName_Cur")->SetAsString(FUIf.EMPName);
+    WriteShiftTakings(row, takings);
+    row->FieldByName("ShiftSum")->SetAsCurrency(takings.ShiftSum);
+    StoreHandover(FDb->ADOMainC, row, TMemberRecRecEdit{last.ShiftTime, ChalkItUpYes, 7}, &last);
+    row->Close();
   }
 
   TCardBooking Book(const String& Member, bool Refund, const Currency& Amount) {
@@ -162,6 +187,20 @@ int Work(int argc, char** argv) {
   if (mode == "refund" && argc == 5) {
     const bool booked = counter.Book(argv[3], true, Money(argv[4])) == TCardBooking::Booked;
     Say(String("booked 0 ") + (booked ? "1" : "0") + " 0 " + (booked ? "0" : "1"));
+    return 0;
+  }
+  if (mode == "shift" && argc == 8) {
+    const int rounds = std::atoi(argv[4]), every = std::atoi(argv[7]);
+    int handovers = 0;
+    for (int n = 1; n <= rounds; ++n) {
+      if (!counter.SettleForMember(counter.TakeOrder(Now(), Money(argv[5])), ""))
+        throw Exception("an order was not settled");
+      if (counter.Book(argv[3], false, Money(argv[6])) != TCardBooking::Booked)
+        throw Exception("a top-up was not booked");
+      if (n % every == 0) counter.HandOver(), ++handovers;
+    }
+    counter.HandOver();
+    Say("handed " + IntToStr(handovers + 1));
     return 0;
   }
   if (mode == "orders" && argc == 5) {
