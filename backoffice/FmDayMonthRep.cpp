@@ -2,6 +2,7 @@
 
 #include "SalesQuerySupport.h"
 #include "UDinDB.h"
+#include "UShiftHandover.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -20,6 +21,8 @@ QUILLA_PUBLISHED(TDayMonthRepForm,
   Field("cbYear", &Self::cbYear),
   Field("cbMon", &Self::cbMon),
   Field("cbMonOrderState", &Self::cbMonOrderState),
+  Field("cbFrontID", &Self::cbFrontID),
+  Field("cbMonFrontID", &Self::cbMonFrontID),
   Field("DayGrid", &Self::DayGrid),
   Field("MonthGrid", &Self::MonthGrid),
   Field("btDayFind", &Self::btDayFind),
@@ -60,6 +63,7 @@ void TDayMonthRepForm::FormShow(TObject* Sender) {
   dtBeginDate->SetDateTime(today - 1);
   dtEndDate->SetDateTime(today + EncodeTime(23, 59, 59, 0));
   FillStates();
+  for (TsuiComboBox* counters : {cbFrontID, cbMonFrontID}) FillCounterChoice(counters, FUIf.Connection);
   QueryDay();
 }
 
@@ -80,6 +84,8 @@ String TDayMonthRepForm::GetStateFilter() {
   return state == kAllStates ? String() : state;
 }
 
+String TDayMonthRepForm::GetCounterFilter() { return ChosenCounterSql(MonthPageActive() ? cbMonFrontID : cbFrontID); }
+
 void TDayMonthRepForm::QueryDay() {
   const String state = GetStateFilter();
   asOrderInfo->Close();
@@ -88,7 +94,7 @@ void TDayMonthRepForm::QueryDay() {
                               SqlQuoted(DayBegin(dtBeginDate->Date())) + " and BeginDatetime<=" +
                               SqlQuoted(DayEnd(dtEndDate->Date())) +
                               (state.empty() ? String() : " and OrderState=" + SqlQuoted(state)) +
-                              " Order by OrderID ");
+                              GetCounterFilter() + " Order by OrderID ");
   asOrderInfo->Open();
 }
 
@@ -101,7 +107,7 @@ bool TDayMonthRepForm::QueryMonth() {
   asMonthOrderInfo->SQL()->SetText(OrderListSelect() + " where   BeginDatetime like " +
                                    SqlQuoted(MonthPeriod(year, month) + "-%") +
                                    (state.empty() ? String() : " and OrderState=" + SqlQuoted(state)) +
-                                   " Order by OrderID ");
+                                   GetCounterFilter() + " Order by OrderID ");
   asMonthOrderInfo->Open();
   return true;
 }

@@ -32,6 +32,8 @@ class TDayMonthRepForm : public TIBaseForm {
   TsuiComboBox* cbYear = nullptr;
   TsuiComboBox* cbMon = nullptr;
   TsuiComboBox* cbMonOrderState = nullptr;
+  TsuiComboBox* cbFrontID = nullptr;
+  TsuiComboBox* cbMonFrontID = nullptr;
   TDBGridEh* DayGrid = nullptr;
   TDBGridEh* MonthGrid = nullptr;
   TsuiButton* btDayFind = nullptr;
@@ -59,6 +61,8 @@ class TDayMonthRepForm : public TIBaseForm {
   void FillStates();
   // The state of the active page's combo; empty for "所有账单".
   String GetStateFilter();
+  // The condition of the active page's counter choice.
+  String GetCounterFilter();
   void QueryDay();
   // False (after a warning) when the year or month typed is no month.
   bool QueryMonth();

@@ -3,6 +3,7 @@
 #include "SalesQuerySupport.h"
 #include "UCurrentRow.h"
 #include "UDinDB.h"
+#include "UShiftHandover.h"
 #include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -12,6 +13,7 @@ QUILLA_PUBLISHED(TOrderSearchBaseForm,
   Field("etOrderID", &Self::etOrderID),
   Field("dtBeginDate", &Self::dtBeginDate),
   Field("dtEndDate", &Self::dtEndDate),
+  Field("cbFrontID", &Self::cbFrontID),
   Field("dgOrderInfo", &Self::dgOrderInfo),
   Field("dgTableOrderList", &Self::dgTableOrderList),
   Field("atPrint", &Self::atPrint),
@@ -56,10 +58,23 @@ void TOrderSearchBaseForm::FormShow(TObject* Sender) {
   const TDateTime today = Date();
   dtBeginDate->SetDateTime(today - 7);
   dtEndDate->SetDateTime(today + EncodeTime(23, 59, 59, 0));
-  Search();
+  FillCounterChoice(cbFrontID, FUIf.Connection);
+  SearchChosenCounter();
 }
 
-void TOrderSearchBaseForm::atOKExecute(TObject*) { Search(); }
+void TOrderSearchBaseForm::atOKExecute(TObject*) { SearchChosenCounter(); }
+
+bool TOrderSearchBaseForm::SearchChosenCounter() {
+  DinDB->OrderCounterFilter = ChosenCounterSql(cbFrontID);
+  try {
+    const bool found = Search();
+    DinDB->OrderCounterFilter.clear();
+    return found;
+  } catch (...) {
+    DinDB->OrderCounterFilter.clear();
+    throw;
+  }
+}
 
 bool TOrderSearchBaseForm::ShowFound(bool Found) {
   ShowOrderFields(DinDB->asOrderInfo);

@@ -7,6 +7,7 @@
 
 #include "UBaseForm.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
 #include "skin/SUIEdit.h"
 #include "vcl/ComCtrlsDate.h"
 #include "vcl/DBGrids.h"
@@ -23,6 +24,7 @@ class TOrderSearchBaseForm : public TBaseForm {
   TsuiEdit* etOrderID = nullptr;
   TDateTimePicker* dtBeginDate = nullptr;
   TDateTimePicker* dtEndDate = nullptr;
+  TsuiComboBox* cbFrontID = nullptr;
   TDBGrid* dgOrderInfo = nullptr;
   TDBGrid* dgTableOrderList = nullptr;
   TAction* atPrint = nullptr;
@@ -39,6 +41,8 @@ class TOrderSearchBaseForm : public TBaseForm {
 
   // Looks the orders up; true when orders were found.
   virtual bool Search() { return false; }
+  // Search() for the counter chosen.
+  bool SearchChosenCounter();
   // Takes the current order of the list as the chosen one and lists its lines.
   void ShowOrderLines();
 

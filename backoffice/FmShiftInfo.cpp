@@ -7,8 +7,6 @@
 #include "FmShiftInfoBrowse.h"
 #include "UDinDB.h"
 #include "UPublicFunc.h"
-#include "USysSetDM.h"
-#include "UTransaction.h"
 #include "UTypedNumber.h"
 #include "UUserRights.h"
 #include "db/JetSql.h"
@@ -43,6 +41,7 @@ QUILLA_PUBLISHED(TShiftInfoForm,
   Field("etMomeInfo", &Self::etMomeInfo),
   Field("mmRules", &Self::mmRules),
   Field("frEmpInfoListF", &Self::frEmpInfoListF),
+  Field("cbFrontIDF", &Self::cbFrontIDF),
   Field("dtBeginDate", &Self::dtBeginDate),
   Field("dtEndDate", &Self::dtEndDate),
   Field("wwDBGrid1", &Self::wwDBGrid1),
@@ -89,12 +88,6 @@ bool TypedAmount(TsuiNumberEdit* Edit, Currency& Amount) {
   }
   const int decimals = TypedDecimals(text);
   return decimals >= 0 && decimals <= 2 && TryStrToCurr(text, Amount);
-}
-
-// A sum field; a sum over no rows is null and counts as 0.
-Currency MoneyOf(TDataSet* Set, const char* Field) {
-  TField* f = Set->FieldByName(Field);
-  return f->IsNull() ? Currency() : f->AsCurrency();
 }
 
 // Money columns show two decimals.
@@ -144,6 +137,7 @@ void TShiftInfoForm::FormShow(TObject* Sender) {
   dtBeginDate->SetDateTime(StrToDateTime(FormatDateTime("yyyy-mm-dd", Date() - 1) + " 00:00:00"));
   dtEndDate->SetDateTime(StrToDateTime(FormatDateTime("yyyy-mm-dd", Date()) + " 23:59:59"));
   InitOperatorLists();
+  FillCounterChoice(cbFrontIDF, FUIf.Connection);
   SearchShifts();
   FShiftTime = FormatDateTime("yyyy-mm-dd hh:nn:ss", Now());
   LoadLastShift();
@@ -168,13 +162,14 @@ void TShiftInfoForm::SearchShifts() {
   const String begin = FormatDateTime("yyyy-mm-dd", dtBeginDate->DateTime()) + " 00:00:00";
   const String end = FormatDateTime("yyyy-mm-dd", dtEndDate->DateTime()) + " 23:59:59";
   const String id = frEmpInfoListF->EmpID();
+  const String counter = ChosenCounterSql(cbFrontIDF);
   String sql;
   if (id == "*")
     sql = " select * from ShiftInfo where  ShiftTime  >=" + SqlQuoted(begin) + " and shiftTime  <=" + SqlQuoted(end) +
-          " order by AutoID ";
+          counter + " order by AutoID ";
   else
     sql = " select * from ShiftInfo where  EMPID_Cur = " + SqlQuoted(id) + " and ShiftTime  >=" + SqlQuoted(begin) +
-          " and shiftTime  <=" + SqlQuoted(end) + " order by AutoID ";
+          " and shiftTime  <=" + SqlQuoted(end) + counter + " order by AutoID ";
   TADOQuery* list = DinDB->asShiftInfoFind;
   list->Close();
   list->SQL()->SetText(sql);
@@ -182,76 +177,17 @@ void TShiftInfoForm::SearchShifts() {
   ShowMoneyAsTwoDecimals(list);
 }
 
-void TShiftInfoForm::LoadLastShift() {
-  auto last = OpenQuery(FUIf.Connection, "Select Max(AutoID) as AutoID from ShiftInfo ");
-  TField* idField = last->FieldByName("AutoID");
-  const int id = idField->IsNull() ? 0 : idField->AsInteger();
-  last = OpenQuery(FUIf.Connection, "Select * from ShiftInfo where AutoID=" + std::to_string(id));
-  FLast = TShiftFigures();
-  FLastShiftTime.clear();
-  if (last->IsEmpty()) return;
-  FLastShiftTime = last->FieldByName("ShiftTime")->AsString();
-  Currency* targets[] = {&FLast.BusinessSum,      &FLast.ShiftSum,         &FLast.BusinessSumUp, &FLast.BusinessSumDown,
-                         &FLast.CheckAccount,     &FLast.OnCredit,         &FLast.CashIncome,    &FLast.TokenIncome,
-                         &FLast.CreditCardIncome, &FLast.MemberCardInCome, &FLast.StoreMoney,    &FLast.Refundment,
-                         &FLast.BookMoney};
-  for (size_t i = 0; i < std::size(kMoneyColumns); ++i) *targets[i] = MoneyOf(last.get(), kMoneyColumns[i]);
-  FLast.MemberCardInCome = -FLast.MemberCardInCome;
-}
+void TShiftInfoForm::LoadLastShift() { FLast = LastShiftOf(FUIf.Connection, CounterNumber()); }
 
-void TShiftInfoForm::SumSinceLastShift() {
-  TADOConnection* c = FUIf.Connection;
-  // Orders closed strictly after the previous handover; all of them before
-  // the first one.
-  const String since = FLastShiftTime.empty() ? String() : " and EndDatetime > " + SqlQuoted(FLastShiftTime);
-  FCur = TShiftFigures();
-  auto paid = OpenQuery(c,
-                        "select sum(TotalPreferential) as CheckAccount,         sum(CashIncome)  as CashIncome,   "
-                        "               sum(TokenIncome) as TokenIncome,                 sum(CreditCardIncome) as "
-                        "CreditCardIncome,       Sum(MemberCardInCome) as MemberCardInCome  from  OrderInfo  where "
-                        "OrderState=" + SqlQuoted("结账") + since);
-  FCur.CheckAccount = MoneyOf(paid.get(), "CheckAccount");
-  FCur.CashIncome = MoneyOf(paid.get(), "CashIncome");
-  FCur.TokenIncome = MoneyOf(paid.get(), "TokenIncome");
-  FCur.CreditCardIncome = MoneyOf(paid.get(), "CreditCardIncome");
-  FCur.MemberCardInCome = -MoneyOf(paid.get(), "MemberCardInCome");
-  // What the bills on account owe: the due the checkout worked out for them
-  // (after the discounts and the rounding), kept as PaidUpM; a bill stored
-  // without it owes its total.
-  auto onCredit = OpenQuery(c, " select sum(IIf(PaidUpM Is Null, SumTotal, PaidUpM)) as vSumTotal from  OrderInfo  "
-                               "where OrderState=" + SqlQuoted("挂账") + since);
-  FCur.OnCredit = MoneyOf(onCredit.get(), "vSumTotal");
-  // Member-card transactions not yet booked by a handover.
-  auto unbooked = [&](const char* Alias, const char* Type) {
-    auto q = OpenQuery(c, String("select sum(ExchangeMoney) as ") + Alias +
-                              "   from  MemberRec  where ExchangeType=" + SqlQuoted(Type) + " and IsChalkItUp =" +
-                              SqlQuoted("未记"));
-    return MoneyOf(q.get(), Alias);
-  };
-  FCur.StoreMoney = unbooked("StoreMoney", "充值");
-  FCur.Refundment = unbooked("Refundment", "退款");
-  FCur.BookMoney = unbooked("BookMoney", "押金") + unbooked("BookMoney", "退押金");
-  FCur.BusinessSum = FLast.ShiftSum + FCur.CashIncome + FCur.BookMoney + FCur.TokenIncome + FCur.CreditCardIncome +
-                     FCur.StoreMoney + FCur.MemberCardInCome + FCur.Refundment;
-  FCur.ShiftSum = FCur.BusinessSum;
-}
+void TShiftInfoForm::SumSinceLastShift() { FCur = ShiftTakings(FUIf.Connection, CounterNumber(), FLast); }
 
 void TShiftInfoForm::FillShiftRecord() {
-  etUpShiftTime->SetText(FLastShiftTime);
-  etUpBusinessSumDown->SetText(FormatCurr("0.00", FLast.ShiftSum));
+  etUpShiftTime->SetText(FLast.ShiftTime);
+  etUpBusinessSumDown->SetText(FormatCurr("0.00", FLast.Figures.ShiftSum));
   TDataSet* row = DinDB->asShiftInfo;
   row->FieldByName("ShiftTime")->SetAsString(FShiftTime);
   row->FieldByName("EMPName_Cur")->SetAsString(FUIf.EMPName);
-  row->FieldByName("CashIncome")->SetAsCurrency(FCur.CashIncome);
-  row->FieldByName("BookMoney")->SetAsCurrency(FCur.BookMoney);
-  row->FieldByName("TokenIncome")->SetAsCurrency(FCur.TokenIncome);
-  row->FieldByName("CreditCardIncome")->SetAsCurrency(FCur.CreditCardIncome);
-  row->FieldByName("MemberCardInCome")->SetAsCurrency(FCur.MemberCardInCome);
-  row->FieldByName("BusinessSum")->SetAsCurrency(FCur.BusinessSum);
-  row->FieldByName("CheckAccount")->SetAsCurrency(FCur.CheckAccount);
-  row->FieldByName("OnCredit")->SetAsCurrency(FCur.OnCredit);
-  row->FieldByName("StoreMoney")->SetAsCurrency(FCur.StoreMoney);
-  row->FieldByName("Refundment")->SetAsCurrency(FCur.Refundment);
+  WriteShiftTakings(row, FCur);
   etShiftSum->SetText(FormatCurr("0.00", FCur.ShiftSum));
 }
 
@@ -339,14 +275,16 @@ void TShiftInfoForm::atOKExecute(TObject*) {
 void TShiftInfoForm::CompleteHandover() {
   SaveShiftInfo();
   TMemberRecRecEdit booking;
-  booking.ChalkItUpDateTime = FLastShiftTime;
+  booking.ChalkItUpDateTime = FLast.ShiftTime;
   booking.IsChalkItUp = "已记";
   booking.SysID = FUIf.SysID;
   TADOQuery* row = DinDB->asShiftInfo;
   try {
-    StoreHandover(FUIf.Connection, row, booking);
+    StoreHandover(FUIf.Connection, row, booking, &FLast);
   } catch (...) {
-    // Nothing is on file; the window stays open for another try.
+    // Nothing is on file; the window stays open for another try, with the
+    // figures as they are now.
+    SumSinceLastShift();
     InsertRowAgain();
     throw;
   }
@@ -373,13 +311,6 @@ void TShiftInfoForm::InsertRowAgain() {
   row->Insert();
   FillShiftRecord();
   row->FieldByName("MomeInfo")->SetAsString(memo);
-}
-
-void StoreHandover(TADOConnection* Connection, TDataSet* Row, const TMemberRecRecEdit& Booking) {
-  TTransaction work(Connection);
-  Row->Post();
-  SysSetDM->MarkMemberRecRecorded(Booking);
-  work.Commit();
 }
 
 bool KeptExactly(const Currency& Amount) {

@@ -8,9 +8,11 @@
 #include "UBaseForm.h"
 #include "UEmpInfoListFrame.h"
 #include "USharedRecords.h"
+#include "UShiftHandover.h"
 #include "gridA/Wwdbgrid.h"
 #include "gridA/Wwlocate.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
 #include "skin/SUIDBCtrls.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIGroupBox.h"
@@ -19,23 +21,9 @@
 #include "vcl/ComCtrlsDate.h"
 #include "vcl/StdCtrls.h"
 
-// The money of one handover row. For this shift MemberCardInCome is kept
-// as it is stored: the negative of the member-card payments; for the
-// previous row it is read back negated again.
-struct TShiftFigures {
-  Currency CheckAccount, OnCredit, CashIncome, BookMoney, TokenIncome, CreditCardIncome, MemberCardInCome,
-      StoreMoney, Refundment, BusinessSum, ShiftSum, BusinessSumUp, BusinessSumDown;
-};
-
 // Puts the Chinese captions and hints into a locate dialog of the back
 // office's lists.
 void InitLocateDialogTexts(TwwLocateDlg* Dialog);
-
-// Stores a handover as one unit of work on `Connection`: posts `Row` (the
-// handover row, inserted and filled) and books the member-card transactions
-// with `Booking` (TSysSetDM::MarkMemberRecRecorded). After a failure, or
-// when the program dies half-way, neither is on file.
-void StoreHandover(TADOConnection* Connection, TDataSet* Row, const TMemberRecRecEdit& Booking);
 
 // Whether the money columns keep `Amount` to the ten-thousandth.
 bool KeptExactly(const Currency& Amount);
@@ -71,6 +59,7 @@ class TShiftInfoForm : public TBaseForm {
   TsuiDBEdit* etMomeInfo = nullptr;
   TMemo* mmRules = nullptr;
   TEmpInfoListFrame* frEmpInfoListF = nullptr;
+  TsuiComboBox* cbFrontIDF = nullptr;
   TDateTimePicker* dtBeginDate = nullptr;
   TDateTimePicker* dtEndDate = nullptr;
   TwwDBGrid* wwDBGrid1 = nullptr;
@@ -108,17 +97,16 @@ class TShiftInfoForm : public TBaseForm {
   bool CountShiftSum();
 
   // What the window has worked out: the previous row and this shift.
-  const String& LastShiftTime() const { return FLastShiftTime; }
-  const TShiftFigures& LastShift() const { return FLast; }
+  const String& LastShiftTime() const { return FLast.ShiftTime; }
+  const TShiftFigures& LastShift() const { return FLast.Figures; }
   const TShiftFigures& Figures() const { return FCur; }
 
  protected:
   TShiftInfoForm(TComponent* AOwner, TFormLayer) : TBaseForm(AOwner, FormLayer) {}
 
  private:
-  String FLastShiftTime;
   String FShiftTime;
-  TShiftFigures FLast;
+  TLastShift FLast;
   TShiftFigures FCur;
   bool FCounting = false;
 

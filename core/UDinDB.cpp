@@ -512,6 +512,7 @@ bool TDinDB::NewOrderInfo(const String& TableName, int SequenceID, const Currenc
   f("SysID")->SetAsInteger(7);
   // The order is this counter's while it is on its screen.
   f("TakenBy")->SetAsString(CounterNumber());
+  f("FrontID")->SetAsString(CounterNumber());
   head->Post();
   NewOrderTable(TableName, SequenceID, TableName, orderId);
   return true;
@@ -751,6 +752,8 @@ void WriteCheckoutHead(TDataSet* head, const TOrderCheckOutXHV& c, bool WithMemb
   if (c.AppendCheckout) f("AppendCheckout")->SetAsString(now);
   f("StartupDiscount")->SetAsBoolean(c.StartupDiscount);
   f("AllDiscount")->SetAsCurrency(c.AllDiscount);
+  // The counter that settled it: its handover counts the money.
+  f("FrontID")->SetAsString(CounterNumber());
   head->Post();
 }
 
@@ -862,7 +865,11 @@ String OrderListSelect() {
 }
 
 bool TDinDB::FindOrders(const String& Sql) {
-  Reopen(asOrderInfo, Sql);
+  const String ordered = " Order by OrderID ";
+  String sql = Sql;
+  if (!OrderCounterFilter.empty() && AnsiEndsStr(ordered, sql))
+    sql.insert(sql.size() - ordered.size(), OrderCounterFilter);
+  Reopen(asOrderInfo, sql);
   return !asOrderInfo->IsEmpty();
 }
 

@@ -224,6 +224,10 @@ class TDinDB : public TDataModule {
   void GetMemberBaseInfo(const String& MemberCode, TMemberBaseInfo& Info);
   bool SetStoreMoney(const String& MemberCode, const Currency& Amount);
 
+  // The condition of the counter chosen in an order search (" and ...",
+  // ChosenCounterSql), added to each search's own; empty: every counter.
+  String OrderCounterFilter;
+
  private:
   // A query on the connection, owned by the caller for one operation.
   TADOQuery* TempQuery(const String& Sql);

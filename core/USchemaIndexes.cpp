@@ -74,6 +74,13 @@ const std::vector<TAddedColumn>& AddedColumns() {
       // screen now (opened, or recalled from the held orders): one at a time.
       {"OrderInfo", "HeldBy", "TEXT(2)"},
       {"OrderInfo", "TakenBy", "TEXT(2)"},
+      // The counter that wrote a row (an order: the one that settled it),
+      // and the handover that counted an order or booked a card transaction.
+      {"OrderInfo", "FrontID", "TEXT(2)"},
+      {"OrderInfo", "ShiftID", "LONG"},
+      {"MemberRec", "FrontID", "TEXT(2)"},
+      {"MemberRec", "ShiftID", "LONG"},
+      {"ShiftInfo", "FrontID", "TEXT(2)"},
   };
   return columns;
 }

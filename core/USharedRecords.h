@@ -222,6 +222,7 @@ struct TMemberRecRecEdit {
   String ChalkItUpDateTime;
   String IsChalkItUp;  // the new word, "已记"
   int SysID = 0;
+  int ShiftID = 0;  // the handover (ShiftInfo.AutoID) that books them, if any
 };
 
 // The logged-in operator's rights.

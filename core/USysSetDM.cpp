@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "UDinDB.h"
+#include "UShiftHandover.h"
 #include "db/JetSql.h"
 
 TSysSetDM* SysSetDM = nullptr;
@@ -57,6 +58,7 @@ bool TSysSetDM::InsertMemberRec(const TMemberRec& Rec) {
   f("COEMPID")->SetAsString(Rec.COEMPID);
   f("COEMPName")->SetAsString(Rec.COEMPName);
   f("SysID")->SetAsInteger(Rec.SysID);
+  f("FrontID")->SetAsString(CounterNumber());
   q->Post();
   q->Close();
   return true;
@@ -64,11 +66,13 @@ bool TSysSetDM::InsertMemberRec(const TMemberRec& Rec) {
 
 bool TSysSetDM::MarkMemberRecRecorded(const TMemberRecRecEdit& Edit) {
   // One statement: the rows are marked all together or not at all, also
-  // when the program dies half-way.
+  // when the program dies half-way. This counter's rows only: each counter
+  // hands over its own.
+  const String shift = Edit.ShiftID > 0 ? ", ShiftID = " + std::to_string(Edit.ShiftID) : String();
   DinDB->ADOMainC->Execute(" update MemberRec set IsChalkItUp = " + SqlQuoted(Edit.IsChalkItUp) +
-                           ", ChalkItUpDateTime = " + SqlQuoted(Edit.ChalkItUpDateTime) +
+                           ", ChalkItUpDateTime = " + SqlQuoted(Edit.ChalkItUpDateTime) + shift +
                            " where SysID = " + std::to_string(Edit.SysID) + " and IsChalkItUp =" +
-                           SqlQuoted(ChalkItUpNo));
+                           SqlQuoted(ChalkItUpNo) + " and " + CounterRowsSql(CounterNumber()));
   return true;
 }
 

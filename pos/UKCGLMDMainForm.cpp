@@ -355,6 +355,7 @@ bool TKCGLMDMainForm::InsertOrderInfo(const String& TableName, int SequenceID, c
   f("CustomHumans")->SetAsInteger(Guests);
   f("MemoInfo")->SetAsString(Remark);
   f("OrderState")->SetAsString(OrderState);
+  f("FrontID")->SetAsString(CounterNumber());
   f("Discount")->SetAsFloat(1);
   f("Tables")->SetAsInteger(Tables);
   f("SumTotal")->SetAsCurrency(SumTotal);

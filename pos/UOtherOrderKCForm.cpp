@@ -749,6 +749,7 @@ bool TOtherOrderKCForm::InsertToGoOrderInfo() {
   h->FieldByName("MasterAddress")->SetAsInteger(0);
   h->FieldByName("BeginDatetime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", FMoment));
   h->FieldByName("OrderState")->SetAsString("外卖");
+  h->FieldByName("FrontID")->SetAsString(CounterNumber());
   h->FieldByName("IsDiscount")->SetAsBoolean(true);
   h->FieldByName("Discount")->SetAsCurrency(discount);
   h->FieldByName("MemoInfo")->SetAsString(etMemoInfo->Text());

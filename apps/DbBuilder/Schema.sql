@@ -16,6 +16,7 @@ CREATE TABLE OrderInfo (
   ArriveTime TEXT(20), CancelTime TEXT(20), BookMoney CURRENCY, BookDayJD LONG, CancelOrder TEXT(20),
   Tables SHORT, StartupDiscount BOOLEAN, AllDiscount CURRENCY, IsSend BOOLEAN, SysID LONG,
   PaymentTypeID TEXT(6), PaymentTypeName TEXT(12), BookEndDatetime TEXT(20), HeldBy TEXT(2), TakenBy TEXT(2),
+  FrontID TEXT(2), ShiftID LONG,
   PRIMARY KEY (AreaID, OrderID, TableName6));
 
 CREATE TABLE OrderList (
@@ -107,7 +108,7 @@ CREATE TABLE MemInfoType (
 CREATE TABLE MemberRec (
   AutoID COUNTER PRIMARY KEY, MemberCode TEXT(48), MemberName TEXT(48), ExchangeDateTime TEXT(20),
   ChalkItUpDateTime TEXT(20), IsChalkItUp TEXT(10), ExchangeType TEXT(10), ExchangeMoney CURRENCY,
-  OrderID TEXT(16), COEMPID TEXT(20), COEMPName TEXT(20), SysID LONG);
+  OrderID TEXT(16), COEMPID TEXT(20), COEMPName TEXT(20), SysID LONG, FrontID TEXT(2), ShiftID LONG);
 
 CREATE TABLE TakenIncomTable (
   TokenIncomeID TEXT(16) PRIMARY KEY, TokenIncome CURRENCY, RelDateTime TEXT(20), TokenIncomeState TEXT(10),
@@ -167,7 +168,7 @@ CREATE TABLE ShiftInfo (
   EMPID_Next TEXT(50), EMPName_Next TEXT(50), BusinessSum CURRENCY, ShiftSum CURRENCY, BusinessSumUp CURRENCY,
   BusinessSumDown CURRENCY, CheckAccount CURRENCY, OnCredit CURRENCY, CashIncome CURRENCY,
   CreditCardIncome CURRENCY, MemberCardInCome CURRENCY, TokenIncome CURRENCY, MomeInfo TEXT(50),
-  StoreMoney CURRENCY, BookMoney CURRENCY, Refundment CURRENCY);
+  StoreMoney CURRENCY, BookMoney CURRENCY, Refundment CURRENCY, FrontID TEXT(2));
 
 CREATE TABLE PubSystemLog (
   LogIndex COUNTER PRIMARY KEY, EvenTime TEXT(20), EMPID TEXT(20), EMPName TEXT(20), ComputerName TEXT(50),
@@ -306,6 +307,10 @@ CREATE INDEX OrderInfoHeld ON OrderInfo (OrderState) WHERE OrderState = '挂单'
 CREATE INDEX OrderInfoOpen ON OrderInfo (OrderState) WHERE OrderState = '消费';
 CREATE INDEX OrderInfoTaken ON OrderInfo (TakenBy) WHERE TakenBy IS NOT NULL;
 CREATE INDEX MemberRecUnbooked ON MemberRec (IsChalkItUp, ExchangeType) WHERE IsChalkItUp = '未记';
+-- The orders and card transactions one handover counted, summed again as
+-- it marks them.
+CREATE INDEX OrderInfoShiftID ON OrderInfo (ShiftID);
+CREATE INDEX MemberRecShiftID ON MemberRec (ShiftID);
 
 -- The two stored views. The sold-out flag follows the category name once
 -- more under a name of its own, since a view's columns must be unique.

@@ -64,38 +64,55 @@ inherited DayMonthRepForm: TDayMonthRepForm
         object cbOrderState: TsuiComboBox
           Left = 362
           Top = 10
-          Width = 90
+          Width = 80
           Height = 20
           ItemHeight = 12
           Style = csDropDownList
           TabOrder = 2
           UIStyle = WinXP
         end
+        object lbDayFront: TLabel
+          Left = 450
+          Top = 14
+          Width = 30
+          Height = 12
+          Caption = '机号:'
+        end
+        object cbFrontID: TsuiComboBox
+          Left = 482
+          Top = 10
+          Width = 64
+          Height = 20
+          ItemHeight = 12
+          Style = csDropDownList
+          TabOrder = 3
+          UIStyle = WinXP
+        end
         object btDayFind: TsuiButton
-          Left = 470
+          Left = 556
           Top = 7
           Width = 70
           Height = 27
           Action = atFind1
-          TabOrder = 3
+          TabOrder = 4
           UIStyle = WinXP
         end
         object btDayPrint: TsuiButton
-          Left = 546
+          Left = 632
           Top = 7
           Width = 70
           Height = 27
           Action = atPrint1
-          TabOrder = 4
+          TabOrder = 5
           UIStyle = WinXP
         end
         object btDayClose: TsuiButton
-          Left = 622
+          Left = 708
           Top = 7
           Width = 70
           Height = 27
           Action = atClose1
-          TabOrder = 5
+          TabOrder = 6
           UIStyle = WinXP
         end
       end
@@ -202,6 +219,14 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Title.Alignment = taCenter
             Title.Caption = '结账人员'
             Width = 70
+          end
+          item
+            EditButtons = <>
+            FieldName = 'FrontID'
+            Footers = <>
+            Title.Alignment = taCenter
+            Title.Caption = '机号'
+            Width = 40
           end>
       end
     end
@@ -280,31 +305,48 @@ inherited DayMonthRepForm: TDayMonthRepForm
           TabOrder = 2
           UIStyle = WinXP
         end
+        object lbMonFront: TLabel
+          Left = 318
+          Top = 14
+          Width = 30
+          Height = 12
+          Caption = '机号:'
+        end
+        object cbMonFrontID: TsuiComboBox
+          Left = 350
+          Top = 10
+          Width = 64
+          Height = 20
+          ItemHeight = 12
+          Style = csDropDownList
+          TabOrder = 3
+          UIStyle = WinXP
+        end
         object btMonFind: TsuiButton
-          Left = 328
+          Left = 424
           Top = 7
           Width = 70
           Height = 27
           Action = atFind1
-          TabOrder = 3
+          TabOrder = 4
           UIStyle = WinXP
         end
         object btMonPrint: TsuiButton
-          Left = 404
+          Left = 500
           Top = 7
           Width = 70
           Height = 27
           Action = atMonPrint
-          TabOrder = 4
+          TabOrder = 5
           UIStyle = WinXP
         end
         object btMonClose: TsuiButton
-          Left = 480
+          Left = 576
           Top = 7
           Width = 70
           Height = 27
           Action = atClose1
-          TabOrder = 5
+          TabOrder = 6
           UIStyle = WinXP
         end
       end
@@ -411,6 +453,14 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Title.Alignment = taCenter
             Title.Caption = '结账人员'
             Width = 70
+          end
+          item
+            EditButtons = <>
+            FieldName = 'FrontID'
+            Footers = <>
+            Title.Alignment = taCenter
+            Title.Caption = '机号'
+            Width = 40
           end>
       end
     end

@@ -57,6 +57,23 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
       Format = 'yyyy-MM-dd'
       TabOrder = 2
     end
+    object lbFrontID: TLabel
+      Left = 440
+      Top = 74
+      Width = 36
+      Height = 12
+      Caption = '机号：'
+    end
+    object cbFrontID: TsuiComboBox
+      Left = 480
+      Top = 70
+      Width = 100
+      Height = 20
+      ItemHeight = 12
+      Style = csDropDownList
+      TabOrder = 12
+      UIStyle = WinXP
+    end
     object btOK: TsuiButton
       Left = 596
       Top = 35
@@ -155,6 +172,11 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
           item
             FieldName = 'IsMemberOrder'
             Title.Caption = '会员'
+            Width = 40
+          end
+          item
+            FieldName = 'FrontID'
+            Title.Caption = '机号'
             Width = 40
           end>
     end

@@ -654,6 +654,24 @@ inherited ShiftInfoForm: TShiftInfoForm
           ParentFont = False
           Transparent = True
         end
+        object lbH4: TLabel
+          Left = 382
+          Top = 42
+          Width = 36
+          Height = 12
+          Caption = '机号：'
+          Transparent = True
+        end
+        object cbFrontIDF: TsuiComboBox
+          Left = 444
+          Top = 37
+          Width = 100
+          Height = 20
+          ItemHeight = 12
+          Style = csDropDownList
+          TabOrder = 5
+          UIStyle = WinXP
+        end
         object wwDBGrid1: TwwDBGrid
           Left = 8
           Top = 60
@@ -661,6 +679,7 @@ inherited ShiftInfoForm: TShiftInfoForm
           Height = 376
           Selected.Strings = (
             'ShiftTime'#9'19'#9'交班时间'#9'F'
+            'FrontID'#9'4'#9'机号'#9'F'
             'EMPName_Cur'#9'8'#9'交班员工'#9'F'
             'EMPName_Next'#9'8'#9'接班员工'#9'F'
             'BusinessSum'#9'10'#9'营业总金额'#9'F'

@@ -22,14 +22,19 @@
 //     and a top-up of 50 yuan on that member's card. A counter selling
 //     faster than an order a second opens each order at the second after
 //     its previous one, where its next id is free at the first look.
+//   counter_child <program folder> shift <member> <rounds> <dish price> <top-up> <every>
+//     each round an order of one dish at <dish price> paid in cash and a
+//     top-up of the card; a handover after every <every> rounds and one at
+//     the end, each with nothing handed up
 //
 // Writes "ready" once the modules are open, then waits for a line on its
 // standard input before it works (so that the counters start together).
 // At the end it writes one line of results: "booked <top-ups> <refunds>
 // <settled> <refused>" for card and refund, the ids (one per line) and
 // "end" for orders, "done <settled> <top-ups>" and a line "lat" with each
-// checkout's microseconds for sell. A failure writes "error <reason>" and
-// ends with 1 (a counter refused at start: its number is another's).
+// checkout's microseconds for sell, "handed <handovers>" for shift. A failure
+// writes "error <reason>" and ends with 1 (a counter refused at start: its
+// number is another's).
 #include <poll.h>
 #include <unistd.h>
 
@@ -48,6 +53,7 @@
 #include "UHVSysDM.h"
 #include "UMemberCZZYForm.h"
 #include "UPublicFunc.h"
+#include "UShiftHandover.h"
 #include "USysSetDM.h"
 #include "WaitLimit.h"
 #include "rtl/DateUtils.h"
@@ -132,6 +138,25 @@ class TCounter {
   }
 
   TDinDB* Db() { return FDb.get(); }
+
+  // A handover as the handover window stores it, with nothing handed up:
+  // what this counter took since its previous handover, its card
+  // transactions booked and its orders marked.
+  void HandOver() {
+    const TLastShift last = LastShiftOf(FDb->ADOMainC, CounterNumber());
+    const TShiftFigures takings = ShiftTakings(FDb->ADOMainC, CounterNumber(), last);
+    TADOQuery* row = FDb->asShiftInfo;
+    row->Close();
+    row->Open();
+    row->Insert();
+    row->FieldByName("ShiftTime")->SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+    row->FieldByName("EMPID_Cur")->SetAsString(FUIf.EMPID);
+    row->FieldByName("EMPName_Cur")->SetAsString(FUIf.EMPName);
+    WriteShiftTakings(row, takings);
+    row->FieldByName("ShiftSum")->SetAsCurrency(takings.ShiftSum);
+    StoreHandover(FDb->ADOMainC, row, TMemberRecRecEdit{last.ShiftTime, ChalkItUpYes, 7}, &last);
+    row->Close();
+  }
 
   TCardBooking Book(const String& Member, bool Refund, const Currency& Amount) {
     TCardExchange x;
@@ -242,7 +267,7 @@ int Sell(TCounter& Counter, int Rounds, int Members, int First) {
     last = moment;
     const String id = Counter.TakeOrder(moment, Currency::FromRaw(10000 * (18 + n % 5)));
     const auto start = Clock::now();
-    settled += Counter.SettleForMember(id, member);
+    settled += Counter.Settle(id, member);
     checkouts.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
     topUps += Counter.Book(member, false, Currency::FromRaw(10000 * 50)) == TCardBooking::Booked;
   }
@@ -276,6 +301,20 @@ int Work(int argc, char** argv) {
   if (mode == "refund" && argc == 5) {
     const bool booked = counter.Book(argv[3], true, Money(argv[4])) == TCardBooking::Booked;
     Say(String("booked 0 ") + (booked ? "1" : "0") + " 0 " + (booked ? "0" : "1"));
+    return 0;
+  }
+  if (mode == "shift" && argc == 8) {
+    const int rounds = std::atoi(argv[4]), every = std::atoi(argv[7]);
+    int handovers = 0;
+    for (int n = 1; n <= rounds; ++n) {
+      if (!counter.Settle(counter.TakeOrder(Now(), Money(argv[5]))))
+        throw Exception("an order was not settled");
+      if (counter.Book(argv[3], false, Money(argv[6])) != TCardBooking::Booked)
+        throw Exception("a top-up was not booked");
+      if (n % every == 0) counter.HandOver(), ++handovers;
+    }
+    counter.HandOver();
+    Say("handed " + IntToStr(handovers + 1));
     return 0;
   }
   if (mode == "orders" && argc == 5) {

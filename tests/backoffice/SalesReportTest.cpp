@@ -810,3 +810,57 @@ TEST_F(SalesReportTest, AfterTheYear2030TheMonthReportOpensOnTheCurrentMonth) {
   EXPECT_TRUE(Boxes().empty()) << BoxesText();
   for (const String& id : ids) EXPECT_NE(text.find(id), std::string::npos) << id;
 }
+
+// Two counters' orders of one day: the day list and the order search show
+// each order's counter and, with a counter chosen by the arrow keys, only
+// its orders. An order stored without a counter's number is counter 01's.
+TEST_F(SalesReportTest, ACounterChosenListsOnlyThatCountersOrders) {
+  const String first = AddOrderHead(Db->ADOMainC, Day(0) + " 10:00:00", Day(0) + " 10:05:00", "结账", "10.00", 1);
+  const String second = AddOrderHead(Db->ADOMainC, Day(0) + " 10:01:00", Day(0) + " 10:06:00", "结账", "12.00", 1);
+  Exec("update OrderInfo set FrontID = '02' where OrderID = " + SqlQuoted(second));
+  struct Choice {
+    const char* Counter;
+    std::vector<String> Listed;
+  };
+  const Choice choices[] = {{"所有机号", {first, second}}, {"01", {first}}, {"02", {second}}};
+  auto listed = [](TDataSet* Orders) {
+    std::map<String, String> counters;  // order id: the counter shown
+    for (Orders->First(); !Orders->Eof(); Orders->Next())
+      counters[Orders->FieldByName("OrderID")->AsString()] = Orders->FieldByName("FrontID")->AsString();
+    return counters;
+  };
+  auto check = [&](TDataSet* Orders, const Choice& c) {
+    const std::map<String, String> counters = listed(Orders);
+    for (const String& id : {first, second}) {
+      const bool wanted = std::count(c.Listed.begin(), c.Listed.end(), id) == 1;
+      EXPECT_EQ(counters.count(id), wanted ? 1u : 0u) << id;
+    }
+    if (counters.count(second)) EXPECT_EQ(counters.at(second), "02");
+  };
+
+  // Each choice in turn, by the arrow key, listed with F5.
+  auto chooseEach = [&](TsuiComboBox* Counters, TDataSet* Orders) {
+    Counters->SetFocus();
+    Pump();
+    for (const Choice& c : choices) {
+      SCOPED_TRACE(c.Counter);
+      EXPECT_EQ(Counters->Text(), c.Counter);
+      Press(VK_F5);
+      Pump();
+      check(Orders, c);
+      Counters->SetFocus();
+      Press(VK_DOWN);
+      Pump();
+    }
+  };
+  auto* report = Open<TDayMonthRepForm>();
+  report->dtBeginDate->SetDateTime(Date());
+  report->dtEndDate->SetDateTime(Date());
+  chooseEach(report->cbFrontID, report->asOrderInfo);
+  delete Form;
+  Form = nullptr;
+  auto* search = Open<TSearchHistoryRecForm>();
+  search->dtBeginDate->SetDateTime(Date());
+  search->dtEndDate->SetDateTime(Date() + EncodeTime(23, 59, 59, 0));
+  chooseEach(search->cbFrontID, DinDB->asOrderInfo);
+}

@@ -431,3 +431,55 @@ TEST_F(CounterClaimTest, ACounterKilledMidSaleLeavesNothingHalfDone) {
 }
 
 }  // namespace
+
+// Three counters sell and top up one card at once, thirty rounds each,
+// every one handing over its drawer after every seventh round and at the
+// end, with nothing handed up. Each counter sells at a price and tops up by
+// an amount of its own, so a handover that counted another counter's sale
+// or top-up, missed one of its own or carried another counter's drawer
+// shows a wrong figure.
+TEST_F(SeveralCountersTest, EachCounterHandsOverItsOwnDrawerAndTheHandoversAddUpToTheDay) {
+  for (const char* table : {"ShiftInfo", "OrderInfo", "OrderList", "OrderTable", "MemberRec"})
+    Connection->Execute(String("delete from ") + table);
+  const String card = SqlQuoted(Card);
+  Connection->Execute("insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, "
+                      "StoreMoney) values (" + card + ", " + card + ", '使用', '2099-12-31', 0, 0, 0)");
+  const int rounds = 30, every = 7;
+  struct TCounterWork {
+    const char* Number;
+    int PriceFen, TopUpFen;
+  };
+  const TCounterWork work[] = {{"01", 1200, 1000}, {"02", 1500, 2000}, {"03", 1800, 3000}};
+  std::vector<std::pair<String, std::vector<std::string>>> run;
+  for (const TCounterWork& w : work)
+    run.push_back({w.Number, {"shift", Card, std::to_string(rounds), std::to_string(w.PriceFen),
+                              std::to_string(w.TopUpFen), std::to_string(every)}});
+  RunTogether(run);
+  const int handovers = rounds / every + 1;  // after rounds 7, 14, 21 and 28, and at the end
+  for (auto& c : Counters) {
+    EXPECT_EQ(c->Line(), "handed " + std::to_string(handovers));
+    EXPECT_TRUE(c->EndedWell());
+  }
+  Counters.clear();
+
+  auto fen = [](int Fen) { return Currency::FromRaw(100 * static_cast<std::int64_t>(Fen)); };
+  Currency dayCash, dayTopUps;
+  for (const TCounterWork& w : work) {
+    SCOPED_TRACE(w.Number);
+    const String mine = " from ShiftInfo where FrontID = " + SqlQuoted(w.Number);
+    const Currency cash = fen(rounds * w.PriceFen), topUps = fen(rounds * w.TopUpFen);
+    EXPECT_EQ(Scalar("select count(*)" + mine).AsInteger(), handovers);
+    EXPECT_EQ(Money("select sum(CashIncome)" + mine), cash);
+    EXPECT_EQ(Money("select sum(StoreMoney)" + mine), topUps);
+    // Nothing handed up: the last handover leaves the whole drawer.
+    EXPECT_EQ(Money("select ShiftSum" + mine + " and AutoID = (select max(AutoID)" + mine + ")"), cash + topUps);
+    dayCash += cash;
+    dayTopUps += topUps;
+  }
+  // The shop's day: every sale and top-up in exactly one handover.
+  EXPECT_EQ(Money("select sum(CashIncome) from ShiftInfo"), dayCash);
+  EXPECT_EQ(Money("select sum(StoreMoney) from ShiftInfo"), dayTopUps);
+  EXPECT_EQ(Money("select sum(CashIncome) from OrderInfo where OrderState = '结账'"), dayCash);
+  EXPECT_EQ(Money("select sum(ExchangeMoney) from MemberRec where ExchangeType = '充值'"), dayTopUps);
+  EXPECT_EQ(Scalar("select count(*) from MemberRec where IsChalkItUp = '未记'").AsInteger(), 0);
+}

@@ -24,6 +24,7 @@
 #include "UTypedNumber.h"
 #include "vcl/Clipbrd.h"
 #include "rtl/DateUtils.h"
+#include "db/JetSql.h"
 #include "db/SqliteEngine.h"
 #include "rtl/SysUtils.h"
 #include "win/Simulate.h"
@@ -366,6 +367,116 @@ TEST_F(ShiftHandoverTest, WrongPasswordOrCancelWritesNothing) {
   Pump(10);
   Close();
   EXPECT_EQ(Count("ShiftInfo"), 0);
+}
+
+// Another counter's handover, orders and card transactions on one database:
+// this counter (01; rows without a counter's number are its own) counts,
+// books and carries only its own.
+TEST_F(ShiftHandoverTest, ACounterHandsOverOnlyItsOwnOrdersCardTransactionsAndDrawer) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  PreviousShift("2026-12-12 12:00:00", "100");
+  PreviousShift("2026-12-12 12:10:00", "900");
+  Exec("update ShiftInfo set FrontID = '02' where ShiftTime = '2026-12-12 12:10:00'");
+  Head("KC261212123000", "结账", "2026-12-12 12:30:00", "10");
+  Head("KC26121212300002", "结账", "2026-12-12 12:30:00", "1000");
+  Exec("update OrderInfo set FrontID = '02' where OrderID = 'KC26121212300002'");
+  MemberRec("充值", "200");
+  MemberRec("充值", "5000");
+  Exec("update MemberRec set FrontID = '02' where ExchangeMoney = 5000");
+  Open();
+  EXPECT_EQ(Form->LastShiftTime(), "2026-12-12 12:00:00");
+  EXPECT_EQ(Form->Figures().CashIncome, M("10"));
+  EXPECT_EQ(Form->Figures().StoreMoney, M("200"));
+  EXPECT_EQ(Form->Figures().BusinessSum, M("100") + M("10") + M("200"));
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Count("ShiftInfo", "FrontID = '01' and CashIncome = 10 and StoreMoney = 200"), 1);
+  // The other counter's top-up waits for its own handover.
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 1);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记' and FrontID = '02'"), 1);
+}
+
+// A sale closed in the second of a handover, after it, is counted by the
+// next handover; one the handover counted in its second is not counted
+// again.
+TEST_F(ShiftHandoverTest, AnOrderClosedInTheHandoversSecondIsCountedOnce) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  Head("KC261212120000", "结账", "2026-12-12 12:00:00", "10");
+  Open();
+  ASSERT_EQ(Form->Figures().CashIncome, M("10"));
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
+  Close();
+  const String second = Scalar("select ShiftTime from ShiftInfo").AsString();
+  Exec("update OrderInfo set EndDatetime = " + SqlQuoted(second));  // counted in the handover's second
+  Head("KC261212120100", "结账", second, "100");                     // closed after it, in that second
+  Open();
+  EXPECT_EQ(Form->LastShiftTime(), second);
+  EXPECT_EQ(Form->Figures().CashIncome, M("100"));
+}
+
+// A top-up booked at this counter after the handover window read its
+// figures (by another window of the counter): the handover is refused with
+// nothing stored or booked, the window shows the figures anew, and the
+// next try books the top-up in the handover that counts it.
+TEST_F(ShiftHandoverTest, ATopUpAfterTheFiguresWereReadIsNeitherLostNorBookedUncounted) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  MemberRec("充值", "200");
+  Open();
+  ASSERT_EQ(Form->Figures().StoreMoney, M("200"));
+  MemberRec("充值", "50");
+  HandOver(NextPassword());
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + NotBookedText + ShiftTakingsChangedText});
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Count("ShiftInfo"), 0);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 2);
+  EXPECT_EQ(Form->Figures().StoreMoney, M("250"));
+  EXPECT_EQ(Form->etStoreMoney->Text(), "250.00");
+  Boxes().clear();
+  Form->etPassword->SetFocus();
+  Pump();
+  ClearFocusedEdit();
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Count("ShiftInfo", "StoreMoney = 250"), 1);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+}
+
+// The history page shows each handover's counter and, with a counter
+// chosen by the arrow keys, only its handovers; one stored without a
+// counter's number is counter 01's.
+TEST_F(ShiftHandoverTest, TheHistoryListsTheHandoversOfTheCounterChosen) {
+  const String today = FormatDateTime("yyyy-mm-dd", Date());
+  PreviousShift(today + " 09:00:00", "1");
+  PreviousShift(today + " 10:00:00", "2");
+  Exec("update ShiftInfo set FrontID = '02' where ShiftTime = " + SqlQuoted(today + " 10:00:00"));
+  struct Choice {
+    const char* Counter;
+    std::vector<String> Shown;  // time and counter of each handover listed
+  };
+  const Choice choices[] = {{"所有机号", {today + " 09:00:00|", today + " 10:00:00|02"}},
+                            {"01", {today + " 09:00:00|"}},
+                            {"02", {today + " 10:00:00|02"}}};
+  Open();
+  Form->pgShift->SetActivePageIndex(1);
+  Pump(3);
+  TADOQuery* list = Db->asShiftInfoFind;
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.Counter);
+    EXPECT_EQ(Form->cbFrontIDF->Text(), c.Counter);
+    Press(VK_F1);
+    Pump(5);
+    std::vector<String> shown;
+    for (list->First(); !list->Eof(); list->Next())
+      shown.push_back(list->FieldByName("ShiftTime")->AsString() + "|" + list->FieldByName("FrontID")->AsString());
+    EXPECT_EQ(shown, c.Shown);
+    Form->cbFrontIDF->SetFocus();
+    Press(VK_DOWN);
+    Pump();
+  }
 }
 
 TEST_F(ShiftHandoverTest, ADayOfOrdersSettledAtTheCheckoutHandsOverToTheFen) {

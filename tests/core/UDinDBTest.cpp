@@ -8,6 +8,7 @@
 #include "StatementPlans.h"
 #include "TestEngine.h"
 #include "UDatabaseFile.h"
+#include "UDatabaseServer.h"
 #include "rtl/DateUtils.h"
 
 namespace {
@@ -672,6 +673,46 @@ TEST_F(CoreTest, ADatabaseWithoutTheCountersColumnsGetsThemWhenOpened) {
   Db->ADOMainC->Open();
   EXPECT_EQ(Scalar("select count(HeldBy) + count(TakenBy) from OrderInfo").AsInteger(), 0);
   EXPECT_EQ(Scalar(rows).AsInteger(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A database made before rows carried the number of the counter that wrote
+// them gets the columns when the program connects; its rows stay, without a
+// number (counter 01's).
+TEST_F(OrderStoreTest, AnOlderDatabaseGetsTheCountersColumnsWhenTheProgramConnects) {
+  const String order = NewOrder();
+  struct TColumn {
+    const char* Table;
+    const char* Column;
+    const char* Index;  // an index of the column, dropped with it
+  };
+  const TColumn columns[] = {{"OrderInfo", "FrontID", nullptr},
+                             {"OrderInfo", "ShiftID", "OrderInfoShiftID"},
+                             {"MemberRec", "FrontID", nullptr},
+                             {"MemberRec", "ShiftID", "MemberRecShiftID"},
+                             {"ShiftInfo", "FrontID", nullptr}};
+  for (const TColumn& c : columns) {
+    if (c.Index) Db->ADOMainC->ExecuteNative(String("DROP INDEX IF EXISTS ") + c.Index);
+    // The file's checks of text widths name every column of the table: gone
+    // with the column, the connection makes them anew after the change.
+    String drop;
+    if (!IsServerConnection(Db->ADOMainC))
+      for (const char* check : {"quilla_len_i_", "quilla_len_u_"})
+        drop += String("DROP TRIGGER IF EXISTS temp.") + check + c.Table + "; ";
+    Db->ADOMainC->ExecuteNative(drop + "ALTER TABLE " + c.Table + " DROP COLUMN " + c.Column);
+  }
+  ASSERT_EQ(Query("select * from OrderInfo where 1 = 0")->FindField("FrontID"), nullptr);
+  SetDM.reset();
+  Db.reset();
+  Db = std::make_unique<TDinDB>(nullptr);
+  SetDM = std::make_unique<TSysSetDM>(nullptr);
+  for (const TColumn& c : columns)
+    EXPECT_NE(Query(String("select * from ") + c.Table + " where 1 = 0")->FindField(c.Column), nullptr)
+        << c.Table << "." << c.Column;
+  EXPECT_EQ(Count("OrderInfo", "OrderID = '" + order + "' and FrontID is null"), 1);
 }
 
 }  // namespace
