@@ -19,7 +19,9 @@
 #include <sstream>
 #include <thread>
 
+#include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UShopServer.h"
 #include "db/ADODB.h"
 #include "db/JetPg.h"
 #include "rtl/DateUtils.h"
@@ -34,7 +36,14 @@ String ServerConnectionString(const THVOption& Option) {
   return "Provider=PostgreSQL;Data Source=" + ConnectionStringValue(Option.SIPOrName) +
          ";Initial Catalog=" + ConnectionStringValue(Option.DBName) +
          ";User ID=" + ConnectionStringValue(Option.DBUserName) +
-         ";Password=" + ConnectionStringValue(Option.DBUserPWD);
+         ";Password=" + ConnectionStringValue(Option.DBUserPWD) +
+         ";Application Name=" + ConnectionStringValue(ServerApplicationName(Option));
+}
+
+String ServerApplicationName(const THVOption& Option) {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  return "Quilla 机号" + CounterNumberOf(Option.FrontID) + " " + String(host);
 }
 
 String ServerOptionsProblem(const THVOption& Option, const String& File) {
@@ -406,6 +415,9 @@ TDatabaseReplacement RestoreServerDatabase(TADOConnection* Connection, const Str
                                            String& KeptAs, const std::vector<String>& Tables) {
   TDatabaseReplacement result;
   KeptAs.clear();
+  // Never under counters that are selling on it.
+  result.Failure = ReplacementRefusal(Connection);
+  if (!result.Failure.empty()) return result;
   const TServerAddress address = ServerAddressOf(Connection);
   // What is restored is a copy checked here: the chosen file may change
   // meanwhile (replaced, still being written).
@@ -474,4 +486,5 @@ void WriteServerSchema(TADOConnection* Connection, const String& SchemaText) {
   Connection->ExecuteNative("CREATE EXTENSION IF NOT EXISTS citext");
   Connection->ExecuteNative(PgJetFunctionsSql());
   Connection->ExecuteNative(JetDdlToPostgres(SchemaText));
+  Connection->ExecuteNative(ShopStateSql());
 }

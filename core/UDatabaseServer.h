@@ -26,8 +26,14 @@ bool UsesServer(const THVOption& Option);
 
 // The connection string of the server the options name:
 // Provider=PostgreSQL;Data Source=<SIPOrName>;Initial Catalog=<DBName>;
-// User ID=<DBUserName>;Password=<DBUserPWD>.
+// User ID=<DBUserName>;Password=<DBUserPWD>;Application Name=<ServerApplicationName>.
 String ServerConnectionString(const THVOption& Option);
+
+// What the server lists this counter's sessions as (application_name):
+// "Quilla 机号NN <host>", NN the counter's number of the options
+// (CounterNumberOf), host this machine's name. The restore and the daily
+// backup name the counters connected by it.
+String ServerApplicationName(const THVOption& Option);
 
 // With the server chosen: empty when SIPOrName, DBName and DBUserName name
 // it, otherwise which key is empty, naming the options file File.

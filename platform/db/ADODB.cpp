@@ -274,6 +274,7 @@ void TADOConnection::Open() {
     params.Database = ConnectionParam("Initial Catalog");
     params.User = ConnectionParam("User ID");
     params.Password = ConnectionParam("Password");
+    params.ApplicationName = ConnectionParam("Application Name");
     static_cast<TPgDatabase*>(FEngine.get())->Open(params);
     AfterConnect(this);
     return;

@@ -619,7 +619,7 @@ void TPgDatabase::Open(const TPgConnectParams& params) {
       {"password", params.Password},
       {"connect_timeout", "5"},
       {"client_encoding", "UTF8"},
-      {"application_name", "Quilla"},
+      {"application_name", params.ApplicationName.empty() ? String("Quilla") : params.ApplicationName},
       // Dates as the program writes them; doubles in their shortest exact form.
       {"options", "-c DateStyle=ISO,YMD -c extra_float_digits=1"},
   };

@@ -25,6 +25,9 @@ struct TPgConnectParams {
   String Database;
   String User;
   String Password;
+  // What the server lists the session as (pg_stat_activity); "Quilla" when
+  // empty.
+  String ApplicationName;
 };
 
 class TPgDatabase;

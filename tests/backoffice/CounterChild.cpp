@@ -12,12 +12,20 @@
 //   counter_child <program folder> orders <count> <yyyyMMddHHmmss>
 //     <count> orders of one dish each, all opened at the moment given, each
 //     id as the cashier window makes it
+//   counter_child <program folder> backup
+//     the daily automatic backup as the counter's start decides it, by the
+//     settings it read; when this counter makes it, a dump into its
+//     Backup folder
+//   counter_child <program folder> stay
+//     stays connected until a second word after the word to start, then
+//     ends
 //
 // Writes "ready" once the modules are open, then waits for a line on its
 // standard input before it works (so that the counters start together).
 // At the end it writes one line of results: "booked <top-ups> <refunds>
 // <settled> <refused>" for card and refund, the ids (one per line) and
-// "end" for orders. A failure writes "error <reason>" and ends with 1.
+// "end" for orders, "made" or "told <what the log says>" for backup,
+// "end" for stay. A failure writes "error <reason>" and ends with 1.
 #include <poll.h>
 #include <unistd.h>
 
@@ -26,11 +34,14 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "UDatabaseFile.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
 #include "UMemberCZZYForm.h"
 #include "UPublicFunc.h"
+#include "UShopServer.h"
 #include "USysSetDM.h"
 #include "WaitLimit.h"
 #include "rtl/DateUtils.h"
@@ -111,6 +122,22 @@ class TCounter {
     return FDb->WriteCheckout(c);
   }
 
+  // The daily backup at this counter's start: "made", or "told <line>".
+  String DailyBackup() {
+    TADOConnection* conn = FDb->ADOMainC;
+    const TSysConfigure_CY& c = FDb->SysConfigure;
+    std::vector<String> told;
+    if (!TakeDailyBackup(conn, c.AutoBackupDB, c.UpBackupTime, c.AutoBackupTime, Now(), told))
+      return "told " + (told.empty() ? String() : told.back());
+    const String target = ProgramFolder() + "Backup/" + FDb->DBFileName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
+    if (const String failure = BackupDatabaseFile(conn, String(), target); !failure.empty()) {
+      ReleaseDailyBackup(conn);
+      return "error " + failure;
+    }
+    RecordDailyBackup(conn, Now());
+    return "made";
+  }
+
   TCardBooking Book(const String& Member, bool Refund, const Currency& Amount) {
     TCardExchange x;
     x.MemberCode = Member;
@@ -170,7 +197,16 @@ int Work(int argc, char** argv) {
     Say("end");
     return 0;
   }
-  throw Exception("usage: counter_child <program folder> card|refund|orders ...");
+  if (mode == "backup" && argc == 3) {
+    Say(counter.DailyBackup());
+    return 0;
+  }
+  if (mode == "stay" && argc == 3) {
+    if (!WaitForStart()) throw Exception("no word to end");
+    Say("end");
+    return 0;
+  }
+  throw Exception("usage: counter_child <program folder> card|refund|orders|backup|stay ...");
 }
 
 }  // namespace
