@@ -1,5 +1,7 @@
 // The data modules coming up: the connection, the settings row, the printer
 // rows, the options file, the regional settings; and the system component.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,7 +27,11 @@ TEST_F(ModulesTest, ConnectionOpensTheProgramsDatabase) {
     // The database the test's options file names, on the tests' server.
     const String db = Scalar("select current_database()").AsString();
     EXPECT_EQ(db, Sys->HVOption.DBName);
-    EXPECT_EQ(cs, TestConnectionString(db));
+    // The session named as the program's, of counter 01 (the options have no
+    // FrontID) on this machine.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_EQ(cs, TestConnectionString(db) + ";Application Name=" + ConnectionStringValue("Quilla 机号01 " + String(host)));
   } else {
     EXPECT_EQ(Db->ADOMainC->DataSourceFile(), Folder + "DataBase/ZTHVKCDB.dat");
     EXPECT_EQ(cs.find("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="), 0u) << cs;
