@@ -6,6 +6,7 @@
 #include "UDatabaseFile.h"
 #include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UShopServer.h"
 #include "UTransaction.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -28,6 +29,15 @@ namespace {
 
 void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION); }
 bool Ask(const String& Text) { return Application->MessageBox(Text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
+
+// The shop's data is never emptied under counters selling on it: told, and
+// true, while other counters are connected to the server.
+bool OthersConnected(TADOConnection* Connection) {
+  const String refusal = ReplacementRefusal(Connection);
+  if (refusal.empty()) return false;
+  Application->MessageBox(refusal, "警告", MB_OK | MB_ICONWARNING);
+  return true;
+}
 
 }  // namespace
 
@@ -97,7 +107,7 @@ bool TDateToolForm::DeleteSystemLog() {
 }
 
 bool TDateToolForm::DeleteBusinessData() {
-  if (!Ask("删除所有营业数据，执行吗！")) return false;
+  if (OthersConnected(FUIf.Connection) || !Ask("删除所有营业数据，执行吗！")) return false;
   ClearBusinessData(FUIf.Connection);
   Tell("所有营业数据被删除，请重新启动系统！");
   SetRestart(1);
@@ -166,7 +176,7 @@ void TSysDataToolForm::RunSelected() {
 }
 
 bool TSysDataToolForm::DeleteAllData() {
-  if (!Ask("删除数据，执行吗！")) return false;
+  if (OthersConnected(FUIf.Connection) || !Ask("删除数据，执行吗！")) return false;
   ClearMasterData(FUIf.Connection);
   Tell("所有数据被删除，系统需要重新启动！");
   return true;

@@ -12,6 +12,7 @@
 #include "UMemberEditZYForm.h"
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
+#include "UTransaction.h"
 #include "UTypedNumber.h"
 #include "UUserRights.h"
 #include "db/JetSql.h"
@@ -345,7 +346,29 @@ void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
     return;
   }
   WriteUnboundValues(members, dialog.get(), false);
-  members->Post();
+  // Points typed change the points by what was typed over those shown:
+  // points a counter booked since the list was read stay. The rest of the
+  // row is stored as typed.
+  TField* points = members->FieldByName("CurPaySum");
+  const Variant shownPoints = points->OldValue();
+  const int shown = shownPoints.IsNull() ? 0 : shownPoints.AsInteger();
+  const int change = points->IsNull() ? 0 : points->AsInteger() - shown;
+  if (change == 0) {
+    members->Post();
+    return;
+  }
+  const int id = members->FieldByName("AutoID")->AsInteger();
+  points->SetValue(shownPoints);
+  {
+    TTransaction work(DinDB->ADOMainC);
+    members->Post();
+    DinDB->ADOMainC->Execute("update MemberInfo set CurPaySum = CurPaySum + " + IntToStr(change) +
+                             " where AutoID = " + IntToStr(id));
+    work.Commit();
+  }
+  // The list shows the points as stored.
+  Reopen(members, kMemberList);
+  members->Locate("AutoID", Variant(id), TLocateOptions());
 }
 
 void TMemberMainForm::atDeleteMemberInfoExecute(TObject*) {

@@ -1,5 +1,7 @@
 #include "USysSetEasyKCForm.h"
 
+#include <algorithm>
+
 #include "UDinDB.h"
 #include "UPublicFunc.h"
 #include "UTypedNumber.h"
@@ -323,7 +325,7 @@ std::unique_ptr<Dialog> TSysSetEasyKCForm::NewDialog(int Mode, const String& Cap
 template <class Dialog>
 void TSysSetEasyKCForm::AddBound(TADOQuery* List, const String& Caption, TAction* Action,
                                  const std::function<void(TDataSet*)>& Preset,
-                                 const std::function<void(Dialog*)>& Prepare) {
+                                 const std::function<void(Dialog*)>& Prepare, const std::function<void()>& Store) {
   if (!List->Active()) List->Open();
   List->Append();
   if (Preset) Preset(List);
@@ -334,7 +336,25 @@ void TSysSetEasyKCForm::AddBound(TADOQuery* List, const String& Caption, TAction
     return;
   }
   ClearEmptyFlags(List);
-  PostOrCancel(List);
+  if (Store)
+    Store();
+  else
+    PostOrCancel(List);
+}
+
+template <class Dialog>
+void TSysSetEasyKCForm::AddNumbered(TADOQuery* List, const String& Table, const String& Caption, TAction* Action,
+                                    const std::function<void(TDataSet*, int)>& Number) {
+  const int s = LastValue(List, "SortID");
+  // The number after the last listed, or, when another PC took it since the
+  // list was read, the next one free.
+  AddBound<Dialog>(
+      List, Caption, Action, [&](TDataSet* row) { Number(row, s + 1); }, nullptr,
+      [&] {
+        PostNumbered(
+            List, s + 1, [&](int n) { Number(List, n); },
+            [&] { return NextStoredNumber(FUIf.Connection, Table, "SortID"); });
+      });
 }
 
 template <class Dialog>
@@ -361,10 +381,13 @@ void TSysSetEasyKCForm::atAddMenuTypeInfoExecute(TObject*) {
   auto dialog = NewDialog<TMenuTypeInfoForm>(0, "类别", atAddMenuTypeInfo);
   if (dialog->ShowModal() != mrOk) return;
   types->Append();
-  types->FieldByName("TypeID")->SetAsInteger(t + 1);
   types->FieldByName("TypeName")->SetAsString(dialog->etMenuTypeName->Text());
   ClearEmptyFlags(types);
-  PostOrCancel(types);
+  // The number after the last listed, or, when another PC took it since the
+  // list was read, the next one free.
+  PostNumbered(
+      types, t + 1, [types](int n) { types->FieldByName("TypeID")->SetAsInteger(n); },
+      [this] { return NextStoredNumber(FUIf.Connection, "MenuType", "TypeID"); });
   types->Last();
 }
 
@@ -389,9 +412,6 @@ void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
   TADOQuery* types = DinDB->asMenuType;
   if (!HasRows(types)) return BasicDataNoRows();
   const int d = types->FieldByName("TypeID")->AsInteger();
-  const int r = types->RecNo();
-  const int t = LastValue(types, "TypeID");
-  types->SetRecNo(r);
   TADOConnection* conn = FUIf.Connection;
   if (OpenQuery(conn, "select count(*) as UseCount from Menu where TypeID = " + IntToStr(d))
           ->FieldByName("UseCount")
@@ -403,6 +423,9 @@ void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
   // The last category moves into the freed number with its dishes, so that
   // the numbers run 1, 2, ... without a gap; all of it or nothing is stored.
   InOneTransaction(conn, [&] {
+    // The last category as stored now, also one another PC added since the
+    // list was read.
+    const int t = NextStoredNumber(conn, "MenuType", "TypeID") - 1;
     auto gone = OpenQuery(conn, "Select * from MenuType where TypeID = " + IntToStr(d));
     if (!gone->IsEmpty()) gone->Delete();
     if (d != t) {
@@ -468,7 +491,9 @@ void TSysSetEasyKCForm::atAddMenuInfoExecute(TObject*) {
   dish->FieldByName("MenuName30")->SetAsString(dialog->etMenuName30->Text());
   dish->FieldByName("MenuID")->SetAsString(id);
   WriteDish(dish.get(), dialog.get());
-  dish->FieldByName("SortID")->SetAsInteger(m + 1);
+  // Listed after the dishes stored now, also one another PC added while the
+  // dialog was open.
+  dish->FieldByName("SortID")->SetAsInteger(std::max(m + 1, NextStoredNumber(FUIf.Connection, "Menu", "SortID")));
   ClearEmptyFlags(dish.get());
   PostOrCancel(dish.get());
   dish->Close();
@@ -532,13 +557,15 @@ void TSysSetEasyKCForm::DeleteRenumbered(TADOQuery* List, const String& Table, b
   const int d = List->FieldByName("SortID")->AsInteger();
   const int r = List->RecNo();
   const String c = WithCode ? List->FieldByName("AdditionalNameID")->AsString() : String();
-  const int t = LastValue(List, "SortID");
   if (!BasicDataAsk(kDeleteQuestion)) {
     List->SetRecNo(r);
     return;
   }
   TADOConnection* conn = FUIf.Connection;
   InOneTransaction(conn, [&] {
+    // The last row as stored now, also one another PC added since the list
+    // was read.
+    const int t = NextStoredNumber(conn, Table, "SortID") - 1;
     auto gone = OpenQuery(conn, "Select * from " + Table + " where SortID = " + IntToStr(d));
     if (!gone->IsEmpty()) gone->Delete();
     if (d != t) {
@@ -557,11 +584,9 @@ void TSysSetEasyKCForm::DeleteRenumbered(TADOQuery* List, const String& Table, b
 
 void TSysSetEasyKCForm::atAddMemoInfoExecute(TObject*) {
   if (!CheckUserRight(FUIf, RightSysSet)) return;
-  TADOQuery* list = DinDB->asAdditionalSysSet;
-  const int s = LastValue(list, "SortID");
-  AddBound<TMemoInfoForm>(list, "菜品备注", atAddMemoInfo, [s](TDataSet* row) {
-    row->FieldByName("SortID")->SetAsInteger(s + 1);
-    row->FieldByName("AdditionalNameID")->SetAsString((s + 1 < 10 ? "0" : "") + IntToStr(s + 1));
+  AddNumbered<TMemoInfoForm>(DinDB->asAdditionalSysSet, "Additional", "菜品备注", atAddMemoInfo, [](TDataSet* row, int n) {
+    row->FieldByName("SortID")->SetAsInteger(n);
+    row->FieldByName("AdditionalNameID")->SetAsString((n < 10 ? "0" : "") + IntToStr(n));
     row->FieldByName("Operators")->SetAsString("+");
   });
 }
@@ -578,12 +603,11 @@ void TSysSetEasyKCForm::atDeleteMemoInfoExecute(TObject*) {
 
 void TSysSetEasyKCForm::atAddDiscountInfoExecute(TObject*) {
   if (!CheckUserRight(FUIf, RightSysSet)) return;
-  TADOQuery* list = DinDB->asDiscountSysSet;
-  const int s = LastValue(list, "SortID");
-  AddBound<TDiscountInfoForm>(list, "打折设置", atAddDiscountInfo, [s](TDataSet* row) {
-    row->FieldByName("SortID")->SetAsInteger(s + 1);
-    row->FieldByName("Discount")->SetAsCurrency(Currency());
-  });
+  AddNumbered<TDiscountInfoForm>(DinDB->asDiscountSysSet, "Discount", "打折设置", atAddDiscountInfo,
+                                 [](TDataSet* row, int n) {
+                                   row->FieldByName("SortID")->SetAsInteger(n);
+                                   row->FieldByName("Discount")->SetAsCurrency(Currency());
+                                 });
 }
 
 void TSysSetEasyKCForm::atEditDiscountInfoExecute(TObject*) {
@@ -598,10 +622,8 @@ void TSysSetEasyKCForm::atDeleteDiscountInfoExecute(TObject*) {
 
 void TSysSetEasyKCForm::atAddExitReasonExecute(TObject*) {
   if (!CheckUserRight(FUIf, RightSysSet)) return;
-  TADOQuery* list = DinDB->asExitOrderSysSet;
-  const int s = LastValue(list, "SortID");
-  AddBound<TExitReasonForm>(list, "退菜原因", atAddExitReason,
-                            [s](TDataSet* row) { row->FieldByName("SortID")->SetAsInteger(s + 1); });
+  AddNumbered<TExitReasonForm>(DinDB->asExitOrderSysSet, "ExitOrder", "退菜原因", atAddExitReason,
+                               [](TDataSet* row, int n) { row->FieldByName("SortID")->SetAsInteger(n); });
 }
 
 void TSysSetEasyKCForm::atEditExitReasonExecute(TObject*) {

@@ -171,8 +171,15 @@ class TSysSetEasyKCForm : public TDBEditBaseForm {
   // The bound dialogs: append (with Preset filling the new row) or edit the
   // list's current row, show the dialog, post on OK, else cancel.
   template <class Dialog>
+  // Store, when given, stores the new row in place of PostOrCancel.
   void AddBound(TADOQuery* List, const String& Caption, TAction* Action, const std::function<void(TDataSet*)>& Preset,
-                const std::function<void(Dialog*)>& Prepare = nullptr);
+                const std::function<void(Dialog*)>& Prepare = nullptr, const std::function<void()>& Store = nullptr);
+  // AddBound of a row of Table numbered by SortID: Number(row, n) gives it
+  // number n (and what follows from it), the one after the last listed, or
+  // the next free one when another PC took that one meanwhile.
+  template <class Dialog>
+  void AddNumbered(TADOQuery* List, const String& Table, const String& Caption, TAction* Action,
+                   const std::function<void(TDataSet*, int)>& Number);
   template <class Dialog>
   void EditBound(TADOQuery* List, const String& Caption, TAction* Action,
                  const std::function<void(Dialog*)>& Prepare = nullptr);

@@ -19,7 +19,9 @@
 #include <sstream>
 #include <thread>
 
+#include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UShopServer.h"
 #include "db/ADODB.h"
 #include "db/JetPg.h"
 #include "rtl/DateUtils.h"
@@ -411,6 +413,9 @@ TDatabaseReplacement RestoreServerDatabase(TADOConnection* Connection, const Str
                                            String& KeptAs, const std::vector<String>& Tables) {
   TDatabaseReplacement result;
   KeptAs.clear();
+  // Never under counters that are selling on it.
+  result.Failure = ReplacementRefusal(Connection);
+  if (!result.Failure.empty()) return result;
   const TServerAddress address = ServerAddressOf(Connection);
   // What is restored is a copy checked here: the chosen file may change
   // meanwhile (replaced, still being written).
@@ -479,4 +484,5 @@ void WriteServerSchema(TADOConnection* Connection, const String& SchemaText) {
   Connection->ExecuteNative("CREATE EXTENSION IF NOT EXISTS citext");
   Connection->ExecuteNative(PgJetFunctionsSql());
   Connection->ExecuteNative(JetDdlToPostgres(SchemaText));
+  Connection->ExecuteNative(ShopStateSql());
 }

@@ -29,6 +29,7 @@ bool UsesServer(const THVOption& Option);
 // User ID=<DBUserName>;Password=<DBUserPWD>.
 String ServerConnectionString(const THVOption& Option);
 
+
 // With the server chosen: empty when SIPOrName, DBName and DBUserName name
 // it, otherwise which key is empty, naming the options file File.
 String ServerOptionsProblem(const THVOption& Option, const String& File);

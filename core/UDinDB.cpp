@@ -144,13 +144,45 @@ void TDinDB::DataModuleCreate(TObject*) {
   asBTCPPrinter->Close();
   asBTCPPrinter->SQL()->SetText("select * from PrinterInfo where IFType = -3 and  PrinterOption='后厨' and SysID= " +
                                 String("7"));
+  // Taken before the settings are read: a change in between is read again.
+  FSeenChanges = ReadShopChanges(ADOMainC);
   LoadSysConfigure();
 }
 
 void TDinDB::ADOMainCAfterConnect(TObject*) {
   AddMissingColumns(ADOMainC);
-  // The server's database is made whole by the database builder.
-  if (!IsServerConnection(ADOMainC)) AddMissingIndexes(ADOMainC);
+  if (!IsServerConnection(ADOMainC)) {
+    AddMissingIndexes(ADOMainC);
+    return;
+  }
+  // The server's database is made whole by the database builder; one made
+  // or restored by an older program gets the shop's change numbers here.
+  try {
+    EnsureShopState(ADOMainC);
+  } catch (const Exception&) {
+    // A user the server gives no right to make them: the counter works on
+    // and reads the settings and rights again only where it always did.
+  }
+}
+
+std::unique_ptr<TADOQuery> TDinDB::DishNow(const String& MenuID) {
+  if (!IsServerConnection(ADOMainC)) return nullptr;
+  std::unique_ptr<TADOQuery> q(TempQuery("select * from VMenuFindList where MenuID = :id", {{"id", Variant(MenuID)}}));
+  q->Open();
+  return q;
+}
+
+bool TDinDB::FollowShopChanges() {
+  const TShopChanges now = ReadShopChanges(ADOMainC);
+  // A window that holds the settings row open (to edit it) loads them
+  // itself when it stores them; until it lets go they wait.
+  if (now.Settings != FSeenChanges.Settings && !asSysConfigure->Active()) {
+    FSeenChanges.Settings = now.Settings;
+    LoadSysConfigure();
+  }
+  const bool rights = now.Rights != FSeenChanges.Rights;
+  FSeenChanges.Rights = now.Rights;
+  return rights;
 }
 
 void TDinDB::ADOMainCAfterSessionStart(TObject*) { ClaimCounterNumber(ADOMainC); }
@@ -285,10 +317,12 @@ void TDinDB::Reopen(TADOQuery* DataSet, const String& Sql, TBoundValues Values) 
 
 const char* const OrderChangedElsewhereText = "此单已在其他收银台结账或改动，本次结账没有完成！";
 
-String CounterNumber() {
+String CounterNumber() { return CounterNumberOf(HVSysDM ? HVSysDM->HVOption.FrontID : String()); }
+
+String CounterNumberOf(const String& FrontID) {
   // Two digits: "1" is counter 01; anything else (blank, letters, three
   // digits) is the default counter, as an options file without the key is.
-  String number = HVSysDM ? Trim(HVSysDM->HVOption.FrontID) : String();
+  const String number = Trim(FrontID);
   const bool digits = !number.empty() && number.size() <= 2 &&
                       std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digits) return "01";

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "USharedRecords.h"
+#include "UShopServer.h"
 #include "classes/DataModule.h"
 #include "db/ADODB.h"
 #include "rtl/DateUtils.h"
@@ -130,6 +132,21 @@ class TDinDB : public TDataModule {
   void LoadPrinterInfo();
   void SetFrontPrinterInfo(const TPrinterInfo& Value) { FrontPrinterInfo = Value; }
   void SetCookroomPrinterInfo(const TPrinterInfo& Value) { CookroomPrinterInfo = Value; }
+  // On a server, where the office and the other counters change the
+  // settings and rights meanwhile: reads the shop's change numbers (one
+  // small read) and loads the settings and printers again when they moved
+  // since this counter last read them. Answers whether the operators'
+  // rights changed, for the window that keeps them to read them again.
+  // Nothing on the file, or in the middle of a unit of work.
+  bool FollowShopChanges();
+  // The dish MenuID as the shop holds it at this moment, for the price, name
+  // and unit a line takes when it is added: on a server, where the office
+  // changes dishes while a window shows its list, its row of VMenuFindList
+  // read now (none, Eof, when it was deleted or is sold out); null on the
+  // file, where the lists a window keeps are read again after any change.
+  std::unique_ptr<TADOQuery> DishNow(const String& MenuID);
+  // Why a dish the list showed is not added: it is gone or sold out now.
+  static constexpr const char* DishGoneText = "该项目已被删除或已停售，请重新选择！";
 
   // --- the order store --------------------------------------------------------
   // The id of an order opened at `Moment` at this counter: "KC" +
@@ -241,6 +258,8 @@ class TDinDB : public TDataModule {
   TADOQuery* TempQuery(const String& Sql, TBoundValues Values);
   void Reopen(TADOQuery* DataSet, const String& Sql, TBoundValues Values);
   bool FindOrders(const String& Sql);
+  // The change numbers the settings and rights this counter holds were read at.
+  TShopChanges FSeenChanges;
 };
 
 // The module, created at start-up after the system module.
@@ -297,6 +316,9 @@ class TKeptOrderSum {
 // This counter's number, FrontID of the options file as two digits ("01"
 // when the file has none): part of the ids and slip numbers it makes.
 String CounterNumber();
+// The counter's number a FrontID of the options stands for: two digits,
+// "1" is "01"; blank or anything else is "01".
+String CounterNumberOf(const String& FrontID);
 
 // Why a checkout was not stored: the order was settled, held or voided at
 // another counter since it was read.

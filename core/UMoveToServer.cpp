@@ -1,4 +1,5 @@
 #include "UMoveToServer.h"
+#include "UShopServer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,9 @@ std::vector<const TProgramTable*> ProgramDataTables() {
 
 TDatabaseReplacement ReplaceServerRows(TADOConnection* Connection, const String& Source, const String& Target) {
   TDatabaseReplacement result;
+  // Never under counters that are selling on it.
+  result.Failure = ReplacementRefusal(Connection);
+  if (!result.Failure.empty()) return result;
   // What is copied is a copy checked here: Source may change meanwhile.
   const TTemporaryCopy made(Source, Target, ".init.tmp-");
   if (!made.Failure.empty()) {

@@ -92,6 +92,30 @@ void PostOrCancel(TDataSet* Set) {
   }
 }
 
+void PostNumbered(TDataSet* Set, int Number, const std::function<void(int)>& Take, const std::function<int()>& Next) {
+  Take(Number);
+  for (int tries = 1;; ++tries) {
+    try {
+      Set->Post();
+      return;
+    } catch (...) {
+      const int next = tries < 5 ? Next() : Number;
+      if (next == Number) {
+        Set->Cancel();
+        throw;
+      }
+      Number = next;
+      Take(Number);
+    }
+  }
+}
+
+int NextStoredNumber(TADOConnection* Connection, const String& Table, const String& Field, const String& Where) {
+  auto q = OpenQuery(Connection, "select Max(" + Field + ") as Greatest from " + Table +
+                                     (Where.empty() ? String() : " where " + Where));
+  return q->Eof() ? 1 : q->FieldByName("Greatest")->AsInteger() + 1;
+}
+
 std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql) {
   auto q = std::make_unique<TADOQuery>(nullptr);
   q->SetConnection(Connection);

@@ -2,6 +2,8 @@
 // file, whole-yuan rounding, the Windows folder and the options file.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +46,17 @@ class TDataSet;
 // (the error goes on), so that a failed write never leaves a half-edited
 // row pending for the next writer.
 void PostOrCancel(TDataSet* Set);
+// PostOrCancel of a new row that holds a number the program hands out
+// (the next one after those stored), Take(Number) putting it into the row.
+// Another PC of the shop may take the number between the reading and the
+// post: when the post fails and Next (read again from the database) gives
+// another number, the row takes that one and is posted again, a few times;
+// the last failure goes on.
+void PostNumbered(TDataSet* Set, int Number, const std::function<void(int)>& Take, const std::function<int()>& Next);
+// The next number after the greatest of Field in Table as stored now: 1
+// when there is none. Where gives a condition on the rows ("" for all).
+int NextStoredNumber(TADOConnection* Connection, const String& Table, const String& Field,
+                     const String& Where = String());
 
 // A query on the connection opened for one step, owned by the caller.
 std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql);

@@ -30,6 +30,7 @@
 #include "UModiOPPassForm.h"
 #include "UAboutBoxKC.h"
 #include "UPublicFunc.h"
+#include "UShopServer.h"
 #include "UTypedNumber.h"
 #include "USearchMemberStoreExitRecForm.h"
 #include "USellOnCreditForm.h"
@@ -38,6 +39,7 @@
 #include "ZTPrinterIF.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
+#include "vcl/AppEvnts.h"
 #include "rtl/DateUtils.h"
 #include "rtl/PlainFile.h"
 #include "rtl/Streams.h"
@@ -181,6 +183,10 @@ void TInitMainBaseForm::FormCreate(TObject*) {
   }
   ClaimExceptionHandler(this, TExceptionEvent(this, &TInitMainBaseForm::LogException));
   if (Application) Application->OnIdle = TIdleEvent(this, &TInitMainBaseForm::DoIdle);
+  if (DinDB && IsServerConnection(DinDB->ADOMainC)) {
+    FShopChangeEvents = new TApplicationEvents(this);
+    FShopChangeEvents->OnMessage = TMessageEvent(this, &TInitMainBaseForm::FollowShopChanges);
+  }
   InitMainForm();
 }
 
@@ -289,6 +295,22 @@ void TInitMainBaseForm::LogException(TObject*, Exception* E) {
 }
 
 void TInitMainBaseForm::DoIdle(TObject*, bool& Done) { Done = true; }
+
+void TInitMainBaseForm::FollowShopChanges(MSG& Msg, bool&) {
+  const UINT m = Msg.message;
+  if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_LBUTTONDOWN && m != WM_LBUTTONDBLCLK && m != WM_RBUTTONDOWN)
+    return;
+  if (!DinDB || !Application || Application->ModalLevel() > 0) return;
+  try {
+    if (!DinDB->FollowShopChanges() || FUIf.EMPID.empty() || FUIf.EMPID == "------") return;
+    LoadUserSysPower(FUIf, FUIf.EMPID, FUIf.EMPPassword, FUserSysPower);
+    ApplyUserRights();
+  } catch (const Exception& e) {
+    // The key goes on with what the counter holds; the connection's own
+    // errors are told where the key's work reads the database.
+    WriteErrorLog("读取其他电脑的更改", e.Message);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Short-cut keys
@@ -625,10 +647,10 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   FDiskWarning = IsServerConnection(DinDB->ADOMainC) ? String() : LowDiskWarning(source);
   if (!FDiskWarning.empty()) WriteErrorLog("数据库自动备份", StringReplace(FDiskWarning, "\n", " ", {rfReplaceAll}));
   const TSysConfigure_CY& config = DinDB->SysConfigure;
-  // A time of the last backup ahead of the clock counts as due, and is told.
-  const TAutoBackupDue check = AutoBackupDue(config.AutoBackupDB, config.UpBackupTime, config.AutoBackupTime, Now());
-  const bool due = check.Due;
-  if (!check.Told.empty()) WriteErrorLog("数据库自动备份", check.Told);
+  std::vector<String> told;
+  const bool due =
+      TakeDailyBackup(DinDB->ADOMainC, config.AutoBackupDB, config.UpBackupTime, config.AutoBackupTime, Now(), told);
+  for (const String& line : told) WriteErrorLog("数据库自动备份", line);
   if (due) {
     // Copied while the login and the cashier go on; counted only once the
     // copy is checked and has taken its name (FinishAutoBackup).
@@ -687,15 +709,15 @@ bool TInitMainBaseForm::FinishAutoBackup() {
     // The time of the last backup stays: the next start tries again.
     WriteErrorLog("数据库自动备份", "备份失败，没有保留：" + failure);
     NoteBackupNotKept(failure, FAutoBackup->Damage());
+    // The next counter to start tries again.
+    if (conn && !conn->InTransaction()) ReleaseDailyBackup(conn);
     return true;
   }
   if (!conn || !conn->Connected()) return true;
   // Not within another window's unit of work, which might be undone.
   if (conn->InTransaction()) return false;
   MendIndexes(FAutoBackup->Damage());
-  const String today = FormatDateTime("yyyy-mm-dd", Date());
-  conn->Execute("update SysConfigure set UpBackupTime = " + SqlQuoted(today));
-  DinDB->SysConfigure.UpBackupTime = today;
+  DinDB->SysConfigure.UpBackupTime = RecordDailyBackup(conn, Date());
   // Only once this backup passed its check are older ones given up.
   const String folder = ExtractFilePath(FAutoBackup->Target());
   for (const String& name : RemoveOldBackups(folder, FAutoBackupDBName, ExtractFileName(FAutoBackup->Target())))

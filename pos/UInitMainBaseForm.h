@@ -25,6 +25,7 @@
 class TLoginListBaseForm;
 class TLockSysForm;
 class TBackgroundBackup;
+class TApplicationEvents;
 struct TCopyDamage;
 
 class TInitMainBaseForm : public TForm {
@@ -154,6 +155,11 @@ class TInitMainBaseForm : public TForm {
   void WriteSysLog(const String& Text);
   void LogException(TObject* Sender, Exception* E);
   void DoIdle(TObject* Sender, bool& Done);
+  // Before a key or a click reaches the main window (no dialog open): what
+  // the office or another counter changed in the settings or the rights
+  // since this counter read them is read again (TDinDB::FollowShopChanges),
+  // the operator's rights applied anew when they changed.
+  void FollowShopChanges(MSG& Msg, bool& Handled);
   const TUIf& UIf() const { return FUIf; }
   TUIf& UIfRef() { return FUIf; }
   bool QuietClose() const { return FQuietClose; }
@@ -230,6 +236,7 @@ class TInitMainBaseForm : public TForm {
 
   TUIf FUIf;
   TUserSysPower FUserSysPower;
+  TApplicationEvents* FShopChangeEvents = nullptr;
   bool FQuietClose = false;
   bool FSessionEnding = false;  // the session ends: the close is logged as such
   String FMiniCNTitle;

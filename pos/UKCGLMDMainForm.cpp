@@ -1165,7 +1165,7 @@ bool TKCGLMDMainForm::PickDish(bool Take) {
   FMenu.EMPID = FUIf.EMPID;
   FMenu.EMPName = FUIf.EMPName;
   if (!asTMVKC->Active() || asTMVKC->IsEmpty()) return true;
-  auto f = [this](const char* name) { return asTMVKC->FieldByName(name); };
+  std::function<TField*(const char*)> f = [this](const char* name) { return asTMVKC->FieldByName(name); };
   // Setting the code field searches again; the row stays the one chosen.
   const String menuId = f("MenuID")->AsString();
   if (etMenuID->Text() != menuId) {
@@ -1173,6 +1173,14 @@ bool TKCGLMDMainForm::PickDish(bool Take) {
     etMenuID->SetText(menuId);
     if (asTMVKC->BookmarkValid(here)) asTMVKC->GotoBookmark(here);
   }
+  // The price and name as the office holds them now, not as the list was read.
+  const std::unique_ptr<TADOQuery> now = DinDB->DishNow(menuId);
+  if (now && now->Eof()) {
+    Warn(TDinDB::DishGoneText);
+    return false;
+  }
+  TDataSet* row = now ? static_cast<TDataSet*>(now.get()) : asTMVKC;
+  f = [row](const char* name) { return row->FieldByName(name); };
   lbMenuName30->SetCaption(f("MenuName30")->AsString());
   FMenu.TypeID = static_cast<WORD>(f("TypeID")->AsInteger());
   FMenu.TypeName = f("TypeName")->AsString();

@@ -562,6 +562,13 @@ bool TOtherOrderKCForm::PickMenu(bool Take) {
   FMenu.EMPName = FUIf.EMPName;
   if (Take) {
     TDataSet* s = DinDB->asTypeMenuList;
+    // The price and name as the office holds them now, not as the list was read.
+    const std::unique_ptr<TADOQuery> now = DinDB->DishNow(s->FieldByName("MenuID")->AsString());
+    if (now && now->Eof()) {
+      Application->MessageBox(TDinDB::DishGoneText, "提示", MB_OK | MB_ICONWARNING);
+      return false;
+    }
+    if (now) s = now.get();
     FMenu.MenuID = s->FieldByName("MenuID")->AsString();
     FMenu.MenuName = s->FieldByName("MenuName30")->AsString();
     FMenu.TypeID = static_cast<WORD>(s->FieldByName("TypeID")->AsInteger());

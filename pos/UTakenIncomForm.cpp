@@ -157,7 +157,14 @@ void TTakenIncomForm::atAddExecute(TObject*) {
   vouchers->FieldByName("TokenIncomeID")->SetAsString(Trim(dialog->etTokenIncomeID->Text()));
   WriteVoucher(vouchers, dialog.get());
   vouchers->FieldByName("SysID")->SetAsInteger(FUIf.SysID);
-  PostOrCancel(vouchers);
+  if (!dialog->cbAutoCode->Checked()) {
+    PostOrCancel(vouchers);
+    return;
+  }
+  // The number given, or, when another PC took it since, the next one free.
+  PostNumbered(
+      vouchers, next, [vouchers](int n) { vouchers->FieldByName("TokenIncomeID")->SetAsString(IntToStr(n)); },
+      [this] { return NextTokenID(); });
 }
 
 void TTakenIncomForm::atEditExecute(TObject*) {

@@ -26,15 +26,23 @@
 //     each round an order of one dish at <dish price> paid in cash and a
 //     top-up of the card; a handover after every <every> rounds and one at
 //     the end, each with nothing handed up
+//   counter_child <program folder> backup
+//     the daily automatic backup as the counter's start decides it, by the
+//     settings it read; when this counter makes it, a dump into its
+//     Backup folder
+//   counter_child <program folder> stay
+//     stays connected until a second word after the word to start, then
+//     ends
 //
 // Writes "ready" once the modules are open, then waits for a line on its
 // standard input before it works (so that the counters start together).
 // At the end it writes one line of results: "booked <top-ups> <refunds>
 // <settled> <refused>" for card and refund, the ids (one per line) and
 // "end" for orders, "done <settled> <top-ups>" and a line "lat" with each
-// checkout's microseconds for sell, "handed <handovers>" for shift. A failure
-// writes "error <reason>" and ends with 1 (a counter refused at start: its
-// number is another's).
+// checkout's microseconds for sell, "handed <handovers>" for shift, "made" or
+// "told <what the log says>" for backup, "end" for stay. A failure writes
+// "error <reason>" and ends with 1 (a counter refused at start: its number
+// is another's).
 #include <poll.h>
 #include <unistd.h>
 
@@ -47,13 +55,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "UCounterSession.h"
+#include "UDatabaseFile.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
 #include "UMemberCZZYForm.h"
 #include "UPublicFunc.h"
 #include "UShiftHandover.h"
+#include "UShopServer.h"
 #include "USysSetDM.h"
 #include "WaitLimit.h"
 #include "rtl/DateUtils.h"
@@ -156,6 +167,22 @@ class TCounter {
     row->FieldByName("ShiftSum")->SetAsCurrency(takings.ShiftSum);
     StoreHandover(FDb->ADOMainC, row, TMemberRecRecEdit{last.ShiftTime, ChalkItUpYes, 7}, &last);
     row->Close();
+  }
+
+  // The daily backup at this counter's start: "made", or "told <line>".
+  String DailyBackup() {
+    TADOConnection* conn = FDb->ADOMainC;
+    const TSysConfigure_CY& c = FDb->SysConfigure;
+    std::vector<String> told;
+    if (!TakeDailyBackup(conn, c.AutoBackupDB, c.UpBackupTime, c.AutoBackupTime, Now(), told))
+      return "told " + (told.empty() ? String() : told.back());
+    const String target = ProgramFolder() + "Backup/" + FDb->DBFileName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
+    if (const String failure = BackupDatabaseFile(conn, String(), target); !failure.empty()) {
+      ReleaseDailyBackup(conn);
+      return "error " + failure;
+    }
+    RecordDailyBackup(conn, Now());
+    return "made";
   }
 
   TCardBooking Book(const String& Member, bool Refund, const Currency& Amount) {
@@ -328,7 +355,16 @@ int Work(int argc, char** argv) {
     return 0;
   }
   if (mode == "sell" && argc == 6) return Sell(counter, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
-  throw Exception("usage: counter_child <program folder> card|refund|orders|commands|sell ...");
+  if (mode == "backup" && argc == 3) {
+    Say(counter.DailyBackup());
+    return 0;
+  }
+  if (mode == "stay" && argc == 3) {
+    if (!WaitForStart()) throw Exception("no word to end");
+    Say("end");
+    return 0;
+  }
+  throw Exception("usage: counter_child <program folder> card|refund|orders|commands|sell|shift|backup|stay ...");
 }
 
 }  // namespace

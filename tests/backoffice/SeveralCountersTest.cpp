@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,9 +22,13 @@
 
 #include "CoreTestSupport.h"
 #include "TestEngine.h"
+#include "UDatabaseFile.h"
+#include "UDatabaseServer.h"
+#include "UShopServer.h"
 #include "WaitLimit.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
+#include "rtl/DateUtils.h"
 #include "rtl/IniFiles.h"
 
 namespace {
@@ -134,8 +139,10 @@ class SeveralCountersTest : public ::testing::Test {
   // Starts one counter per entry, waits until every one has its modules
   // open, then lets them all go at once.
   void RunTogether(const std::vector<std::pair<String, std::vector<std::string>>>& Work) {
-    for (const auto& [number, args] : Work)
-      Counters.push_back(std::make_unique<TCounterProcess>(CounterFolder(number), args));
+    for (const auto& [number, args] : Work) {
+      Folders.push_back(CounterFolder(number));
+      Counters.push_back(std::make_unique<TCounterProcess>(Folders.back(), args));
+    }
     for (auto& c : Counters) ASSERT_EQ(c->Line(), "ready");
     for (auto& c : Counters) c->Start();
   }
@@ -155,6 +162,7 @@ class SeveralCountersTest : public ::testing::Test {
   String Database;
   std::unique_ptr<TADOConnection> Connection;
   std::vector<std::unique_ptr<TCounterProcess>> Counters;
+  std::vector<String> Folders;  // of the counters started, in their order
 };
 
 struct TBooked {
@@ -257,6 +265,92 @@ TEST_F(SeveralCountersTest, FourCountersInOneSecondTakeFourOrders) {
     EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = " + SqlQuoted(id)).AsInteger(), 1) << id;
   }
   EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID like 'KC2603141230%'").AsInteger(), 12);
+}
+
+// --- the daily backup and the restore of the shop ---------------------------
+
+// This machine's name, as a counter's session names it.
+String HostName() {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  return host;
+}
+
+// The backups in a counter's Backup folder.
+int BackupsIn(const String& Folder) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(Folder + "Backup"))
+    n += e.path().filename().string().rfind("ZTHVKCDB2", 0) == 0;
+  return n;
+}
+
+// Three counters start at once with the daily backup due: one makes it, the
+// other two are told which counter makes or made it. A fourth started later
+// that day reads the day of the backup made and makes none.
+TEST_F(SeveralCountersTest, TheDailyBackupIsMadeOnceForTheShop) {
+  Connection->Execute("update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 1, UpBackupTime = '2000-01-01'");
+  RunTogether({{"01", {"backup"}}, {"02", {"backup"}}, {"03", {"backup"}}});
+  const std::vector<String> numbers = {"01", "02", "03"};
+  std::vector<std::string> lines;
+  String maker;
+  for (std::size_t i = 0; i < Counters.size(); ++i) {
+    lines.push_back(Counters[i]->Line());
+    if (lines.back() == "made") {
+      EXPECT_TRUE(maker.empty()) << "made twice";
+      maker = numbers[i];
+    }
+    EXPECT_TRUE(Counters[i]->EndedWell());
+  }
+  ASSERT_FALSE(maker.empty()) << lines[0] << " / " << lines[1] << " / " << lines[2];
+  const String makerText = maker + " 号机（" + HostName() + "）";
+  for (const std::string& line : lines)
+    if (line != "made") {
+      EXPECT_EQ(line.rfind("told 数据库自动备份", 0), 0u) << line;
+      EXPECT_NE(line.find(makerText), std::string::npos) << line;
+    }
+  int backups = 0;
+  for (const String& folder : Folders) backups += BackupsIn(folder);
+  EXPECT_EQ(backups, 1);
+  const String today = FormatDateTime("yyyy-mm-dd", Date());
+  EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), today);
+
+  Counters.clear();
+  RunTogether({{"04", {"backup"}}});
+  EXPECT_EQ(Counters[0]->Line(), "told ") << "not due by the day it read, and nothing to tell";
+  EXPECT_TRUE(Counters[0]->EndedWell());
+  EXPECT_EQ(BackupsIn(Folders.back()), 0);
+}
+
+// A restore on the server while counter 02 is connected (waiting for its
+// second word) is refused, naming it, and changes nothing; once 02 has
+// ended, the same restore is made.
+TEST_F(SeveralCountersTest, ARestoreIsRefusedWhileAnotherCounterIsConnected) {
+  const String folder = MakeProgramFolder("restoring_office", false);
+  const String dump = folder + "Backup/before.dat";
+  ASSERT_EQ(BackupServerDatabase(Connection.get(), dump), "");
+  // Made after the dump: a restore takes it away.
+  Connection->Execute("insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, "
+                      "StoreMoney) values ('CT02', 'CT02', '使用', '2099-12-31', 0, 0, 0)");
+  auto members = [&] { return Scalar("select count(*) from MemberInfo where MemberCode = 'CT02'").AsInteger(); };
+  const String target = folder + "DataBase/ZTHVKCDB.dat";
+  RunTogether({{"02", {"stay"}}});
+  String kept;
+  TDatabaseReplacement done = RestoreDatabaseFile(Connection.get(), dump, target, kept);
+  EXPECT_NE(done.Failure.find("02 号机（" + HostName() + "）"), std::string::npos) << done.Failure;
+  EXPECT_TRUE(kept.empty());
+  EXPECT_EQ(members(), 1);
+
+  Counters[0]->Start();
+  EXPECT_EQ(Counters[0]->Line(), "end");
+  EXPECT_TRUE(Counters[0]->EndedWell());
+  // The server sees the session end a moment after the process's.
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!OtherCountersConnected(Connection.get()).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  done = RestoreDatabaseFile(Connection.get(), dump, target, kept);
+  EXPECT_EQ(done.Failure, "");
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(members(), 0);
 }
 
 }  // namespace

@@ -275,6 +275,37 @@ TEST_F(MemberMainTest, EditingOneFieldOfAMemberKeepsTheOthersAsStored) {
   for (const char* f : kept) EXPECT_EQ(Member("13800003", f), before[f]) << f;
 }
 
+// Points typed in the member dialog while a counter books points to the
+// member (12 of them, after the list showed 100): the counter's points
+// stay, and the points change by what was typed over those shown.
+TEST_F(MemberMainTest, PointsTypedChangeThePointsACounterBookedMeanwhile) {
+  Db->SysConfigure.IsICMember = false;
+  struct Case {
+    const char* typed;
+    const char* stored;  // 100 + 12 + (typed - 100)
+  } cases[] = {{"150", "162"}, {"40", "52"}};
+  for (const Case& c : cases) {
+    Exec("update MemberInfo set CurPaySum = 100 where MemberCode = '13800003'");
+    Open();
+    ASSERT_TRUE(Locate("13800003"));
+    InDialog(Form->atEditMemberInfo, {[&] {
+                                        auto* dialog = Active<TMemberEditZYForm>();
+                                        ASSERT_NE(dialog, nullptr);
+                                        Exec("update MemberInfo set CurPaySum = CurPaySum + 12 "
+                                             "where MemberCode = '13800003'");
+                                        TypeInto(dialog->etCurPaySum, c.typed);
+                                      },
+                                      [] { Press(VK_F5); }});
+    EXPECT_EQ(Member("13800003", "CurPaySum"), c.stored) << c.typed;
+    EXPECT_EQ(Db->asMemberInfo->FieldByName("MemberCode")->AsString(), "13800003");
+    EXPECT_EQ(Db->asMemberInfo->FieldByName("CurPaySum")->AsString(), c.stored) << "the list shows them";
+    Form->Close();
+    delete Form;
+    Form = nullptr;
+    Pump();
+  }
+}
+
 // With member cards the code comes from the card.
 TEST_F(MemberMainTest, NewMemberCodeFromTheCard) {
   PutCard("0C0FFEE0");

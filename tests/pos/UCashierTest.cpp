@@ -19,6 +19,7 @@
 #include "PosTestSupport.h"
 #include "TestEngine.h"
 #include "UDeviceLibraries.h"
+#include "UDinDB.h"
 #include "UKCGLMDMainForm.h"
 #include "UOrderLineDialogs.h"
 #include "UOthCheckOutForm.h"
@@ -2445,4 +2446,101 @@ TEST_F(CashierTest, OrdersLeftOpenByAKilledProgramAreHeldAtTheNextStart) {
   EXPECT_EQ(state(left), "结账");
   EXPECT_NE(Main->OrderID(), left);
   EXPECT_FALSE(ErrorLogged());
+}
+
+// The cashier window on the shop's server while the manager's PC changes a
+// dish's price, the settings or an operator's rights: the window uses what
+// the office stored at its next key, without a restart. The office is a
+// connection of its own to the shop's database.
+class ShopChangesCashierTest : public CashierTest {
+ protected:
+  void SetUp() override {
+    if (!TestOnServer()) GTEST_SKIP() << "the office writes beside the counter on a server only";
+    CashierTest::SetUp();
+    Office = std::make_unique<TADOConnection>(nullptr);
+    Office->SetConnectionString(TestConnectionString(Db->ADOMainC->ConnectionParam("Initial Catalog")));
+    Office->LoginPrompt = false;
+    Office->Open();
+  }
+  void TearDown() override {
+    if (!TestOnServer()) return;
+    if (Office) Office->Close();
+    CashierTest::TearDown();
+  }
+  // Types a dish code into the search: the list shows the dish.
+  void ShowDish(const String& Code) {
+    Main->etOrderNum->SetValue(1);
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(Code);
+    Pump();
+  }
+
+  std::unique_ptr<TADOConnection> Office;
+};
+
+// The dish list shows 01001 at its price; the office changes the price
+// meanwhile; Enter adds the dish at the office's price. A dish the list
+// shows that the office takes off the menu meanwhile is not added.
+TEST_F(ShopChangesCashierTest, APriceChangedInTheOfficeIsChargedAtTheNextAdd) {
+  Start();
+  const String shownPrice = Field("select Price1 from Menu where MenuID = '01001'");
+  ShowDish("01001");
+  ASSERT_EQ(Main->asTMVKC->FieldByName("Price1")->AsString(), shownPrice);
+  Office->Execute("update Menu set Price1 = 23.4 where MenuID = '01001'");
+  const String id = Main->OrderID();
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Field("select Price from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "23.4");
+
+  ShowDish("02006");
+  Office->Execute("update Menu set IsWithout = 1 where MenuID = '02006'");
+  Boxes().clear();
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // the message
+  Pump();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|" + String(TDinDB::DishGoneText)});
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuID = '02006'"), 0);
+}
+
+// The office changes the rounding of the amount due between orders; each
+// order of one dish at 17.50 the cashier holds (F2) after a change is
+// rounded as the office set it.
+TEST_F(ShopChangesCashierTest, SettingsChangedInTheOfficeAreUsedAtTheNextOrder) {
+  Office->Execute("update Menu set Price1 = 17.5 where MenuID = '01001'");
+  Start();
+  struct Case {
+    bool round, trunc;
+    const char* paid;  // 17.50 rounded to the yuan, cut to the yuan, or kept
+  } cases[] = {{true, false, "18"}, {false, true, "17"}, {false, false, "17.5"}, {true, false, "18"}};
+  for (const Case& c : cases) {
+    Office->Execute(String("update SysConfigure set AutodRound = ") + (c.round ? "1" : "0") +
+                    ", AutoTruncInt = " + (c.trunc ? "1" : "0"));
+    const String id = Main->OrderID();
+    Add("01001");
+    Press(VK_F2);
+    Press('Y');  // the hold question
+    Pump();
+    EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "挂单");
+    EXPECT_EQ(Field("select PaidUpM from OrderInfo where OrderID = " + SqlQuoted(id)), c.paid)
+        << c.round << c.trunc;
+  }
+}
+
+// An operator logged in at the counter whose power group the office takes
+// away: the next dish is refused for want of the right, without a restart.
+TEST_F(ShopChangesCashierTest, RightsWithdrawnInTheOfficeAreRefusedAtTheNextKey) {
+  OperatorWith("E01", "王芳", {"增加消费", "挂单", "退出系统", "收银结算"});
+  StartAs("E01");
+  const String id = Main->OrderID();
+  Add("01001");
+  ASSERT_EQ(Lines(id), 1);
+  Office->Execute("delete from PubUserPowerManage where EMPID = 'E01'");
+  Boxes().clear();
+  ShowDish("06008");
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // the refusal
+  Pump();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|没有增加消费的权限！"});
+  EXPECT_EQ(Lines(id), 1);
 }
