@@ -376,9 +376,9 @@ void TShiftInfoForm::PrintCurrentShift() {
   std::unique_ptr<TRepShiftCurrentForm> rep(new TRepShiftCurrentForm(this));
   rep->SetUIf(FUIf);
   rep->qlbShiftEMPName->SetCaption(FUIf.EMPName);
-  rep->qlbBeginEndTime->SetCaption(FLastShiftTime + " 至 " + FShiftTime);
+  rep->qlbBeginEndTime->SetCaption(FLast.ShiftTime + " 至 " + FShiftTime);
   const std::pair<TReportLabel*, Currency> amounts[] = {
-      {rep->qlbUpShiftSum, FLast.ShiftSum},
+      {rep->qlbUpShiftSum, FLast.Figures.ShiftSum},
       {rep->qlbCashIncome, FCur.CashIncome},
       {rep->qlbBookMoney, FCur.BookMoney},
       {rep->qlbTokenIncome, FCur.TokenIncome},
