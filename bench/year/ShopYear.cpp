@@ -482,7 +482,9 @@ TShopYear WriteShopYear(const std::string& File, const TShopYearPlan& Plan) {
         open.TokenIncome += token;
         open.CreditCardIncome += credit;
       }
-      if (state == OrderStateOnAccount) open.OnCredit += total;
+      // A bill on account owes its due (after the discounts and the
+      // rounding), as the handover counts it.
+      if (state == OrderStateOnAccount) open.OnCredit += paidUp;
       today.Guests += toGo ? 1 : guests;
       ++today.Orders;
       ++year.Orders;

@@ -144,7 +144,8 @@ TEST_F(ShopYearTest, EachHandoverCountsTheOrdersAndCardTransactionsOfItsSpan) {
         token += MoneyOf(o.get(), "TokenIncome");
         credit += MoneyOf(o.get(), "CreditCardIncome");
       }
-      if (state == "挂账") onCredit += MoneyOf(o.get(), "SumTotal");
+      // A bill on account counts what it owes: its due, kept as PaidUpM.
+      if (state == "挂账") onCredit += MoneyOf(o.get(), o->FieldByName("PaidUpM")->IsNull() ? "SumTotal" : "PaidUpM");
     }
     auto c = Query("select * from MemberRec where ExchangeDateTime > '" + since + "' and ExchangeDateTime <= '" + at +
                    "' and AutoID > " + IntToStr(demoCardTop));
