@@ -411,7 +411,10 @@ TEST_F(CounterClaimTest, ACounterNumberIsOneCountersAtATime) {
 
   // Its session ended by the server: the next statement after the lost one
   // connects again and takes the number again.
-  Scalar("select count(pg_terminate_backend(pid)) from pg_stat_activity where application_name like 'Quilla 01 %'");
+  // (This database's only: the other test programs on the server go by
+  // counter 01 too.)
+  Scalar("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = current_database() and "
+         "application_name like 'Quilla 01 %'");
   const std::string lost = first.Ask("ping");  // may be the lost connection's error
   EXPECT_EQ(lost == "ok" ? lost : first.Ask("ping"), "ok") << lost;
   Counter("01", &refusal);
