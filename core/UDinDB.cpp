@@ -180,6 +180,16 @@ bool TDinDB::FollowShopChanges() {
     FSeenChanges.Settings = now.Settings;
     LoadSysConfigure();
   }
+  // The held orders listed beside the order: another counter held, took,
+  // gave back or settled one. The list is read again on the row it was on.
+  if (now.Held != FSeenChanges.Held) {
+    FSeenChanges.Held = now.Held;
+    if (asOthOrderInfoGD->Active()) {
+      const String on = asOthOrderInfoGD->IsEmpty() ? String() : asOthOrderInfoGD->FieldByName("OrderID")->AsString();
+      RefreshHeldOrders();
+      if (!on.empty()) asOthOrderInfoGD->Locate("OrderID", Variant(on), TLocateOptions());
+    }
+  }
   const bool rights = now.Rights != FSeenChanges.Rights;
   FSeenChanges.Rights = now.Rights;
   return rights;

@@ -135,7 +135,8 @@ class TDinDB : public TDataModule {
   // On a server, where the office and the other counters change the
   // settings and rights meanwhile: reads the shop's change numbers (one
   // small read) and loads the settings and printers again when they moved
-  // since this counter last read them. Answers whether the operators'
+  // since this counter last read them, and the held orders' list when
+  // another counter held, took or settled one. Answers whether the operators'
   // rights changed, for the window that keeps them to read them again.
   // Nothing on the file, or in the middle of a unit of work.
   bool FollowShopChanges();

@@ -6,6 +6,7 @@
 #include "UDatabaseFile.h"
 #include "UDatabaseServer.h"
 #include "UPublicFunc.h"
+#include "USharedRecords.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 
@@ -17,6 +18,29 @@ const std::pair<const char*, const char*> WatchedTables[] = {
     {"employee", "rights"},                {"pubuserpowermanage", "rights"},
     {"pubsysgrouppowermanage", "rights"}, {"basesyspowerdefine", "rights"},
 };
+
+// Row triggers on OrderInfo that move the number of the held orders: an
+// order held, taken by a counter, given back, settled or deleted while held.
+// Other changes of orders (a dish added to an order being rung up) move
+// nothing, so the counters' orders never wait for each other on it.
+String HeldOrderTriggersSql() {
+  const String held = SqlQuoted(OrderStateHeld);
+  const String moved =
+      "(old.orderstate IS DISTINCT FROM new.orderstate OR old.heldby IS DISTINCT FROM new.heldby OR "
+      "old.takenby IS DISTINCT FROM new.takenby)";
+  const std::pair<const char*, String> triggers[] = {
+      {"quilla_held_insert", "AFTER INSERT ON orderinfo FOR EACH ROW WHEN (new.orderstate = " + held + ")"},
+      {"quilla_held_update", "AFTER UPDATE ON orderinfo FOR EACH ROW WHEN ((old.orderstate = " + held +
+                                 " OR new.orderstate = " + held + ") AND " + moved + ")"},
+      {"quilla_held_delete", "AFTER DELETE ON orderinfo FOR EACH ROW WHEN (old.orderstate = " + held + ")"},
+  };
+  String sql;
+  for (const auto& [name, when] : triggers)
+    sql += "CREATE OR REPLACE TRIGGER " + String(name) + " " + when +
+           " EXECUTE FUNCTION quilla_shop_changed('held');\n";
+  return sql;
+}
+const int HeldOrderTriggers = 3;
 
 // The shop's backup lock: a key of the server's advisory locks of one
 // number, held by the session of the counter making the daily backup.
@@ -47,7 +71,7 @@ String ShopStateSql() {
   String sql =
       "SELECT pg_advisory_xact_lock(730513);\n"
       "CREATE TABLE IF NOT EXISTS shopstate (name text PRIMARY KEY, version bigint NOT NULL DEFAULT 0, note text);\n"
-      "INSERT INTO shopstate (name) VALUES ('settings'), ('rights'), ('backup') ON CONFLICT (name) DO NOTHING;\n"
+      "INSERT INTO shopstate (name) VALUES ('settings'), ('rights'), ('held'), ('backup') ON CONFLICT (name) DO NOTHING;\n"
       "CREATE OR REPLACE FUNCTION quilla_shop_changed() RETURNS trigger LANGUAGE plpgsql AS $f$\n"
       "BEGIN\n"
       "  UPDATE shopstate SET version = version + 1 WHERE name = TG_ARGV[0];\n"
@@ -56,14 +80,15 @@ String ShopStateSql() {
   for (const auto& [table, kind] : WatchedTables)
     sql += "CREATE OR REPLACE TRIGGER quilla_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + String(table) +
            " FOR EACH STATEMENT EXECUTE FUNCTION quilla_shop_changed('" + kind + "');\n";
-  return sql;
+  return sql + HeldOrderTriggersSql();
 }
 
 void EnsureShopState(TADOConnection* Connection) {
   if (!Connection || !IsServerConnection(Connection)) return;
-  const int watched = static_cast<int>(std::size(WatchedTables));
+  const int watched = static_cast<int>(std::size(WatchedTables)) + HeldOrderTriggers;
   const Variant found = FirstValue(Connection,
-                                   "select count(*) from pg_trigger where tgname = 'quilla_changed' and "
+                                   "select count(*) from pg_trigger where tgname in ('quilla_changed', "
+                                   "'quilla_held_insert', 'quilla_held_update', 'quilla_held_delete') and "
                                    "to_regclass('shopstate') is not null");
   if (!found.IsNull() && found.AsInteger() == watched) return;
   Connection->ExecuteNative(ShopStateSql());
@@ -73,11 +98,11 @@ TShopChanges ReadShopChanges(TADOConnection* Connection) {
   TShopChanges changes;
   if (!Readable(Connection)) return changes;
   try {
-    auto q = OpenQuery(Connection, "select name, version from shopstate where name in ('settings', 'rights')");
+    auto q = OpenQuery(Connection, "select name, version from shopstate where name in ('settings', 'rights', 'held')");
     for (; !q->Eof(); q->Next()) {
       const String name = q->Fields()->Fields(0)->AsString();
       const std::int64_t version = q->Fields()->Fields(1)->AsLargeInt();
-      (name == "settings" ? changes.Settings : changes.Rights) = version;
+      (name == "settings" ? changes.Settings : name == "rights" ? changes.Rights : changes.Held) = version;
     }
   } catch (const Exception&) {
     // A server without the numbers (not yet made, or out of reach): as if

@@ -15,8 +15,9 @@ class TADOConnection;
 
 // The server's own statements that make the shop's shared objects: the
 // table ShopState (a change number per kind, and who made the last daily
-// backup), and statement triggers that move the kind's number at every
-// insert, update or delete of its tables. Run again, they change nothing.
+// backup), statement triggers that move the kind's number at every
+// insert, update or delete of its tables, and the row triggers that move
+// the held orders' number. Run again, they change nothing.
 String ShopStateSql();
 
 // Makes the shared objects where Connection's database lacks them (a
@@ -28,6 +29,7 @@ void EnsureShopState(TADOConnection* Connection);
 struct TShopChanges {
   std::int64_t Settings = -1;  // SysConfigure, PrinterInfo
   std::int64_t Rights = -1;    // operators, power groups and their rights
+  std::int64_t Held = -1;      // the shop's held orders and the counters that hold them
   bool operator==(const TShopChanges&) const = default;
 };
 // One indexed read; all -1 on the file, or where the server cannot answer.

@@ -2544,3 +2544,43 @@ TEST_F(ShopChangesCashierTest, RightsWithdrawnInTheOfficeAreRefusedAtTheNextKey)
   EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|没有增加消费的权限！"});
   EXPECT_EQ(Lines(id), 1);
 }
+
+// The held orders listed beside the order follow what the other counters
+// do with them: the counter holds an order (F2); another counter takes it,
+// then settles it. At the counter's next key the list shows the order with
+// the counter that took it, then no longer lists it; the row the list was
+// on stays chosen.
+TEST_F(ShopChangesCashierTest, TheHeldListFollowsWhatOtherCountersDoWithAHeldOrder) {
+  Start();
+  TADOQuery* held = Db->asOthOrderInfoGD;
+  const String id = Main->OrderID();
+  Add("01001");
+  Press(VK_F2);
+  Press('Y');  // the hold question
+  Pump();
+  ASSERT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "挂单");
+  const int listed = Count("OrderInfo", "OrderState = '挂单'");
+  ASSERT_EQ(held->RecordCount(), listed);
+  ASSERT_TRUE(held->Locate("OrderID", Variant(id), TLocateOptions()));
+  auto counterOf = [&] {
+    held->Locate("OrderID", Variant(id), TLocateOptions());
+    return held->FieldByName("FrontID")->AsString();
+  };
+  EXPECT_EQ(counterOf(), "01");
+
+  Office->Execute("update OrderInfo set TakenBy = '02' where OrderID = " + SqlQuoted(id));
+  Press(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(held->RecordCount(), listed);
+  EXPECT_EQ(counterOf(), "02");
+
+  Office->Execute("update OrderInfo set OrderState = '结账', TakenBy = null where OrderID = " + SqlQuoted(id));
+  held->First();
+  const String first = held->FieldByName("OrderID")->AsString();
+  ASSERT_NE(first, id) << "the fixture holds orders of its own before this one";
+  Press(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(held->RecordCount(), listed - 1);
+  EXPECT_EQ(held->FieldByName("OrderID")->AsString(), first);
+  EXPECT_FALSE(held->Locate("OrderID", Variant(id), TLocateOptions()));
+}
