@@ -642,6 +642,35 @@ TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
   EXPECT_EQ(Scalar(rows).AsString(), before);
 }
 
+// An older database whose members hold one code twice opens as before,
+// without the unique index of member codes, and the system log says so
+// with the counter's number; once the rows are mended the next opening
+// makes the index, and a second member of one code is refused.
+TEST_F(CoreTest, AUniqueIndexTheRowsRefuseIsLeftOutAndLogged) {
+  TADOConnection* c = Db->ADOMainC;
+  c->ExecuteNative("DROP INDEX MemberInfoMemberCodeUnique");
+  for (const char* name : {"甲", "乙"})
+    c->Execute(String("insert into MemberInfo (MemberCode, MemberName) values ('DUP1', '") + name + "')");
+  auto logged = [&] {
+    std::vector<String> out;
+    auto q = Query("select Remarks, FrontID from PubSystemLog order by LogIndex");
+    for (q->First(); !q->Eof(); q->Next())
+      if (q->Fields()->Fields(0)->AsString().find("MemberInfoMemberCodeUnique") != String::npos)
+        out.push_back(q->Fields()->Fields(1)->AsString());
+    return out;
+  };
+  c->Close();
+  c->Open();
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'DUP1'"), 2);
+  EXPECT_EQ(logged(), std::vector<String>{"01"});
+  c->Execute("delete from MemberInfo where MemberCode = 'DUP1' and MemberName = '乙'");
+  c->Close();
+  c->Open();
+  EXPECT_EQ(logged(), std::vector<String>{"01"}) << "told once, while the rows held the code twice";
+  EXPECT_THROW(c->Execute("insert into MemberInfo (MemberCode, MemberName) values ('dup1', '丙')"), EDatabaseError);
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'DUP1'"), 1);
+}
+
 // A database made before the columns that tell which counter has an order
 // gets them when the program opens it, on either engine, its rows as they
 // were; a copy of the file without them is still a database of this
