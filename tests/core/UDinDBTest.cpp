@@ -2,8 +2,10 @@
 // copy of the built working database.
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 
+#include "../FakeClock.h"
 #include "CoreTestSupport.h"
 #include "StatementPlans.h"
 #include "TestEngine.h"
@@ -85,6 +87,23 @@ TEST_F(OrderStoreTest, NewOrderWritesHeadAndTableLink) {
   // Ids compare without regard to case; a quote in an id is an id's letter.
   EXPECT_EQ(Db->GetEmpName("admin", name), "超级用户");
   EXPECT_EQ(Db->GetEmpName("O'Brien", name), "O'Brien");
+}
+
+// The moment an order's line is stored with is the server's clock on a
+// server, whatever this counter's clock says (here two days behind), so
+// that the moments of every counter compare; on the file it is the
+// counter's own clock.
+TEST_F(OrderStoreTest, ALineIsStoredAtTheServersMomentOnAServer) {
+  if (!UnderFakeClock()) return RunUnderFakeClock("-2d");
+  const String order = NewOrder();
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 17.5));
+  const TDateTime counter = Now();
+  const TDateTime expected = TestOnServer() ? TDateTime(counter + 2) : counter;
+  const String stored = Scalar("select OrderTime from OrderList where OrderID = '" + order + "'").AsString();
+  TDateTime at = 0;
+  ASSERT_TRUE(TryStrToDateTime(stored, at)) << stored;
+  EXPECT_LT(std::fabs(double(at) - double(expected)), 60.0 / SecsPerDay)
+      << stored << " stored, " << FormatDateTime("yyyy-mm-dd hh:nn:ss", expected) << " expected";
 }
 
 TEST_F(OrderStoreTest, SortIdsContinueAfterTheHighestLine) {
