@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "UUserRights.h"
+#include "UWriteConflicts.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -79,7 +80,8 @@ void TAddPowerGroupForm::btnSaveClick(TObject*) {
     return;
   }
   if (!SaveGroup(id, name)) {
-    Tell("添加失败，可能是权限组编号已经存在，请检查！");
+    // Stored by another PC since the check, or refused otherwise.
+    Tell(GroupExists(id) ? DuplicateValueText("权限组编号", id) : String("添加失败，可能是权限组编号已经存在，请检查！"));
     return;
   }
   btnAdd->SetEnabled(true);

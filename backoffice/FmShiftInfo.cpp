@@ -7,6 +7,7 @@
 #include "FmShiftInfoBrowse.h"
 #include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UShopServer.h"
 #include "UTypedNumber.h"
 #include "UUserRights.h"
 #include "db/JetSql.h"
@@ -139,7 +140,7 @@ void TShiftInfoForm::FormShow(TObject* Sender) {
   InitOperatorLists();
   FillCounterChoice(cbFrontIDF, FUIf.Connection);
   SearchShifts();
-  FShiftTime = FormatDateTime("yyyy-mm-dd hh:nn:ss", Now());
+  FShiftTime = FormatDateTime("yyyy-mm-dd hh:nn:ss", ShopNow(FUIf.Connection));
   LoadLastShift();
   TADOQuery* row = DinDB->asShiftInfo;
   row->Close();

@@ -79,13 +79,19 @@ bool TSysPowerManageForm::GroupHasUsers(const String& GroupID) {
   return q->FieldByName("counts")->AsInteger() > 0;
 }
 
-bool TSysPowerManageForm::DeleteGroup(const String& GroupID) {
+TSysPowerManageForm::TGroupDeletion TSysPowerManageForm::DeleteGroup(const String& GroupID) {
+  // Deleted only while no user is in it as stored at this moment, in one
+  // statement: a user another PC put into the group since the check keeps
+  // the group.
+  const String sys = std::to_string(FUIf.SysID);
   try {
-    FUIf.Connection->Execute(" DELETE  PubSysGroupPowerManage WHERE SysID= " + std::to_string(FUIf.SysID) +
-                             " and PowerGroupID=  " + SqlQuoted(GroupID));
-    return true;
+    const int deleted = FUIf.Connection->Execute(
+        " DELETE  PubSysGroupPowerManage WHERE SysID= " + sys + " and PowerGroupID=  " + SqlQuoted(GroupID) +
+        " and not exists (select EMPID from PubUserPowerManage where SysID = " + sys +
+        " and PowerGroupID = " + SqlQuoted(GroupID) + ")");
+    return deleted > 0 || !GroupHasUsers(GroupID) ? gdDeleted : gdHasUsers;
   } catch (...) {
-    return false;
+    return gdFailed;
   }
 }
 
@@ -96,11 +102,13 @@ void TSysPowerManageForm::btnDeleteClick(TObject*) {
     Tell("请选择您要删除的权限组！");
     return;
   }
+  const String hasUsers = "该权限组分配有用户信息，\r\n请先删除该权限组的用户信息！";
   if (GroupHasUsers(id)) {
-    Tell("该权限组分配有用户信息，\r\n请先删除该权限组的用户信息！");
+    Tell(hasUsers);
     return;
   }
-  Tell(DeleteGroup(id) ? "删除权限组成功 ！" : "删除权限组失败，请检查！");
+  const TGroupDeletion deletion = DeleteGroup(id);
+  Tell(deletion == gdDeleted ? "删除权限组成功 ！" : deletion == gdHasUsers ? hasUsers : "删除权限组失败，请检查！");
   PowerGroupListFrame->Reload();
 }
 

@@ -36,7 +36,10 @@ class TSysPowerManageForm : public TBaseForm {
                                                   TShiftState Shift, int X, int Y);
 
   bool GroupHasUsers(const String& GroupID);
-  bool DeleteGroup(const String& GroupID);
+  // What a deletion of a group came to: deleted, kept because users are in
+  // it (as stored when it was to go), or failed.
+  enum TGroupDeletion { gdDeleted, gdHasUsers, gdFailed };
+  TGroupDeletion DeleteGroup(const String& GroupID);
 
  protected:
   TSysPowerManageForm(TComponent* AOwner, TFormLayer) : TBaseForm(AOwner, FormLayer) {}

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "UUserRights.h"
+#include "UWriteConflicts.h"
 #include "db/JetSql.h"
 #include "win/WinUser.h"
 
@@ -66,11 +67,17 @@ void TUserPowerAssignForm::AssignUser(const String& GroupID, const String& EMPID
     return;
   }
   if (name->IsEmpty()) return;
-  FUIf.Connection->Execute(
-      " INSERT INTO  PubUserPowerManage(EMPID,EMPName,PowerGroupID,   SysID,GroupOrUser,PowerType,InheritMarkType )  "
-      "VALUES(" + SqlQuoted(EMPID) + "," + SqlQuoted(name->FieldByName("EMPName")->AsString()) + "," +
-      SqlQuoted(GroupID) + "," + std::to_string(FUIf.SysID) + "," + SqlQuoted("0") + "," + SqlQuoted("0") + "," +
-      SqlQuoted("0") + ")");
+  try {
+    FUIf.Connection->Execute(
+        " INSERT INTO  PubUserPowerManage(EMPID,EMPName,PowerGroupID,   SysID,GroupOrUser,PowerType,InheritMarkType )  "
+        "VALUES(" + SqlQuoted(EMPID) + "," + SqlQuoted(name->FieldByName("EMPName")->AsString()) + "," +
+        SqlQuoted(GroupID) + "," + std::to_string(FUIf.SysID) + "," + SqlQuoted("0") + "," + SqlQuoted("0") + "," +
+        SqlQuoted("0") + ")");
+  } catch (const std::exception& e) {
+    // Assigned by another PC since the check: the database keeps one.
+    if (!IsDuplicateKey(e)) throw;
+    Tell("此用户权限已经分配！");
+  }
 }
 
 void TUserPowerAssignForm::btnAssignClick(TObject*) {

@@ -4,6 +4,7 @@
 
 #include "UCardReader.h"
 #include "UDinDB.h"
+#include "UShopServer.h"
 #include "USysSetDM.h"
 #include "UTransaction.h"
 #include "UTypedNumber.h"
@@ -190,7 +191,7 @@ void TMemberCZZYForm::atOKExecute(TObject*) {
   // A booking the database refuses (a full disk) leaves nothing on file,
   // and the cashier, who may have taken the money, is told.
   TCardBooking booking = TCardBooking::NoMember;
-  if (!WriteOrTellNotBooked(Caption(), [&] { booking = BookCardExchange(FUIf, exchange, Now()); })) {
+  if (!WriteOrTellNotBooked(Caption(), [&] { booking = BookCardExchange(FUIf, exchange, ShopNow(FUIf.Connection)); })) {
     FocusAmount(suiStoreMoney);
     return;
   }

@@ -8,6 +8,7 @@
 #include "UCurrentRow.h"
 #include "UDinDB.h"
 #include "UListFrames.h"
+#include "UPublicFunc.h"
 #include "UStoredDate.h"
 #include "UMemberEditZYForm.h"
 #include "UMemberOrderRep.h"
@@ -15,6 +16,7 @@
 #include "UTransaction.h"
 #include "UTypedNumber.h"
 #include "UUserRights.h"
+#include "UWriteConflicts.h"
 #include "db/JetSql.h"
 #include "gridA/Wwcommon.h"
 #include "rtl/DateUtils.h"
@@ -319,7 +321,10 @@ void TMemberMainForm::atAddMemberInfoExecute(TObject*) {
     return;
   }
   WriteUnboundValues(members, dialog.get(), true);
-  members->Post();
+  // A code another PC stored since the check is refused by the database.
+  if (!WriteOrTellDuplicate("会员编号", Trim(members->FieldByName("MemberCode")->AsString()),
+                            [members] { PostOrCancel(members); }))
+    Reopen(members, kMemberList);
 }
 
 void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
@@ -353,22 +358,31 @@ void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
   const Variant shownPoints = points->OldValue();
   const int shown = shownPoints.IsNull() ? 0 : shownPoints.AsInteger();
   const int change = points->IsNull() ? 0 : points->AsInteger() - shown;
+  const int id = members->FieldByName("AutoID")->AsInteger();
+  // What another PC changed since the list was read is not written over
+  // (the row is written back with the values read): the user is told, and
+  // the list shows the member as stored.
+  auto reread = [members, id] {
+    members->Cancel();
+    Reopen(members, kMemberList);
+    members->Locate("AutoID", Variant(id), TLocateOptions());
+  };
   if (change == 0) {
-    members->Post();
+    WriteOrTellChanged([members] { members->Post(); }, reread);
     return;
   }
-  const int id = members->FieldByName("AutoID")->AsInteger();
   points->SetValue(shownPoints);
-  {
-    TTransaction work(DinDB->ADOMainC);
-    members->Post();
-    DinDB->ADOMainC->Execute("update MemberInfo set CurPaySum = CurPaySum + " + IntToStr(change) +
-                             " where AutoID = " + IntToStr(id));
-    work.Commit();
-  }
+  WriteOrTellChanged(
+      [&] {
+        TTransaction work(DinDB->ADOMainC);
+        members->Post();
+        DinDB->ADOMainC->Execute("update MemberInfo set CurPaySum = CurPaySum + " + IntToStr(change) +
+                                 " where AutoID = " + IntToStr(id));
+        work.Commit();
+      },
+      nullptr);
   // The list shows the points as stored.
-  Reopen(members, kMemberList);
-  members->Locate("AutoID", Variant(id), TLocateOptions());
+  reread();
 }
 
 void TMemberMainForm::atDeleteMemberInfoExecute(TObject*) {
@@ -415,7 +429,11 @@ void TMemberMainForm::atAddTypeExecute(TObject*) {
   levels->FieldByName("MemTypeName")->SetAsString(Trim(dialog->etMemTypeName->Text()));
   levels->FieldByName("InitCurPaySum")->SetAsInteger(dialog->spInitCurPaySum->Value());
   levels->FieldByName("MemDiscount")->SetAsCurrency(dialog->Discount());
-  levels->Post();
+  // A level number another PC stored since the check is refused by the database.
+  if (!WriteOrTellDuplicate("会员级别编号", Trim(dialog->etMemTypeID->Text()), [levels] { PostOrCancel(levels); })) {
+    levels->Close();
+    levels->Open();
+  }
 }
 
 void TMemberMainForm::atEditTypeExecute(TObject*) {
@@ -439,7 +457,14 @@ void TMemberMainForm::atEditTypeExecute(TObject*) {
   levels->FieldByName("MemTypeName")->SetAsString(Trim(dialog->etMemTypeName->Text()));
   levels->FieldByName("InitCurPaySum")->SetAsInteger(dialog->spInitCurPaySum->Value());
   levels->FieldByName("MemDiscount")->SetAsCurrency(dialog->Discount());
-  levels->Post();
+  const Variant id(FieldText(levels, "MemTypeID"));
+  WriteOrTellChanged([levels] { levels->Post(); },
+                     [levels, id] {
+                       levels->Cancel();
+                       levels->Close();
+                       levels->Open();
+                       levels->Locate("MemTypeID", id, TLocateOptions());
+                     });
 }
 
 void TMemberMainForm::atDeleteTypeExecute(TObject*) {
@@ -489,10 +514,16 @@ void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
   }
   row->FieldByName("ReaderIF")->SetAsInteger(ChosenNumber(cbReaderIF, kListedReaderPorts, 0, FStoredReaderIF));
   row->FieldByName("ReaderType")->SetAsString(cbReaderType->Text());
-  if (!WriteOrTellNotBooked(Caption(), [row] { row->Post(); })) return;
+  // A setting another PC changed since the page read it is not written
+  // over: the user is told and the page shows the settings as stored.
+  bool stored = false;
+  if (!WriteOrTellNotBooked(Caption(), [&] {
+        stored = WriteOrTellChanged([row] { row->Post(); }, [row] { row->Cancel(); });
+      }))
+    return;
   DinDB->LoadSysConfigure();
   OpenSettingsRow();
-  Tell("设置保存完成！");
+  if (stored) Tell("设置保存完成！");
 }
 
 // ---------------------------------------------------------------------------

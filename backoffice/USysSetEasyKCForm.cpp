@@ -5,6 +5,7 @@
 #include "UDinDB.h"
 #include "UPublicFunc.h"
 #include "UTypedNumber.h"
+#include "UWriteConflicts.h"
 #include "UUserRights.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -172,6 +173,26 @@ void InOneTransaction(TADOConnection* Connection, const std::function<void()>& S
   Connection->CommitTrans();
 }
 
+// Posts the row of List edited in a dialog, written only where another PC
+// has not changed what the dialog changes since the list was read (the
+// list's rows are written back with the values read): otherwise the user
+// is told, and the list read again on the same row.
+void PostKeepingOthersChanges(TADOQuery* List) {
+  const int r = List->RecNo();
+  WriteOrTellChanged([List] { PostOrCancel(List); },
+                     [List, r] {
+                       Reopen(List);
+                       List->MoveBy(r - 1);
+                     });
+}
+
+// Posts a new staff row of List; an id another PC stored since the check
+// is refused by the database, and the user told.
+void StoreNewStaff(TADOQuery* List) {
+  const String id = Trim(List->FieldByName("EMPID")->AsString());
+  if (!WriteOrTellDuplicate("员工工号", id, [List] { PostOrCancel(List); })) Reopen(List);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -302,7 +323,18 @@ void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   // is no backup, and must not put the next automatic one off.
   settings->FieldByName("RepSize")->SetAsInteger(StrToIntDef(cbRepSize->Text(), 80));
   settings->FieldByName("RepSizeCookroom")->SetAsInteger(StrToIntDef(cbRepSizeCookroom->Text(), 80));
-  if (!WriteOrTellNotBooked(Caption(), [settings] { settings->Post(); })) return;
+  // A setting another PC changed since the page read it is not written
+  // over: the user is told and the page shows the settings as stored.
+  bool stored = false;
+  if (!WriteOrTellNotBooked(Caption(), [&] {
+        stored = WriteOrTellChanged([settings] { settings->Post(); }, [settings] { settings->Cancel(); });
+      }))
+    return;
+  if (!stored) {
+    DinDB->LoadSysConfigure();
+    suiPCSysSetChange(nullptr);
+    return;
+  }
   DinDB->LoadSysConfigure();
   if (!settings->Active()) settings->Open();
   settings->Edit();
@@ -368,7 +400,7 @@ void TSysSetEasyKCForm::EditBound(TADOQuery* List, const String& Caption, TActio
     List->Cancel();
     return;
   }
-  PostOrCancel(List);
+  PostKeepingOthersChanges(List);
 }
 
 // ---------------------------------------------------------------------------
@@ -385,9 +417,16 @@ void TSysSetEasyKCForm::atAddMenuTypeInfoExecute(TObject*) {
   ClearEmptyFlags(types);
   // The number after the last listed, or, when another PC took it since the
   // list was read, the next one free.
-  PostNumbered(
-      types, t + 1, [types](int n) { types->FieldByName("TypeID")->SetAsInteger(n); },
-      [this] { return NextStoredNumber(FUIf.Connection, "MenuType", "TypeID"); });
+  // A name another PC stored since the check is refused by the database.
+  const String name = Trim(dialog->etMenuTypeName->Text());
+  if (!WriteOrTellDuplicate("类别名称", name, [&] {
+        PostNumbered(
+            types, t + 1, [types](int n) { types->FieldByName("TypeID")->SetAsInteger(n); },
+            [this] { return NextStoredNumber(FUIf.Connection, "MenuType", "TypeID"); });
+      })) {
+    Reopen(types);
+    return;
+  }
   types->Last();
 }
 
@@ -404,7 +443,7 @@ void TSysSetEasyKCForm::atEditMenuTypeInfoExecute(TObject*) {
     return;
   types->Edit();
   types->FieldByName("TypeName")->SetAsString(dialog->etMenuTypeName->Text());
-  PostOrCancel(types);
+  WriteOrTellDuplicate("类别名称", Trim(dialog->etMenuTypeName->Text()), [types] { PostKeepingOthersChanges(types); });
 }
 
 void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
@@ -422,12 +461,19 @@ void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
   if (!BasicDataAsk(kDeleteQuestion)) return;
   // The last category moves into the freed number with its dishes, so that
   // the numbers run 1, 2, ... without a gap; all of it or nothing is stored.
+  bool inUse = false;
   InOneTransaction(conn, [&] {
     // The last category as stored now, also one another PC added since the
     // list was read.
     const int t = NextStoredNumber(conn, "MenuType", "TypeID") - 1;
-    auto gone = OpenQuery(conn, "Select * from MenuType where TypeID = " + IntToStr(d));
-    if (!gone->IsEmpty()) gone->Delete();
+    // Deleted only while no dish is of it as stored at this moment, in one
+    // statement: a dish another PC added to it since the check keeps it.
+    const String type = IntToStr(d);
+    if (conn->Execute("delete from MenuType where TypeID = " + type +
+                      " and not exists (select MenuID from Menu where TypeID = " + type + ")") == 0) {
+      inUse = !OpenQuery(conn, "select TypeID from MenuType where TypeID = " + type)->IsEmpty();
+      return;
+    }
     if (d != t) {
       auto last = OpenQuery(conn, "Select * from MenuType where TypeID = " + IntToStr(t));
       if (!last->IsEmpty()) {
@@ -443,6 +489,7 @@ void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
       }
     }
   });
+  if (inUse) BasicDataTell("此类别已使用中，不能删除！");
   Reopen(types);
   ReopenDishes();
 }
@@ -465,6 +512,10 @@ int TSysSetEasyKCForm::ProposedMenuID(int& MaxSortID) {
 }
 
 namespace {
+
+// The dish's columns the dish dialog shows and writes.
+const char* const kDishDialogFields[] = {"MenuName30", "MenuName10", "Price1",    "Unit1",
+                                         "TypeID",     "InputModel", "AllowPriceChangeFlag"};
 
 // The dialog's values that an add and an edit both write.
 void WriteDish(TDataSet* Dish, TMenuInfoEasyForm* Dialog) {
@@ -495,9 +546,11 @@ void TSysSetEasyKCForm::atAddMenuInfoExecute(TObject*) {
   // dialog was open.
   dish->FieldByName("SortID")->SetAsInteger(std::max(m + 1, NextStoredNumber(FUIf.Connection, "Menu", "SortID")));
   ClearEmptyFlags(dish.get());
-  PostOrCancel(dish.get());
+  // An id another PC stored since the check is refused by the database.
+  const bool stored = WriteOrTellDuplicate("菜品编码", id, [&dish] { PostOrCancel(dish.get()); });
   dish->Close();
   ReopenDishes();
+  if (!stored) return;
   // The list shows the new dish, where the user looks for it next.
   DinDB->asMenuSysSet->Locate("MenuID", Variant(id), TLocateOptions{});
 }
@@ -523,13 +576,28 @@ void TSysSetEasyKCForm::atEditMenuInfoExecute(TObject*) {
   dialog->cbAllowPriceChangeFlag->SetChecked(dishes->FieldByName("AllowPriceChangeFlag")->AsBoolean());
   dialog->cbInputModel->SetChecked(dishes->FieldByName("InputModel")->AsBoolean());
   const int r = dishes->RecNo();
+  // What the dialog showed, as the list read it: the dish is written only
+  // while the office or a counter has not changed it since.
+  std::vector<String> shown;
+  for (const char* f : kDishDialogFields) shown.push_back(dishes->FieldByName(f)->AsString());
   if (dialog->ShowModal() != mrOk) return;
   auto dish = OpenQuery(FUIf.Connection, "select * from Menu where MenuID =" + SqlQuoted(id));
-  if (!dish->IsEmpty()) {
-    dish->Edit();
-    dish->FieldByName("MenuName30")->SetAsString(dialog->etMenuName30->Text());
-    WriteDish(dish.get(), dialog.get());
-    PostOrCancel(dish.get());
+  dish->UpdateCriteria = TCustomADODataSet::ucChangedColumns;
+  bool unchanged = true;
+  for (std::size_t i = 0; i < shown.size() && !dish->IsEmpty(); ++i)
+    unchanged = unchanged && dish->FieldByName(kDishDialogFields[i])->AsString() == shown[i];
+  if (!unchanged) {
+    BasicDataTell(kRowChangedText);
+  } else if (!dish->IsEmpty()) {
+    // Written with the values just read: a change in between is refused too.
+    WriteOrTellChanged(
+        [&] {
+          dish->Edit();
+          dish->FieldByName("MenuName30")->SetAsString(dialog->etMenuName30->Text());
+          WriteDish(dish.get(), dialog.get());
+          PostOrCancel(dish.get());
+        },
+        nullptr);
   }
   dish->Close();
   ReopenDishes();
@@ -546,7 +614,16 @@ void TSysSetEasyKCForm::atDeleteMenuInfoExecute(TObject*) {
     BasicDataTell("菜品使用中，不能删除！");
     return;
   }
-  if (BasicDataAsk(kDeleteQuestion)) dishes->Delete();
+  if (!BasicDataAsk(kDeleteQuestion)) return;
+  // Deleted only while no set menu holds it as stored at this moment, in
+  // one statement: a set menu another PC made of it since the check keeps it.
+  const int r = dishes->RecNo();
+  const bool deleted = FUIf.Connection->Execute("delete from Menu where MenuID = " + SqlQuoted(id) +
+                                                " and not exists (select MenuID from SetMenuList where MenuID = " +
+                                                SqlQuoted(id) + ")") > 0;
+  ReopenDishes();
+  dishes->MoveBy(r - 1);
+  if (!deleted && dishes->Locate("MenuID", Variant(id), TLocateOptions{})) BasicDataTell("菜品使用中，不能删除！");
 }
 
 // ---------------------------------------------------------------------------
@@ -657,8 +734,10 @@ void TSysSetEasyKCForm::DeleteStaff(TADOQuery* List) {
 
 void TSysSetEasyKCForm::atAddEmpInfoExecute(TObject*) {
   if (!CheckUserRight(FUIf, RightSysSet)) return;
-  AddBound<TEmpInfoForm>(DinDB->asEmployeeSysSet, "服务员信息", atAddEmpInfo,
-                         [](TDataSet* row) { row->FieldByName("IsOP")->SetAsInteger(1); }, BindStaff(0));
+  AddBound<TEmpInfoForm>(
+      DinDB->asEmployeeSysSet, "服务员信息", atAddEmpInfo,
+      [](TDataSet* row) { row->FieldByName("IsOP")->SetAsInteger(1); }, BindStaff(0),
+      [] { StoreNewStaff(DinDB->asEmployeeSysSet); });
 }
 
 void TSysSetEasyKCForm::atEditEmpInfoExecute(TObject*) {
@@ -672,8 +751,10 @@ void TSysSetEasyKCForm::atDeleteEmpInfoExecute(TObject*) {
 
 void TSysSetEasyKCForm::atAddEmpInfoOPExecute(TObject*) {
   if (!CheckUserRight(FUIf, RightSysSet)) return;
-  AddBound<TEmpInfoForm>(DinDB->asOPEMPSysSet, "操作员信息", atAddEmpInfoOP,
-                         [](TDataSet* row) { row->FieldByName("IsOP")->SetAsInteger(0); }, BindStaff(1));
+  AddBound<TEmpInfoForm>(
+      DinDB->asOPEMPSysSet, "操作员信息", atAddEmpInfoOP,
+      [](TDataSet* row) { row->FieldByName("IsOP")->SetAsInteger(0); }, BindStaff(1),
+      [] { StoreNewStaff(DinDB->asOPEMPSysSet); });
 }
 
 void TSysSetEasyKCForm::atEditEmpInfoOPExecute(TObject*) {

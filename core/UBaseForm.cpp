@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UShopServer.h"
 #include "skin/SUIEdit.h"
 #include "db/ADODB.h"
 #include "rtl/DateUtils.h"
@@ -78,10 +80,11 @@ void WriteOperationLog(const TUIf& UIf, const String& Remarks) {
     q->SQL()->SetText("select * from PubSystemLog where LogIndex = 0");
     q->Open();
     q->Insert();
-    q->FieldByName("EvenTime")->SetAsString(FormatDateTime("yyyy-MM-dd hh:mm:ss", Now()));
+    q->FieldByName("EvenTime")->SetAsString(FormatDateTime("yyyy-MM-dd hh:mm:ss", ShopNow(UIf.Connection)));
     q->FieldByName("EMPID")->SetAsString(UIf.EMPID);
     q->FieldByName("EMPName")->SetAsString(UIf.EMPName);
     q->FieldByName("ComputerName")->SetAsString(sys->ComputerName());
+    q->FieldByName("FrontID")->SetAsString(CounterNumber());
     q->FieldByName("Remarks")->SetAsString(Remarks);
     q->FieldByName("Tag")->SetAsInteger(88800101);
     q->FieldByName("SysID")->SetAsInteger(7);

@@ -11,6 +11,7 @@
 #include "UHVSysDM.h"
 #include "UPublicFunc.h"
 #include "USchemaIndexes.h"
+#include "UShopServer.h"
 #include "UTransaction.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
@@ -121,6 +122,14 @@ void TDinDB::DataModuleCreate(TObject*) {
                                              ConnectionStringValue(CounterSessionName())
                                        : ConnectionStringFor(ProgramFolder() + "DataBase\\" + DBFileName + ".dat"));
   ADOMainC->AfterSessionStart = TNotifyEvent(this, &TDinDB::ADOMainCAfterSessionStart);
+  // The rows the back office's windows read, edit and write back (the
+  // settings, members and their levels, and the settings window's lists)
+  // are written with the values read: a value another counter or the
+  // office changed since is not written over (the window tells the user).
+  for (TADOQuery* edited : {asSysConfigure, asMemberInfo, asMemInfoType, asMenuType, asAdditionalSysSet,
+                            asDiscountSysSet, asExitOrderSysSet, asEmployeeSysSet, asOPEMPSysSet,
+                            asPriceStandardSysSet})
+    edited->UpdateCriteria = TCustomADODataSet::ucChangedColumns;
   ADOMainC->Mode = cmShareExclusive;
   ADOMainC->KeepConnection = false;
   ADOMainC->LoginPrompt = false;
@@ -151,10 +160,8 @@ void TDinDB::DataModuleCreate(TObject*) {
 
 void TDinDB::ADOMainCAfterConnect(TObject*) {
   AddMissingColumns(ADOMainC);
-  if (!IsServerConnection(ADOMainC)) {
-    AddMissingIndexes(ADOMainC);
-    return;
-  }
+  AddMissingIndexes(ADOMainC);
+  if (!IsServerConnection(ADOMainC)) return;
   // The server's database is made whole by the database builder; one made
   // or restored by an older program gets the shop's change numbers here.
   try {
@@ -460,7 +467,7 @@ bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const 
   f("Price")->SetAsCurrency(Menu.Price);
   f("OtherPrice")->SetAsCurrency(Menu.OtherPrice);
   f("OtherNum")->SetAsInteger(Menu.OtherNum);
-  f("OrderTime")->SetAsString(Moment(Now()));
+  f("OrderTime")->SetAsString(Moment(ShopNow(ADOMainC)));
   f("MenuState")->SetAsString(Menu.MenuState);
   f("MenuState2")->SetAsInteger(0);
   f("IsOrder")->SetAsBoolean(false);
@@ -765,7 +772,7 @@ void WriteCheckoutHead(TDataSet* head, const TOrderCheckOutXHV& c, bool WithMemb
   // change handed back. A negative change (too little tendered) books the
   // cash handed over, never more.
   const Currency cash = (c.IsUnionCheckout ? c.CashIncome : c.CusPayment) - std::max(c.OddChange, Currency());
-  const String now = Moment(Now());
+  const String now = Moment(ShopNow(DinDB ? DinDB->ADOMainC : nullptr));
   head->Edit();
   f("OrderState")->SetAsString(c.OrderState);
   f("SumTotal")->SetAsCurrency(c.SumTotal);

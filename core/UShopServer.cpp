@@ -1,5 +1,8 @@
 #include "UShopServer.h"
 
+#include <chrono>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -58,6 +61,11 @@ bool Readable(TADOConnection* Connection) {
   return Connection && IsServerConnection(Connection) && Connection->Connected() && !Connection->InTransaction();
 }
 
+// Seconds since 1970 by this process's clock.
+double LocalEpoch() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 String OwnCounter(TADOConnection* Connection) {
   return CounterOfSession(
       FirstValue(Connection, "select application_name from pg_stat_activity where pid = pg_backend_pid()").AsString());
@@ -92,6 +100,33 @@ void EnsureShopState(TADOConnection* Connection) {
                                    "to_regclass('shopstate') is not null");
   if (!found.IsNull() && found.AsInteger() == watched) return;
   Connection->ExecuteNative(ShopStateSql());
+}
+
+TDateTime ShopNow(TADOConnection* Connection) {
+  if (!Connection || !IsServerConnection(Connection) || !Connection->Connected()) return Now();
+  // The server's clock ahead of this one, in seconds, per connection, and
+  // when it was read.
+  struct TClockDifference {
+    double Seconds = 0;
+    double ReadAt = -1e18;
+  };
+  static std::map<const TADOConnection*, TClockDifference> differences;
+  TClockDifference& d = differences[Connection];
+  const double now = LocalEpoch();
+  if (now - d.ReadAt > 300 || now < d.ReadAt) {
+    try {
+      const double before = LocalEpoch();
+      const double server = FirstValue(Connection, "select extract(epoch from clock_timestamp())::float8").AsDouble();
+      const double after = LocalEpoch();
+      const double ahead = server - (before + after) / 2;
+      d.Seconds = std::fabs(ahead) < 1 ? 0 : ahead;
+      d.ReadAt = after;
+    } catch (const Exception&) {
+      // A server out of reach (or a unit of work it ended): the last
+      // difference read stands; the write itself tells the rest.
+    }
+  }
+  return Now() + d.Seconds / SecsPerDay;
 }
 
 TShopChanges ReadShopChanges(TADOConnection* Connection) {

@@ -25,6 +25,16 @@ String ShopStateSql();
 // are there; nothing at all on the file.
 void EnsureShopState(TADOConnection* Connection);
 
+// The moment a row stored by this counter carries (an order's opening,
+// its lines, its settlement, a card transaction, a handover, the system
+// log): on a server the server's clock, told in this counter's time zone,
+// so that the moments every counter stores compare with one another
+// whatever each counter's own clock says; on the file the counter's own
+// clock. The difference of the two clocks is read from the server at most
+// every few minutes; one below a second is taken as none (clocks kept by
+// the network, or one machine).
+TDateTime ShopNow(TADOConnection* Connection);
+
 // The change numbers as the server holds them now; -1 where it holds none.
 struct TShopChanges {
   std::int64_t Settings = -1;  // SysConfigure, PrinterInfo

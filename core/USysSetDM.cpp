@@ -32,6 +32,9 @@ TSysSetDM::TSysSetDM(TComponent* AOwner) : TDataModule(AOwner) {
   SysSetDM = this;
   try {
     InitFromResource();
+    // A voucher edited in its window is written back with the values the
+    // list read: one another PC changed since is not written over.
+    asTakenIncomTable->UpdateCriteria = TCustomADODataSet::ucChangedColumns;
   } catch (...) {
     if (SysSetDM == this) SysSetDM = nullptr;
     throw;

@@ -1,6 +1,7 @@
 #include "UKCGLMDMainForm.h"
 
 #include "UOtherOrderForm.h"
+#include "UShopServer.h"
 #include "UToGoMainForm.h"
 
 #include <memory>
@@ -469,7 +470,7 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   f("Price")->SetAsCurrency(Menu.Price);
   f("OtherPrice")->SetAsCurrency(Menu.OtherPrice);
   f("OtherNum")->SetAsInteger(Menu.OtherNum);
-  f("OrderTime")->SetAsString(Stamp(Now()));
+  f("OrderTime")->SetAsString(Stamp(ShopNow(asOIKC->Connection())));
   f("MenuState")->SetAsString(Menu.MenuState);
   f("MenuState2")->SetAsInteger(Ordered ? 1 : 0);
   f("IsOrder")->SetAsBoolean(Ordered);
@@ -571,7 +572,7 @@ void TKCGLMDMainForm::NewOrder() {
   // the last one (a hold or a checkout followed at once by a new order)
   // would take a stored order's id, and its first dish would replace that
   // order's head: the moment moves on until the id is free.
-  TDateTime moment = Now();
+  TDateTime moment = ShopNow(asOIKC->Connection());
   const String id = FreeOrderIDOn(asOIKC->Connection(), moment, FOrderID);
   FOrderMoment = moment;
   FOrderID = id;

@@ -6,6 +6,7 @@
 #include "UCardReader.h"
 #include "UDinDB.h"
 #include "UOrderLineDialogs.h"
+#include "UShopServer.h"
 #include "UTransaction.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
@@ -322,7 +323,7 @@ void TOtherOrderKCForm::InitOrder() {
     FPartsBefore = StoredRows("OrderListSet", FOrderID);
     return;
   }
-  FMoment = Now();
+  FMoment = ShopNow(DinDB->ADOMainC);
   FOrderID = FreeOrderIDOn(DinDB->ADOMainC, FMoment, FOrderID);
   etOrderID->SetText(FOrderID);
   DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
@@ -830,7 +831,7 @@ bool TOtherOrderKCForm::FinishToGoOrder() {
   h->FieldByName("CustomMob")->SetAsString(etCustomMob->Text());
   h->FieldByName("Tables")->SetAsInteger(1);
   h->FieldByName("ArriveTime")->SetAsString(FormatDateTime("HH:mm:ss", dtArriveTime_CancelTime->DateTime()));
-  h->FieldByName("BeginDatetime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", Now()));
+  h->FieldByName("BeginDatetime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", ShopNow(DinDB->ADOMainC)));
   h->FieldByName("SumTotal")->SetAsCurrency(sum.SumTotal);
   h->Post();
   SetModalResult(mrOk);

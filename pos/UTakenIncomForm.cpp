@@ -12,6 +12,7 @@
 #include "UGridPrintSeam.h"
 #include "UTakenIncomAddEditForm.h"
 #include "UUserRights.h"
+#include "UWriteConflicts.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -158,7 +159,9 @@ void TTakenIncomForm::atAddExecute(TObject*) {
   WriteVoucher(vouchers, dialog.get());
   vouchers->FieldByName("SysID")->SetAsInteger(FUIf.SysID);
   if (!dialog->cbAutoCode->Checked()) {
-    PostOrCancel(vouchers);
+    // A number another PC stored since the check is refused by the database.
+    const String typed = Trim(dialog->etTokenIncomeID->Text());
+    if (!WriteOrTellDuplicate("代金劵编号", typed, [vouchers] { PostOrCancel(vouchers); })) vouchers->Requery();
     return;
   }
   // The number given, or, when another PC took it since, the next one free.
@@ -190,7 +193,14 @@ void TTakenIncomForm::atEditExecute(TObject*) {
   if (dialog->ShowModal() != mrOk || !BackTo(vouchers, "TokenIncomeID", id)) return;
   vouchers->Edit();
   WriteVoucher(vouchers, dialog.get());
-  PostOrCancel(vouchers);
+  // A voucher another PC changed since the list was read is not written
+  // over: the user is told, and the list shows it as stored.
+  WriteOrTellChanged([vouchers] { PostOrCancel(vouchers); },
+                     [vouchers, id] {
+                       vouchers->Close();
+                       vouchers->Open();
+                       vouchers->Locate("TokenIncomeID", id, TLocateOptions());
+                     });
 }
 
 void TTakenIncomForm::TakenIncomTableGridDblClick(TObject* Sender) { atEditExecute(Sender); }

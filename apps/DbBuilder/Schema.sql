@@ -172,7 +172,7 @@ CREATE TABLE ShiftInfo (
 
 CREATE TABLE PubSystemLog (
   LogIndex COUNTER PRIMARY KEY, EvenTime TEXT(20), EMPID TEXT(20), EMPName TEXT(20), ComputerName TEXT(50),
-  Remarks TEXT(200), Tag LONG, SysID LONG);
+  Remarks TEXT(200), Tag LONG, SysID LONG, FrontID TEXT(2));
 
 -- Tables the data tools empty.
 CREATE TABLE OrderInfoBak (
@@ -291,7 +291,6 @@ CREATE INDEX OrderInfoOrderID ON OrderInfo (OrderID);
 CREATE INDEX OrderListOrderID ON OrderList (OrderID, TableName6);
 CREATE INDEX OrderListSetOrderID ON OrderListSet (OrderID);
 CREATE INDEX OrderTableOrderID ON OrderTable (OrderID);
-CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode);
 CREATE INDEX MemberRecExchangeDateTime ON MemberRec (ExchangeDateTime);
 
 -- Indexes on the times by which the lists, reports, charts and the handover
@@ -311,6 +310,14 @@ CREATE INDEX MemberRecUnbooked ON MemberRec (IsChalkItUp, ExchangeType) WHERE Is
 -- it marks them.
 CREATE INDEX OrderInfoShiftID ON OrderInfo (ShiftID);
 CREATE INDEX MemberRecShiftID ON MemberRec (ShiftID);
+
+-- Values the program checks as unique before it stores a row, and that
+-- no key keeps unique: two PCs storing one value at once are refused by the
+-- database itself, the second told the value exists. A database whose rows
+-- already hold a value twice keeps working without the index (the program
+-- says so in the system log when it opens the database).
+CREATE UNIQUE INDEX MemberInfoMemberCodeUnique ON MemberInfo (MemberCode);
+CREATE UNIQUE INDEX MenuTypeTypeNameUnique ON MenuType (TypeName);
 
 -- The two stored views. The sold-out flag follows the category name once
 -- more under a name of its own, since a view's columns must be unique.

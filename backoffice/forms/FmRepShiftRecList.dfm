@@ -46,7 +46,7 @@ inherited RepShiftRecListForm: TRepShiftRecListForm
       object qlbHeadShiftTime: TReportLabel
         Left = 0
         Top = 62
-        Width = 124
+        Width = 114
         Height = 16
         Alignment = taLeftJustify
         Caption = '接班时间'
@@ -54,10 +54,21 @@ inherited RepShiftRecListForm: TRepShiftRecListForm
         Font.Height = -11
         Font.Name = '宋体'
       end
-      object qlbHeadEMPName_Next: TReportLabel
-        Left = 126
+      object qlbHeadFrontID: TReportLabel
+        Left = 114
         Top = 62
-        Width = 56
+        Width = 22
+        Height = 16
+        Alignment = taLeftJustify
+        Caption = '机号'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
+      end
+      object qlbHeadEMPName_Next: TReportLabel
+        Left = 138
+        Top = 62
+        Width = 45
         Height = 16
         Alignment = taLeftJustify
         Caption = '接班员工'
@@ -176,7 +187,7 @@ inherited RepShiftRecListForm: TRepShiftRecListForm
       object qdtShiftTime: TReportDBText
         Left = 0
         Top = 2
-        Width = 124
+        Width = 114
         Height = 16
         Alignment = taLeftJustify
         DataField = 'ShiftTime'
@@ -184,10 +195,21 @@ inherited RepShiftRecListForm: TRepShiftRecListForm
         Font.Height = -11
         Font.Name = '宋体'
       end
-      object qdtEMPName_Next: TReportDBText
-        Left = 126
+      object qdtFrontID: TReportDBText
+        Left = 114
         Top = 2
-        Width = 56
+        Width = 22
+        Height = 16
+        Alignment = taLeftJustify
+        DataField = 'FrontID'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
+      end
+      object qdtEMPName_Next: TReportDBText
+        Left = 138
+        Top = 2
+        Width = 45
         Height = 16
         Alignment = taLeftJustify
         DataField = 'EMPName_Next'

@@ -96,6 +96,7 @@ inherited SysLogForm: TSysLogForm
       Height = 434
       Selected.Strings = (
         'LogIndex'#9'8'#9'索引'#9'F'
+        'FrontID'#9'4'#9'机号'#9'F'
         'ComputerName'#9'16'#9'计算机名称'#9'F'
         'EMPID'#9'10'#9'员工编号'#9'F'
         'EMPName'#9'10'#9'员工名称'#9'F'

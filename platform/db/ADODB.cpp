@@ -771,6 +771,45 @@ String TCustomADODataSet::KeyWhere(const TRecord& Record, std::vector<Variant>& 
   return where;
 }
 
+String TCustomADODataSet::ReadValuesWhere(const TRecord& NewRecord, const TRecord& OldRecord,
+                                          std::vector<Variant>& args) const {
+  // Each column the write changes, outside the key, still holding the value
+  // read. Money is matched within half of its last stored place and a
+  // fraction within a millionth of it, as a file's binary fractions and a
+  // single-precision value read back are not the number written; a date is left out (the engines store it as text
+  // or number, and no edit window keeps one as a date).
+  const TDbEngine* db = const_cast<TCustomADODataSet*>(this)->ActiveConnection()->Engine();
+  String where;
+  const int n = FieldDefs()->Count();
+  for (int i = 0; i < n; ++i) {
+    TFieldDef* d = FieldDefs()->Items(i);
+    if (d->BaseColumn.empty() || d->AutoIncrement) continue;
+    if (std::find(FKeySlots.begin(), FKeySlots.end(), i) != FKeySlots.end()) continue;
+    const Variant& read = OldRecord.Values[static_cast<std::size_t>(i)];
+    if (SameValue(NewRecord.Values[static_cast<std::size_t>(i)], read)) continue;
+    const TJetKind kind = static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(i)]);
+    const String column = db->QuoteName(d->BaseColumn);
+    if (kind == TJetKind::DateTime || kind == TJetKind::Blob || kind == TJetKind::Memo) continue;
+    if (read.IsNull() || read.IsEmpty()) {
+      where += " AND " + column + " IS NULL";
+      continue;
+    }
+    switch (kind) {
+      case TJetKind::Currency:
+        where += " AND abs(" + column + " - ?) < 0.00005";
+        break;
+      case TJetKind::Single:
+      case TJetKind::Double:
+        where += " AND abs(" + column + " - ?) <= 0.000001 * (1 + abs(" + column + "))";
+        break;
+      default:
+        where += " AND " + column + " = ?";
+    }
+    args.push_back(read);
+  }
+  return where;
+}
+
 void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecord, bool Inserted) {
   if (!FUpdatable) DatabaseError("Cannot modify a read-only dataset", this);
   TDbEngine* db = ActiveConnection()->Engine();
@@ -857,6 +896,7 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
   }
   if (sets.empty()) return;
   String where = KeyWhere(*OldRecord, args);
+  if (UpdateCriteria == ucChangedColumns) where += ReadValuesWhere(NewRecord, *OldRecord, args);
   TDbStatement& st = Cached("UPDATE " + table + " SET " + sets + " WHERE " + where);
   for (std::size_t k = 0; k < args.size(); ++k) st.Bind(static_cast<int>(k) + 1, args[k]);
   if (!FKeyIsUnique) db->Savepoint();

@@ -192,6 +192,14 @@ class TCustomADODataSet : public TDataSet {
   // text and values) while no table they come from has changed gets those
   // rows back without reading them anew; the two readings are held.
   bool KeepReadings = false;
+  // How a row written back is found (the "Update Criteria" of the platform's
+  // client cursor): by its key alone (ucKey), or by its key and the values
+  // read of every column the write changes (ucChangedColumns), so that a
+  // column another writer changed since the row was read is not written
+  // over: the write then changes no row and raises the "Row cannot be
+  // located for updating" error (see IsRowChangedSinceRead).
+  enum TUpdateCriteria { ucKey, ucChangedColumns };
+  TUpdateCriteria UpdateCriteria = ucKey;
   TParameters* Parameters() const { return FParameters.get(); }
   void SetParameters(TParameters* Value) { FParameters->Assign(Value); }
   // Client-side sort: "Field [ASC|DESC], ...".
@@ -249,6 +257,8 @@ class TCustomADODataSet : public TDataSet {
   Variant UnpackSlot(const TRecord& Record, int Slot) const override;
   TPlainValue PlainSlot(const TRecord& Record, int Slot) const override;
   String KeyWhere(const TRecord& Record, std::vector<Variant>& args) const;
+  // The terms of UpdateCriteria ucChangedColumns, each with its value in args.
+  String ReadValuesWhere(const TRecord& NewRecord, const TRecord& OldRecord, std::vector<Variant>& args) const;
   TDbStatement& Cached(const String& sql);
 
   TADOConnection* FConnection = nullptr;

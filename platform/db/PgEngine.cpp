@@ -790,6 +790,32 @@ void TPgDatabase::Failed(PGresult* r) {
       }
     }
   }
+  // A second row of a key or of a unique index reads as the file's refusal
+  // ("UNIQUE constraint failed: Table.Column"), so that the program tells
+  // it apart from other failures whatever the engine.
+  if (state && String(state) == "23505") {
+    const char* table = PQresultErrorField(r, PG_DIAG_TABLE_NAME);
+    const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL);
+    String tableName = table ? table : "";
+    const TDbTableInfo* t = table ? Table(table) : nullptr;
+    if (t) tableName = t->Name;
+    // The detail names the columns: "Key (a, b)=(...) already exists."
+    String columns;
+    const String d = detail ? detail : "";
+    const std::size_t open = d.find('('), close = d.find(")=");
+    if (open != String::npos && close != String::npos && close > open) {
+      std::size_t from = open + 1;
+      while (from <= close) {
+        std::size_t comma = d.find(", ", from);
+        if (comma == String::npos || comma > close) comma = close;
+        String column = d.substr(from, comma - from);
+        if (const TDbColumnInfo* c = t ? t->Find(column) : nullptr) column = c->Name;
+        columns += (columns.empty() ? "" : ", ") + tableName + "." + column;
+        from = comma + 2;
+      }
+    }
+    text = "UNIQUE constraint failed: " + (columns.empty() ? tableName : columns) + " (" + msg + ")";
+  }
   // A server that takes no writes, a full disk and a disk read or write
   // error carry the file's words beside the server's own, by their code,
   // so that the program names them to the cashier whatever the server's

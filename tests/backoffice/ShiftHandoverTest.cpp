@@ -715,6 +715,7 @@ TEST_F(ShiftHandoverTest, HistoryIsSearchedByOperatorAndPrinted) {
   q->FieldByName("EMPName_Next")->SetAsString("李娜");
   q->FieldByName("BusinessSum")->SetAsCurrency(M("1234.56"));
   q->FieldByName("ShiftSum")->SetAsCurrency(M("234.56"));
+  q->FieldByName("FrontID")->SetAsString("37");
   q->Post();
   Open();
   TADOQuery* list = Db->asShiftInfoFind;
@@ -745,8 +746,13 @@ TEST_F(ShiftHandoverTest, HistoryIsSearchedByOperatorAndPrinted) {
   rep->qlbShiftEMPName->SetCaption("全部员工");
   rep->dcQP->Print();
   const std::string text = PdfText(printDir.string());
-  for (const char* expected : {"交班明细表", "1234.56", "234.56", "李娜", "16:00:00", "制表ZeltoHarvo系统"})
+  for (const char* expected : {"交班明细表", "1234.56", "234.56", "李娜", "16:00:00", "制表ZeltoHarvo系统", "机号"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  // The handover's row names the counter that made it.
+  const std::size_t row = text.find("李娜");
+  ASSERT_NE(row, std::string::npos);
+  const std::size_t from = text.rfind('\n', row), to = text.find('\n', row);
+  EXPECT_NE(text.substr(from == std::string::npos ? 0 : from, to - from).find("37"), std::string::npos) << text;
 }
 
 TEST_F(ShiftHandoverTest, BrowsingShowsTheRowAndAnEmptyListWarns) {

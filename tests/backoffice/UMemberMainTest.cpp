@@ -18,6 +18,7 @@
 #include "UOthCheckOutForm.h"
 #include "UOtherOrderKCForm.h"
 #include "UTypedNumber.h"
+#include "UWriteConflicts.h"
 #include "gridA/Wwlocate.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
@@ -863,4 +864,85 @@ TEST_F(MemberMainTest, AMemberWithoutABirthdayCanBeEdited) {
     delete Form;
     Form = nullptr;
   }
+}
+
+// A member or level edited in its dialog while another PC of the shop
+// changes the row: what the other PC changed is not written over (the user
+// is told, and the list shows the row as stored); a change of another
+// column meanwhile is no conflict, and both stay.
+TEST_F(MemberMainTest, AnEditIsNotWrittenOverWhatAnotherPCChangedMeanwhile) {
+  struct Case {
+    const char* What;
+    bool Level;             // the level dialog, else the member dialog
+    const char* Elsewhere;  // the other PC's statement, while the dialog is open
+    const char* Typed;      // the name typed into the dialog
+    bool Told;              // the user is told the row changed
+    const char* Stored;     // the row as stored afterwards
+  };
+  const String member = "from MemberInfo where MemberCode = '13800002'";
+  const Case cases[] = {
+      {"the member's name", false, "update MemberInfo set MemberName = '他处改名' where MemberCode = '13800002'",
+       "王芳芳", true, "MemberName = '他处改名'"},
+      {"the member's phone", false, "update MemberInfo set MobilePhone = '13900000000' where MemberCode = '13800002'",
+       "王芳芳", false, "MemberName = '王芳芳' and MobilePhone = '13900000000'"},
+      {"the level's name", true, "update MemInfoType set MemTypeName = '他处级别' where MemTypeID = '101'", "白金卡",
+       true, "MemTypeName = '他处级别'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Open();
+    if (c.Level) {
+      Form->suiPCSysSet->SetActivePageIndex(3);
+      ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("101")), TLocateOptions{}));
+    } else {
+      ASSERT_TRUE(Locate("13800002"));
+    }
+    InDialog(c.Level ? Form->atEditType : Form->atEditMemberInfo,
+             {[&] {
+                AtAnotherPC(c.Elsewhere);
+                if (c.Level)
+                  TypeInto(Active<TMemberTypeForm>()->etMemTypeName, c.Typed);
+                else
+                  TypeInto(Active<TMemberEditZYForm>()->etMemberName, c.Typed);
+              },
+              [&] {
+                Press(VK_F5);
+                if (c.Told) Press(VK_RETURN);
+              }});
+    EXPECT_EQ(BoxTexts(), c.Told ? std::vector<String>{String("提示|") + kRowChangedText} : std::vector<String>{});
+    EXPECT_EQ(Count(c.Level ? "MemInfoType" : "MemberInfo",
+                    String(c.Stored) + (c.Level ? " and MemTypeID = '101'" : " and MemberCode = '13800002'")),
+              1);
+    // The list shows the row as stored.
+    const String shown = c.Level ? Db->asMemInfoType->FieldByName("MemTypeName")->AsString()
+                                 : Db->asMemberInfo->FieldByName("MemberName")->AsString();
+    EXPECT_EQ(shown, Scalar(c.Level ? String("select MemTypeName from MemInfoType where MemTypeID = '101'")
+                                    : "select MemberName " + member)
+                         .AsString());
+    Form->Close();
+    delete Form;
+    Form = nullptr;
+    Pump();
+    Boxes().clear();
+  }
+}
+
+// A member code another PC stores while the add dialog is open passes the
+// dialog's check; the database refuses the second member, and the user is
+// told which code exists. One member of the code remains.
+TEST_F(MemberMainTest, AMemberCodeAnotherPCStoredFirstIsRefusedByName) {
+  Db->SysConfigure.IsICMember = false;  // the code is typed
+  Open();
+  InDialog(Form->atAddMemberInfo,
+           {[&] { TypeInto(Active<TMemberEditZYForm>()->etMemberCode, "M7001"); },
+            [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "李雷"); },
+            [&] {
+              Press(VK_F5);
+              Pump();  // the dialog's check passes: no member of the code yet
+              AtAnotherPC("insert into MemberInfo (MemberCode, MemberName, UserState) values ('M7001', '韩梅梅', '使用')");
+              Press(VK_RETURN);
+            }});
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|" + DuplicateValueText("会员编号", "M7001")});
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'M7001'"), 1);
+  EXPECT_EQ(Member("M7001", "MemberName"), "韩梅梅");
 }

@@ -11,6 +11,8 @@
 #include "UOthCheckOutForm.h"
 #include "USysSetEasyKCForm.h"
 #include "UTypedNumber.h"
+#include "UWriteConflicts.h"
+#include "UBasicDataDialogs.h"
 #include "skin/SUIEdit.h"
 #include "vcl/Clipbrd.h"
 #include "db/JetSql.h"
@@ -1567,4 +1569,141 @@ TEST_F(SysSetTest, AStoredWholeBillFactorIsShownWithItsDecimals) {
   Pump();
   EXPECT_EQ(BoxesText(), "设置保存完成！;");
   EXPECT_EQ(Scalar("select Discount from SysConfigure").AsCurrency(), StrToCurr("0.865"));
+}
+
+// ---------------------------------------------------------------------------
+// Another PC of the shop writing meanwhile.
+
+// A row the window read and the user changed is not written over what
+// another PC changed in it since: the user is told, and the window shows
+// the row as stored. The settings page, a dish, a category and a remark.
+TEST_F(SysSetTest, AnEditIsNotWrittenOverWhatAnotherPCChangedMeanwhile) {
+  Categories(3, 3);
+  Exec("delete from Additional");
+  Exec("insert into Additional (AdditionalNameID, AdditionalName20, AdditionalName10, Operators, Price1, SortID, "
+       "IsUse) values ('01', '少辣', 'SL', '+', 0, 1, 1)");
+  Open();
+  const String told = String(kRowChangedText) + ";";
+  struct Case {
+    const char* What;
+    std::function<void()> Show;  // the page and the row
+    const char* Elsewhere;       // the other PC's statement while the user types
+    std::function<void()> Edit;  // the user's change, saved
+    const char* Stored;          // the condition of the row holding the other PC's value
+  };
+  const Case cases[] = {
+      {"the settings page", [&] { Turn(Form->suiPCSysSet, Form->tbCharge); }, "update SysConfigure set Discount = 0.9",
+       [&] {
+         Retype(Form->etDiscount, "0.85");
+         Press(VK_RETURN);
+         Form->atSaveClientSet->Execute();
+         Pump();
+       },
+       "abs(Discount - 0.9) < 0.00005"},
+      {"a dish", [&] { ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuID", Variant(String("102")), TLocateOptions{})); },
+       "update Menu set Price1 = 18 where MenuID = '102'",
+       [&] {
+         Run(Form->atEditMenuInfo, {[] {
+                                      Retype(Active<TMenuInfoEasyForm>()->etPrice1, "20");
+                                      Press(VK_F5);
+                                      Press(VK_RETURN);
+                                    }});
+       },
+       "MenuID = '102' and Price1 = 18"},
+      {"a category", [&] { ASSERT_TRUE(Db->asMenuType->Locate("TypeID", Variant(2), TLocateOptions{})); },
+       "update MenuType set TypeName = '他处类别' where TypeID = 2",
+       [&] {
+         Run(Form->atEditMenuTypeInfo, {[] {
+                                          Retype(Active<TMenuTypeInfoForm>()->etMenuTypeName, "新类名");
+                                          Press(VK_F5);
+                                          Press(VK_RETURN);
+                                        }});
+       },
+       "TypeID = 2 and TypeName = '他处类别'"},
+      {"a remark",
+       [&] {
+         Turn(Form->suiPCSysSet, Form->suiTabSheet5);
+         ASSERT_TRUE(Db->asAdditionalSysSet->Locate("SortID", Variant(1), TLocateOptions{}));
+       },
+       "update Additional set AdditionalName20 = '他处备注' where SortID = 1",
+       [&] {
+         Run(Form->atEditMemoInfo, {[] {
+                                      Retype(Active<TMemoInfoForm>()->etAdditionalName20, "多辣");
+                                      Press(VK_F5);
+                                      Press(VK_RETURN);
+                                    }});
+       },
+       "SortID = 1 and AdditionalName20 = '他处备注'"},
+  };
+  const char* const tables[] = {"SysConfigure", "Menu", "MenuType", "Additional"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.What);
+    c.Show();
+    AtAnotherPC(c.Elsewhere);
+    Boxes().clear();
+    c.Edit();
+    EXPECT_EQ(BoxesText(), told);
+    EXPECT_EQ(Count(tables[i], c.Stored), 1);
+  }
+  EXPECT_EQ(Db->SysConfigure.Discount, StrToCurr("0.9")) << "the settings read again";
+}
+
+// A category or a dish the user asked to delete while it was unused, and
+// that another PC put into use while the question was shown, stays; the
+// user is told why, as when it was in use before.
+TEST_F(SysSetTest, ADeletionOfWhatAnotherPCPutIntoUseMeanwhileIsRefused) {
+  Categories(3, 2);
+  Open();
+  struct Case {
+    const char* What;
+    std::function<void()> Locate;
+    TAction* Action;
+    const char* Elsewhere;
+    const char* Told;
+    const char* Table;
+    const char* Kept;
+  };
+  const Case cases[] = {
+      {"a category", [&] { ASSERT_TRUE(Db->asMenuType->Locate("TypeID", Variant(3), TLocateOptions{})); },
+       Form->atDeleteMenuTypeInfo,
+       "insert into Menu (MenuID, MenuName30, MenuName10, Price1, SortID, TypeID, IsWithout) values "
+       "('109', '新菜', 'XC', 10, 9, 3, 0)",
+       "此类别已使用中，不能删除！", "MenuType", "TypeID = 3"},
+      {"a dish", [&] { ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuID", Variant(String("101")), TLocateOptions{})); },
+       Form->atDeleteMenuInfo, "insert into SetMenuList (SetMenuID, MenuID, Number) values ('TC009', '101', 1)",
+       "菜品使用中，不能删除！", "Menu", "MenuID = '101'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Locate();
+    Boxes().clear();
+    {
+      TAnswerWhenShown yes("真的要删除", 'Y', [&] { AtAnotherPC(c.Elsewhere); });
+      TAnswerWhenShown ok(c.Told, VK_RETURN);
+      c.Action->Execute();
+      Pump();
+    }
+    EXPECT_EQ(BoxesText(), String("删除之后将不能恢复，真的要删除！;") + c.Told + ";");
+    EXPECT_EQ(Count(c.Table, c.Kept), 1);
+  }
+}
+
+// A category name another PC stores while the add dialog is open passes the
+// dialog's check of the list; the database refuses the second category of
+// the name, and the user is told which name exists.
+TEST_F(SysSetTest, ACategoryNameAnotherPCStoredFirstIsRefusedByName) {
+  Categories(2, 0);
+  Open();
+  Boxes().clear();
+  Run(Form->atAddMenuTypeInfo, {[&] {
+                                  Retype(Active<TMenuTypeInfoForm>()->etMenuTypeName, "饮料");
+                                  Press(VK_F5);
+                                  Pump();  // the dialog's check passes: no such name yet
+                                  AtAnotherPC("insert into MenuType (TypeID, TypeName) values (3, '饮料')");
+                                  Press(VK_RETURN);
+                                }});
+  EXPECT_EQ(BoxesText(), DuplicateValueText("类别名称", "饮料") + ";");
+  EXPECT_EQ(Count("MenuType", "TypeName = '饮料'"), 1);
+  EXPECT_EQ(Count("MenuType", "TypeID = 4"), 0);
 }

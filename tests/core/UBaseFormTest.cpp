@@ -165,8 +165,9 @@ TEST_F(BaseFormTest, ShowAndCloseWriteOperationLogRows) {
   Pump();
   EXPECT_FALSE(f->Visible());
   ASSERT_EQ(Count("PubSystemLog"), before + 2);
-  auto q = Query("select Remarks, EMPID, EMPName, Tag, SysID from PubSystemLog order by LogIndex desc");
+  auto q = Query("select Remarks, EMPID, EMPName, Tag, SysID, FrontID from PubSystemLog order by LogIndex desc");
   EXPECT_EQ(q->FieldByName("Remarks")->AsString(), "关闭:测试窗口");
+  EXPECT_EQ(q->FieldByName("FrontID")->AsString(), "01") << "the counter's number of the staged options file";
   EXPECT_EQ(q->FieldByName("EMPID")->AsString(), "0001");
   EXPECT_EQ(q->FieldByName("EMPName")->AsString(), "Admin");
   EXPECT_EQ(q->FieldByName("Tag")->AsInteger(), 88800101);

@@ -2,8 +2,10 @@
 // copy of the built working database.
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 
+#include "../FakeClock.h"
 #include "CoreTestSupport.h"
 #include "StatementPlans.h"
 #include "TestEngine.h"
@@ -85,6 +87,23 @@ TEST_F(OrderStoreTest, NewOrderWritesHeadAndTableLink) {
   // Ids compare without regard to case; a quote in an id is an id's letter.
   EXPECT_EQ(Db->GetEmpName("admin", name), "超级用户");
   EXPECT_EQ(Db->GetEmpName("O'Brien", name), "O'Brien");
+}
+
+// The moment an order's line is stored with is the server's clock on a
+// server, whatever this counter's clock says (here two days behind), so
+// that the moments of every counter compare; on the file it is the
+// counter's own clock.
+TEST_F(OrderStoreTest, ALineIsStoredAtTheServersMomentOnAServer) {
+  if (!UnderFakeClock()) return RunUnderFakeClock("-2d");
+  const String order = NewOrder();
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 17.5));
+  const TDateTime counter = Now();
+  const TDateTime expected = TestOnServer() ? TDateTime(counter + 2) : counter;
+  const String stored = Scalar("select OrderTime from OrderList where OrderID = '" + order + "'").AsString();
+  TDateTime at = 0;
+  ASSERT_TRUE(TryStrToDateTime(stored, at)) << stored;
+  EXPECT_LT(std::fabs(double(at) - double(expected)), 60.0 / SecsPerDay)
+      << stored << " stored, " << FormatDateTime("yyyy-mm-dd hh:nn:ss", expected) << " expected";
 }
 
 TEST_F(OrderStoreTest, SortIdsContinueAfterTheHighestLine) {
@@ -640,6 +659,35 @@ TEST_F(CoreTest, ADatabaseWithoutTheIndexesGetsThemWhenOpened) {
   EXPECT_EQ(done.Refusal + done.Failure, "");
   EXPECT_EQ(declared(Db->ADOMainC), built);
   EXPECT_EQ(Scalar(rows).AsString(), before);
+}
+
+// An older database whose members hold one code twice opens as before,
+// without the unique index of member codes, and the system log says so
+// with the counter's number; once the rows are mended the next opening
+// makes the index, and a second member of one code is refused.
+TEST_F(CoreTest, AUniqueIndexTheRowsRefuseIsLeftOutAndLogged) {
+  TADOConnection* c = Db->ADOMainC;
+  c->ExecuteNative("DROP INDEX MemberInfoMemberCodeUnique");
+  for (const char* name : {"甲", "乙"})
+    c->Execute(String("insert into MemberInfo (MemberCode, MemberName) values ('DUP1', '") + name + "')");
+  auto logged = [&] {
+    std::vector<String> out;
+    auto q = Query("select Remarks, FrontID from PubSystemLog order by LogIndex");
+    for (q->First(); !q->Eof(); q->Next())
+      if (q->Fields()->Fields(0)->AsString().find("MemberInfoMemberCodeUnique") != String::npos)
+        out.push_back(q->Fields()->Fields(1)->AsString());
+    return out;
+  };
+  c->Close();
+  c->Open();
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'DUP1'"), 2);
+  EXPECT_EQ(logged(), std::vector<String>{"01"});
+  c->Execute("delete from MemberInfo where MemberCode = 'DUP1' and MemberName = '乙'");
+  c->Close();
+  c->Open();
+  EXPECT_EQ(logged(), std::vector<String>{"01"}) << "told once, while the rows held the code twice";
+  EXPECT_THROW(c->Execute("insert into MemberInfo (MemberCode, MemberName) values ('dup1', '丙')"), EDatabaseError);
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'DUP1'"), 1);
 }
 
 // A database made before the columns that tell which counter has an order

@@ -154,6 +154,7 @@ LRESULT TAnswerWhenShown::Hook(int Code, WPARAM W, LPARAM L) {
       if (next >= a->FKeys.size()) break;  // more boxes than answers
       a->FLastBox = box;
       ++a->FAnswered;
+      if (a->FBefore) a->FBefore();
       SimulateKey(static_cast<BYTE>(a->FKeys[next]));
       return 0;
     }
@@ -327,6 +328,17 @@ void PosTest::StoreVoucher(const String& ID, const char* Face, const String& Sta
   Exec("insert into TakenIncomTable (TokenIncomeID, TokenIncome, RelDateTime, TokenIncomeState, Remarks, SysID) "
        "values (" + SqlQuoted(ID) + ", " + Face + ", " +
        SqlQuoted(Issued.empty() ? DateToStr(Date()) : Issued) + ", " + SqlQuoted(State) + ", '*', 7)");
+}
+
+void PosTest::AtAnotherPC(const String& Sql) {
+  if (!TestOnServer()) return Exec(Sql);
+  TADOConnection other(nullptr);
+  other.SetConnectionString(ServerConnectionString(Sys->HVOption) + ";Application Name=" +
+                            ConnectionStringValue("Quilla 02 office"));
+  other.LoginPrompt = false;
+  other.Open();
+  other.Execute(Sql);
+  other.Close();
 }
 
 std::unique_ptr<TADOConnection> PosTest::TakenAtOtherCounter(const String& Number, const String& OrderID) {

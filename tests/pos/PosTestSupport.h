@@ -40,6 +40,11 @@ class TAnswerWhenShown {
  public:
   TAnswerWhenShown(String Text, BYTE Key) : TAnswerWhenShown(std::move(Text), String(1, static_cast<char>(Key)), true) {}
   TAnswerWhenShown(String Text, const char* Keys) : TAnswerWhenShown(std::move(Text), String(Keys), false) {}
+  // Runs Before while the box is shown, just before it is answered with Key
+  // (what happens elsewhere while the user reads the box).
+  TAnswerWhenShown(String Text, BYTE Key, std::function<void()> Before) : TAnswerWhenShown(std::move(Text), Key) {
+    FBefore = std::move(Before);
+  }
   ~TAnswerWhenShown();
   TAnswerWhenShown(const TAnswerWhenShown&) = delete;
   TAnswerWhenShown& operator=(const TAnswerWhenShown&) = delete;
@@ -53,6 +58,7 @@ class TAnswerWhenShown {
   String FKeys;
   bool FRepeat;
   int FAnswered = 0;
+  std::function<void()> FBefore;
   HHOOK FHook = nullptr;
   HWND FLastBox = nullptr;
   TAnswerWhenShown* FOuter = nullptr;
@@ -99,6 +105,11 @@ class PosTest : public CoreTest {
   static void ClearFocusedEdit();
   // Runs a statement on the working database.
   void Exec(const String& Sql);
+  // Runs a statement as another PC of the shop would: on a server through a
+  // connection of its own (the office's PC, counter 02), on the file (which
+  // one program opens) through the program's connection, behind the back
+  // of the rows its windows read.
+  void AtAnotherPC(const String& Sql);
   // Marks order OrderID taken by counter Number ("02"), as that counter's
   // recall or change marks it. On a server that counter is also connected
   // (a session of its name) for as long as the answer lives, so that its

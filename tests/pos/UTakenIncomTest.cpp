@@ -12,6 +12,7 @@
 #include "UGridPrintSeam.h"
 #include "UTakenIncomAddEditForm.h"
 #include "UTakenIncomForm.h"
+#include "UWriteConflicts.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -462,4 +463,47 @@ TEST_F(TakenIncomTest, ListsThePeriodWithCountsAndSums) {
                               PosTest::SaveWindowPng(d, "voucher_dialog");
                               Press(VK_F4);
                             }});
+}
+
+// A voucher edited in its dialog while another PC of the shop changes it:
+// a face value the other PC changed is not written over (the user is told,
+// and the list shows the voucher as stored); a change of another column
+// meanwhile is no conflict, and both stay.
+TEST_F(TakenIncomTest, AnEditIsNotWrittenOverWhatAnotherPCChangedMeanwhile) {
+  struct Case {
+    const char* What;
+    const char* Elsewhere;
+    bool Told;
+    const char* Stored;
+  };
+  const Case cases[] = {
+      {"the face value", "update TakenIncomTable set TokenIncome = 30 where TokenIncomeID = '7'", true,
+       "TokenIncome = 30"},
+      {"the remarks", "update TakenIncomTable set Remarks = '他处备注' where TokenIncomeID = '7'", false,
+       "TokenIncome = 25 and Remarks = '他处备注'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Exec("delete from TakenIncomTable");
+    Voucher("7", "20.50", 0);
+    Open();
+    ASSERT_TRUE(SetDM->asTakenIncomTable->Locate("TokenIncomeID", Variant(String("7")), TLocateOptions{}));
+    Boxes().clear();
+    WithDialog(Form->atEdit, {[&](TTakenIncomAddEditForm* d) {
+                                AtAnotherPC(c.Elsewhere);
+                                d->etTokenIncome->SetFocus();
+                                ClearFocusedEdit();
+                                Type("25");
+                                Press(VK_F5);
+                                if (c.Told) Press(VK_RETURN);
+                              }});
+    EXPECT_EQ(BoxesText(), c.Told ? String("提示|") + kRowChangedText + ";" : String());
+    EXPECT_EQ(Count("TakenIncomTable", String("TokenIncomeID = '7' and ") + c.Stored), 1);
+    EXPECT_EQ(SetDM->asTakenIncomTable->FieldByName("TokenIncome")->AsCurrency(),
+              Scalar("select TokenIncome from TakenIncomTable where TokenIncomeID = '7'").AsCurrency())
+        << "the list shows the voucher as stored";
+    delete Form;
+    Form = nullptr;
+    Pump();
+  }
 }

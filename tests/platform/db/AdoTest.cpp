@@ -222,6 +222,80 @@ TEST_F(AdoTest, UpdatableQueryWithComputedColumnWritesTheRightRows) {
   EXPECT_EQ(Scalar("select Price from OrderList where SortID=3").AsDouble(), 1.5);
 }
 
+// A row written back with the values read (UpdateCriteria ucChangedColumns)
+// is not written over a column another writer changed since it was read:
+// the post changes nothing and says the row was changed. A change of
+// another column meanwhile is no conflict, and both changes stay. Each
+// kind of column the edit windows write, a Null read among them.
+TEST_F(AdoTest, ARowWrittenWithTheValuesReadKeepsAnotherWritersChange) {
+  Conn->Execute("create table Kept (ID LONG PRIMARY KEY, Name TEXT(20), Price CURRENCY, Factor SINGLE, Amount LONG, "
+                "Note TEXT(20))");
+  struct Case {
+    const char* Column;
+    const char* Read;       // stored when the row is read
+    const char* Elsewhere;  // stored by the other writer meanwhile
+    const char* Typed;      // typed into the row read
+    const char* Holds;      // the condition of the row holding Elsewhere
+  };
+  const Case cases[] = {
+      {"Name", "'甲'", "'乙'", "丙", "Name = '乙'"},
+      {"Name", "NULL", "'乙'", "丙", "Name = '乙'"},
+      {"Price", "12.34", "12.35", "20", "abs(Price - 12.35) < 0.00005"},
+      {"Factor", "0.85", "0.9", "0.5", "abs(Factor - 0.9) < 0.000001"},
+      {"Amount", "3", "4", "7", "Amount = 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Column) + " read as " + c.Read);
+    Conn->Execute("delete from Kept");
+    Conn->Execute(String("insert into Kept (ID, ") + c.Column + ") values (1, " + c.Read + ")");
+    std::unique_ptr<TADOQuery> q(Query("select * from Kept where ID = 1"));
+    q->UpdateCriteria = TCustomADODataSet::ucChangedColumns;
+    // The same column changed meanwhile: refused, the other change stays.
+    Conn->Execute(String("update Kept set ") + c.Column + " = " + c.Elsewhere);
+    q->Edit();
+    q->FieldByName(c.Column)->SetAsString(c.Typed);
+    try {
+      q->Post();
+      ADD_FAILURE() << "written over the other change";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(String(e.what()).find("Row cannot be located for updating"), String::npos) << e.what();
+    }
+    q->Cancel();
+    EXPECT_EQ(Count("Kept", c.Holds), 1);
+    // Another column changed meanwhile: the column typed is written.
+    q->Close();
+    q->Open();
+    Conn->Execute("update Kept set Note = '别处'");
+    q->Edit();
+    q->FieldByName(c.Column)->SetAsString(c.Typed);
+    q->Post();
+    EXPECT_EQ(Count("Kept", c.Holds), 0);
+    EXPECT_EQ(Count("Kept", "Note = '别处'"), 1);
+  }
+}
+
+// A second row of a key or of a unique index is refused in the same words
+// on both engines, naming the table and the column.
+TEST_F(AdoTest, ASecondRowOfAUniqueValueIsRefusedNamingItsColumn) {
+  Conn->Execute("create table Coded (ID LONG PRIMARY KEY, Code TEXT(10))");
+  Conn->Execute("create unique index CodedCode on Coded (Code)");
+  Conn->Execute("insert into Coded (ID, Code) values (1, 'a1')");
+  const std::pair<const char*, const char*> cases[] = {
+      {"insert into Coded (ID, Code) values (2, 'a1')", "UNIQUE constraint failed: Coded.Code"},
+      {"insert into Coded (ID, Code) values (1, 'b2')", "UNIQUE constraint failed: Coded.ID"},
+  };
+  for (const auto& [sql, words] : cases) {
+    SCOPED_TRACE(sql);
+    try {
+      Conn->Execute(sql);
+      ADD_FAILURE() << "a second row stored";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(String(e.what()).find(words), String::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Count("Coded"), 1);
+}
+
 // A query without the table's key finds a row again by its values: a date
 // column compares as the date it was read as, whether the row holds it as
 // text without a time, as text with one, or as a number.
