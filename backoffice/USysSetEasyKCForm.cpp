@@ -241,6 +241,8 @@ void TSysSetEasyKCForm::FormShow(TObject* Sender) {
   Reopen(DinDB->asOPEMPSysSet);
   Reopen(DinDB->asAdditionalSysSet);
   Reopen(DinDB->asDiscountSysSet);
+  // The discounts list their factor as it is charged, as the settings do.
+  ShowFactorFields(DinDB->asDiscountSysSet, {"Discount"});
   Reopen(DinDB->asExitOrderSysSet);
 }
 

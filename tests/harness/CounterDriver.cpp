@@ -190,6 +190,14 @@ void AddBoxTicked(TPick& pick, std::vector<TBurst>& bursts, BYTE settle) {
   bursts.push_back(One(Key(VK_RETURN)));
 }
 
+// A line's quantity dialog (修改) answered: a quantity typed over the one
+// it shows, or, in a third of them, OK'd at once, which keeps the line's
+// quantity; OK by F5 or Enter.
+void AddEditQuantity(TPick& pick, std::vector<TBurst>& bursts) {
+  if (!pick.Chance(33)) bursts.push_back(One(Typed(pick.One(kEditQuantities))));
+  bursts.push_back(One(Key(pick.Chance(60) ? VK_F5 : VK_RETURN)));
+}
+
 // Memos a cashier types for a line.
 const std::vector<String> kMemos = {"少辣", "不要葱花", "加一份米饭 打包", "走冰", "多放醋"};
 
@@ -242,9 +250,61 @@ void AddLineAction(TPick& pick, std::vector<TBurst>& bursts) {
       break;
     default:
       bursts.push_back(One(button ? Click("edit quantity") : Key(VK_DIVIDE)));
-      bursts.push_back(One(Typed(pick.One(kEditQuantities))));
-      bursts.push_back(One(Key(pick.Chance(60) ? VK_F5 : VK_RETURN)));
+      AddEditQuantity(pick, bursts);
       break;
+  }
+}
+
+// The kinds of change a cashier makes to the cashier window's remark
+// (订单备注), each as the keys make it: typed on at its end, edited (typed
+// in at its start), shortened (rubbed out at its end), cleared (all of it
+// selected and rubbed out).
+enum TRemarkChange { kRemarkTyped, kRemarkEdited, kRemarkShortened, kRemarkCleared };
+
+// The cashier window's remark changed after the order's first dish: now and
+// then a remark typed before the dish (so that the order's head is written
+// with it), the dish added, the remark changed in one of the four ways, then
+// the order settled (F5, OK, yes, Enter on the message), held (F2, yes) or
+// left on screen.
+void AddRemark(TPick& pick, std::vector<TBurst>& bursts) {
+  bursts.push_back(One(Click(kCloseBoxes)));
+  if (pick.Chance(60)) {
+    bursts.push_back(One(Click("customer")));
+    bursts.push_back(TBurst{{Key(VK_END), Typed(pick.One(kMemos))}});
+  }
+  bursts.push_back(One(Click("code")));
+  bursts.push_back(One(Typed(pick.One(kRealCodes))));
+  bursts.push_back(One(Key(VK_RETURN)));
+  bursts.push_back(One(Click("customer")));
+  TBurst change;
+  switch (pick.Below(4)) {
+    case kRemarkTyped:
+      change.Keys = {Key(VK_END), Typed(pick.One(kMemos))};
+      break;
+    case kRemarkEdited:
+      change.Keys = {Key(VK_HOME), Typed(pick.One(kMemos))};
+      break;
+    case kRemarkShortened: {
+      change.Keys = {Key(VK_END)};
+      const int n = 1 + pick.Below(3);
+      for (int k = 0; k < n; ++k) change.Keys.push_back(Key(VK_BACK));
+      break;
+    }
+    default:
+      change.Keys = {Key(VK_END), Key(VK_HOME, SIM_SHIFT), Key(pick.Chance(50) ? VK_DELETE : VK_BACK)};
+      break;
+  }
+  bursts.push_back(change);
+  bursts.push_back(One(Click("code")));
+  const int then = pick.Below(100);
+  if (then < 45) {
+    bursts.push_back(One(Key(VK_F5)));
+    bursts.push_back(One(Key(VK_F5)));
+    bursts.push_back(One(Key('Y')));
+    bursts.push_back(One(Key(VK_RETURN)));
+  } else if (then < 85) {
+    bursts.push_back(One(Key(VK_F2)));
+    bursts.push_back(One(Key('Y')));
   }
 }
 
@@ -330,8 +390,7 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window, TPick& 
     }
     if (pick.Chance(35)) {
       bursts.push_back(One(Click("edit quantity")));
-      bursts.push_back(One(Typed(pick.One(kEditQuantities))));
-      bursts.push_back(One(Key(pick.Chance(60) ? VK_F5 : VK_RETURN)));
+      AddEditQuantity(pick, bursts);
     }
     return;
   }
@@ -541,6 +600,27 @@ const TFixedCase kFixedCases[] = {
      {8500, false, true, true, 3}},
     {TWindow::TakeAway, "a member's order earning nothing", TPrinter::Answers, false, kMemberSettled,
      {8500, true, false, false, 2}},
+    // Members valid until yesterday (refused: the walk-in guest's), today
+    // and tomorrow (taken), by code and by card; factors of four and three
+    // decimals, the due to the fen.
+    {TWindow::TakeAway, "a member valid until yesterday", TPrinter::Answers, false,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000007\" Enter | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member valid until today", TPrinter::Answers, false,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000008\" Enter | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member valid until today by card", TPrinter::Answers, true,
+     "click code | type \"01002\" | Enter | click 读卡 (card 88000008) | close what is open | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member valid until tomorrow", TPrinter::Answers, false,
+     "click code | type \"01003\" | Enter | click member | End Shift+Home type \"陈明日\" Enter | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member's factor of four decimals", TPrinter::Answers, false,
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000006\" Enter | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+    {TWindow::TakeAway, "a member's factor of three decimals", TPrinter::Answers, true,
+     "click code | type \"01002\" | Enter | click member | End Shift+Home type \"钱三分\" Enter | click code | "
+     "F5 | click take-away list | F5 | F5 | Y | Enter"},
     // A member's order split with change: more cash than the balance.
     {TWindow::TakeAway, "a member's order split with change", TPrinter::Answers, true,
      "click code | type \"01002\" | Enter | click member | End Shift+Home type \"88000001\" Enter | click code | "
@@ -609,6 +689,22 @@ const TFixedCase kFixedCases[] = {
     {TWindow::Cashier, "memos of a recalled order shown and printed", TPrinter::Answers, false, kRecallMemoShown},
     // A memo typed at the cashier window for an order held, another order
     // given its own, the first recalled and settled.
+    // The remark changed after the order's first dish (its head written
+    // with the remark typed before): cleared and the order settled,
+    // shortened and the order held, edited at its start and settled; each
+    // order stores the remark it showed as it left the screen.
+    {TWindow::Cashier, "a remark cleared after the first dish, settled", TPrinter::Answers, false,
+     "click customer | End type \"少辣\" | click code | type \"01001\" | Enter | click customer | "
+     "End Shift+Home Del | click code | F5 | F5 | Y | Enter"},
+    {TWindow::Cashier, "a remark shortened after the first dish, held", TPrinter::Answers, true,
+     "click customer | End type \"不要葱花\" | click code | type \"01002\" | Enter | click customer | "
+     "End Backspace Backspace | click code | F2 | Y"},
+    {TWindow::Cashier, "a remark edited after the first dish, settled", TPrinter::Answers, false,
+     "click customer | End type \"走冰\" | click code | type \"01003\" | Enter | click customer | "
+     "Home type \"多放醋\" | click code | F5 | F5 | Y | Enter"},
+    // 修改 OK'd at once: the line keeps the quantity it was added at.
+    {TWindow::Cashier, "a line's quantity dialog OK'd at once", TPrinter::Answers, false,
+     "type \"01002\" | Down type \"2.5\" | Up | Enter | click edit quantity | F5 | F5 | F5 | Y | Enter"},
     {TWindow::Cashier, "memos of held orders", TPrinter::Answers, false,
      "click customer | type \"少辣\" | click code | type \"01001\" | Enter | F2 | Y | click customer | "
      "type \"走冰\" | click code | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | F5 | F5 | Y | Enter"},
@@ -659,12 +755,29 @@ void CounterRound::SetUp() {
   fs::copy_file(CARDREADER_INI, Folder + "LibaryDir/CardReader.ini");
   Exec("update SysConfigure set MemberPaySum = 1, PaySumCoef = 2, IsICMember = 1, ReaderIF = 0, "
        "ReaderType = 'ZTD100'");
-  for (const TFixtureMember& m : kMembers)
+  // (A valid date counted from today is written by the harness's own
+  // calendar from the system clock.)
+  const long long today = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm d{};
+    localtime_r(&t, &d);
+    return harness::DayNumber(d.tm_year + 1900, d.tm_mon + 1, d.tm_mday);
+  }();
+  for (const TFixtureMember& m : kMembers) {
+    String valid = m.Valid ? String(m.Valid) : String();
+    if (!m.Valid) {
+      int y = 0, mo = 0, d = 0;
+      harness::FromDayNumber(today + m.ValidDays, y, mo, d);
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
+      valid = buf;
+    }
     Exec(String("insert into MemberInfo (MemberCode, MemberName, MemDiscount, CurPaySum, ConsumeSum, StoreMoney, "
                 "UserState, ValidDate, MemTypeName, MobilePhone, MemberTel, Remark) values ('") +
          m.Code + "', '" + m.Name + "', " + CurrToStr(Currency::FromRaw(m.Factor)) + ", " + IntToStr(m.Points) +
          ", " + CurrToStr(Currency::FromRaw(m.Consumed)) + ", " + CurrToStr(Currency::FromRaw(m.Stored)) + ", '" +
-         m.State + "', '" + m.Valid + "', '" + m.Level + "', '" + m.Mobile + "', '" + m.Tel + "', '')");
+         m.State + "', '" + valid + "', '" + m.Level + "', '" + m.Mobile + "', '" + m.Tel + "', '')");
+  }
   Instance = this;
 }
 
@@ -1425,9 +1538,14 @@ void CounterRound::RunRound(TWindow window, const char* name) {
     // At the cashier window an action on a line chosen in the order's grid
     // follows now and then, drawn from a stream of its own, so that the
     // other actions stay what they were.
+    // The cashier window's remark changed after a dish, from a stream of
+    // its own too.
+    std::mt19937 remarkRandom = harness::SequenceRandom(round.Seed, String(name) + " remarks", n);
+    TPick remarkPick(remarkRandom);
     for (int i = 0; i < actions; ++i) {
       AddAction(pick, bursts, window, extraPick);
       if (window == TWindow::Cashier && linePick.Chance(15)) AddLineAction(linePick, bursts);
+      if (window == TWindow::Cashier && remarkPick.Chance(10)) AddRemark(remarkPick, bursts);
       if (window == TWindow::TakeAway && extraPick.Chance(12)) AddAddress(extraPick, bursts);
     }
     if (window == TWindow::TakeAway && pick.Chance(70)) {

@@ -254,7 +254,11 @@ const std::vector<String> kPastes = {"01003", "01001\r\n01002", "100.00", "abc",
 
 // The members the round puts into its copy of the database: one at a
 // factor of 0.85, one with stored value on a card at 0.92, one stopped and
-// one past its valid date (both would give a large discount if taken).
+// one past its valid date (both would give a large discount if taken);
+// factors of three and four decimals (0.875, 0.8765), which money keeps
+// to the last decimal; and members valid until yesterday, today and
+// tomorrow, their date counted from the clock as the round starts (a
+// member is in use through the last day of its valid date).
 struct TFixtureMember {
   const char* Code;
   const char* Name;
@@ -267,6 +271,7 @@ struct TFixtureMember {
   const char* Valid;
   const char* Mobile;
   const char* Tel;
+  int ValidDays = 0;  // with no valid date above: valid until today and this many days
 };
 const TFixtureMember kMembers[] = {
     {"88000001", "林小满", "金卡会员", 8500, 10, 0, 0, "使用", "2099-12-31", "13800001111", ""},
@@ -279,6 +284,11 @@ const TFixtureMember kMembers[] = {
     // other.
     {"19660001", "赵敏", "金卡会员", 8800, 0, 0, 0, "使用", "2099-12-31", "13600006666", ""},
     {"660001", "张伟明", "普通会员", 9500, 2, 0, 0, "使用", "2099-12-31", "13500005555", "66660000"},
+    {"88000005", "钱三分", "银卡会员", 8750, 0, 0, 0, "使用", "2099-12-31", "13300007777", ""},
+    {"88000006", "孙四厘", "银卡会员", 8765, 4, 0, 0, "使用", "2099-12-31", "", "55550000"},
+    {"88000007", "李昨日", "金卡会员", 7000, 0, 0, 0, "使用", nullptr, "13200008888", "", -1},
+    {"88000008", "冯今日", "银卡会员", 8125, 1, 0, 0, "使用", nullptr, "13100009999", "", 0},
+    {"88000009", "陈明日", "普通会员", 9375, 0, 0, 0, "使用", nullptr, "", "77770000", 1},
 };
 const char kWalkIn[] = "--------";
 const char kWalkInName[] = "普通宾客";
@@ -290,10 +300,13 @@ const char kWalkInName[] = "普通宾客";
 // cards put on the reader (empty: no card).
 const std::vector<String> kMemberTexts = {"88000001", "林小满", "小满", "88000002", "周储值", "00002",
                                           "88000003", "吴停用", "88000004", "郑过期", "8800000", "77777",
-                                          "张伟",     "张伟明", "660001", "6600",   "张",     "伟明"};
+                                          "张伟",     "张伟明", "660001", "6600",   "张",     "伟明",
+                                          "88000005", "孙四厘", "88000006", "李昨日", "88000007", "冯今日",
+                                          "88000008", "陈明日", "88000009", "钱三分"};
 // (The reader reads a card's serial as eight hexadecimal digits: the
 // eight-digit codes.)
-const std::vector<String> kCards = {"88000001", "88000002", "88000003", "88000004", "", "19660001"};
+const std::vector<String> kCards = {"88000001", "88000002", "88000003", "88000004", "", "19660001",
+                                    "88000005", "88000006", "88000007", "88000008", "88000009"};
 
 // Full-width digits read as the digits they show.
 inline String Narrow(const String& s) {

@@ -110,3 +110,16 @@ String GridBColumn(TWinControl* Grid);
 
 // Adds grid family B's controls.
 void AddGridBShownControls(std::vector<TShownControl>& Controls);
+
+// A grid of family B on `Parent` over `Source`, a column for each of
+// `Fields`, no title row (its export writes the records alone).
+class TDataSource;
+class TMemoryStream;
+TWinControl* MakeGridB(TWinControl* Parent, TDataSource* Source, const std::vector<String>& Fields);
+// The whole grid written as CSV (or tab-separated text) into `Out`.
+void ExportGridB(TWinControl* Grid, bool Csv, TMemoryStream& Out);
+// Tab-separated text read back into the grid's dataset from its first
+// record on.
+void ImportGridBText(TWinControl* Grid, TMemoryStream& In);
+// The separator of the CSV the grid writes.
+char GridBCsvSeparator();

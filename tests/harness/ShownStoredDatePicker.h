@@ -102,6 +102,35 @@ std::vector<S> DatePickerSequence(harness::TPick& pick) {
       steps.push_back(key('A', SIM_CONTROL));
       s.Text = pick.One(kYears);
       steps.push_back(s);
+    } else if (r < 44) {
+      // A day at or past the end of a month of 28, 29, 30 or 31 days (a
+      // year without and with the 29th of February, April, January),
+      // typed over the whole date; then the day stepped past the end (Left
+      // back to it, Up or Down), another month typed over it (the day cut
+      // to that month's length) or another year.
+      static const std::vector<String> kMonths = {"202302", "202402", "202404", "202409", "202401", "202312"};
+      static const std::vector<String> kDays = {"28", "29", "30", "31"};
+      static const std::vector<String> kOtherMonths = {"02", "04", "11", "01"};
+      static const std::vector<String> kYears = {"2023", "2024", "2100", "2000"};
+      steps.push_back(key('A', SIM_CONTROL));
+      S s = act(A::Type);
+      s.ByKeys = true;
+      s.Text = pick.One(kMonths) + pick.One(kDays);
+      steps.push_back(s);
+      const int then = pick.Below(4);
+      if (then == 0) {
+        steps.push_back(key(VK_LEFT));
+        steps.push_back(key(pick.Chance(70) ? VK_UP : VK_DOWN));
+      } else if (then == 1) {
+        steps.push_back(key('A', SIM_CONTROL));
+        steps.push_back(key(VK_RIGHT));
+        s.Text = pick.One(kOtherMonths);
+        steps.push_back(s);
+      } else if (then == 2) {
+        steps.push_back(key('A', SIM_CONTROL));
+        s.Text = pick.One(kYears);
+        steps.push_back(s);
+      }
     } else if (r < 52) {
       steps.push_back(key(pick.Chance(60) ? VK_RIGHT : VK_LEFT));
     } else if (r < 63) {

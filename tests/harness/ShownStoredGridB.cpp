@@ -4,6 +4,7 @@
 #include "db/DB.h"
 #include "gridB/DBCtrlsEh.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBLookupGridsEh.h"
 #include "vcl/Forms.h"
 
@@ -98,3 +99,25 @@ void AddGridBShownControls(std::vector<TShownControl>& Controls) {
                         return String(v == "Cola" || v == "Juice" || v == "Tea" ? v : String());
                       }});
 }
+
+TWinControl* MakeGridB(TWinControl* Parent, TDataSource* Source, const std::vector<String>& Fields) {
+  auto* grid = new TDBGridEh(Parent);
+  grid->SetParent(Parent);
+  grid->SetBounds(8, 8, Parent->ClientWidth() - 16, Parent->ClientHeight() - 16);
+  for (const String& f : Fields) grid->Columns()->Add()->SetFieldName(f);
+  grid->SetOptions(grid->Options() - TDBGridOptions{dgTitles});
+  grid->SetDataSource(Source);
+  return grid;
+}
+
+void ExportGridB(TWinControl* Grid, bool Csv, TMemoryStream& Out) {
+  auto* g = dynamic_cast<TCustomDBGridEh*>(Grid);
+  if (Csv) ExportGridToStream<TDBGridEhExportAsCSV>(g, &Out, true);
+  else ExportGridToStream<TDBGridEhExportAsText>(g, &Out, true);
+}
+
+void ImportGridBText(TWinControl* Grid, TMemoryStream& In) {
+  ImportGridFromStream<TDBGridEhImportAsText>(dynamic_cast<TCustomDBGridEh*>(Grid), &In, true);
+}
+
+char GridBCsvSeparator() { return ExportCsvSeparator; }
