@@ -591,26 +591,29 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   Note(item, Months, note);
 }
 
-// The month list's nine columns as the grid shows them, every row read, and
+// The month list's ten columns as the grid shows them, every row read, and
 // written as pages of a PDF by the drawing library alone: per page the
 // title, the column titles and the rows' cells in their boxes, the count
-// and sums under the last row. Answers the rows.
+// and sums under the last row, the footer's printer and date on the left
+// and the preview's page mark ("--1--", the page it showed) in the middle.
+// Answers the rows.
 long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs::path& File) {
-  static const char* const titles[] = {"订单编号", "餐桌", "结账时间", "顾客信息", "人数",
-                                       "订单状态", "消费金额", "实付金额", "结账人员"};
-  std::vector<std::array<std::string, 9>> rows;
+  static const char* const titles[] = {"订单编号", "餐桌",     "结账时间", "顾客信息", "人数",
+                                       "订单状态", "消费金额", "实付金额", "结账人员", "机号"};
+  constexpr int kColumns = 10;
+  std::vector<std::array<std::string, kColumns>> rows;
   long long guests = 0;
   double due = 0, paid = 0;
   {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(Bare.Db,
                        "select OrderID, TableName6, EndDatetime, CustomInfo, CustomHumans, OrderState, AR, "
-                       "CusPayment, COEMPName from OrderInfo where BeginDatetime like ? Order by OrderID",
+                       "CusPayment, COEMPName, FrontID from OrderInfo where BeginDatetime like ? Order by OrderID",
                        -1, &st, nullptr);
     sqlite3_bind_text(st, 1, Period.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      std::array<std::string, 9> row;
-      for (int c = 0; c < 9; ++c) {
+      std::array<std::string, kColumns> row;
+      for (int c = 0; c < kColumns; ++c) {
         if (c == 6 || c == 7) {
           row[c] = Money2(sqlite3_column_double(st, c));
         } else {
@@ -626,7 +629,7 @@ long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs:
     sqlite3_finalize(st);
   }
   const double width = 595, height = 842, margin = 20, lineHeight = 14;
-  const double columnWidth = (width - 2 * margin) / 9;
+  const double columnWidth = (width - 2 * margin) / kColumns;
   cairo_surface_t* surface = cairo_pdf_surface_create(File.c_str(), width, height);
   cairo_t* cr = cairo_create(surface);
   PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -637,16 +640,16 @@ long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs:
     cairo_move_to(cr, X + 2, Y + 1);
     pango_cairo_show_layout(cr, layout);
   };
-  const auto line = [&](const std::array<std::string, 9>& Row, double Y) {
-    for (int c = 0; c < 9; ++c) {
+  const auto line = [&](const std::array<std::string, kColumns>& Row, double Y) {
+    for (int c = 0; c < kColumns; ++c) {
       cairo_rectangle(cr, margin + c * columnWidth, Y, columnWidth, lineHeight);
       cell(Row[c], margin + c * columnWidth, Y);
     }
   };
   const size_t pages = static_cast<size_t>(std::max(1, Pages));
   const size_t perPage = std::max<size_t>(1, (rows.size() + pages - 1) / pages);
-  std::array<std::string, 9> header;
-  for (int c = 0; c < 9; ++c) header[c] = titles[c];
+  std::array<std::string, kColumns> header;
+  for (int c = 0; c < kColumns; ++c) header[c] = titles[c];
   for (size_t first = 0; first < rows.size() || first == 0; first += perPage) {
     cell("月营业报表", width / 2 - 30, margin);
     double y = margin + 3 * lineHeight;
@@ -654,9 +657,10 @@ long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs:
     for (size_t r = first; r < std::min(rows.size(), first + perPage); ++r) line(rows[r], y += lineHeight);
     if (first + perPage >= rows.size())
       line({"订单数:" + std::to_string(rows.size()) + "笔", "", "", "", std::to_string(guests), "", Money2(due),
-            Money2(paid), ""},
+            Money2(paid), "", ""},
            y += lineHeight);
     cell("打印:超级用户 时间:" + Day(Date()), margin, height - margin - lineHeight);
+    cell("--1--", width / 2, height - margin - lineHeight);
     cairo_set_line_width(cr, 0.5);
     cairo_stroke(cr);
     cairo_show_page(cr);

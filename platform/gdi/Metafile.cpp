@@ -167,8 +167,13 @@ BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE emf, LPCRECT rect) {
       d->clipDirty = true;
     });
   }
-  auto records = m->records;  // playback may record into another metafile
-  for (auto& r : records) r(hdc);
+  if (Recording(hdc)) {
+    auto records = m->records;  // playback may record into another metafile
+    for (auto& r : records) r(hdc);
+  } else {
+    // Playing a record only draws: the list stays as it is.
+    for (auto& r : m->records) r(hdc);
+  }
   RestoreDC(hdc, level);
   return TRUE;
 }

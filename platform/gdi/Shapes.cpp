@@ -471,10 +471,15 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polyline
   if (!ValidDC(hdc) || !pts || !counts) return FALSE;
   const POINT* p = pts;
   if (Recording(hdc)) {
-    for (DWORD i = 0; i < polylines; ++i) {
-      Polyline(hdc, p, static_cast<int>(counts[i]));
-      p += counts[i];
-    }
+    // Kept as one call: a page strokes the lines as one path.
+    std::vector<DWORD> c(counts, counts + polylines);
+    DWORD total = 0;
+    for (DWORD n : c) total += n;
+    std::vector<POINT> copy(pts, pts + total);
+    if (!copy.empty()) RecordBounds(hdc, BoxOf(copy));
+    Record(hdc, [copy = std::move(copy), c = std::move(c)](HDC d) {
+      PolyPolyline(d, copy.data(), c.data(), static_cast<DWORD>(c.size()));
+    });
     return TRUE;
   }
   Drawing d(hdc);

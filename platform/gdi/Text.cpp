@@ -630,11 +630,10 @@ void ShowLine(cairo_t* cr, HDC dc, const TextFont& tf, ShapedLine& l, bool vecto
   }
 }
 
-// The ink of a line of glyph runs relative to its cell, with a pixel to
-// spare on every side; empty when nothing is inked.
-const RECT& InkOf(const TextFont& tf, ShapedLine& l) {
-  if (l.inkKnown) return l.ink;
-  double left = 0, top = 0, right = 0, bottom = 0, x = 0;
+// The ink of a line of glyph runs relative to its cell, exactly, in
+// pixels; false when nothing is inked.
+bool RunsInk(const TextFont& tf, const ShapedLine& l, double& left, double& top, double& right, double& bottom) {
+  double x = 0;
   bool any = false;
   for (const GlyphRun& r : l.runs) {
     PangoRectangle ink;
@@ -649,7 +648,14 @@ const RECT& InkOf(const TextFont& tf, ShapedLine& l) {
     }
     x += pango_glyph_string_get_width(r.glyphs) / static_cast<double>(PANGO_SCALE);
   }
-  if (any)
+  return any;
+}
+
+// The same with a pixel to spare on every side; empty when nothing is inked.
+const RECT& InkOf(const TextFont& tf, ShapedLine& l) {
+  if (l.inkKnown) return l.ink;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  if (RunsInk(tf, l, left, top, right, bottom))
     l.ink = {static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
              static_cast<LONG>(std::ceil(right)) + 1, static_cast<LONG>(std::ceil(bottom)) + 1};
   l.inkKnown = true;
@@ -941,6 +947,33 @@ bool SameAsPicture(const Target& t, const Picture& pic, int x0, int y0, const st
   return true;
 }
 
+// Whether the ink of every line, placed, lies inside `r` (surface pixels).
+// Lines of glyph runs know their ink; others ask their layout.
+bool InkInside(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const RECT& r) {
+  if (tf.font->lf.lfEscapement != 0) return false;
+  for (const Placed& p : lines) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool inked = false;
+    if (!p.line->runs.empty()) {
+      inked = RunsInk(tf, *p.line, left, top, right, bottom);
+    } else if (PangoLayoutLine* line = pango_layout_get_line_readonly(LayoutOf(dc, tf, *p.line), 0)) {
+      PangoRectangle ink;
+      pango_layout_line_get_extents(line, &ink, nullptr);
+      inked = ink.width > 0 && ink.height > 0;
+      const double unit = PANGO_SCALE;
+      left = ink.x / unit, top = tf.face->ascent + ink.y / unit;
+      right = (ink.x + ink.width) / unit, bottom = tf.face->ascent + (ink.y + ink.height) / unit;
+    }
+    // A glyph's bearing may reach into the device pixel around the
+    // rectangle (the left stroke of many a Chinese character does), as it
+    // would with the clip.
+    if (inked && (p.x + left < r.left - 1 || p.y + top < r.top - 1 || p.x + right > r.right + 1 ||
+                  p.y + bottom > r.bottom + 1))
+      return false;
+  }
+  return true;
+}
+
 void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const RECT* clipRect, const RECT* opaque,
             COLORREF opaqueColor) {
   Target t;
@@ -984,7 +1017,12 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
     }
     if (how != FromPicture::kDrawn) {
       if (!cr) {
-        cr = t.vector ? VectorContext(t, shown) : cairo_create(t.surface);
+        // On a page every clip is one more path in the document: lines whose
+        // ink lies inside the rectangle are drawn under the DC's clip alone,
+        // which cuts them the same.
+        cr = !t.vector                                         ? cairo_create(t.surface)
+             : clipRect && InkInside(dc, tf, lines, *clipRect) ? VectorContext(t, clip)
+                                                               : VectorContext(t, shown);
         if (!t.vector) {
           for (const RECT& r : shown) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
           cairo_clip(cr);
@@ -1148,7 +1186,26 @@ struct WrapKeyHash {
   }
 };
 
+// Whether a text offers no place to break a line at a word: a line of it
+// too wide for its width overflows whole (codes and numbers in a narrow
+// column).
+bool Unbreakable(const String& text) {
+  const int chars = static_cast<int>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+  if (chars <= 1) return true;
+  thread_local std::vector<PangoLogAttr> attrs;
+  attrs.resize(static_cast<size_t>(chars) + 1);
+  pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_from_string("zh-cn"), attrs.data(),
+                      chars + 1);
+  for (int i = 1; i < chars; ++i)
+    if (attrs[static_cast<size_t>(i)].is_line_break) return false;
+  return true;
+}
+
 std::vector<TextLine> Wrap(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords) {
+  // A paragraph no wider than the width stays one line, as the wrap leaves
+  // it; its shaped line is what draws it anyway, so this costs no shaping
+  // (a printed list wraps every cell of every row this way).
+  if (LineWidth(*MakeLine(dc, tf, para)) <= maxW || (!breakWords && Unbreakable(para.text))) return {para};
   static std::unordered_map<WrapKey, std::vector<TextLine>, WrapKeyHash> wrapped;
   // Spacing set on the DC scales with the DC: such texts are wrapped afresh.
   if (para.text.size() > 256 || dc->st.charExtra || (dc->st.breakExtra && dc->st.breakCount > 0))

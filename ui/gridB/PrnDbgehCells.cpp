@@ -81,7 +81,12 @@ int TPrintDBGridEh::DrawTextInRect(const TRect& R, bool Fill, int Dx, int Dy, co
     else t.top = t.bottom - h;
   }
   if (Dx > 0) t.bottom += 1;
+  // The canvas's white brush would give the text a box of white under it:
+  // paper over paper, and one more fill per cell on every printed page.
+  const bool paper = FCanvas->Brush()->Style() == bsSolid && ColorToRGB(FCanvas->Brush()->Color()) == 0xFFFFFF;
+  const int mode = paper ? SetBkMode(dc, TRANSPARENT) : 0;
   DrawTextEx(dc, buffer.data(), static_cast<int>(buffer.size()), &t, format, &params);
+  if (paper) SetBkMode(dc, mode);
   return 0;
 }
 

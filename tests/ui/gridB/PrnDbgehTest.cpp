@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 
 #include "../../platform/db/DbTestBase.h"
 #include "FooterValueCases.h"
@@ -416,6 +419,121 @@ TEST_F(PrintDBGridEhTest, APrintThatCannotReachItsQueueSaysWhyAndGoesNowhereElse
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".pdf") << e.path();
   }
 }
+
+namespace {
+// A page as grey pixels, one byte each, 0 black.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> px;
+  // The darkness inside [L, R) x [T, B) and its centre.
+  struct Ink {
+    double mass = 0, x = 0, y = 0;
+  };
+  Ink InkIn(int L, int T, int R, int B) const {
+    Ink ink;
+    for (int y = std::max(0, T); y < std::min(height, B); ++y)
+      for (int x = std::max(0, L); x < std::min(width, R); ++x) {
+        const double dark = 255 - px[static_cast<size_t>(y) * width + x];
+        ink.mass += dark;
+        ink.x += dark * x;
+        ink.y += dark * y;
+      }
+    if (ink.mass > 0) {
+      ink.x /= ink.mass;
+      ink.y /= ink.mass;
+    }
+    return ink;
+  }
+};
+
+// A binary grey map as poppler writes it.
+GreyPage ReadPgm(const fs::path& File) {
+  GreyPage page;
+  const std::string data = printtest::ReadFile(File);
+  std::istringstream in(data);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> page.width >> page.height >> maxValue;
+  in.get();
+  if (magic != "P5" || page.width <= 0 || page.height <= 0) return {};
+  page.px.assign(data.end() - static_cast<std::ptrdiff_t>(page.width) * page.height, data.end());
+  return page;
+}
+}  // namespace
+
+// The printed page is the page the preview shows: the PDF of a recorded page,
+// rendered by poppler, and the preview's drawing of the same page at the same
+// resolution ink every printed word in the same place, numbers too wide for
+// their column cut at its edge in both.
+TEST_F(PrintDBGridEhTest, APrintedPageInksWhereThePreviewDoes) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP() << "poppler's tools are not installed";
+  FillDishes(40);
+  conn->Execute("UPDATE Dish SET Price = 123456789 WHERE ID = 7");
+  OpenGrid();
+  for (int i = 0; i < grid->Columns()->Count(); ++i)
+    if (grid->Columns()->Items(i)->FieldName() == "Price") grid->Columns()->Items(i)->SetWidth(40);
+  TPrinter* own = Recorder()->OwnPrinter();
+  own->SetPrinterIndex(own->Printers()->IndexOf(kPdfPrinterName));
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_GE(Recorder()->PageCount(), 1);
+  PagesAsText("same");
+  const fs::path pdf = dir / "same.pdf";
+  constexpr int kDpi = 100;
+  RunCommand("pdftoppm -r " + std::to_string(kDpi) + " -f 1 -l 1 -singlefile -gray '" + pdf.string() + "' '" +
+             (dir / "printed").string() + "'");
+  const GreyPage printed = ReadPgm(dir / "printed.pgm");
+  ASSERT_GT(printed.width, 0);
+
+  // The preview's drawing of page 1 over the whole paper, as its page panel draws it.
+  TBitmap shown;
+  shown.SetPixelFormat(pf24bit);
+  shown.SetWidth(printed.width);
+  shown.SetHeight(printed.height);
+  TCanvas* c = shown.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, printed.width, printed.height));
+  const int dpiX = Recorder()->PixelsPerInchX(), dpiY = Recorder()->PixelsPerInchY();
+  HDC dc = c->Handle();
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, dpiX, dpiY, nullptr);
+  SetViewportExtEx(dc, kDpi, kDpi, nullptr);
+  SetViewportOrgEx(dc, box->PrinterOffsetX() * kDpi / dpiX, box->PrinterOffsetY() * kDpi / dpiY, nullptr);
+  c->Font()->PixelsPerInch = Recorder()->FontPixelsPerInch();
+  Recorder()->DrawPage(nullptr, c, 1);
+  RestoreDC(dc, saved);
+  GreyPage preview{printed.width, printed.height, {}};
+  for (int y = 0; y < preview.height; ++y)
+    for (int x = 0; x < preview.width; ++x) {
+      const TColor p = c->Pixels(x, y);
+      preview.px.push_back(static_cast<unsigned char>((GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3));
+    }
+
+  // Every word of the page, where it prints and where the preview shows it.
+  const std::string words = RunCommand("pdftotext -f 1 -l 1 -bbox '" + pdf.string() + "' -");
+  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  int compared = 0;
+  bool cut = false;
+  for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator(); ++it) {
+    const auto px = [&](int i) { return std::stod((*it)[i]) * kDpi / 72.0; };
+    const int l = static_cast<int>(std::floor(px(1))), t = static_cast<int>(std::floor(px(2)));
+    const int r = static_cast<int>(std::ceil(px(3))), b = static_cast<int>(std::ceil(px(4)));
+    const GreyPage::Ink inked = printed.InkIn(l, t, r, b), seen = preview.InkIn(l, t, r, b);
+    const String text = (*it)[5];
+    ASSERT_GT(seen.mass, 0) << text << ": printed, not in the preview";
+    ASSERT_GT(inked.mass, 0) << text << ": in the preview, not printed";
+    // Two renderers: the same glyphs darken about alike, centred alike.
+    EXPECT_NEAR(inked.mass / seen.mass, 1, 0.5) << text;
+    EXPECT_NEAR(inked.x, seen.x, 2.5) << text;
+    EXPECT_NEAR(inked.y, seen.y, 2.5) << text;
+    // The price too wide for its column shows its right end only.
+    if (text.find("12345678") != String::npos) cut = inked.x > (l + r) / 2.0 && seen.x > (l + r) / 2.0;
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
+  EXPECT_TRUE(cut) << "the wide price is cut at its column's edge";
+}
+
 
 TEST_F(PrintDBGridEhTest, ThousandRowsPrintToPdfWithTitlesMacrosAndFooterSums) {
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
