@@ -27,9 +27,11 @@ int32_t EnvInt(const char* name, int32_t def) {
   return v ? static_cast<int32_t>(std::strtol(v, nullptr, 10)) : def;
 }
 
+// The card call's answer without a card: QUILLA_CARD_RESULT (a reader
+// that failed in the read answers below 0), else 1.
 int32_t Card(uint32_t* serial) {
   const char* v = std::getenv("QUILLA_CARD_SERIAL");
-  if (v == nullptr) return 1;
+  if (v == nullptr) return EnvInt("QUILLA_CARD_RESULT", 1);
   *serial = static_cast<uint32_t>(std::strtoul(v, nullptr, 16));
   return 0;
 }

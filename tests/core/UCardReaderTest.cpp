@@ -36,6 +36,7 @@ class CardReaderCalls : public ::testing::Test {
     unsetenv("QUILLA_CARD_SERIAL");
     unsetenv("QUILLA_CARD_HANDLE");
     unsetenv("QUILLA_CARD_STATUS");
+    unsetenv("QUILLA_CARD_RESULT");
     TDeviceLibraries::Instance().SetLibaryDir(CARD_DOUBLE_DIR);
   }
   void TearDown() override {
@@ -107,6 +108,22 @@ TEST_F(CardReaderCalls, NoCardBeepsTwiceAndCloses) {
     EXPECT_EQ(Read(0, model, serial), expected) << model;
     EXPECT_EQ(serial, "--------") << model;
   }
+}
+
+// A reader that opened and then failed in the read (unplugged while the
+// read waited: its card call answers below 0) is told as no reader; one
+// that answered no card (1) as no card. Either way nothing is read.
+TEST_F(CardReaderCalls, AReaderThatFailsInTheReadIsToldAsNoReader) {
+  const std::pair<const char*, TCardRead> answers[] = {{"1", TCardRead::NoCard}, {"-1", TCardRead::NoReader}};
+  for (const char* model : {"ZTD101", "ZTD102", "ZTD103", "ZTD104"})
+    for (const auto& [answer, told] : answers) {
+      SCOPED_TRACE(std::string(model) + " answering " + answer);
+      setenv("QUILLA_CARD_RESULT", answer, 1);
+      String serial = "stale";
+      EXPECT_EQ(ReadCard(1, model, serial), told);
+      EXPECT_EQ(serial, NoCardSerial);
+      EXPECT_STREQ(CardReadFailureText(told), told == TCardRead::NoReader ? NoReaderText : NoCardReadText);
+    }
 }
 
 TEST_F(CardReaderCalls, ModelZTD104StopsQuietlyWhenNotReady) {

@@ -8,6 +8,8 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,27 +292,44 @@ fs::path BackUpAt(const fs::path& Database, const fs::path& Folder, std::time_t 
 
 // The backup made last is the newest, whatever the machine's clock (the
 // program's and the files' times) showed when each was made: a day or a
-// year ahead and then put right, or behind and then put right. The one that
-// holds the sale booked last is offered, listed first and kept.
+// year ahead and then put right, or behind and then put right; or set back
+// a few hours, within the day, after a backup of the right time, so that the
+// backup made last is named before the one made first on the same day. The
+// one that holds the sale booked last is offered, listed first and kept.
 TEST(BackupOrderTest, TheNewestBackupIsTheOneMadeLast) {
+  // A few hours back, within today where the day has begun long enough
+  // (always at least four minutes, so that the three names differ).
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int sinceMidnight = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const double setBack = std::max(240, std::min(3 * 3600, sinceMidnight / 2)) / 86400.0;
   struct Case {
     const char* what;
+    double first;  // days from now the clock showed when the first backup was made
     double wrong;  // days the clock was off when the second backup was made
   };
-  for (const Case& c : {Case{"a day ahead", 1}, Case{"a year ahead", 365}, Case{"a day behind", -1},
-                        Case{"a year behind", -365}}) {
+  for (const Case& c : {Case{"a day ahead", -2, 1}, Case{"a year ahead", -2, 365}, Case{"a day behind", -2, -1},
+                        Case{"a year behind", -2, -365}, Case{"set back within the day", 0, -setBack}}) {
     SCOPED_TRACE(c.what);
     const fs::path dir = FreshFolder("made-last"), backups = dir / "Backup", database = dir / "DataBase/ZTHVKCDB.dat";
     fs::create_directories(backups);
     fs::create_directories(database.parent_path());
     fs::copy_file(kBuiltDatabase, database);
-    BackUpAt(database, backups, DaysFromNow(-2));
+    const fs::path first = BackUpAt(database, backups, DaysFromNow(c.first));
     AddOrder(database, "S1");
     fs::path last = BackUpAt(database, backups, DaysFromNow(c.wrong));
     // Ahead: the clock put right, one more sale and the backup of today.
     if (c.wrong > 0) {
       AddOrder(database, "S2");
       last = BackUpAt(database, backups, DaysFromNow(0));
+    }
+    // Set back: one more sale and a backup two minutes on, by the clock
+    // still set back (named between the other two).
+    const fs::path between = last;
+    if (c.first == 0) {
+      AddOrder(database, "S2");
+      last = BackUpAt(database, backups, DaysFromNow(c.wrong + 120 / 86400.0));
     }
     const std::string booked = Orders(database);
     const std::vector<String> listed = BackupsNewestFirst(backups.string(), "ZTHVKCDB");
@@ -321,7 +340,39 @@ TEST(BackupOrderTest, TheNewestBackupIsTheOneMadeLast) {
     EXPECT_EQ(Orders(std::string(offered.File)), booked) << "a sale booked before the last backup is lost";
     RemoveOldBackups(backups.string(), "ZTHVKCDB");
     EXPECT_TRUE(fs::exists(last)) << "the last backup was given up";
+    // Of the backups of one day the one made last is the day's.
+    if (c.first == 0 && StampOf(DaysFromNow(c.first), "%Y%m%d") == StampOf(DaysFromNow(c.wrong), "%Y%m%d")) {
+      EXPECT_FALSE(fs::exists(first)) << "the day kept the backup made first";
+      EXPECT_FALSE(fs::exists(between)) << "the day kept a backup made before the last";
+    }
   }
+}
+
+// The marks of the order the program made its files in are read from the
+// plain files alone: a FIFO or a device at a backup's name (another
+// account's, or one put in its place) is passed over without being opened
+// even for a moment (its opening alone may act on it, or let go a writer
+// that waits on the FIFO). Their openings are watched through inotify.
+TEST(BackupOrderTest, WhatIsNoPlainFileAtABackupsNameIsNeverOpenedForItsMark) {
+  const fs::path dir = FreshFolder("mark-unopened"), backups = dir / "Backup",
+                 database = dir / "DataBase/ZTHVKCDB.dat";
+  fs::create_directories(backups);
+  fs::create_directories(database.parent_path());
+  fs::copy_file(kBuiltDatabase, database);
+  std::vector<fs::path> planted = {backups / "ZTHVKCDB202001010000.dat"};
+  ASSERT_EQ(::mkfifo(planted[0].c_str(), 0666), 0);
+  // A device (the null device's numbers) where root may make one.
+  const fs::path device = backups / "ZTHVKCDB202001020000.dat";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) planted.push_back(device);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const fs::path& p : planted) ASSERT_GE(::inotify_add_watch(watch, p.c_str(), IN_OPEN), 0) << p;
+  // Nothing else in the folder: the next mark follows the database's own.
+  EXPECT_EQ(NextMadeMark({backups.string()}, database.string()), MadeMark(database.string()) + 1);
+  for (const fs::path& p : planted) EXPECT_EQ(MadeMark(p.string()), 0u) << p;
+  alignas(inotify_event) char events[4096];
+  EXPECT_LE(::read(watch, events, sizeof events), 0) << "a FIFO or device at a backup's name was opened";
+  ::close(watch);
 }
 
 // The databases restores kept are ranked the same way: one named and
@@ -343,6 +394,46 @@ TEST(BackupOrderTest, AKeptDatabaseNamedAheadTakesNoDayOfTheWeek) {
   EXPECT_EQ(RemoveOldKeptDatabases(dir.string(), "ZTHVKCDB"), std::vector<String>{});
   for (const fs::path& kept : week) EXPECT_TRUE(fs::exists(kept)) << kept;
   EXPECT_TRUE(fs::exists(named));
+}
+
+// A restore over the databases earlier restores kept: the working
+// database it keeps is marked as made after every one of them, so that it
+// is the newest kept, listed first, though two kept earlier today stand
+// beside it under a clock that was half an hour ahead (one named after it,
+// and one named before it whose mark comes after that one's); it holds the
+// sale booked before the restore; and the retention keeps it, giving up the
+// database of the eighth latest day.
+TEST(BackupOrderTest, ARestoreOverOlderKeptDatabasesKeepsTheWorkingOneAsTheNewest) {
+  const fs::path dir = FreshFolder("restore-over-kept"), data = dir / "DataBase", database = data / "ZTHVKCDB.dat",
+                 backup = dir / "Backup/ZTHVKCDB202001010000.dat";
+  fs::create_directories(data);
+  fs::create_directories(backup.parent_path());
+  fs::copy_file(kBuiltDatabase, database);
+  fs::copy_file(kBuiltDatabase, backup);
+  AddOrder(database, "W1");
+  auto keptAt = [&](std::time_t At, std::uint32_t Mark) {
+    const fs::path kept = data / ("ZTHVKCDB.恢复前-" + StampOf(At, "%Y%m%d%H%M%S") + ".dat");
+    fs::copy_file(kBuiltDatabase, kept);
+    if (Mark != 0) EXPECT_TRUE(SetMadeMark(kept.string(), Mark));
+    SetWritten(kept, At);
+    return kept;
+  };
+  const fs::path ahead = keptAt(DaysFromNow(30 / 1440.0), 1), before = keptAt(DaysFromNow(-10 / 1440.0), 2);
+  std::vector<fs::path> week;
+  for (int d = 1; d <= 7; ++d) week.push_back(keptAt(DaysFromNow(-d - 0.5), 0));
+  String kept;
+  const TDatabaseReplacement done = RestoreDatabaseFile(nullptr, backup.string(), database.string(), kept);
+  ASSERT_EQ(done.Refusal + done.Failure, "");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_GT(MadeMark(kept), 2u);
+  EXPECT_EQ(Answer(kept, "select count(*) from OrderInfo where OrderID = 'W1'"), "1");
+  const std::vector<String> listed = KeptDatabasesNewestFirst(data.string(), "ZTHVKCDB");
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front(), ExtractFileName(kept)) << testing::PrintToString(listed);
+  EXPECT_TRUE(fs::exists(std::string(kept)));
+  EXPECT_TRUE(fs::exists(ahead));
+  EXPECT_TRUE(fs::exists(before));
+  EXPECT_FALSE(fs::exists(week.back())) << "the eighth latest day kept";
 }
 
 // A restore killed at each of its steps leaves either the restore done,

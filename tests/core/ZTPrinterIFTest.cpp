@@ -21,8 +21,12 @@
 #include "UDeviceLibraries.h"
 #include "UTypedNumber.h"
 #include "db/ADODB.h"
+#include "report/PrintProgress.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
+#include "vcl/StdCtrls.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
 
 namespace {
 
@@ -185,6 +189,58 @@ TEST_F(PrinterTest, WalkInReceipt) {
   ASSERT_TRUE(printer_.PrintReceipt());
   EXPECT_EQ(Paper("front.bin"), kWalkInReceipt);
   EXPECT_FALSE(Printed("kitchen.bin"));
+}
+
+// Counts the clicks a button takes.
+class TClicks : public TObject {
+ public:
+  void Click(TObject*) { ++Count; }
+  int Count = 0;
+};
+
+// A receipt that takes a few seconds (a serial printer at 2,400 baud, some
+// 240 bytes a second) shows its notice in the window that prints: a key
+// typed into the window's edit and a click on its button while the notice
+// is shown are never taken, neither while it prints nor once the printer
+// has answered; a click after that is.
+TEST_F(PrinterTest, InputWhileThePrintingNoticeShowsIsNeverTaken) {
+  SerialLinePrinter line(240, SerialLinePrinter::AnswersAll);
+  if (!line.Made()) GTEST_SKIP() << "no pseudo-terminal";
+  WriteIni("LINE=serial:" + line.Path() + ":2400\n");
+  config_.PrinterIF = "LINE";
+  Use();
+  InitApplication();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetBounds(10, 10, 200, 24);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(10, 200, 120, 30);
+  TClicks clicks;
+  button->OnClick = TNotifyEvent(&clicks, &TClicks::Click);
+  form.Show();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  printer_.NoticeWindow = &form;
+  int shown = 0;
+  const auto previous = TTaskProgress::SetPageHandler([&](TForm*, int) {
+    if (shown++ > 0) return;
+    SimulateText("50");
+    SimulateKey(VK_RETURN);
+    SimulateClick(button->Handle(), 60, 15);
+  });
+  const bool printed = printer_.PrintReceipt();
+  TTaskProgress::SetPageHandler(previous);
+  Application->ProcessMessages();
+  EXPECT_TRUE(printed);
+  EXPECT_GT(shown, 0) << "the receipt took a while and showed no notice";
+  EXPECT_EQ(edit->Text(), "") << "a key typed while the notice showed was taken";
+  EXPECT_EQ(clicks.Count, 0) << "a click while the notice showed was taken";
+  SimulateClick(button->Handle(), 60, 15);
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks.Count, 1) << "a click once the printer answered";
 }
 
 TEST_F(PrinterTest, MemberReceiptWithDepositAndExtraLines) {

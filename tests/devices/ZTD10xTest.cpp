@@ -233,6 +233,20 @@ TEST(CardReaderDevice, ReadsTheFirstWholeLineBegunAfterTheReadStarted) {
       {"whole lines waiting before the read", "00000001\r\n", {"00001A2B\r\n"}, 0, 0x1A2B},
       {"the head of a line waiting before the read", "0000", {"0001\r\n00001A2B\r\n"}, 0, 0x1A2B},
       {"a line without its end", "", {"00001A2B"}, 1, 0},
+      // The tail of a line the line held when the read started is no card,
+      // even when it reads as one and nothing follows it, when it comes in
+      // parts, or when the line held more than one read takes.
+      {"the tail of a waiting line alone", "0000", {"0001\r\n"}, 1, 0},
+      {"the tail of a waiting line in parts", "0000", {"00", "01\r\n", "00001A2B\r\n"}, 0, 0x1A2B},
+      {"many whole lines and the head of one waiting",
+       [] {
+         std::string lines;
+         for (int i = 0; i < 40; ++i) lines += "00000001\r\n";
+         return lines + "0000";
+       }(),
+       {"0001\r\n00001A2B\r\n"},
+       0,
+       0x1A2B},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,9 +264,11 @@ TEST(CardReaderDevice, ReadsTheFirstWholeLineBegunAfterTheReadStarted) {
       int n = 0;
       return ::ioctl(near, FIONREAD, &n) == 0 ? n : -1;
     };
+    // Until the read has taken them, or has ended without.
+    std::atomic<bool> readEnded{false};
     auto waitTaken = [&] {
       for (const auto until = std::chrono::steady_clock::now() + kWaitLimit;
-           held() != 0 && std::chrono::steady_clock::now() < until;)
+           held() != 0 && !readEnded && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     // The line holds at least the end of the line before (the reader's
@@ -272,6 +288,7 @@ TEST(CardReaderDevice, ReadsTheFirstWholeLineBegunAfterTheReadStarted) {
     });
     uint32_t serial = 0;
     const int32_t rc = cardreader::Read(h, serial);
+    readEnded = true;
     reader.join();
     EXPECT_EQ(rc, c.result);
     EXPECT_EQ(serial, c.serial) << std::hex << serial;
@@ -279,6 +296,42 @@ TEST(CardReaderDevice, ReadsTheFirstWholeLineBegunAfterTheReadStarted) {
     ::close(near);
     ::close(far);
   }
+}
+
+// A reader unplugged while a read waits for its line (its line hangs up)
+// ends the read as the reader's fault (-1), not as a read that found no
+// card; so does every read after it.
+TEST(CardReaderDevice, AReaderUnpluggedWhileAReadWaitsIsToldAsUnplugged) {
+  const int far = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (far < 0 || ::grantpt(far) != 0 || ::unlockpt(far) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  const std::string path = ::ptsname(far);
+  auto dir = devtest::FreshFolder("unplugged");
+  WriteFile(dir / "CardReader.ini", "[Port3]\nDevice=" + path + "\n");
+  const int32_t h = cardreader::Open(dir.string() + "/", 3, 9600);
+  ASSERT_GT(h, 0);
+  // The read has started once it has taken what the line held (the end of
+  // the reader's last line); then the reader goes.
+  const int near = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(near, 0);
+  ASSERT_EQ(::write(far, "\r\n", 2), 2);
+  std::thread unplug([&] {
+    auto held = [&] {
+      int n = 0;
+      return ::ioctl(near, FIONREAD, &n) == 0 ? n : -1;
+    };
+    for (const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+         held() != 0 && std::chrono::steady_clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::close(far);
+  });
+  uint32_t serial = 0;
+  const int32_t rc = cardreader::Read(h, serial);
+  unplug.join();
+  EXPECT_EQ(rc, -1) << "an unplugged reader was told as a read without a card";
+  EXPECT_EQ(serial, 0u);
+  EXPECT_EQ(cardreader::Read(h, serial), -1);
+  EXPECT_EQ(cardreader::Close(h), 0);
+  ::close(near);
 }
 
 TEST(CardReaderDevice, TakesTheSerialLineTheReaderSends) {

@@ -679,6 +679,10 @@ TEST(LoginLimits, EveryDomainFormALoginTakes) {
   const String first = "Max msgqueue size         819200               819200               bytes     \n";
   // Uid 1005, its primary group cashier (1005), and cashiers (1200) and lp (7).
   const TLoginAccount cashier{"cashier", 1005, 1005, {{"cashier", 1005}, {"cashiers", 1200}, {"lp", 7}}};
+  // Uid 1005 again, its primary group staff (1100) of another number, and
+  // cashiers (1200): a uid range looks at 1005 alone, a gid range at 1100
+  // (or 1200 for "@:gid") alone.
+  const TLoginAccount clerk{"clerk", 1005, 1100, {{"staff", 1100}, {"cashiers", 1200}}};
   const TLoginAccount root{"root", 0, 0, {{"root", 0}, {"cashiers", 1200}}};
   struct TCase {
     const char* Lines;
@@ -710,6 +714,18 @@ TEST(LoginLimits, EveryDomainFormALoginTakes) {
       {"@1000: soft msgqueue 123456\n@cashiers soft msgqueue 222222", cashier, 222222},
       {"@:1200 soft msgqueue 123456\n* soft msgqueue 111111", cashier, 123456},
       {"%cashiers soft msgqueue 123456\n* soft msgqueue 111111", cashier, 111111},
+      {"1000:1010 soft msgqueue 123456", clerk, 123456},
+      {":1005 soft msgqueue 123456", clerk, 123456},
+      {"1100: soft msgqueue 123456", clerk, 819200},
+      {":1100 soft msgqueue 123456", clerk, 819200},
+      {"1100:1300 soft msgqueue 123456", clerk, 819200},
+      {"@1000:1010 soft msgqueue 123456", clerk, 819200},
+      {"@:1005 soft msgqueue 123456", clerk, 819200},
+      {"@1005: soft msgqueue 123456", clerk, 123456},
+      {"@1100: soft msgqueue 123456", clerk, 123456},
+      {"@1101: soft msgqueue 123456", clerk, 819200},
+      {"@:1100 soft msgqueue 123456", clerk, 123456},
+      {"1005: soft msgqueue 333333\n@1100:1100 soft msgqueue 123456", clerk, 333333},
       {":0 soft msgqueue 123456", root, 123456},
       {"0: soft msgqueue 123456", root, 123456},
       {"@:0 soft msgqueue 123456", root, 123456},

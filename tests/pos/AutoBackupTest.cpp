@@ -730,12 +730,37 @@ TEST_F(AutoBackupTest, AnIndexThatLostAnEntryIsRebuiltByTheBackupAndLogged) {
 // A backup that is not kept (a folder lies at its name) is told after the
 // login of an operator with the right of 数据库备份/恢复, once, with why and
 // the time of the newest backup kept; a cashier without the right is told
-// nothing.
+// nothing. With the initial database the only file in the backup folder,
+// no backup is kept, and the box says so (the initial database, which
+// holds none of the shop's data, is no backup).
 TEST_F(AutoBackupTest, ABackupNotKeptIsToldToTheManagerAfterTheLogin) {
-  AddCashierWithoutTheBackupRight();
-  fs::copy_file(std::string(Folder + "DataBase/ZTHVKCDB.dat"), std::string(BackupFolder() + "ZTHVKCDB202612010900.dat"));
+  ASSERT_TRUE(fs::exists(std::string(BackupFolder() + "InitDB.dat")));
+  for (const auto& e : fs::directory_iterator(std::string(BackupFolder())))
+    ASSERT_EQ(e.path().filename().string(), "InitDB.dat") << "the backup folder holds only the initial database";
   // In the way of the backup of this minute and of the next few.
   for (int m = 0; m < 4; ++m)
+    fs::create_directories(std::string(BackupFolder() + "ZTHVKCDB" + FormatDateTime("yyyymmddhhnn", Now() + m / 1440.0) + ".dat"));
+  BackupDue();
+  Boxes().clear();
+  {
+    TAnswerWhenShown ok("没有保留", VK_RETURN);
+    Start();
+    ASSERT_TRUE(Main->Visible());
+    ASSERT_TRUE(BackupDone());
+    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); })) << "not told";
+    ASSERT_EQ(Boxes().size(), 1u);
+    const String text = Boxes()[0].Text;
+    EXPECT_NE(text.find("今天的数据库自动备份没有保留："), String::npos) << text;
+    EXPECT_NE(text.find("备份文件夹中没有保留任何备份：\n" + BackupFolder()), String::npos) << text;
+    EXPECT_EQ(text.find("InitDB.dat"), String::npos) << text;
+    delete Main;
+    Main = nullptr;
+    Pump();
+  }
+
+  AddCashierWithoutTheBackupRight();
+  fs::copy_file(std::string(Folder + "DataBase/ZTHVKCDB.dat"), std::string(BackupFolder() + "ZTHVKCDB202612010900.dat"));
+  for (int m = 0; m < 6; ++m)
     fs::create_directories(std::string(BackupFolder() + "ZTHVKCDB" + FormatDateTime("yyyymmddhhnn", Now() + m / 1440.0) + ".dat"));
   for (const bool cashier : {true, false}) {
     SCOPED_TRACE(cashier ? "the cashier" : "Admin");

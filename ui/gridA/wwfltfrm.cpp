@@ -61,6 +61,14 @@ namespace {
 // The match type group lists exact, at beginning, anywhere.
 const unsigned char kGroupToMatch[] = {mtExact, mtStart, mtAnywhere};
 int MatchToGroup(unsigned char Match) { return Match == mtExact ? 0 : Match == mtAnywhere ? 2 : 1; }
+// The entry of the field list shown exactly as Name, else one equal to it
+// but for case (a default field named in another case): two entries equal
+// but for case are two fields, each found as itself.
+int EntryIndex(TStrings* Entries, const String& Name) {
+  for (int i = 0; i < Entries->Count(); ++i)
+    if (Entries->Strings(i) == Name) return i;
+  return Entries->IndexOf(Name);
+}
 }  // namespace
 
 TwwFilterDlg::TwwFilterDlg(TComponent* AOwner) : TForm(AOwner) {
@@ -338,7 +346,7 @@ void TwwFilterDlg::FormShow(TObject* /*Sender*/) {
   if (!searched && !Dialog->DefaultField.empty()) {
     TField* f = Dialog->DataSet() ? Dialog->DataSet()->FindField(Dialog->DefaultField) : nullptr;
     String want = f ? FieldEntryLabel(Dialog->DataSet(), f) : Dialog->DefaultField;
-    select = std::max(0, FieldsListBox->Items()->IndexOf(want));
+    select = std::max(0, EntryIndex(FieldsListBox->Items(), want));
   }
   if (FieldsListBox->Items()->Count() > 0) FieldsListBox->SetItemIndex(select);
   LoadField();
@@ -398,11 +406,11 @@ void TwwFilterDlg::FieldsListBoxClick(TObject* /*Sender*/) {
   if (SelectedName() == FShownName) return;
   String wanted = SelectedName();
   if (!SaveCriteria(false)) {
-    int back = FieldsListBox->Items()->IndexOf(FShownName);
+    int back = EntryIndex(FieldsListBox->Items(), FShownName);
     FieldsListBox->SetItemIndex(back);
     return;
   }
-  int at = FieldsListBox->Items()->IndexOf(wanted);
+  int at = EntryIndex(FieldsListBox->Items(), wanted);
   FieldsListBox->SetItemIndex(at);
   LoadField();
   UpdateButtons();
@@ -419,7 +427,7 @@ void TwwFilterDlg::FieldTabSetChange(TObject* /*Sender*/) {
   }
   String keep = FShownName;
   FillFieldList(searched);
-  int at = FieldsListBox->Items()->IndexOf(keep);
+  int at = EntryIndex(FieldsListBox->Items(), keep);
   FieldsListBox->SetItemIndex(at >= 0 ? at : (FieldsListBox->Items()->Count() > 0 ? 0 : -1));
   LoadField();
 }

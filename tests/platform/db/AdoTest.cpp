@@ -1,9 +1,11 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <functional>
 #include <unistd.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "../../WaitLimit.h"
 #include "DbTestBase.h"
@@ -1472,6 +1474,19 @@ TEST_F(AdoTest, LongRowsReadBackWhole) {
   EXPECT_EQ(i, std::size(lengths));
 }
 
+// Beside, a name the engine opens beside the database File, is no plain
+// file: the engine's open of File is refused naming it.
+void ExpectOpenRefusedNaming(const String& File, const String& Beside) {
+  EXPECT_EQ(NotPlainEngineFile(File), Beside);
+  TSqliteDatabase db;
+  try {
+    db.Open(File, false);
+    ADD_FAILURE() << "opened";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(String(e.Message).find(Beside), String::npos) << e.Message;
+  }
+}
+
 // A FIFO at a name the engine opens beside a database (its journal, its
 // log, the log's index): opening the database through the engine is
 // refused naming it; and the engine's own open of such a file, reached by
@@ -1486,14 +1501,7 @@ TEST_F(AdoTest, TheEngineOpensNoFifoBesideADatabase) {
     SCOPED_TRACE(beside);
     TPlantedFifo fifo(beside);
     ASSERT_TRUE(fifo.Made);
-    EXPECT_EQ(NotPlainEngineFile(Path), beside);
-    TSqliteDatabase db;
-    try {
-      db.Open(Path, false);
-      ADD_FAILURE() << "opened";
-    } catch (const EDatabaseError& e) {
-      EXPECT_NE(String(e.Message).find(beside), String::npos) << e.Message;
-    }
+    ExpectOpenRefusedNaming(Path, beside);
     if (beside != resolved) continue;
     const auto started = std::chrono::steady_clock::now();
     sqlite3* raw = nullptr;
@@ -1503,5 +1511,38 @@ TEST_F(AdoTest, TheEngineOpensNoFifoBesideADatabase) {
     fifo.Over();
     EXPECT_LT(std::chrono::steady_clock::now() - started, kWaitLimit) << "the engine waited on the FIFO";
   }
+  EXPECT_EQ(NotPlainEngineFile(Path), "");
+}
+
+// A link at a name the engine opens beside a database is refused the same
+// way, whatever it leads to (a plain file elsewhere that the engine would
+// write its journal into, or nothing yet), and the file it leads to is left
+// as it was.
+TEST_F(AdoTest, TheEngineFollowsNoLinkBesideADatabase) {
+  if (TestOnServer()) GTEST_SKIP() << "the files beside the database file";
+  Conn->Close();
+  const String elsewhere = Path + ".elsewhere";
+  for (const String& beside : EngineFilesBeside(Path))
+    for (const bool leadsToAFile : {true, false}) {
+      SCOPED_TRACE(beside + (leadsToAFile ? " to a plain file" : " to nothing"));
+      ::unlink(elsewhere.c_str());
+      if (leadsToAFile) {
+        FILE* f = std::fopen(elsewhere.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("kept", f);
+        std::fclose(f);
+      }
+      ASSERT_EQ(::symlink(elsewhere.c_str(), beside.c_str()), 0);
+      ExpectOpenRefusedNaming(Path, beside);
+      ::unlink(beside.c_str());
+      struct stat st {};
+      if (leadsToAFile) {
+        EXPECT_EQ(::stat(elsewhere.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 4) << "the file the link led to was written";
+      } else {
+        EXPECT_NE(::stat(elsewhere.c_str(), &st), 0) << "a file was made where the link led";
+      }
+    }
+  ::unlink(elsewhere.c_str());
   EXPECT_EQ(NotPlainEngineFile(Path), "");
 }

@@ -255,6 +255,40 @@ TEST_F(StdCtrlsTest, SortedListsKeepOneOrderAndTheItemChosenAcrossTheWindow) {
   EXPECT_EQ(late->Text(), "会员可用金额");
 }
 
+// An item added to a sorted list box that already has its window goes in
+// before the items equal to it (equal but for case), as the list keeps
+// them without its window: the same items added in the same order stand in
+// one order either way, and the item chosen stays chosen.
+TEST_F(StdCtrlsTest, AnEqualItemAddedToASortedListWithItsWindowGoesBeforeItsEquals) {
+  const std::vector<String> added = {"现金", "abc", "Zeta", "ABC", "aBc"};
+  // Latin before Chinese; of the three equal texts the one added last first.
+  const std::vector<String> expected = {"aBc", "ABC", "abc", "Zeta", "现金"};
+  auto itemsOf = [](TListBox* List) {
+    std::vector<String> v;
+    for (int i = 0; i < List->Items()->Count(); ++i) v.push_back(List->Items()->Strings(i));
+    return v;
+  };
+  auto* shown = Make<TListBox>(10, 10, 120, 100);
+  shown->SetSorted(true);
+  ASSERT_TRUE(shown->HandleAllocated());
+  auto* kept = new TListBox(form);
+  kept->SetSorted(true);
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    shown->Items()->Add(added[i]);
+    kept->Items()->Add(added[i]);
+    // "abc" chosen once it is there; the equal ones added after it go
+    // before it and leave it chosen.
+    if (added[i] == "abc") shown->SetItemIndex(shown->Items()->IndexOf("abc"));
+  }
+  EXPECT_EQ(itemsOf(shown), expected);
+  EXPECT_EQ(itemsOf(kept), expected);
+  ASSERT_GE(shown->ItemIndex(), 0);
+  EXPECT_EQ(shown->Items()->Strings(shown->ItemIndex()), "abc");
+  kept->SetParent(form);
+  kept->HandleNeeded();
+  EXPECT_EQ(itemsOf(kept), expected) << "the window keeps the order the list had";
+}
+
 // Texts that differ only in characters without a GBK code (or in letters
 // outside ASCII) are different items of every sorted list, with and
 // without its window: none is dropped as a duplicate, and each is found as

@@ -207,27 +207,63 @@ TEST_F(LocateDialogTest, FindsAMemberByPartOfTheName) {
 }
 
 // Two fields with one title are two entries, each named by its field, and
-// the search runs on the field of the entry chosen.
+// the search runs on the field of the entry chosen. Two titles equal but
+// for case are two titles: each is an entry as it is, and each searches its
+// own field (the typed text is in the other field of no member).
 TEST_F(LocateDialogTest, TwoFieldsWithOneTitleAreTwoEntries) {
-  Members->FieldByName("MobilePhone")->SetDisplayLabel("会员编号");
-  Search->SearchField = "MobilePhone";
-  std::vector<String> fields;
-  String opened;
-  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
-    opened = dlg->FieldNameComboBox->Text();
-    for (int i = 0; i < dlg->FieldNameComboBox->Items()->Count(); ++i)
-      fields.push_back(dlg->FieldNameComboBox->Items()->Strings(i));
-    // Only the fourth member's phone number holds it.
-    SimulateText("00000004");
-  });
-  Script.Steps.push_back([&](TwwLocateDlg*) { SimulateKey(VK_RETURN); });
-  Members->First();
-  EXPECT_TRUE(Search->Execute());
-  EXPECT_EQ(Current(), "O'Brien");
-  EXPECT_EQ(opened, "会员编号（MobilePhone）");
-  EXPECT_EQ(fields, (std::vector<String>{"会员 名称", "会员编号（MemberCode）", "会员编号（MobilePhone）"}));
-  EXPECT_TRUE(BoxTexts.empty());
-  EXPECT_EQ(Search->SearchField, "MobilePhone");
+  struct Case {
+    const char* CodeTitle;
+    const char* PhoneTitle;
+    const char* Field;  // opened on
+    const char* Typed;
+    const char* Found;
+    const char* Opened;  // the entry shown
+    std::vector<String> Entries;
+  };
+  const Case cases[] = {
+      {"会员编号", "会员编号", "MobilePhone", "00000004", "O'Brien", "会员编号（MobilePhone）",
+       {"会员 名称", "会员编号（MemberCode）", "会员编号（MobilePhone）"}},
+      {"No", "NO", "MobilePhone", "00000004", "O'Brien", "NO", {"会员 名称", "NO", "No"}},
+      {"No", "NO", "MemberCode", "Y0003", "王五", "No", {"会员 名称", "NO", "No"}},
+      {"NO", "No", "MemberCode", "Y0003", "王五", "NO", {"会员 名称", "NO", "No"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.CodeTitle) + " / " + c.PhoneTitle + " on " + c.Field);
+    Members->FieldByName("MemberCode")->SetDisplayLabel(c.CodeTitle);
+    Members->FieldByName("MobilePhone")->SetDisplayLabel(c.PhoneTitle);
+    Search->SearchField = c.Field;
+    Search->LastSearchValue = "";
+    std::vector<String> fields;
+    String opened;
+    Script.Steps.clear();
+    Script.Next = 0;
+    Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+      opened = dlg->FieldNameComboBox->Text();
+      for (int i = 0; i < dlg->FieldNameComboBox->Items()->Count(); ++i)
+        fields.push_back(dlg->FieldNameComboBox->Items()->Strings(i));
+      SimulateText(c.Typed);
+    });
+    Script.Steps.push_back([&](TwwLocateDlg*) {
+      SimulateKey(VK_RETURN);
+      // Found, the window closes; a search of the wrong field finds
+      // nothing: its box is answered and the window left.
+      SimulateKey(VK_RETURN);
+      SimulateKey(VK_ESCAPE);
+    });
+    Members->First();
+    EXPECT_TRUE(Search->Execute());
+    // The keys the window did not need go.
+    for (MSG msg; PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);) {
+    }
+    EXPECT_EQ(Current(), c.Found);
+    EXPECT_EQ(opened, c.Opened);
+    std::sort(fields.begin(), fields.end());
+    std::vector<String> entries = c.Entries;
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(fields, entries);
+    EXPECT_TRUE(BoxTexts.empty());
+    EXPECT_EQ(Search->SearchField, c.Field);
+  }
 }
 
 TEST_F(LocateDialogTest, AQuoteInTheTypedTextIsJustText) {

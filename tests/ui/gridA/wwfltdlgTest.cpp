@@ -854,14 +854,20 @@ struct FilterPerson : TObject {
   bool AskOnly = false;
   int MatchButton = -1;  // the match type clicked (0 exact, 1 start, 2 anywhere), none when < 0
   std::vector<String> Listed;  // the fields the window offered
+  // The entry shown exactly as Field (not one equal but for case).
+  int EntryOf(TwwFilterDlg* Form) const {
+    for (int i = 0; i < Form->FieldsListBox->Items()->Count(); ++i)
+      if (Form->FieldsListBox->Items()->Strings(i) == Field) return i;
+    return -1;
+  }
   void Act(TwwFilterDlg* Form) {
     for (int i = 0; i < Form->FieldsListBox->Items()->Count(); ++i) Listed.push_back(Form->FieldsListBox->Items()->Strings(i));
-    if (Form->FieldsListBox->Items()->IndexOf(Field) < 0) {
+    if (EntryOf(Form) < 0) {
       // The window opens on the searched fields when criteria exist.
       Form->FieldTabSet->SetTabIndex(0);
       Form->FieldTabSetChange(Form);
     }
-    int at = Form->FieldsListBox->Items()->IndexOf(Field);
+    int at = EntryOf(Form);
     Form->FieldsListBox->SetItemIndex(at);
     Form->FieldsListBoxClick(Form);
     // A number field opens on the range page; the value is typed by value.
@@ -918,23 +924,46 @@ TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
 }
 
 // Two fields with one title are two entries of the window, each named by
-// its field, and the value chosen for one filters on that field.
+// its field, and the value chosen for one filters on that field. Two titles
+// equal but for case are two titles: each is an entry as it is, and each
+// filters on its own field (only Smith's note holds "off", only Jones's name
+// "Jones").
 TEST_F(FilterTest, TwoFieldsWithOneTitleAreTwoEntries) {
-  Query->FieldByName("Name")->SetDisplayLabel("姓名");
-  Query->FieldByName("Note")->SetDisplayLabel("姓名");
-  FilterPerson p;
-  p.Field = "姓名（Note）";
-  p.Value = "off";
-  p.MatchButton = 2;
-  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &FilterPerson::Act);
-  EXPECT_TRUE(Dialog->Execute());
-  EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), "姓名（Name）"), 1);
-  EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), "姓名（Note）"), 1);
-  EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), "姓名"), 0);
-  ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
-  EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "Note");
-  // Only Smith's note holds "off".
-  EXPECT_EQ(Names(), (std::vector<String>{"Smith"}));
+  struct Case {
+    const char* NameTitle;
+    const char* NoteTitle;
+    const char* Chosen;
+    const char* Value;
+    const char* Field;  // filtered on
+    std::vector<String> Found;
+    std::vector<String> Entries;  // of the two fields
+  };
+  const Case cases[] = {
+      {"姓名", "姓名", "姓名（Note）", "off", "Note", {"Smith"}, {"姓名（Name）", "姓名（Note）"}},
+      {"姓名", "姓名", "姓名（Name）", "Jones", "Name", {"Jones"}, {"姓名（Name）", "姓名（Note）"}},
+      {"Title", "TITLE", "TITLE", "off", "Note", {"Smith"}, {"TITLE", "Title"}},
+      {"Title", "TITLE", "Title", "Jones", "Name", {"Jones"}, {"TITLE", "Title"}},
+      {"TITLE", "Title", "TITLE", "Jones", "Name", {"Jones"}, {"TITLE", "Title"}},
+      {"TITLE", "Title", "Title", "off", "Note", {"Smith"}, {"TITLE", "Title"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.NameTitle) + " / " + c.NoteTitle + ": " + c.Chosen);
+    Unfiltered(Query);
+    Dialog->FieldInfo().clear();
+    Query->FieldByName("Name")->SetDisplayLabel(c.NameTitle);
+    Query->FieldByName("Note")->SetDisplayLabel(c.NoteTitle);
+    FilterPerson p;
+    p.Field = c.Chosen;
+    p.Value = c.Value;
+    p.MatchButton = 2;
+    Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &FilterPerson::Act);
+    EXPECT_TRUE(Dialog->Execute());
+    for (const String& entry : c.Entries) EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), entry), 1) << entry;
+    EXPECT_EQ(std::count(p.Listed.begin(), p.Listed.end(), "姓名"), 0);
+    ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
+    EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, c.Field);
+    EXPECT_EQ(Names(), c.Found);
+  }
 }
 
 // Start and anywhere on money, chosen and typed in the window, compare the
