@@ -181,7 +181,7 @@ bool SetQBEAnswerTable(TDataSet* DataSet, const String& /*Statement*/, const Str
     const String alias = AnswerName.substr(1, colon == String::npos ? String::npos : colon - 1);
     file = AliasPath(alias);
     if (file.empty() || colon == String::npos) {
-      MessageDlg("Invalid Alias in QBE", mtError, TMsgDlgButtons{mbOK}, 0, mlEnglish);
+      MessageDlg("查询条件中的数据库别名无效", mtError, TMsgDlgButtons{mbOK}, 0);
       return false;
     }
     table = AnswerName.substr(colon + 1);
@@ -232,7 +232,7 @@ bool SetQBEAnswerTable(TDataSet* DataSet, const String& /*Statement*/, const Str
     DataSet->EnableControls();
     return true;
   } catch (const Exception&) {
-    MessageDlg("Unable to create answer table " + AnswerName, mtWarning, TMsgDlgButtons{mbOK}, 0, mlEnglish);
+    MessageDlg("无法建立结果表 " + AnswerName, mtWarning, TMsgDlgButtons{mbOK}, 0);
     return false;
   }
 }

@@ -186,7 +186,7 @@ bool TableIncrementalFind(TDataSet* Table, const String& Text, int Position) {
   // memory; any dataset with an index takes the part of the table here.
   if (!Table) return false;
   if (Table->IndexFieldCount() == 0) {
-    MessageDlg("Table " + Table->Name() + ": Table index not found", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("表 " + Table->Name() + "：找不到表的索引", mtWarning, TMsgDlgButtons{mbOK}, 0);
     return false;
   }
   if (Position < 0 || Position >= Table->IndexFieldCount()) return false;

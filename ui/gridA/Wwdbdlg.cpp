@@ -44,7 +44,7 @@ void TwwDBLookupComboDlg::DropDown() {
     FInternalUpdate = false;
   };
   if (!t || !t->Active()) {
-    MessageDlg("No lookup table specified!", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("没有指定查找表！", mtWarning, TMsgDlgButtons{mbOK}, 0);
     finish();
     return;
   }

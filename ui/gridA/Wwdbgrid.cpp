@@ -302,15 +302,15 @@ void TwwDBGrid::SaveIniAttributes() {
   const String section = FIniAttributes->SectionName();
   const String delim = FIniAttributes->Delimiter;
   if (FIniAttributes->SaveToRegistry && file.empty()) {
-    if (!destroying) Warn("FileName required when saving to registry");
+    if (!destroying) Warn("保存到注册表时必须指定文件名");
     return;
   }
   if (!FIniAttributes->SaveToRegistry && !file.empty() && FolderMissing(file)) {
-    if (!destroying) Warn("Directory does not exist");
+    if (!destroying) Warn("文件夹不存在");
     return;
   }
   if (delim.empty()) {
-    Warn("Key delimiter required");
+    Warn("必须指定键的分隔符");
     return;
   }
   std::vector<std::pair<String, String>> values;
@@ -352,15 +352,15 @@ void TwwDBGrid::LoadIniAttributes() {
   const String section = FIniAttributes->SectionName();
   const String delim = FIniAttributes->Delimiter;
   if (FIniAttributes->SaveToRegistry && file.empty()) {
-    Warn("FileName required when saving to registry");
+    Warn("保存到注册表时必须指定文件名");
     return;
   }
   if (delim.empty()) {
-    Warn("Key delimiter required");
+    Warn("必须指定键的分隔符");
     return;
   }
   if (!FIniAttributes->SaveToRegistry && !file.empty() && FolderMissing(file)) {
-    Warn("Directory does not exist");
+    Warn("文件夹不存在");
     return;
   }
   TStringList kept;
@@ -385,7 +385,7 @@ void TwwDBGrid::LoadIniAttributes() {
     const String name = pairs.Names(i);
     String value = pairs.ValueFromIndex(i);
     if (value.find(delim) == String::npos) {
-      Warn("Key Delimiter Not Found");
+      Warn("找不到键的分隔符");
       Selected()->Clear();
       if (!UseTFields()) Selected()->Assign(&kept);
       return;

@@ -348,7 +348,7 @@ bool TwwCustomDBGrid::HandleDittoKey(WORD Key, TShiftState Shift) {
 
 bool TwwCustomDBGrid::ConfirmDelete() {
   if (!FOptions.Contains(dgConfirmDelete)) return true;
-  return MessageDlg("Delete record?", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) != mrCancel;
+  return MessageDlg("删除这条记录吗？", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) != mrCancel;
 }
 
 void TwwCustomDBGrid::MoveByRows(int Distance) {

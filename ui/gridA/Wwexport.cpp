@@ -677,7 +677,7 @@ void TwwExportOptions::RunExport() {
     format = CF_SYLK;
   }
   if (format && !extra) {
-    MessageDlg("Global Alloc failed!", mtError, TMsgDlgButtons{mbOK});
+    MessageDlg("内存分配失败！", mtError, TMsgDlgButtons{mbOK});
     return;
   }
   TClipboard* cb = Clipboard();

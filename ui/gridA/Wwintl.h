@@ -17,17 +17,17 @@
 class TwwUserMessagesIntl : public TPersistent {
   QUILLA_CLASS(TwwUserMessagesIntl, TPersistent)
  public:
-  String wwDBGridDiscardChanges = "Discard changes to this record?";
-  String PictureValidateError = "Invalid characters. Field : ";
-  String LocateNoMatches = "No matches found";
-  String LocateNoMoreMatches = "No more matches found";
-  String MemoChangesWarning = "Changes have been made!  Are you sure you wish to cancel?";
-  String RichEditExitWarning = "Changes have been made!  Do you wish to save your changes?";
-  String RichEditClearWarning = "Clear entire text?";
-  String RichEditSpellCheckComplete = "The spell check is complete.";
-  String RichEditMSWordNotFound = "Unable to start Microsoft Word's Spell Checker.";
-  String FilterDlgNoCriteria = "You have not selected any search criteria";
-  String RecordViewExitWarning = "Changes have been made!  Do you wish to save your changes?";
+  String wwDBGridDiscardChanges = "放弃对这条记录的修改吗？";
+  String PictureValidateError = "无效字符。字段：";
+  String LocateNoMatches = "没有找到匹配的数据";
+  String LocateNoMoreMatches = "没有更多匹配的数据";
+  String MemoChangesWarning = "内容已经修改！确实要放弃修改吗？";
+  String RichEditExitWarning = "内容已经修改！要保存修改吗？";
+  String RichEditClearWarning = "清除全部文字吗？";
+  String RichEditSpellCheckComplete = "拼写检查已完成。";
+  String RichEditMSWordNotFound = "无法启动拼写检查程序。";
+  String FilterDlgNoCriteria = "没有选择任何查询条件";
+  String RecordViewExitWarning = "内容已经修改！要保存修改吗？";
 };
 
 class TwwLocateDialogIntl : public TPersistent {
@@ -101,7 +101,7 @@ class TwwDBNavigatorIntl : public TPersistent {
  public:
   TwwDBNavigatorIntl();
   ~TwwDBNavigatorIntl() override;
-  String ConfirmDeleteMessage = "Delete record?";
+  String ConfirmDeleteMessage = "删除这条记录吗？";
   TwwDBNavigatorIntlHints* Hints() const { return FHints.get(); }
  private:
   std::unique_ptr<TwwDBNavigatorIntlHints> FHints;

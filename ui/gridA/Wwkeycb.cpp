@@ -17,7 +17,7 @@ namespace {
 void Warn(const String& Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0); }
 String LabelOf(TField* F) { return ReplaceChar(F->DisplayLabel(), '~', ' '); }
 const char* kDescSuffix = " - Desc";
-const char* kQueryWarning = "TwwKeyCombo: DataSet cannot be a TwwTable using a Query.";
+const char* kQueryWarning = "TwwKeyCombo：数据集不能是使用查询的 TwwTable。";
 }  // namespace
 
 void TwwKeyDataLink::ActiveChanged() {
@@ -56,7 +56,7 @@ void TwwKeyCombo::SetKeySource(TDataSource* Value) {
   bool ok = !Value || !ds || ClassNameInherits(ds, "TTable") || UsesFieldIndexes(ds) ||
             IsPublishedProp(ds, "IndexDefs");
   if (!ok) {
-    Warn("DataSource must point to a dataset containing index information.");
+    Warn("数据源必须指向含有索引信息的数据集。");
     return;
   }
   FKeyLink->SetDataSource(Value);
@@ -228,7 +228,7 @@ void TwwKeyCombo::Change() {
     TwwDBCustomComboBox::Change();
     return;
   }
-  Warn("TwwKeyCombo: Virtual DataSet does not have index information available.");
+  Warn("TwwKeyCombo：虚拟数据集没有可用的索引信息。");
 }
 
 void TwwKeyCombo::OpenList() {
@@ -345,12 +345,12 @@ void TwwIncrementalSearch::TextTyped(WORD Key) {
   if (ShowMatchText && (Key == VK_BACK || Key == VK_DELETE)) return;
   FTimer->SetEnabled(false);
   if (!DataSource()) {
-    Warn("DataSource not defined - object " + Name());
+    Warn("没有设置数据源：对象 " + Name());
     return;
   }
   TDataSet* ds = DataSource()->DataSet();
   if (!ds) {
-    Warn("Dataset not defined for DataSource");
+    Warn("数据源没有设置数据集");
     return;
   }
   if (SearchDelay != 0)

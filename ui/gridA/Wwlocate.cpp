@@ -193,7 +193,7 @@ bool LocateFieldValue(bool FromStart, TDataSet* DataSet, const String& FieldName
   DataSet->CheckBrowseMode();
   TField* field = DataSet->FindField(FieldName);
   if (!field) {
-    MessageDlg("Field " + FieldName + " not found.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("找不到字段 " + FieldName + "。", mtWarning, TMsgDlgButtons{mbOK}, 0);
     return false;
   }
   const TSearchKey key = MakeKey(field, SearchValue, MatchType, CaseSensitive);
@@ -256,7 +256,7 @@ void TwwLocateDialog::DoInitDialog() {
 bool TwwLocateDialog::Execute() {
   TDataSet* dataSet = GetPrimaryDataSet();
   if (!dataSet || !dataSet->Active()) {
-    MessageDlg("DataSource does not reference an active DataSet", mtError, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("数据源没有指向已打开的数据集", mtError, TMsgDlgButtons{mbOK}, 0);
     return false;
   }
   std::unique_ptr<TwwLocateDlg> form(new TwwLocateDlg(Application));
@@ -300,7 +300,8 @@ bool TwwLocateDialog::Execute() {
                                                       : mtPartialMatchAny;
   CaseSensitive = form->CaseSensitiveCheckBox->Checked();
   LastSearchValue = form->SearchValue->Text();
-  SearchField = form->FieldNameOfLabel(combo->Text());
+  // A dataset that went leaves the field searched last as it was.
+  if (form->DataSet) SearchField = form->FieldNameOfLabel(combo->Text());
   FForm = nullptr;
   return result;
 }

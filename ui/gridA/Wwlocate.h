@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Wwtypes.h"
+#include "classes/ComponentRef.h"
 #include "db/DB.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -92,7 +93,9 @@ class TwwLocateDlg : public TForm {
   TButton* FirstButton = nullptr;
   TButton* NextButton = nullptr;
 
-  TDataSet* DataSet = nullptr;
+  // The dataset searched; when it goes while the window is open the window
+  // closes as cancelled.
+  TComponentRef<TDataSet> DataSet{[this] { SetModalResult(mrCancel); }};
   TButton* CancelBtn = nullptr;
   TwwLocateDialog* DlgComponent = nullptr;
 

@@ -51,8 +51,16 @@ bool TwwMemoDialog::Execute() {
   if (TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr; active && active->FormStyle() == fsStayOnTop)
     form->SetFormStyle(fsStayOnTop);
   bool readOnly = MemoAttributes.Contains(mViewOnly);
-  TDataSet* ds = FDataLink->DataSet();
-  TField* field = nullptr;
+  // The field and its dataset are watched while the window is open: when
+  // either goes the window closes and nothing is written.
+  TwwMemoDlg* dialog = form.get();
+  auto gone = [dialog] {
+    dialog->FTargetGone = true;
+    dialog->SetModalResult(mrCancel);
+  };
+  TComponentRef<TDataSet> ds(gone);
+  TComponentRef<TField> field(gone);
+  ds = FDataLink->DataSet();
   if (ds && !DataField.empty()) {
     field = ds->FieldByName(DataField);
     // A memo field's text goes in as it is stored, line breaks and all, so
@@ -81,10 +89,11 @@ bool TwwMemoDialog::Execute() {
   if (DlgLeft > 0 || DlgTop > 0) form->SetPosition(poDesigned);
   form->UserButton1->SetCaption(UserButton1Caption);
   form->UserButton2->SetCaption(UserButton2Caption);
-  const bool confirmed = form->ShowModal() == mrOk;
+  const bool bound = field;
+  const bool confirmed = form->ShowModal() == mrOk && !form->FTargetGone;
   DoCloseDialog(form.get());
   if (!readOnly && confirmed) {
-    if (field) {
+    if (bound) {
       ds->Edit();
       if (field->IsBlob()) field->SetAsString(form->Memo->Text());
       else field->SetText(form->Memo->Text());
@@ -167,7 +176,7 @@ void TwwMemoDlg::OKBtnClick(TObject*) { FClosingByOK = true; }
 
 void TwwMemoDlg::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = true;
-  if (Memo->Modified() && !FClosingByOK && ModalResult() != mrOk) {
+  if (Memo->Modified() && !FClosingByOK && ModalResult() != mrOk && !FTargetGone) {
     const String q = GlobalIntl ? GlobalIntl->UserMessages()->MemoChangesWarning : String();
     CanClose = MessageDlg(q, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
     if (CanClose) SetModalResult(mrCancel);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Wwdbgrid.h"
+#include "classes/ComponentRef.h"
 #include "db/DB.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -86,6 +87,9 @@ class TwwMemoDlg : public TForm {
   friend class TwwMemoDialog;
   bool FShown = false;
   bool FClosingByOK = false;
+  // The field edited, or its dataset, went while the window was open: it
+  // closes without a question and nothing is written.
+  bool FTargetGone = false;
   // Where Execute places the window; left -1 keeps the designed size, centred.
   TRect FPlace{-1, -1, -1, -1};
 };

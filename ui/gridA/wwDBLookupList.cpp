@@ -85,7 +85,7 @@ void TwwDBLookupList::CheckDuplicates(TDataSource* Data, TDataSet* Lookup) {
 
 void TwwDBLookupList::SetLookupTable(TDataSet* Value) {
   if (!FLookupSource) {
-    MessageDlg("Lookup Source is not created", mtInformation, TMsgDlgButtons{mbOK}, 0, mlEnglish);
+    MessageDlg("没有建立查找数据源", mtInformation, TMsgDlgButtons{mbOK}, 0);
     return;
   }
   CheckDuplicates(DataSource(), Value);
@@ -487,6 +487,16 @@ void TwwDBLookupList::DataScrolled(int Distance) {
     if (FSelectedRow < 0 || FSelectedRow >= VisibleDataRowCount()) FSelectedRow = -1;
   }
   TwwCustomDBGrid::DataScrolled(Distance);
+}
+
+void TwwDBLookupList::LinkActive(bool Value) {
+  if (!Value) {
+    FDisplayField = nullptr;
+    for (TField*& f : FLookupFields) f = nullptr;
+    FKeyCount = 0;
+  }
+  TwwCustomDBGrid::LinkActive(Value);
+  if (Value && !FLookupFields[0]) ResolveLookupFields(false);
 }
 
 void TwwDBLookupList::LayoutChanged() {

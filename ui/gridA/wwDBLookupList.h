@@ -104,6 +104,10 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   void DoExit() override;
   void DataScrolled(int Distance) override;
   void LayoutChanged() override;
+  // The lookup table closed lets go of the fields found in it (a table
+  // opened again may make them anew); they are found again by name when it
+  // opens.
+  void LinkActive(bool Value) override;
   bool IsHighlighted(int DataCol, int DataRow, TGridDrawState State) override;
 
  private:

@@ -139,7 +139,7 @@ TwwDBNavigator* TwwNavButton::NavigatorOf() {
 
 void TwwNavButton::SetParent(TWinControl* AParent) {
   if (AParent && !dynamic_cast<TwwDBNavigator*>(AParent)) {
-    MessageDlg("Parent of TwwNavButton must be TwwDBNavigator", mtError, {mbOK});
+    MessageDlg("TwwNavButton 只能放在 TwwDBNavigator 上", mtError, {mbOK});
     Abort();
   }
   TwwSpeedButton::SetParent(AParent);

@@ -1101,6 +1101,13 @@ int TwwDBCustomDateTimePicker::TypeDigit(int Digit) {
         SelectCurrentField();
         return v;
       }
+      // A year that loses the working day (29 February of a year without
+      // it) or lies beyond the limits is refused whole: the field shows the
+      // stored year again, never the three digits before it.
+      FTypingBefore = false;
+      FPending = 0;
+      RefreshText();
+      SelectCurrentField();
       return -1;
     }
     String digits = typed ? text.substr(f.Start, k) + IntToStr(Digit) : IntToStr(Digit);

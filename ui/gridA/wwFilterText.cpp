@@ -50,7 +50,7 @@ class TFilterParser {
     auto root = Condition();
     if (ForFilter && (root->Kind == TNode::nkOperand || root->Kind == TNode::nkArithmetic)) {
       SkipBlanks();
-      Refuse("a comparison (<, <=, =, >=, >, <>)");
+      Refuse("比较运算符（<、<=、=、>=、>、<>）");
     }
     return root;
   }
@@ -71,7 +71,7 @@ class TFilterParser {
   }
 
   [[noreturn]] void Refuse(const String& Expected) const {
-    throw EFilterSyntax{Expected + " expected " + FilterTextPlace(Text, Pos)};
+    throw EFilterSyntax{FilterTextPlace(Text, Pos, true) + "应是" + Expected};
   }
 
   // The next token, not consumed; empty when nothing fits. Where an operand
@@ -186,14 +186,14 @@ class TFilterParser {
       RightOperand = false;
       auto inner = Condition();
       RightOperand = outer;
-      if (!AcceptToken(")")) Refuse("\")\"");
+      if (!AcceptToken(")")) Refuse("“)”");
       return inner;
     }
     String t = NextToken(true).substr(0, 64);
     if (!AcceptToken(t)) {
       if (Pos < Text.size() && Text[Pos] == '"')
-        Refuse("a closing double quote for the text beginning");
-      Refuse("a field name, a number or a text in double quotes");
+        Refuse("结束文字的双引号");
+      Refuse("字段名、数字或双引号中的文字");
     }
     auto n = std::make_unique<TNode>();
     n->Text = t;
@@ -213,10 +213,10 @@ class TFilterParser {
     if (left->Kind == TNode::nkOperand) {
       TField* f = Table ? Table->FindField(left->Text) : nullptr;
       if (!f) {
-        String msg = left->Text + "\n" + "Field not found in Table. ";
+        String msg = left->Text + "\n" + "表中没有这个字段。";
         if (GWarning) GWarning(msg);
         else MessageDlg(msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
-        throw EFilterSyntax{"a field of the table expected on the left of \"" + op + "\", not \"" + left->Text + "\""};
+        throw EFilterSyntax{"“" + op + "”左边应是表中的字段，而不是“" + left->Text + "”"};
       }
       // In a calculation a field on the right ("Price * Qty") stays a field.
       const bool fieldOperand = kind == TNode::nkArithmetic && right->Kind == TNode::nkOperand && IsField(right->Text);
@@ -304,7 +304,7 @@ String ValueOf(const TNode* n) {
       // A field reference; a name the dataset's bracket syntax cannot hold
       // is refused rather than written into the filter.
       if (n->Text.find_first_of("[]") != String::npos || n->Text.empty())
-        throw EFilterSyntax{"a field name without \"[\" or \"]\" expected, not \"" + n->Text + "\""};
+        throw EFilterSyntax{"字段名里不能有“[”或“]”：“" + n->Text + "”"};
       return "[" + n->Text + "]";
     case 1: return QuotedStr(ConstantText(n->Text));
     case 2: return NumberText(StrToFloat(n->Text));
@@ -322,7 +322,7 @@ String ValueOf(const TNode* n) {
     case 7: return IntToStr(StrToInt(n->Text));
     case 9: return IntToStr(static_cast<short>(StrToInt(n->Text)));
   }
-  throw EFilterSyntax{"a value of a known type expected for \"" + n->Text + "\""};
+  throw EFilterSyntax{"“" + n->Text + "”的值类型未知"};
 }
 
 String Write(const TNode* n) {
@@ -346,7 +346,7 @@ String Write(const TNode* n) {
       // zero leaves the record out.
       return "(" + Write(n->Left.get()) + " " + n->Text + " " + Write(n->Right.get()) + ")";
   }
-  throw EFilterSyntax{"an operator expected, not \"" + n->Text + "\""};
+  throw EFilterSyntax{"这里应是运算符，而不是“" + n->Text + "”"};
 }
 
 }  // namespace

@@ -1141,7 +1141,7 @@ void TwwDBCustomLookupCombo::DropDown() {
   }
   if (OnBeforeDropDown) OnBeforeDropDown(this);
   if (!LookupTable()) {
-    MessageDlg("No lookup table specified!", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("没有指定查找表！", mtWarning, TMsgDlgButtons{mbOK}, 0);
     return;
   }
   FGrid->SetColor(FGridOptions->Color);

@@ -218,7 +218,7 @@ void TwwSQLTablesCollectionItem::Assign(TPersistent* Source) {
 
 void TwwFieldOperators::Check() {
   if (SameText(FOr, FAnd) || SameText(FOr, FNull) || SameText(FAnd, FNull))
-    Warn("Operators do not have a unique value.");
+    Warn("运算符的值不唯一。");
 }
 void TwwFieldOperators::SetOrChar(const String& Value) {
   if (Trim(Value) == FOr) return;
@@ -418,7 +418,7 @@ void TwwFilterDialog::SetFilterMethod(TwwFilterMethod Value) {
   }
   FFilterMethod = fdByFilter;
   if (Value == fdByQueryModify)
-    Warn("Invalid FilterMethod for Dataset. \rOnly fdByFilter is supported for this type of Dataset");
+    Warn("此数据集的筛选方式（FilterMethod）无效。\r这种数据集只支持 fdByFilter");
 }
 
 TwwDBFieldInfo* TwwFilterDialog::FindFieldInfo(const String& Name) {
@@ -946,7 +946,7 @@ std::vector<String> TwwFilterDialog::BuildSQLConditions() {
   for (TwwFieldInfo& c : FCriteria) {
     ResolveFieldName(c);
     TwwDBFieldInfo* info = FindFieldInfo(c.FieldName);
-    if (!info) throw EDatabaseError("TwwFilterDialog: Field not found (" + c.FieldName + ")");
+    if (!info) throw EDatabaseError("TwwFilterDialog：找不到字段（" + c.FieldName + "）");
     if (c.MatchType != mtRange) {
       if (c.NonMatching)
         lines.push_back(first ? "  not" : "  and not");
@@ -971,7 +971,7 @@ std::vector<String> TwwFilterDialog::BuildFilterConditions() {
   for (TwwFieldInfo& c : FCriteria) {
     ResolveFieldName(c);
     TField* f = ds ? ds->FindField(c.FieldName) : nullptr;
-    if (!f) throw EDatabaseError("Field Name not found in referenced tables. \r" + c.FieldName);
+    if (!f) throw EDatabaseError("查询涉及的表中没有这个字段。\r" + c.FieldName);
     // A line the Filter text cannot run is left to the record matcher when
     // both filter; with the Filter text alone it is refused, so that the
     // rows shown are never more than the line allows.

@@ -420,7 +420,7 @@ void TwwFilterDlg::FieldTabSetChange(TObject* /*Sender*/) {
   if (!SaveCriteria(false)) return;
   bool searched = FieldTabSet->TabIndex() == 1;
   if (searched && Criteria.empty()) {
-    MessageDlg(GlobalIntl ? GlobalIntl->UserMessages()->FilterDlgNoCriteria : String("No criteria"), mtInformation,
+    MessageDlg(GlobalIntl ? GlobalIntl->UserMessages()->FilterDlgNoCriteria : String("没有选择任何查询条件"), mtInformation,
                TMsgDlgButtons{mbOK}, 0);
     FieldTabSet->SetTabIndex(0);
     return;
@@ -472,7 +472,7 @@ void TwwFilterDlg::MaxValueClearButtonClick(TObject* /*Sender*/) {
 void TwwFilterDlg::ViewButtonClick(TObject* /*Sender*/) {
   if (!SaveCriteria(false)) return;
   if (Criteria.empty()) {
-    MessageDlg(GlobalIntl ? GlobalIntl->UserMessages()->FilterDlgNoCriteria : String("No criteria"), mtInformation,
+    MessageDlg(GlobalIntl ? GlobalIntl->UserMessages()->FilterDlgNoCriteria : String("没有选择任何查询条件"), mtInformation,
                TMsgDlgButtons{mbOK}, 0);
     return;
   }
@@ -513,12 +513,12 @@ bool TwwFilterDialog::Execute() {
   TDataSet* ds = DataSet();
   if (!DataSource() || !ds) return false;
   if (!ds->Active() && FFilterMethod == fdByFilter) {
-    MessageDlg("Dataset must be active to perform local filtering (FilterMethod=fdByFilter).", mtError,
+    MessageDlg("数据集须先打开，才能在本地筛选（FilterMethod=fdByFilter）。", mtError,
                TMsgDlgButtons{mbOK}, 0);
     return false;
   }
   if (FOperators->OrChar() == FOperators->AndChar())
-    MessageDlg("And and Or Operators have the same value.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("“与”和“或”运算符的值相同。", mtWarning, TMsgDlgButtons{mbOK}, 0);
   Screen->SetCursor(crHourGlass);
   std::unique_ptr<TwwFilterDlg> form;
   bool ok = false;

@@ -387,7 +387,7 @@ void TwwLookupDlg::UserButton2Click(TObject* /*Sender*/) {
 void FillSelectedFromFields(TStrings* List, TDataSet* DataSet) {
   List->Clear();
   if (!DataSet || !DataSet->Active()) {
-    MessageDlg("DataSet for this component must be active.", mtInformation, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("此组件的数据集须先打开。", mtInformation, TMsgDlgButtons{mbOK}, 0);
     return;
   }
   for (int i = 0; i < DataSet->FieldCount(); ++i) {
@@ -497,24 +497,22 @@ bool TwwCustomLookupDialog::Execute() {
   TDataSet* t = SearchTable;
   if (!s) {
     if (!t) {
-      Warn("You must define a searchTable.");
+      Warn("必须指定查找表（SearchTable）。");
       return false;
     }
     return ExecuteSearchDialog(active, Settings(t));
   }
   if (t == s) {
-    Warn("Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, but each must "
-         "reference the same physical table.");
+    Warn("SearchTable 和 ShadowSearchTable 必须是两个不同的数据集，但要指向同一张表。");
     return false;
   }
   if (t && (!SameText(GetDatabaseNameProp(s), GetDatabaseNameProp(t)) ||
             !SameText(GetTableNameProp(s), GetTableNameProp(t)))) {
-    Warn("Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, and each must "
-         "reference the same physical table.");
+    Warn("SearchTable 和 ShadowSearchTable 必须是两个不同的数据集，但要指向同一张表。");
     return false;
   }
   if (!s->Active() || (t && !t->Active())) {
-    Warn("Search Table is not active.");
+    Warn("查找表没有打开。");
     return false;
   }
   if (t) {

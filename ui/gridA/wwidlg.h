@@ -60,7 +60,9 @@ class TwwLookupDlg : public TForm {
   int MaxWidth = 0;
   int MaxHeight = 360;
   TwwDBLookupDlgOptions Options{opShowOKCancel, opShowSearchBy};
-  TDataSet* SearchDataSet = nullptr;
+  // The dataset searched; when it goes while the window is open the window
+  // closes as cancelled.
+  TComponentRef<TDataSet> SearchDataSet{[this] { SetModalResult(mrCancel); }};
 
   void FormShow(TObject* Sender);
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);

@@ -16,7 +16,7 @@ QUILLA_PUBLISHED(TwwQBE,
 
 namespace {
 
-const char* kQbeFilterRefused = "Local Filtering is not supported on this QBE.";
+const char* kQbeFilterRefused = "这个示例查询（QBE）不能在本地筛选。";
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#'; }
 

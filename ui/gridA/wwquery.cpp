@@ -16,8 +16,8 @@ QUILLA_PUBLISHED(TwwDataSource)
 namespace {
 
 const char* kLiveQueryFilter =
-    "Local filtering is not supported on a Live-Query which contains a Where clause in the SQL string. "
-    "To perform a local filter on this query, you will need to set its RequestLive property to False.";
+    "SQL 语句中含有 Where 子句的可更新查询不能在本地筛选。"
+    "要在本地筛选这个查询，须把它的 RequestLive 属性设为 False。";
 
 // Stores the event; on an active dataset installs it (or removes it) and
 // warns when no filter resulted.
@@ -32,7 +32,7 @@ void SetDataSetFilter(TDataSet* DataSet, TwwDataSetExtras& Extras, TwwFilterEven
 }  // namespace
 
 void WarnLocalFilterRefused(const String& Message) {
-  MessageDlg(Message, mtWarning, TMsgDlgButtons{mbOK}, 0, mlEnglish);
+  MessageDlg(Message, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
 // --- TwwQuery -------------------------------------------------------------------

@@ -771,11 +771,11 @@ void TwwRecordViewDialog::PlaceLabelsBeneath() {
 bool TwwRecordViewDialog::Execute() {
   TDataSet* ds = GetPrimaryDataSet();
   if (!DataSource() || !ds) {
-    MessageDlg("DataSource or DataSource.DataSet not defined.", mtWarning, {mbOK});
+    MessageDlg("没有设置数据源，或数据源没有数据集。", mtWarning, {mbOK});
     return false;
   }
   if (!ds->Active()) {
-    MessageDlg("DataSet must be active.", mtWarning, {mbOK});
+    MessageDlg("数据集须先打开。", mtWarning, {mbOK});
     return false;
   }
   FCloseReason = 2;

@@ -599,7 +599,7 @@ void TwwRichEditForm::SaveAs1Click(TObject*) {
   if (!CallMenuEvent(CallingControl->OnMenuSaveAsClick)) return;
   if (!SaveDialog1->Execute()) return;
   const String file = SaveDialog1->FileName();
-  if (FileExists(file) && MessageDlg(Format("OK to overwrite %s", {file}), mtConfirmation,
+  if (FileExists(file) && MessageDlg(Format("要覆盖 %s 吗？", {file}), mtConfirmation,
                                      TMsgDlgButtons{mbYes, mbNo, mbCancel}) != mrYes)
     return;
   if (SaveDialog1->FilterIndex() == 2) {
@@ -752,7 +752,7 @@ void TwwRichEditForm::FormResize(TObject*) {
       StatusBar->SetBounds(0, RichEdit1->Top() + RichEdit1->Height(), RichEdit1->Width(), StatusBar->Height());
   } catch (...) {
     RichEdit1->PaintSuspended = false;
-    MessageDlg("Error in resize", mtError, TMsgDlgButtons{mbOK});
+    MessageDlg("调整大小时出错", mtError, TMsgDlgButtons{mbOK});
   }
   RichEdit1->UpdateFormatRect();
   // Text laid out to the page is laid out again: one pixel wider and back.

@@ -403,7 +403,7 @@ void TwwCustomRichEdit::StartSearch() {
 
 void TwwCustomRichEdit::NoMoreMatches() {
   ++NoMatchCount;
-  String text = GlobalIntl ? GlobalIntl->UserMessages()->LocateNoMoreMatches : String("No more matches found");
+  String text = GlobalIntl ? GlobalIntl->UserMessages()->LocateNoMoreMatches : String("没有更多匹配的内容");
   MessageDlg(text, mtInformation, TMsgDlgButtons{mbOK});
   FSearchStart = SelStart();
   FWrapped = false;

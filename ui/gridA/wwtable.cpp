@@ -24,7 +24,7 @@ QUILLA_PUBLISHED(TwwTable,
 
 namespace {
 
-const char* kFailToSetFilter = "Fail to set filter";
+const char* kFailToSetFilter = "无法设置筛选条件";
 
 // Raised for the duration of a find routine of the table.
 struct TFindCount {
@@ -92,7 +92,7 @@ void TwwTable::SetwwFilter(TStrings* Value) {
   String reason;
   if (!ApplyFilterText(wwFilterText(), this, FFilterHandle, false, &reason))
     MessageDlg(reason.empty() ? String(kFailToSetFilter) : kFailToSetFilter + ("\n" + reason), mtWarning,
-               TMsgDlgButtons{mbOK}, 0, mlEnglish);
+               TMsgDlgButtons{mbOK}, 0);
 }
 
 void TwwTable::SetQuery(TStrings* Value) {
@@ -379,8 +379,8 @@ String ValueText(const Variant& Value) {
 bool TableFindKey(TDataSet* Table, const std::vector<Variant>& Values) {
   if (!Table || Table->IndexFieldCount() == 0) return false;
   if (static_cast<int>(Values.size()) > Table->IndexFieldCount()) {
-    MessageDlg("Table " + Table->Name() + ": FindKey has too many lookup values for index " + Table->IndexName(),
-               mtWarning, TMsgDlgButtons{mbOK}, 0, mlEnglish);
+    MessageDlg("表 " + Table->Name() + "：FindKey 给出的查找值比索引 " + Table->IndexName() + " 的字段多", mtWarning,
+               TMsgDlgButtons{mbOK}, 0);
     return false;
   }
   // A value that is no value of its key field matches no record.

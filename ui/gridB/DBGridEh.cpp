@@ -1069,6 +1069,7 @@ void TCustomDBGridEh::ColumnsChanged(TColumnEh* Column) {
   if (ComponentState().Contains(csLoading)) return;
   if (!Column) {
     RequestLayout();
+    CloseGoneFilterCell();
     return;
   }
   const int col = DataColToGridCol(Column->Index());

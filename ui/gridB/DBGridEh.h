@@ -1366,6 +1366,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   // counts): the cell editor and the watchers let go of what they held of
   // it.
   void ColumnRemoved(const TCollectionItem* Item);
+  // The filter cell edited follows its column; its column going closes
+  // the cell's editor and list unread.
+  void FilterColumnRemoved(const TCollectionItem* Item);
+  // Hides the editor and list of a filter cell whose column went.
+  void CloseGoneFilterCell();
   virtual void DataSetContentChanged();
   virtual void DataSetScrolled(int Distance);
   void RecordFieldChanged(TField* Field);
@@ -1995,6 +2000,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FFilterEditing = false;
   TEdit* FFilterEdit = nullptr;
   TListBox* FFilterList = nullptr;
+  bool FFilterCellGone = false;
   void FilterListClick(TObject* Sender);
   bool FRowMoving = false;
   int FMoveSourceRow = -1;

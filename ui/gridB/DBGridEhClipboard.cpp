@@ -35,7 +35,7 @@ bool TCustomDBGridEh::CanDeleteSelection() {
 }
 
 bool TCustomDBGridEh::ConfirmDelete() {
-  const String text = FBookmarks.Count() < 2 ? "Delete record?" : "Delete all selected records?";
+  const String text = FBookmarks.Count() < 2 ? "删除这条记录吗？" : "删除选中的所有记录吗？";
   if (!FDBOptions.Contains(dgConfirmDelete)) return true;
   return MessageDlg(text, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) != mrCancel;
 }

@@ -745,6 +745,10 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEditEh(AOwn
 
 void TCustomDBGridEh::ColumnRemoved(const TCollectionItem* Item) {
   if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) editor->ColumnRemoved(Item);
+  // The text typed for the column edited goes with it: the editor loads the
+  // cell that takes its place once the columns are laid out again.
+  if (static_cast<const TCollectionItem*>(SelectedColumn()) == Item) FEditorCol = FEditorRow = -1;
+  FilterColumnRemoved(Item);
   // A watcher told may take itself off.
   const std::vector<TColumnsWatcherEh*> watchers = FColumnsWatchers;
   for (TColumnsWatcherEh* w : watchers)
@@ -1511,6 +1515,14 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
   }
 }
 
+void TDBGridInplaceEdit::HidePickList() {
+  FListVisible = false;
+  if (GetCapture() == FList->Handle()) ReleaseCapture();
+  SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FList->SetVisible(false);
+}
+
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
   if (CloseValuePopup(Accept)) return;
   if (!FListVisible) return;
@@ -1518,11 +1530,7 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
     CloseDataList(Accept);
     return;
   }
-  FListVisible = false;
-  if (GetCapture() == FList->Handle()) ReleaseCapture();
-  SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
-               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  FList->SetVisible(false);
+  HidePickList();
   // A list resized with its grip opens at that size next time.
   if (TColumnEh* c = Column(); c && FList->GripResized) {
     c->SetDropDownRows(static_cast<unsigned>(std::max(1, FList->ClientHeight() / std::max(1, FList->ItemHeight()))));

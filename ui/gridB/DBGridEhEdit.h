@@ -302,6 +302,8 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   bool FSuppressClickCloseUp = false;
   TPopupListboxEh* FList = nullptr;
   bool FListVisible = false;
+  // Hides the shown pick list, nothing taken from it.
+  void HidePickList();
   int FButtonsWidth = 0;
   int FPressedButton = -2;
   bool FPressedLower = false;

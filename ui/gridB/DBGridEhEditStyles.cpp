@@ -205,6 +205,12 @@ void TDBGridInplaceEdit::CloseMRUList(bool Accept) {
 TMRUListEh* TDBGridInplaceEdit::MRUList() const { return FMRUColumn ? FMRUColumn->MRUList() : nullptr; }
 
 void TDBGridInplaceEdit::ColumnRemoved(const TCollectionItem* Item) {
+  if (DBGrid() && static_cast<const TCollectionItem*>(DBGrid()->SelectedColumn()) == Item) {
+    // The column edited goes: its pick list, calendar or calculator closes
+    // unread (nothing of the column is read: Accept is false).
+    CloseValuePopup(false);
+    if (FListVisible && !FDataList && FList) HidePickList();
+  }
   if (FDataList && FDataListColumn == Item) {
     // The dropped-down list is the column's and is freed with it: it is
     // let go unread, nothing chosen from it.

@@ -173,6 +173,36 @@ void TCustomDBGridEh::HideFilterEditor() {
   Invalidate();
 }
 
+void TCustomDBGridEh::FilterColumnRemoved(const TCollectionItem* Item) {
+  if (!FFilterEditing) return;
+  int at = -1;
+  for (int i = 0; i < FColumns->Count() && at < 0; ++i)
+    if (static_cast<const TCollection*>(FColumns.get())->Items(i) == Item) at = i;
+  if (at < 0 || at > FFilterCol) return;
+  if (at < FFilterCol) {
+    // The cell edited stays with its own column.
+    --FFilterCol;
+    return;
+  }
+  // The cell's column goes: what its editor and list hold is stored
+  // nowhere. They are hidden once the column has left the grid (hiding
+  // hands the focus to the grid, which reads its current column).
+  FFilterEditing = false;
+  FFilterCol = -1;
+  FFilterCellGone = true;
+}
+
+void TCustomDBGridEh::CloseGoneFilterCell() {
+  if (!FFilterCellGone) return;
+  FFilterCellGone = false;
+  if (FFilterList) FFilterList->Hide();
+  if (FFilterEdit && FFilterEdit->Visible()) {
+    if (FFilterEdit->Focused() && CanFocus()) SetFocus();
+    FFilterEdit->Hide();
+  }
+  Invalidate();
+}
+
 void TCustomDBGridEh::EndFilterEdit() {
   if (FSTFilter->UpdateCount() > 0) return;
   HideFilterEditor();
@@ -299,7 +329,7 @@ void TCustomDBGridEh::CloseFilterList(bool Accept) {
   const int chosen = FFilterList->ItemIndex();
   FFilterList->Hide();
   if (FFilterEdit && FFilterEdit->Visible() && FFilterEdit->CanFocus()) FFilterEdit->SetFocus();
-  if (!Accept || chosen < 0 || !FFilterEdit) return;
+  if (!Accept || chosen < 0 || !FFilterEdit || FFilterCol < 0 || FFilterCol >= FColumns->Count()) return;
   TColumnEh* c = FColumns->Items(FFilterCol);
   c->STFilter()->DropDownListWidth = FFilterList->Width();
   c->STFilter()->DropDownListRows = std::max(1, (FFilterList->Height() - 4) / std::max(1, FFilterList->ItemHeight()));

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 
+#include "classes/ComponentRef.h"
 #include "db/DbText.h"
 #include "gridB/SupportEh.h"
 #include "rtl/FormatSettings.h"
@@ -947,11 +948,20 @@ void TDBGridEhImport::AskToGoOn(const String& Message) {
   const int answer = MessageDlg("导入时出错：\n" + (where.empty() ? "" : where + "：") + Message +
                                     "\n\n跳过这个错误，继续导入吗？（“全部”：以后的错误都跳过，不再询问）",
                                 mtError, TMsgDlgButtons{mbYes, mbNo, mbAll});
+  StopIfLost();
   if (answer == mrNo) {
     FStopped = true;
     Abort();
   }
   if (answer == mrAll) FIgnoreAll = true;
+}
+
+void TDBGridEhImport::GridColumnRemoved(TCustomDBGridEh*, const TCollectionItem*) { FLost = true; }
+
+void TDBGridEhImport::StopIfLost() {
+  if (!FLost) return;
+  FStopped = true;
+  Abort();
 }
 
 // "第 12 行": the row or line N as the user is told of it.
@@ -1001,13 +1011,32 @@ int TDBGridEhImport::PercentRead() const {
 }
 
 void TDBGridEhImport::RowDone() {
-  if (FProgress && !FProgress->StepDone(++FRowsDone)) Abort();
+  const bool goOn = !FProgress || FProgress->StepDone(++FRowsDone);
+  StopIfLost();
+  if (!goOn) Abort();
 }
 
 void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
   FStream = Stream;
-  TDataSet* ds = DBGrid->DataSet();
-  if (!ds || !ds->Active()) return;
+  if (!DBGrid || !DBGrid->DataSet() || !DBGrid->DataSet()->Active()) return;
+  // The import reads the grid, its columns and the dataset between the
+  // questions and the progress window's turns, which let anything else
+  // run: it is told when any of them goes.
+  FLost = false;
+  auto lost = [this] { FLost = true; };
+  TComponentRef<TCustomDBGridEh> grid(lost);
+  TComponentRef<TDataSet> ds(lost);
+  grid = DBGrid;
+  ds = DBGrid->DataSet();
+  DBGrid->AddColumnsWatcher(this);
+  struct Unwatch {
+    TComponentRef<TCustomDBGridEh>& g;
+    TDBGridEhImport* self;
+    ~Unwatch() {
+      if (g) g->RemoveColumnsWatcher(self);
+      else self->DBGrid = nullptr;
+    }
+  } unwatch{grid, this};
   // The rows go to the database together: one wait for the disk instead of
   // one a row, and a cancelled import is undone whole.
   const bool unit = ds->BeginWrites();
@@ -1030,13 +1059,13 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
     const bool cancelled = progress->Cancelled();
     // No record is left half-entered, whatever ended the import.
     try {
-      if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+      if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Cancel();
     } catch (Exception&) {
     }
     // With the unit the table goes back as it was; without it the rows
     // stored so far stay, and are counted.
     bool undone = false;
-    if (unit) {
+    if (unit && ds) {
       try {
         ds->EndWrites(false);
         undone = true;
@@ -1650,7 +1679,7 @@ void GridDeleteSelection(TCustomDBGridEh* Grid, bool ForWholeGrid) {
   if (kind == gstNon || !ds) return;
   String question;
   if (kind == gstRecordBookmarks)
-    question = Grid->SelectedRows()->Count() < 2 ? "Delete record?" : "Delete all selected records?";
+    question = Grid->SelectedRows()->Count() < 2 ? "删除这条记录吗？" : "删除选中的所有记录吗？";
   else if (kind == gstRectangle)
     question = "Clear selected cells?";
   else if (kind == gstColumns)

@@ -198,7 +198,7 @@ class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
   void EmitDataCell(TColumnEh* Column, const String& Text) override;
 };
 
-class TDBGridEhImport : public TObject {
+class TDBGridEhImport : public TObject, public TColumnsWatcherEh {
   QUILLA_CLASS(TDBGridEhImport, TObject)
  public:
   TDBGridEhImport() = default;
@@ -232,6 +232,8 @@ class TDBGridEhImport : public TObject {
   bool FEndOfData = false;
   // The columns being imported (during ImportStream).
   TColumnsEhList* FColumns = nullptr;
+  // A column of the grid goes while the import holds its columns.
+  void GridColumnRemoved(TCustomDBGridEh* Grid, const TCollectionItem* Column) override;
 
  private:
   // The import itself, within the unit of writes of ImportStream.
@@ -239,6 +241,11 @@ class TDBGridEhImport : public TObject {
   // After each row: the progress brought up to date; a cancel ends the
   // import (Abort).
   void RowDone();
+  // The grid, one of its columns or the dataset went while a question or
+  // the progress window was shown: nothing of them is read again, and the
+  // import stops as if No had been answered.
+  void StopIfLost();
+  bool FLost = false;
   bool FIgnoreAll = false;
   // No was answered: the import ends, saying so.
   bool FStopped = false;

@@ -114,7 +114,7 @@ class TFilterReader {
       size_t at = P + 1;
       for (;;) {
         const size_t close = T.find('\'', at);
-        if (close == String::npos) Fail("Quote is absent: ");
+        if (close == String::npos) Fail("缺少引号：");
         v += T.substr(at, close - at);
         if (close + 1 < T.size() && T[close + 1] == '\'') {
           v += '\'';
@@ -175,7 +175,7 @@ class TFilterReader {
       return foNon;
     }
     if (op == foIn) {
-      if (AtEnd() || T[P] != '(') Fail("'(' expected: ");
+      if (AtEnd() || T[P] != '(') Fail("缺少“(”：");
       ++P;
     }
     return op;
@@ -193,7 +193,7 @@ class TFilterReader {
       Operand = value;
       return true;
     }
-    if (lx == foNon || lx == foAND || lx == foOR) Fail("Error in expression: ");
+    if (lx == foNon || lx == foAND || lx == foOR) Fail("表达式有错：");
     Operator = static_cast<std::uint8_t>(lx);
     const bool list = lx == foIn || lx == foNotIn;
     if (list) CommaList = true;
@@ -202,17 +202,17 @@ class TFilterReader {
     if (lx == foNull) {
       if (Operator == foEqual) Operator = foNull;
       else if (Operator == foNotEqual) Operator = foNotNull;
-      else Fail("Unexpected expression before Null: ");
+      else Fail("Null 前面不能有表达式：");
       return true;
     }
-    if (lx != foValue) Fail("Unexpected expression after operator: ");
+    if (lx != foValue) Fail("运算符后面缺少值：");
     Operand = value;
     if (list) {
       // The first condition's list must be closed; the second's may run to
       // the end of the text.
       SkipBlanks();
       if (!AtEnd() && T[P] == ')') ++P;
-      else if (CheckClose) Fail("')' expected: ");
+      else if (CheckClose) Fail("缺少“)”：");
     }
     ApplyCommaRule();
     return true;
@@ -251,13 +251,13 @@ void ParseFilterExpression(const String& Text, TSTFilterExpressionEh& Expression
   Variant value;
   const int junction = r.ReadLexeme(value);
   if (junction == foNon) {
-    if (!r.AtEnd()) r.Fail("Incorrect expression: ");
+    if (!r.AtEnd()) r.Fail("表达式不正确：");
   } else {
-    if (junction != foAND && junction != foOR) r.Fail("Unexpected AND or OR: ");
+    if (junction != foAND && junction != foOR) r.Fail("这里不能有 AND 或 OR：");
     Expression.Junction = static_cast<std::uint8_t>(junction);
     r.ReadCondition(Expression.SecondOperator, Expression.SecondOperand, false);
     r.SkipBlanks();
-    if (!r.AtEnd()) r.Fail("Incorrect expression: ");
+    if (!r.AtEnd()) r.Fail("表达式不正确：");
   }
   ConvertOperand(Expression.FirstOperator, Expression.FirstOperand, Expression.ValueKind);
   ConvertOperand(Expression.SecondOperator, Expression.SecondOperand, Expression.ValueKind);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "classes/ComponentRef.h"
 #include "gridB/PrntsEh.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -79,8 +80,9 @@ class TPrinterPreview : public TVirtualPrinter {
   // The smaller of the two resolutions fonts are measured at.
   int FontPixelsPerInch();
 
-  // A grid the caller prints; handed to the box at EndDoc.
-  TCustomDBGridEh* Grid = nullptr;
+  // A grid the caller prints; handed to the box at EndDoc (nothing when it
+  // was freed meanwhile).
+  TComponentRef<TCustomDBGridEh> Grid;
 
  private:
   void StartPage();

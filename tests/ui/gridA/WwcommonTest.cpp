@@ -232,7 +232,7 @@ TEST_F(CommonTest, PictureMaskLinesAndRecordCheck) {
   // An empty mask deletes the line.
   SetPictureMaskEntry(Q, "Phone", "", true, true, true, true, true);
   EXPECT_EQ(Q->PictureMasks()->Count(), 0);
-  GlobalIntl->UserMessages()->PictureValidateError = "Invalid characters. Field : ";
+  GlobalIntl->UserMessages()->PictureValidateError = "无效字符。字段：";
 }
 
 TEST(ValueCheckTest, TextsAgainstFieldTypes) {

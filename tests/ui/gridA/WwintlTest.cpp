@@ -23,7 +23,7 @@ class IntlTest : public ::testing::Test {
 
 TEST_F(IntlTest, GlobalObjectCarriesTheDefaults) {
   ASSERT_NE(GlobalIntl, nullptr);
-  EXPECT_EQ(GlobalIntl->UserMessages()->LocateNoMatches, "No matches found");
+  EXPECT_EQ(GlobalIntl->UserMessages()->LocateNoMatches, "没有找到匹配的数据");
   EXPECT_EQ(GlobalIntl->LocateDialog()->MatchStartLabel, "&Partial Match at Beginning");
   EXPECT_EQ(GlobalIntl->Navigator()->Hints()->PriorPageHint, "Move backward %d records");
   EXPECT_EQ(GlobalIntl->RichEdit()->MenuLabels()->SelectallCaption, "Select A&ll");

@@ -358,6 +358,26 @@ TEST_F(LocateDialogTest, UnknownSearchFieldOpensEmpty) {
   EXPECT_EQ(Search->SearchField, "");
 }
 
+// The dataset searched is freed while the window is open, a text typed:
+// the window closes as cancelled, searching nothing. The field searched
+// last stays as it was.
+TEST_F(LocateDialogTest, TheWindowClosesWhenItsDatasetGoes) {
+  bool closing = false;
+  Script.Steps.push_back([&](TwwLocateDlg*) { SimulateText("三丰"); });
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    delete Members;
+    Members = nullptr;
+    closing = dlg->ModalResult() == mrCancel;
+    // A window left open is closed here, so that the test ends either way.
+    if (!closing) dlg->SetModalResult(mrCancel);
+  });
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_TRUE(closing);
+  EXPECT_TRUE(BoxTexts.empty());
+  EXPECT_EQ(Search->SearchField, "MemberName");
+  EXPECT_EQ(Search->LastSearchValue, "三丰");
+}
+
 // The program's windows switch the messages off before each use.
 TEST_F(LocateDialogTest, NoMessageWhenMessagesAreOff) {
   Search->ShowMessages = false;
@@ -661,7 +681,7 @@ TEST_F(LocateDialogTest, AClosedDatasetIsReportedAndNotSearched) {
   SimulateKey(VK_RETURN);  // answers the error box
   EXPECT_FALSE(Search->Execute());
   ASSERT_EQ(BoxTexts.size(), 1u);
-  EXPECT_EQ(BoxTexts[0], "DataSource does not reference an active DataSet");
+  EXPECT_EQ(BoxTexts[0], "数据源没有指向已打开的数据集");
   EXPECT_EQ(Search->Form(), nullptr);
 }
 

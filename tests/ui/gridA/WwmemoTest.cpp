@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "../../platform/vcl/LaterTestUtil.h"
 #include "Wwmemo.h"
 #include "db/ADODB.h"
+#include "rtl/SysUtils.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 
@@ -27,20 +29,28 @@ class TScript : public TObject {
   }
 };
 
-}  // namespace
-
-TEST(MemoDialogTest, EditsAMemoFieldAndShowsAViewOnlyWindow) {
+// A copy of the staged database named Name in the test's folder, open,
+// with the member Code (named Member) whose remark is "老顾客".
+TADOConnection* MemberDatabase(TComponent* Owner, const String& Name, const String& Code, const String& Member) {
   InitApplication();
-  const String path = String(QUILLA_TEST_TMP) + "/memo.dat";
+  const String path = String(QUILLA_TEST_TMP) + "/" + Name;
   fs::remove(path);
   fs::copy_file(fs::path(GRIDA_STAGE_DIR) / "DataBase/ZTHVKCDB.dat", path);
-  auto owner = std::make_unique<TComponent>(nullptr);
-  auto* conn = new TADOConnection(owner.get());
+  auto* conn = new TADOConnection(Owner);
   conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=" + path +
                             ";Mode=Share Deny None;Persist Security Info=False");
   conn->LoginPrompt = false;
   conn->Open();
-  conn->Execute("insert into MemberInfo (MemberCode, MemberName, Remark) values ('HYMEMO1', '李小龙', '老顾客')");
+  conn->Execute("insert into MemberInfo (MemberCode, MemberName, Remark) values (" + QuotedStr(Code) + ", " +
+                QuotedStr(Member) + ", '老顾客')");
+  return conn;
+}
+
+}  // namespace
+
+TEST(MemoDialogTest, EditsAMemoFieldAndShowsAViewOnlyWindow) {
+  auto owner = std::make_unique<TComponent>(nullptr);
+  TADOConnection* conn = MemberDatabase(owner.get(), "memo.dat", "HYMEMO1", "李小龙");
   auto* members = new TADOQuery(owner.get());
   members->SetConnection(conn);
   members->SQL()->SetText("select MemberCode, Remark from MemberInfo where MemberCode = 'HYMEMO1'");
@@ -75,6 +85,66 @@ TEST(MemoDialogTest, EditsAMemoFieldAndShowsAViewOnlyWindow) {
   script.Result = mrCancel;
   EXPECT_FALSE(memo->Execute());
   EXPECT_EQ(memo->Lines()->Count(), 2);
+}
+
+// The field the window edits goes while the window is open (its query
+// opened again, which makes its fields anew, or the query freed): the
+// window closes without asking and writes nothing, even when OK is
+// pressed after the text was changed.
+TEST(MemoDialogTest, TheWindowClosesUnwrittenWhenItsFieldGoes) {
+  auto owner = std::make_unique<TComponent>(nullptr);
+  TADOConnection* conn = MemberDatabase(owner.get(), "memo-gone.dat", "HYMEMO2", "王小明");
+  auto remark = [&] {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText("select Remark from MemberInfo where MemberCode = 'HYMEMO2'");
+    q->Open();
+    return q->Fields()->Fields(0)->AsString();
+  };
+  struct TMeanwhile : TObject {
+    std::function<void()> Act;
+    void Init(TwwMemoDlg* Dialog) {
+      Dialog->Memo->SetText("喜欢辣");
+      Dialog->Memo->SetModified(true);
+      Act();
+      Dialog->SetModalResult(mrOk);
+    }
+  };
+  auto* source = new TDataSource(owner.get());
+  TADOQuery* members = nullptr;
+  const struct {
+    const char* name;
+    bool freed;
+  } cases[] = {{"the query opened again", false}, {"the query freed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    members = new TADOQuery(owner.get());
+    members->SetConnection(conn);
+    members->SQL()->SetText("select MemberCode, Remark from MemberInfo where MemberCode = 'HYMEMO2'");
+    members->Open();
+    source->SetDataSet(members);
+    auto memo = std::make_unique<TwwMemoDialog>(nullptr);
+    memo->SetDataSource(source);
+    memo->DataField = "Remark";
+    TMeanwhile meanwhile;
+    meanwhile.Act = [&] {
+      if (c.freed) {
+        delete members;
+        members = nullptr;
+      } else {
+        members->Close();
+        members->Open();
+      }
+    };
+    memo->OnInitDialog = TwwOnInitMemoDlgEvent(&meanwhile, &TMeanwhile::Init);
+    EXPECT_FALSE(memo->Execute());
+    if (members) {
+      EXPECT_EQ(members->State(), dsBrowse);
+      EXPECT_EQ(members->FieldByName("Remark")->AsString(), "老顾客");
+    }
+    EXPECT_EQ(remark(), "老顾客");
+    delete members;
+  }
 }
 
 TEST(MemoDialogTest, TheWindowLooksFinished) {

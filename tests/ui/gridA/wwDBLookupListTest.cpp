@@ -119,6 +119,31 @@ TEST_F(LookupListTest, MarksTheRowOfTheRecordsValue) {
   EXPECT_FALSE(List->AcceptsKey(VK_INSERT));
 }
 
+// The lookup table closed and opened again makes its fields anew: the list
+// reads the new ones (the value of the next record, the key a key writes),
+// never the fields that went.
+TEST_F(LookupListTest, TheLookupTableOpenedAgainIsReadThroughItsNewFields) {
+  ASSERT_EQ(List->DisplayValue(), "小食");
+  Kinds->Close();
+  Pump();
+  Kinds->Open();
+  Pump();
+  Dishes->Next();
+  Pump();
+  EXPECT_EQ(List->LookupValue(), "6");
+  EXPECT_EQ(List->DisplayValue(), "套餐");
+  ASSERT_NE(List->DisplayField(), nullptr);
+  EXPECT_EQ(List->DisplayField(), Kinds->FieldByName("Title"));
+  List->SetFocus();
+  Pump();
+  Key(VK_DOWN);
+  EXPECT_EQ(List->DisplayValue(), "早餐");
+  EXPECT_EQ(Dishes->FieldByName("KindNo")->AsInteger(), 7);
+  Dishes->Cancel();
+  Form->Repaint();
+  Pump();
+}
+
 TEST_F(LookupListTest, KeysAndMouseChooseAndWriteTheKey) {
   List->SetFocus();
   Pump();

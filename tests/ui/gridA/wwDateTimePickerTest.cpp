@@ -385,6 +385,35 @@ TEST_F(PickerTest, HomeAndEndOnTheYearOf29February) {
   }
 }
 
+// On 29 February the fourth digit of a year without that day is refused
+// at its key, with a beep: the field shows the stored year again (never the
+// three digits typed before it) and the next digit begins the year afresh.
+// A leap year typed after it is taken whole.
+TEST_F(PickerTest, AYearThatLosesTheLeapDayIsRefusedAtItsFourthDigit) {
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  const struct {
+    const char* Digits;
+    const char* Shown;  // after the last digit
+    int Beeps;
+  } cases[] = {
+      {"2023", "2024-02-29", 1},
+      {"1900", "2024-02-29", 1},  // a century year that is not a leap year
+      {"20232028", "2028-02-29", 1},
+      {"2000", "2000-02-29", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Digits);
+    Picker->SetDateTime(EncodeDate(2024, 2, 29));
+    Type("<<<");  // the year
+    const int before = TBeepTally::Count;
+    Type(c.Digits);
+    EXPECT_EQ(Picker->Text(), c.Shown);
+    EXPECT_EQ(TBeepTally::Count - before, c.Beeps);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->Date()), c.Shown);
+  }
+}
+
 TEST_F(PickerTest, EscapeRestoresTheValueAtFocusEntry) {
   auto* other = new TEdit(Form.get());
   other->SetParent(Form.get());

@@ -211,7 +211,7 @@ TEST_F(FilterTextTest, OperandOnTheLeftMustBeAField) {
     Warnings.clear();
     EXPECT_FALSE(ApplyFilterText(text, Q, Handle, false));
     ASSERT_EQ(Warnings.size(), 1u);
-    EXPECT_EQ(Warnings[0], String(text).substr(0, String(text).find(' ')) + "\nField not found in Table. ");
+    EXPECT_EQ(Warnings[0], String(text).substr(0, String(text).find(' ')) + "\n表中没有这个字段。");
   }
 }
 
@@ -249,19 +249,16 @@ TEST_F(FilterTextTest, RefusalsSayWhatWasExpectedAndWhere) {
     String Text;
     const char* Reason;
   } cases[] = {
-      {"Name = \"Cola", "a closing double quote for the text beginning expected at position 8, near \"\"Cola\""},
-      {"((Qty = 3)", "\")\" expected at the end of the text"},
-      {"Qty = 3 OR", "a field name, a number or a text in double quotes expected at the end of the text"},
-      {"Qty = 3 AND\nName = \"Cola\"", "a field name, a number or a text in double quotes expected at position 12 (a "
-                                        "line break)"},
-      {"Qty = 3 AND [Ice Tea] = 1", "a field name, a number or a text in double quotes expected at position 13, "
-                                    "near \"[Ice Tea] = \""},
-      {"Na me = \"Cola\"", "a field of the table expected on the left of \"=\", not \"Na me\""},
-      {"Qty", "a comparison (<, <=, =, >=, >, <>) expected at the end of the text"},
-      {"Qty == 3", "a comparison (<, <=, =, >=, >, <>) expected at position 5, near \"== 3\""},
-      {"名称 = 3 AND (Qty = \"x", "a field of the table expected on the left of \"=\", not \"名称\""},
-      {"Qty = 3 AND (Qty = 4 OR (", "a field name, a number or a text in double quotes expected at the end of the "
-                                    "text"},
+      {"Name = \"Cola", "在第 8 个字符，“\"Cola”附近应是结束文字的双引号"},
+      {"((Qty = 3)", "在文字末尾应是“)”"},
+      {"Qty = 3 OR", "在文字末尾应是字段名、数字或双引号中的文字"},
+      {"Qty = 3 AND\nName = \"Cola\"", "在第 12 个字符（换行处）应是字段名、数字或双引号中的文字"},
+      {"Qty = 3 AND [Ice Tea] = 1", "在第 13 个字符，“[Ice Tea] = ”附近应是字段名、数字或双引号中的文字"},
+      {"Na me = \"Cola\"", "“=”左边应是表中的字段，而不是“Na me”"},
+      {"Qty", "在文字末尾应是比较运算符（<、<=、=、>=、>、<>）"},
+      {"Qty == 3", "在第 5 个字符，“== 3”附近应是比较运算符（<、<=、=、>=、>、<>）"},
+      {"名称 = 3 AND (Qty = \"x", "“=”左边应是表中的字段，而不是“名称”"},
+      {"Qty = 3 AND (Qty = 4 OR (", "在文字末尾应是字段名、数字或双引号中的文字"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);

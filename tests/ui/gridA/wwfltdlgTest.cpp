@@ -194,7 +194,7 @@ TEST_F(FilterTest, ValuesThatCannotBeNumbersAreRefused) {
     Dialog->BuildSQLConditions();
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message, "TwwFilterDialog: Field not found (Nothing)");
+    EXPECT_EQ(e.Message, "TwwFilterDialog：找不到字段（Nothing）");
   }
 }
 

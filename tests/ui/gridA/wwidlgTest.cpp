@@ -124,6 +124,29 @@ TEST_F(SearchDialogTest, NavigationKeyFinishesThePendingSearchFirst) {
   EXPECT_EQ(Members->FieldByName("Name")->AsString(), "王小明");
 }
 
+// The table searched is freed while the window is open, a text typed: the
+// window closes as cancelled.
+TEST_F(SearchDialogTest, TheWindowClosesWhenItsTableGoes) {
+  auto* dlg = new TwwSearchDialog(Owner.get());
+  dlg->SearchTable = Members;
+  dlg->Options.Include(opShowStatusBar);
+  Script s;
+  bool closing = false;
+  s.Run = [&](TwwLookupDlg* Dialog) {
+    SimulateText("王");
+    Pump();
+    delete Members;
+    Members = nullptr;
+    closing = Dialog->ModalResult() == mrCancel;
+    // A window left open is closed here, so that the test ends either way.
+    if (!closing) Dialog->SetModalResult(mrCancel);
+  };
+  dlg->OnShown = TwwOnInitDialogEvent(&s, &Script::Act);
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_TRUE(closing);
+  EXPECT_EQ(dlg->SearchTable.get(), nullptr);
+}
+
 // A row chosen by the mouse or the wheel while a search still waits for the
 // pause in typing is the row taken: the pending search is dropped, and
 // Enter or OK take the highlighted row.

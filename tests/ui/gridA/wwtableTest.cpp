@@ -165,7 +165,7 @@ TEST_F(TableTest, RangesAndKeyLookups) {
   t->First();
   EXPECT_FALSE(Answered([&] { return TableFindKey(t, {Variant("Tea"), Variant(3)}); }));
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0], "Table Dishes: FindKey has too many lookup values for index NameCs");
+  EXPECT_EQ(Boxes[0], "表 Dishes：FindKey 给出的查找值比索引 NameCs 的字段多");
   EXPECT_EQ(t->FieldByName("Name")->AsString(), "Burger");
 
   // A range from another dataset's fields of the index's names.
@@ -213,7 +213,7 @@ TEST_F(TableTest, FilterLinesThroughTheTable) {
   lines.Add("(Price > 4");
   Answered(std::function<void()>([&] { t->SetwwFilter(&lines); }));
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0], "Fail to set filter\n\")\" expected at the end of the text");
+  EXPECT_EQ(Boxes[0], "无法设置筛选条件\n在文字末尾应是“)”");
   EXPECT_EQ(t->wwFilter()->Strings(0), "(Price > 4");
 
   // A constant that is no value of its field is refused with the reason, not
@@ -223,7 +223,7 @@ TEST_F(TableTest, FilterLinesThroughTheTable) {
     const char* Text;
     const char* Box;  // nullptr: taken
   } refusals[] = {
-      {"Price > Price - b", "Fail to set filter\n'Price - b' is not a valid floating point value"},
+      {"Price > Price - b", "无法设置筛选条件\n'Price - b' is not a valid floating point value"},
       {"Name = Price - b", nullptr},
   };
   for (const TRefusal& r : refusals) {
@@ -515,7 +515,7 @@ TEST_F(TableTest, AnswerTablesTakeTheRows) {
   q->AnswerTable = ":NOWHERE:Dear";
   Answered(std::function<void()>([&] { q->Open(); }));
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0], "Invalid Alias in QBE");
+  EXPECT_EQ(Boxes[0], "查询条件中的数据库别名无效");
   Session()->DeleteAlias("WORK");
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <limits>
 #include <map>
 #include <random>
@@ -45,6 +46,8 @@ namespace {
 std::vector<String> BoxTexts;
 BYTE BoxKey = VK_RETURN;
 BYTE QuestionKey = 0;
+// Run once when the next import question shows, before it is answered.
+std::function<void()> DuringQuestion;
 BOOL CollectText(HWND Wnd, LPARAM Out) {
   char text[512] = {};
   GetWindowText(Wnd, text, sizeof text);
@@ -64,6 +67,7 @@ LRESULT AnswerBoxes(int Code, WPARAM W, LPARAM L) {
       EnumChildWindows(wnd, CollectText, reinterpret_cast<LPARAM>(&text));
       BoxTexts.push_back(text);
       const bool question = QuestionKey && text.find("继续导入吗？") != String::npos;
+      if (question && DuringQuestion) std::exchange(DuringQuestion, nullptr)();
       PostMessage(wnd, WM_KEYDOWN, question ? QuestionKey : BoxKey, 0);
     }
   }
@@ -471,6 +475,50 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   EXPECT_EQ(e->PickListBox()->ItemIndex(), 2);
   Press(VK_ESCAPE);
   Press(VK_ESCAPE);
+}
+
+// A drop-down the cell editor shows (a pick list, the calculator) is its
+// column's. When that column is deleted while it is shown, it closes
+// unread: the keys that would take an entry or a value write nothing into
+// the record, in any column.
+TEST_F(DBGridEhEditTest, AnOpenDropDownGoesWithItsColumn) {
+  struct Case {
+    const char* name;
+    int column;
+    std::function<void(TColumnEh*)> setUp;
+  } cases[] = {
+      {"pick list", 1, [](TColumnEh* c) { c->PickList()->SetText("大厅1\n大厅2\n包间"); }},
+      {"calculator", 2, [](TColumnEh* c) { c->SetButtonStyle(cbsDropDown); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = EditGrid();
+    c.setUp(g->Columns()->Items(c.column));
+    PumpVcl();
+    const String table = Stored("TableName6", "KC01"), humans = Stored("CustomHumans", "KC01"),
+                 state = Stored("OrderState", "KC01");
+    g->SetSelectedIndex(c.column);
+    Press(VK_F2);
+    ASSERT_TRUE(EditorOpen(g));
+    auto* e = Editor(g);
+    Press(VK_DOWN, SIM_ALT);
+    ASSERT_TRUE(e->ListVisible() || e->ValuePopup());
+    Press(VK_DOWN);
+    Type("7");
+    delete g->Columns()->Items(c.column);
+    PumpVcl();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->ValuePopup(), nullptr);
+    Press(VK_RETURN);
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Stored("TableName6", "KC01"), table);
+    EXPECT_EQ(Stored("CustomHumans", "KC01"), humans);
+    EXPECT_EQ(Stored("OrderState", "KC01"), state);
+    delete g;
+    PumpVcl();
+  }
 }
 
 TEST_F(DBGridEhEditTest, ButtonStylesAndDropDownRows) {
@@ -1204,12 +1252,12 @@ TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
   query->Next();
   g->SelectedRows()->SetCurrentRowSelected(true);
   Press(VK_DELETE, SIM_CONTROL);
-  EXPECT_EQ(BoxTexts.back(), "Delete all selected records?");
+  EXPECT_EQ(BoxTexts.back(), "删除选中的所有记录吗？");
   EXPECT_EQ(count(), 3);
   query->First();
   g->SelectedRows()->SetCurrentRowSelected(true);
   Press(VK_DELETE, SIM_SHIFT);
-  EXPECT_EQ(BoxTexts.back(), "Delete record?");
+  EXPECT_EQ(BoxTexts.back(), "删除这条记录吗？");
   EXPECT_EQ(count(), 2);
   EXPECT_EQ(ClipText(CF_TEXT), "单号\t台号\t人数\t状态\r\nKC03\tA3\t3\t结账");
   // Everything selected, or whole columns, are never emptied without a
@@ -2681,6 +2729,45 @@ TEST_F(FooterRowsTest, RowsTheTableRefusesGoThroughTheQuestion) {
     }
     EXPECT_FALSE(conn->InTransaction());
   }
+}
+
+// What the import holds goes while its question is shown (a column of the
+// grid deleted, the grid freed): the import stops as if No had been
+// answered, says so, and leaves the table as it was; nothing that went is
+// read.
+TEST_F(FooterRowsTest, AnImportStopsWhenItsGridOrAColumnGoes) {
+  const std::vector<std::pair<String, int>> before = {{"x1", 101}, {"x2", 102}};
+  // The second row's number is a word: the question comes at line 2.
+  const String text = "r1\t1\r\nr2\tx2\r\nr3\t3\r\nr4\t4\r\n";
+  struct Case {
+    const char* name;
+    bool freeGrid;
+  } cases[] = {{"a column deleted", false}, {"the grid freed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = TallyGrid({"Label", "Qty"});
+    BoxTexts.clear();
+    QuestionKey = 'Y';
+    Fill(before);
+    tally->First();
+    g->SetSelectedIndex(0);
+    DuringQuestion = [&] {
+      if (c.freeGrid) delete g;
+      else delete g->Columns()->Items(0);
+    };
+    TMemoryStream in;
+    Load(in, text);
+    ASSERT_NO_THROW(ImportGridFromStream<TDBGridEhImportAsText>(g, &in, true));
+    EXPECT_FALSE(DuringQuestion) << "no question";
+    EXPECT_EQ(tally->State(), dsBrowse);
+    EXPECT_EQ(Rows(), before);
+    ASSERT_EQ(BoxTexts.size(), 2u);
+    EXPECT_NE(BoxTexts[1].find("已停止导入，数据没有改变。"), String::npos) << BoxTexts[1];
+    EXPECT_FALSE(conn->InTransaction());
+    if (!c.freeGrid) delete g;
+    PumpVcl();
+  }
+  QuestionKey = 0;
 }
 
 // An amount the money field would refuse on import (with decimals past

@@ -863,7 +863,7 @@ TEST_F(DBGridEhFilterSortTest, FilterRowEditsAndAppliesThroughKeysAndMouse) {
   g->FilterEditor()->SetText("'大厅");
   Press(VK_RETURN);
   ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_EQ(log.errors[0], "Quote is absent: '大厅");
+  EXPECT_EQ(log.errors[0], "缺少引号：'大厅");
   EXPECT_TRUE(g->FilterEditor()->Visible());
   EXPECT_EQ(g->FilterEditor()->Text(), "'大厅");
   EXPECT_EQ(g->Columns()->Items(4)->STFilter()->FilterText(), ">50");
@@ -1459,6 +1459,63 @@ TEST_F(DBGridEhFilterSortTest, FilterListOffersSpecialItemsAndValues) {
   g->CloseFilterList(true);
   EXPECT_EQ(f->FilterText(), "");
   EXPECT_EQ(log.filters, 2);
+}
+
+// The filter cell being edited, and its dropped list, belong to their
+// column. When that column is deleted the editor and the list close unread:
+// what was typed or chosen reaches no other column's filter. When another
+// column goes the cell stays with its own column.
+TEST_F(DBGridEhFilterSortTest, TheFilterCellGoesWithItsColumn) {
+  struct Case {
+    const char* name;
+    int edited;        // the column whose filter cell is edited
+    bool list;         // its list dropped down and an entry taken
+    int deleted;       // the column deleted meanwhile
+    const char* kept;  // the caption of the column that takes the text, or none
+  } cases[] = {
+      {"the last column, typed", 4, false, 4, nullptr},
+      {"a column with its list dropped", 1, true, 1, nullptr},
+      {"a column before the one edited", 3, false, 0, "人数"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = OrdersGrid(640, 320);
+    g->STFilter()->SetVisible(true);
+    g->OnApplyFilter = TNotifyEvent(&log, &GridLog::ApplyFilter);
+    if (c.list) {
+      TSTColumnFilterEh* f = g->Columns()->Items(c.edited)->STFilter();
+      f->SetListSource(OpenSource("select TableName6 from OrderInfo order by TableName6"));
+      f->SetListField("TableName6");
+    }
+    PumpVcl();
+    const TRect cell = Cell(g, c.edited, 1);
+    ClickAt(g, c.list ? cell.right - 4 : (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    ASSERT_TRUE(g->FilterEditing());
+    if (c.list) {
+      ASSERT_TRUE(g->FilterList() && g->FilterList()->Visible());
+    } else {
+      SimulateText("=2");
+      PumpVcl();
+    }
+    delete g->Columns()->Items(c.deleted);
+    PumpVcl();
+    if (c.list) {
+      EXPECT_FALSE(g->FilterList()->Visible());
+      for (int i = 0; i < 8; ++i) Press(VK_DOWN);
+    }
+    Press(VK_RETURN);
+    for (int i = 0; i < g->Columns()->Count(); ++i) {
+      TColumnEh* col = g->Columns()->Items(i);
+      SCOPED_TRACE(col->Title()->Caption());
+      const bool takes = c.kept && col->Title()->Caption() == c.kept;
+      EXPECT_EQ(col->STFilter()->FilterText(), takes ? "=2" : "");
+    }
+    if (!c.kept) {
+      EXPECT_FALSE(g->FilterEditor()->Visible());
+    }
+    delete g;
+    PumpVcl();
+  }
 }
 
 TEST_F(DBGridEhFilterSortTest, MemoryTableGivesTheFilterListItsValues) {

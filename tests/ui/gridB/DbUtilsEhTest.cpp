@@ -63,14 +63,14 @@ TEST(FilterExpressionTest, TextsBecomeConditions) {
 
 TEST(FilterExpressionTest, BadTextsRaiseWithTheWholeText) {
   const std::pair<const char*, const char*> cases[] = {
-      {"in 1, 2", "'(' expected: in 1, 2"},
-      {"in (1, 2", "')' expected: in (1, 2"},
-      {"> null", "Unexpected expression before Null: > null"},
-      {"'abc", "Quote is absent: 'abc"},
-      {"a = b", "Unexpected AND or OR: a = b"},
-      {"(abc)", "Error in expression: (abc)"},
-      {">", "Unexpected expression after operator: >"},
-      {"=1 and =2 3)", "Incorrect expression: =1 and =2 3)"},
+      {"in 1, 2", "缺少“(”：in 1, 2"},
+      {"in (1, 2", "缺少“)”：in (1, 2"},
+      {"> null", "Null 前面不能有表达式：> null"},
+      {"'abc", "缺少引号：'abc"},
+      {"a = b", "这里不能有 AND 或 OR：a = b"},
+      {"(abc)", "表达式有错：(abc)"},
+      {">", "运算符后面缺少值：>"},
+      {"=1 and =2 3)", "表达式不正确：=1 and =2 3)"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

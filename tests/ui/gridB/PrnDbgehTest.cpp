@@ -815,6 +815,24 @@ TEST_F(PrintDBGridEhTest, ARunInStepsEndsWhenWhatItReadsGoes) {
   EXPECT_GT(Recorder()->PageCount(), 1);
 }
 
+// The preview's recorder is handed the grid it prints, as the program's
+// preview window does; the grid freed while a run in steps lays out its
+// pages leaves the box without a grid, never with the one that went.
+TEST_F(PrintDBGridEhTest, ThePreviewLetsGoOfAGridFreedWhileItsPagesAreLaidOut) {
+  FillDishes(400);
+  OpenGrid();
+  Recorder()->Grid = grid;
+  ASSERT_TRUE(printer->BeginRun(Recorder()));
+  ASSERT_TRUE(printer->StepRun());
+  delete grid;
+  grid = nullptr;
+  EXPECT_FALSE(printer->StepRun());
+  EXPECT_FALSE(Recorder()->Printing());
+  EXPECT_EQ(box->Grid(), nullptr);
+  box->Repaint();
+  PumpVcl();
+}
+
 // ---------------------------------------------------------------------------
 // Preview box
 
