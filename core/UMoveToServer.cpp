@@ -105,6 +105,27 @@ TTableSums CopyTable(TADOConnection* Source, TADOConnection* Target, const TProg
   return read;
 }
 
+// Makes the autonumbers of Tables go on after the highest number their rows
+// hold, in the transaction of Target, with the rows: a restart of a
+// sequence is undone by a rollback (a setval is not), so a replacement that
+// fails, at its commit too, leaves every counter where it was.
+void RestartAutonumbers(TADOConnection* Target, const std::vector<const TProgramTable*>& Tables) {
+  for (const TProgramTable* table : Tables)
+    for (size_t i = 0; i < table->Columns.size(); ++i) {
+      if (!SameText(table->Types[i], "COUNTER")) continue;
+      // In the server's own dialect: the Jet texts know no sequences.
+      std::unique_ptr<TADOQuery> next =
+          OpenQuery(Target, "select pg_get_serial_sequence(" + SqlQuoted(LowerCase(table->Name)) + ", " +
+                                SqlQuoted(LowerCase(table->Columns[i])) + ") as quilla_sequence, coalesce(max(" +
+                                table->Columns[i] + "), 0) + 1 as quilla_next from " + table->Name);
+      const String sequence = next->FieldByName("quilla_sequence")->AsString();
+      const std::int64_t number = next->FieldByName("quilla_next")->AsLargeInt();
+      next.reset();
+      if (sequence.empty()) continue;
+      Target->ExecuteNative("alter sequence " + sequence + " restart with " + IntToStr(number));
+    }
+}
+
 // Copies the rows of Tables from the database file open on Source onto the
 // server's database open on Target, whose transaction the caller holds;
 // prints on Out each table's row counts and money sums read and written.
@@ -135,16 +156,7 @@ bool CopyTablesOntoServer(TADOConnection* Source, TADOConnection* Target,
     Rows += file.Rows;
   }
   if (different) return false;
-  // The autonumbers go on after the highest number copied. Only once every
-  // table agrees: a sequence's value is not undone by a rollback.
-  for (const TProgramTable* table : Tables)
-    for (size_t i = 0; i < table->Columns.size(); ++i)
-      if (SameText(table->Types[i], "COUNTER"))
-        // In the server's own dialect: the Jet texts know no sequences,
-        // and their false would become a number.
-        Target->ExecuteNative("select setval(pg_get_serial_sequence(" + SqlQuoted(LowerCase(table->Name)) + ", " +
-                              SqlQuoted(LowerCase(table->Columns[i])) + ")::regclass, coalesce(max(" +
-                              table->Columns[i] + "), 0) + 1, false) from " + table->Name);
+  RestartAutonumbers(Target, Tables);
   return true;
 }
 

@@ -754,8 +754,12 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT public.Mid(s, start, NULL) $f
 
 CREATE OR REPLACE FUNCTION public.Len(s text) RETURNS bigint
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT char_length(s)::bigint $f$;
+-- A number's length is that of its shortest text, as on the file: money
+-- without the zeros of its unused places (12.5000 is "12.5").
 CREATE OR REPLACE FUNCTION public.Len(v double precision) RETURNS bigint
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT char_length(v::text)::bigint $f$;
+CREATE OR REPLACE FUNCTION public.Len(v numeric) RETURNS bigint
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT char_length(trim_scale(v)::text)::bigint $f$;
 
 CREATE OR REPLACE FUNCTION public.UCase(s text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT upper(s) $f$;

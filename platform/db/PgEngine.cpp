@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 
 #include "DbText.h"
 #include "JetPg.h"
@@ -44,7 +45,9 @@ String DeclTypeOfOid(Oid type) {
     case kInt8: return String();
     case kFloat4: return "SINGLE";
     case kFloat8: return "DOUBLE";
-    case kBool: return "BOOLEAN";
+    // A comparison or another truth computed by the text: a whole number,
+    // 1 or 0, as the file gives it (its values make it a Long).
+    case kBool: return String();
     case kDate: case kTime: case kTimestamp: case kTimestampTz: return "DATETIME";
     case kBytea: return "LONGBINARY";
     default: return String();
@@ -290,6 +293,41 @@ struct TResult {
   TResult& operator=(const TResult&) = delete;
 };
 
+// What makes a select's condition hold for no row whatever the tables
+// hold: 1 = 0 (two different whole numbers), a column = NULL (true for no
+// value), or an autonumber compared to a whole number below 1 (Kind 2,
+// Column of Table): both engines number from 1 up and the datasets never
+// write an autonumber. The program opens a dataset so to insert its rows
+// through it ("select * from MemberRec where AutoID = 0"). Kind 0: none of
+// these, or more than a plain select of one table.
+struct TNoRows {
+  int Kind = 0;
+  String Table, Column;
+};
+
+TNoRows NoRowsByConstruction(const String& sql) {
+  static const std::regex select(
+      R"re(^\s*select\s+(\*|[A-Za-z_]\w*(\s*,\s*[A-Za-z_]\w*)*)\s+from\s+"?([A-Za-z_]\w*)"?\s+where\s+(.*?)\s*;?\s*$)re",
+      std::regex::icase | std::regex::optimize);
+  static const std::regex numbers(R"re(^(-?\d{1,18})\s*=\s*(-?\d{1,18})$)re", std::regex::optimize);
+  static const std::regex null(R"re(^"?[A-Za-z_]\w*"?\s*=\s*null$)re", std::regex::icase | std::regex::optimize);
+  static const std::regex autonumber(R"re(^"?([A-Za-z_]\w*)"?\s*=\s*(-?\d{1,9})$)re", std::regex::optimize);
+  TNoRows out;
+  std::smatch m, w;
+  if (sql.size() > 300 || FirstWord(sql) != "SELECT" || !std::regex_match(sql, m, select)) return out;
+  const String where = m[4].str();
+  if (std::regex_match(where, w, numbers)) {
+    if (std::stoll(w[1].str()) != std::stoll(w[2].str())) out.Kind = 1;
+  } else if (std::regex_match(where, null)) {
+    out.Kind = 1;
+  } else if (std::regex_match(where, w, autonumber) && std::stol(w[2].str()) < 1) {
+    out.Kind = 2;
+    out.Table = m[3].str();
+    out.Column = w[1].str();
+  }
+  return out;
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -299,6 +337,23 @@ TPgStatement::TPgStatement(TPgDatabase* db, const String& sql, const String& kep
   FSql = NumberMarkers(sql, FParamNames);
   FValues.assign(FParamNames.size(), std::nullopt);
   Opaque = true;
+  if (FParamNames.empty()) {
+    TNoRows none = NoRowsByConstruction(FSql);
+    FEmpty = none.Kind == 1 ? TEmpty::Always : none.Kind == 2 ? TEmpty::AutoNumberBelowOne : TEmpty::No;
+    FEmptyTable = std::move(none.Table);
+    FEmptyColumn = std::move(none.Column);
+  }
+}
+
+bool TPgStatement::SelectsNothing() {
+  if (FEmpty == TEmpty::Always) return true;
+  if (FEmpty == TEmpty::No) return false;
+  if (FEmptyKnown < 0) {
+    const TDbTableInfo* t = Db->Table(FEmptyTable);
+    const TDbColumnInfo* c = t ? t->Find(FEmptyColumn) : nullptr;
+    FEmptyKnown = c && c->AutoNumber ? 1 : 0;
+  }
+  return FEmptyKnown == 1;
 }
 
 TPgStatement::~TPgStatement() { PQclear(FResult); }
@@ -391,6 +446,17 @@ void TPgStatement::Describe() const {
 void TPgStatement::Execute() {
   PQclear(FResult);
   FResult = nullptr;
+  // A select that can find no row, its columns known: opened without a
+  // round trip to the server (a dataset opened only to insert through it).
+  if (FDescribed && FEmpty != TEmpty::No && SelectsNothing()) {
+    Db->CheckUsable();
+    FRan = true;
+    FRow = -1;
+    FRows = 0;
+    FChanges = 0;
+    Db->FChanges = 0;
+    return;
+  }
   std::vector<const char*> values(FValues.size());
   for (std::size_t k = 0; k < FValues.size(); ++k) values[k] = FValues[k] ? FValues[k]->c_str() : nullptr;
   const int n = static_cast<int>(values.size());
@@ -714,6 +780,7 @@ void TPgDatabase::Close() {
   if (FConn) PQfinish(FConn);
   FConn = nullptr;
   FLevel = 0;
+  FBeginPending = false;
   FSavepoint = 0;
   FSavepointBegan.clear();
   FLost = false;
@@ -759,6 +826,7 @@ void TPgDatabase::Lost(const String& reason) {
   // The outcome of what was being sent is unknown: it is never sent again.
   // Inside the program's transaction the transaction is lost with it.
   if (FLevel > 0) FLost = true;
+  FBeginPending = false;
   throw EDatabaseError("与数据库服务器 " + ServerName() + " 的连接已断开: " + reason);
 }
 
@@ -838,8 +906,11 @@ void TPgDatabase::Failed(PGresult* r) {
 
 PGresult* TPgDatabase::Call(const std::function<PGresult*()>& Send, bool Guard, const std::function<int()>& Queue) {
   CheckUsable();
-  Guard = Guard && (FLevel > 0 || FSavepoint > 0);
-  if (Guard && Queue) return Pipelined(Queue);
+  // A new session's own start runs outside the program's transaction.
+  Guard = Guard && !FStarting && (FLevel > 0 || FSavepoint > 0);
+  if (Guard && FBeginPending && Queue) return Pipelined(Queue, true);
+  if (Guard) SendBegin();
+  if (Guard && Queue) return Pipelined(Queue, false);
   if (Guard) {
     PGresult* g = PQexec(FConn, "SAVEPOINT quilla_st");
     const bool ok = PQresultStatus(g) == PGRES_COMMAND_OK;
@@ -881,13 +952,14 @@ PGresult* TPgDatabase::Call(const std::function<PGresult*()>& Send, bool Guard, 
   Failed(r);
 }
 
-PGresult* TPgDatabase::Pipelined(const std::function<int()>& Queue) {
+PGresult* TPgDatabase::Pipelined(const std::function<int()>& Queue, bool Begins) {
   const auto sendPlain = [this](const char* sql) {
     return PQsendQueryParams(FConn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
   };
   int queued = 0;
-  const bool sent = PQenterPipelineMode(FConn) == 1 && sendPlain("SAVEPOINT quilla_st") && (queued = Queue()) > 0 &&
-                    sendPlain("RELEASE SAVEPOINT quilla_st") && PQpipelineSync(FConn) == 1;
+  const bool sent = PQenterPipelineMode(FConn) == 1 && sendPlain(Begins ? "BEGIN" : "SAVEPOINT quilla_st") &&
+                    (queued = Queue()) > 0 && (Begins || sendPlain("RELEASE SAVEPOINT quilla_st")) &&
+                    PQpipelineSync(FConn) == 1;
   // One result for each query (each followed by a null), then the sync's.
   std::vector<PGresult*> got;
   if (sent) {
@@ -907,7 +979,9 @@ PGresult* TPgDatabase::Pipelined(const std::function<int()>& Queue) {
     }
   }
   PQexitPipelineMode(FConn);
-  const std::size_t expected = static_cast<std::size_t>(queued) + 2;
+  // The BEGIN or the savepoint, what Queue queued, the savepoint's release.
+  const std::size_t expected = static_cast<std::size_t>(queued) + (Begins ? 1 : 2);
+  const std::size_t statement = static_cast<std::size_t>(queued);  // the last queued
   std::size_t failed = 0;
   while (failed < got.size()) {
     const ExecStatusType status = PQresultStatus(got[failed]);
@@ -915,10 +989,10 @@ PGresult* TPgDatabase::Pipelined(const std::function<int()>& Queue) {
     ++failed;
   }
   if (failed == expected && got.size() == expected) {
-    // The statement's result is the last but the release's.
-    PGresult* r = got[expected - 2];
+    if (Begins) FBeginPending = false;
+    PGresult* r = got[statement];
     for (std::size_t k = 0; k < got.size(); ++k)
-      if (k != expected - 2) PQclear(got[k]);
+      if (k != statement) PQclear(got[k]);
     return r;
   }
   PGresult* fault = failed < got.size() ? got[failed] : nullptr;
@@ -929,18 +1003,29 @@ PGresult* TPgDatabase::Pipelined(const std::function<int()>& Queue) {
     PQclear(fault);
     Lost(msg);
   }
-  // A savepoint refused, or a release refused after the statement was done.
-  if (failed == 0 || failed + 1 == expected) {
+  // The BEGIN or the savepoint refused, or a release refused after the
+  // statement was done.
+  if (failed == 0 || (!Begins && failed + 1 == expected)) {
     PQclear(fault);
     throw EDatabaseError(msg);
   }
   // Back to before the statement: the transaction goes on, as on the file.
-  PGresult* g = PQexec(FConn, "ROLLBACK TO SAVEPOINT quilla_st; RELEASE SAVEPOINT quilla_st");
+  // The first statement's failure leaves nothing to keep: the transaction
+  // begins again with the next statement.
+  PGresult* g = PQexec(FConn, Begins ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT quilla_st; RELEASE SAVEPOINT quilla_st");
   PQclear(g);
   Failed(fault);
 }
 
+void TPgDatabase::SendBegin() {
+  if (!FBeginPending) return;
+  PGresult* r = Call([&]() { return PQexec(FConn, "BEGIN"); }, false);
+  PQclear(r);
+  FBeginPending = false;
+}
+
 void TPgDatabase::Simple(const String& sql) {
+  if (!FStarting) SendBegin();
   PGresult* r = Call([&]() { return PQexec(FConn, sql.c_str()); }, false);
   PQclear(r);
 }
@@ -1035,7 +1120,8 @@ int TPgDatabase::Run(const String& sql, const std::function<void(TDbStatement&)>
 
 void TPgDatabase::BeginTransaction() {
   CheckUsable();
-  if (FLevel == 0) Simple("BEGIN");
+  // The BEGIN goes with the first statement (FBeginPending).
+  if (FLevel == 0) FBeginPending = true;
   else Simple("SAVEPOINT quilla_tx" + std::to_string(FLevel));
   ++FLevel;
 }
@@ -1051,6 +1137,11 @@ void TPgDatabase::Commit() {
   }
   if (FLevel > 0) {
     Simple("RELEASE SAVEPOINT quilla_tx" + std::to_string(FLevel));
+    return;
+  }
+  if (FBeginPending) {
+    // Nothing was sent in it: nothing to commit.
+    FBeginPending = false;
     return;
   }
   PGresult* r = Call([&]() { return PQexec(FConn, "COMMIT"); }, false);
@@ -1069,7 +1160,9 @@ void TPgDatabase::Rollback() {
     FSavepoint = 0;
     return;
   }
-  if (FLevel == 0) {
+  if (FLevel == 0 && FBeginPending) {
+    FBeginPending = false;
+  } else if (FLevel == 0) {
     Simple("ROLLBACK");
   } else {
     const String sp = "quilla_tx" + std::to_string(FLevel);

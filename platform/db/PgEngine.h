@@ -86,6 +86,9 @@ class TPgStatement final : public TDbStatement {
   void Describe() const;
   void Columns(const pg_result* r) const;
   void Execute();
+  // Whether the text selects no row whatever the tables hold (see
+  // NoRowsByConstruction in PgEngine.cpp): it then runs without the server.
+  bool SelectsNothing();
   const char* Cell(int i, int* len) const;
 
   TPgDatabase* Db;
@@ -101,6 +104,12 @@ class TPgStatement final : public TDbStatement {
   int FChanges = 0;
   mutable bool FDescribed = false;
   mutable std::vector<TColumn> FColumns;
+  // Its condition can hold for no row: Always; or only for an autonumber
+  // below 1 of FEmptyColumn of FEmptyTable, which no row has.
+  enum class TEmpty : unsigned char { No, Always, AutoNumberBelowOne };
+  TEmpty FEmpty = TEmpty::No;
+  String FEmptyTable, FEmptyColumn;
+  signed char FEmptyKnown = -1;  // the autonumber's case looked up: 1 empty, 0 not
 };
 
 class TPgDatabase final : public TDbEngine {
@@ -180,7 +189,14 @@ class TPgDatabase final : public TDbEngine {
   pg_result* Call(const std::function<pg_result*()>& Send, bool Guard, const std::function<int()>& Queue = {});
   // A query of the server's catalog with one text parameter ($1), sent as Call sends it.
   pg_result* CatalogQuery(const char* Sql, const String& Value);
-  pg_result* Pipelined(const std::function<int()>& Queue);
+  // Begins is true when the statement is the first of the program's
+  // transaction, whose BEGIN is still to be sent: it goes with the
+  // statement, which needs no savepoint (a failure rolls the whole
+  // transaction back, as nothing came before it, and the BEGIN is sent
+  // again with the next statement).
+  pg_result* Pipelined(const std::function<int()>& Queue, bool Begins);
+  // Sends the BEGIN of the program's transaction when it is still to be sent.
+  void SendBegin();
   void Simple(const String& sql);  // a statement with no rows and no parameters, unguarded
   void CheckUsable();
   void AfterConnect();
@@ -195,6 +211,10 @@ class TPgDatabase final : public TDbEngine {
   std::int64_t FEverything = 0;
   std::int64_t FKeptSerial = 0;
   int FLevel = 0;
+  // The program began its transaction and nothing was sent in it yet: its
+  // BEGIN goes to the server with the first statement, in the same round
+  // trip, and a transaction with no statement sends nothing at all.
+  bool FBeginPending = false;
   int FSavepoint = 0;
   std::vector<bool> FSavepointBegan;  // per savepoint: whether it began the transaction
   int FChanges = 0;

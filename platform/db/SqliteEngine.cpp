@@ -127,9 +127,35 @@ void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   ResultText(ctx, b >= e ? String() : s.substr(b, e - b));
 }
 
+// The shortest text that reads back as the number, written out in full
+// from 1e-4 up to below 1e15 and with an exponent of two digits or more
+// otherwise ("1e-05", "1.5e+20"): as the server writes a double, so that Len
+// gives a number the same length on both engines.
+String ShortestNumberText(double d) {
+  if (d == 0) return "0";
+  if (!std::isfinite(d)) return std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, d);
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  if (exponent < -4 || exponent >= 15) return buf;
+  std::snprintf(buf, sizeof buf, "%.*f", std::max(digits - 1 - exponent, 0), d);
+  return buf;
+}
+
 void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(dbtext::CharLength(ValueText(argv[0]))));
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    // Money and other fractions are kept as doubles: their length is that
+    // of the number written shortest (12.5 not "12.5000", 12 not "12.0").
+    case SQLITE_FLOAT:
+      return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(ShortestNumberText(sqlite3_value_double(argv[0])).size()));
+    default: sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(dbtext::CharLength(ValueText(argv[0]))));
+  }
 }
 
 void FnUCase(sqlite3_context* ctx, int, sqlite3_value** argv) {

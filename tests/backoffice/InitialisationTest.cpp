@@ -11,6 +11,7 @@
 #include "PosTestSupport.h"
 #include "TestEngine.h"
 #include "UDinDB.h"
+#include "UPublicFunc.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -114,6 +115,40 @@ TEST_F(InitialisationTest, AFailurePartWayLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(Counts(), before);
   NewOneLineOrder(TableCashier, Currency(5), Now());
   EXPECT_EQ(Count("OrderInfo"), before[0] + 1);
+}
+
+// A failure at the very end, when the rows are in and agree and the server
+// refuses the commit, leaves the autonumbers where they were: the next
+// member record gets the number after the last one written before.
+TEST_F(InitialisationTest, AFailureAtTheCommitLeavesTheAutonumbersWhereTheyWere) {
+  if (!TestOnServer()) GTEST_SKIP() << "the file's initialisation puts a copy of the file in place";
+  const auto newRecord = [this] {
+    Db->ADOMainC->Execute("insert into MemberRec (MemberCode, ExchangeType) values ('AUTO01', '充值')");
+    return Scalar("select max(AutoID) from MemberRec").AsInteger();
+  };
+  // More records than the initial database has: its highest number is not
+  // where the counter stands.
+  const int initialHighest = [this] {
+    TADOConnection conn(nullptr);
+    conn.SetConnectionString(TDinDB::ConnectionStringFor(Folder + "Backup/InitDB.dat"));
+    conn.Open();
+    std::unique_ptr<TADOQuery> q = OpenQuery(&conn, "select max(AutoID) as n from MemberRec");
+    return q->FieldByName("n")->AsInteger();
+  }();
+  int last = newRecord();
+  while (last <= initialHighest) last = newRecord();
+  const std::vector<int> before = Counts();
+  // The server refuses the commit: a check deferred to it fails.
+  Db->ADOMainC->ExecuteNative(
+      "create function refuse_commit_raise() returns trigger language plpgsql as 'begin raise exception using "
+      "errcode = ''disk_full''; end'; create constraint trigger refuse_commit after insert on SysConfigure "
+      "deferrable initially deferred for each row execute function refuse_commit_raise()");
+  RunInitialisation();
+  Db->ADOMainC->ExecuteNative("drop trigger refuse_commit on SysConfigure; drop function refuse_commit_raise()");
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1].Text.rfind("初始化失败，数据库未被改动！\n", 0), 0u) << Boxes()[1].Text;
+  EXPECT_EQ(Counts(), before);
+  EXPECT_EQ(newRecord(), last + 1);
 }
 
 // The restore takes the initial database after its usual question, keeps

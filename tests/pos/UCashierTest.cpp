@@ -5,7 +5,10 @@
 // retry question; bad typed text; closing with an order on screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +29,7 @@
 #include "UTempOrderAppendForm.h"
 #include "StatementPlans.h"
 #include "db/JetSql.h"
+#include "rtl/IniFiles.h"
 #include "rtl/DateUtils.h"
 #include "skin/SUIEdit.h"
 #include "win/Display.h"
@@ -329,6 +333,63 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
 // searched and emptied again at each add. Painted by the rows that changed
 // (and the scroll bar by what of it changed), both grids show what painting
 // them whole shows, frame and scroll bar included.
+// A new shop's database made on the server as the technician makes it: a
+// user of its own that owns the database and is given nothing more, the
+// program's tables, seed rows and demo data written onto it by the
+// database builder as that user. A counter whose options file names it
+// starts on it, logs in and takes an order.
+TEST_F(CashierTest, AShopDatabaseTheBuilderMadeOnTheServerTakesAnOrder) {
+  if (!TestOnServer()) GTEST_SKIP() << "the server's database";
+  const char* host = std::getenv("QUILLA_TEST_PGHOST");
+  ASSERT_NE(host, nullptr);
+  const String shop = "quilla_newshop_" + std::to_string(getpid());
+  auto admin = std::make_unique<TADOConnection>(nullptr);
+  admin->SetConnectionString(TestConnectionString("postgres"));
+  admin->LoginPrompt = false;
+  admin->Open();
+  admin->ExecuteNative("DROP DATABASE IF EXISTS " + shop + " WITH (FORCE)");
+  admin->ExecuteNative("DROP ROLE IF EXISTS " + shop);
+  admin->ExecuteNative("CREATE ROLE " + shop + " LOGIN PASSWORD 'shop-pw'");
+  admin->ExecuteNative("CREATE DATABASE " + shop + " OWNER " + shop +
+                       " ENCODING 'UTF8' LOCALE 'C.UTF-8' TEMPLATE template0");
+  const String connection = "Provider=PostgreSQL;Data Source=" + String(host) + ";Initial Catalog=" + shop +
+                            ";User ID=" + shop + ";Password=shop-pw";
+  ASSERT_EQ(std::system((String(DB_BUILDER) + " --demo --server '" + connection + "' " + SCHEMA_SQL + " >/dev/null").c_str()),
+            0);
+
+  // The counter's options name the shop's server, database and user.
+  WriteServerOptions(Folder, shop);
+  {
+    TMemIniFile options(Folder + "DataBase/ZTConF.ini");
+    options.WriteString("ZTOption", "DBUserName", shop);
+    options.WriteString("ZTOption", "DBUserPWD", "shop-pw");
+    options.UpdateFile();
+  }
+  SetDM.reset();
+  Db.reset();
+  Sys.reset();
+  Sys = std::make_unique<THVSysDM>(nullptr);
+  Db = std::make_unique<TDinDB>(nullptr);
+  SetDM = std::make_unique<TSysSetDM>(nullptr);
+  EXPECT_EQ(Scalar("select current_user || '@' || current_database()").AsString(), shop + "@" + shop);
+  Start();
+  const String id = Main->OrderID();
+  Add("01001");
+  AddWithQuantity("02006", "2");
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id) + " and OrderState = '消费'"), 1);
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id)), 2);
+  // The dishes' prices are the demo menu's: 17.50 and two at 12.00.
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥41.50");
+
+  delete Main;
+  Main = nullptr;
+  Pump();
+  SetDM.reset();
+  Db.reset();
+  admin->ExecuteNative("DROP DATABASE " + shop + " WITH (FORCE)");
+  admin->ExecuteNative("DROP ROLE " + shop);
+}
+
 TEST_F(CashierTest, GridsPaintedByChangedRowsShowWhatAWholeRepaintShows) {
   Start();
   const String id = Main->OrderID();

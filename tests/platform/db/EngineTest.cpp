@@ -315,6 +315,45 @@ TEST(EngineParity, TableOfValuesReadsTheSameOnBothEngines) {
     EXPECT_EQ(fa->Size(), fb->Size()) << fa->FieldName;
   }
   EXPECT_EQ(qa->UpdateTable().empty(), qb->UpdateTable().empty());
+
+  // Computed from the same rows: the length of the money's text, written
+  // shortest (no zeros in unused places), and comparisons, which read as
+  // whole numbers 1 and 0.
+  const auto rows = ValueRows();
+  const auto moneyText = [](long long raw) {
+    const unsigned long long a = raw < 0 ? 0ULL - static_cast<unsigned long long>(raw) : static_cast<unsigned long long>(raw);
+    String fraction = std::to_string(10000 + a % 10000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return (raw < 0 ? "-" : "") + std::to_string(a / 10000) + (fraction.empty() ? "" : "." + fraction);
+  };
+  const auto sideText = [](TSide& side) {
+    std::vector<String> out;
+    std::unique_ptr<TADOQuery> q(side.Query(
+        "select Len(Amount) as AmountLength, Amount > 0 as Positive, Name = 'mixedcase' as Named from Vals order by ID"));
+    for (q->First(); !q->Eof(); q->Next()) {
+      String row;
+      for (int k = 0; k < 3; ++k) {
+        TField* f = q->Fields()->Fields(k);
+        row += (k ? "|" : "") + (f->IsNull() ? String("NULL") : f->AsString());
+      }
+      out.push_back(row);
+    }
+    EXPECT_EQ(q->FieldByName("Positive")->DataType(), ftInteger);
+    EXPECT_EQ(q->FieldByName("Named")->DataType(), ftInteger);
+    return out;
+  };
+  std::vector<String> expected;
+  for (const TValueRow& row : rows) {
+    if (row.Amount.IsNull()) {
+      expected.push_back(String("NULL|NULL|") + (row.Name.IsNull() ? "NULL" : row.Name.AsString() == "MixedCase" ? "1" : "0"));
+      continue;
+    }
+    const long long raw = row.Amount.AsCurrency().Val;
+    expected.push_back(std::to_string(moneyText(raw).size()) + "|" + (raw > 0 ? "1" : "0") + "|" +
+                       (row.Name.IsNull() ? "NULL" : row.Name.AsString() == "MixedCase" ? "1" : "0"));
+  }
+  EXPECT_EQ(sideText(file), expected);
+  EXPECT_EQ(sideText(server), expected);
 }
 
 // Money on the server is exact at the very limits of whole amounts (the
@@ -509,6 +548,22 @@ TEST_P(EngineTest, TransactionsAndSavepoints) {
   EXPECT_EQ(Side->Count("Vals"), 2);
   EXPECT_EQ(Side->Scalar("select count(*) from Vals where Name = 'inner'").AsInteger(), 0);
 
+  // The first statement of a transaction refused after writing a row of
+  // its own: that row is undone, the transaction goes on.
+  c->BeginTrans();
+  EXPECT_THROW(c->Execute("insert into Vals (Name) values ('half'), ('far too long a name')"), EDatabaseError);
+  c->Execute("insert into Vals (Name) values ('kept3')");
+  c->CommitTrans();
+  EXPECT_EQ(Side->Count("Vals"), 3);
+  EXPECT_EQ(Side->Scalar("select count(*) from Vals where Name = 'half'").AsInteger(), 0);
+  // Transactions with nothing in them.
+  c->BeginTrans();
+  c->CommitTrans();
+  c->BeginTrans();
+  c->RollbackTrans();
+  EXPECT_FALSE(c->InTransaction());
+  c->Execute("delete from Vals where Name = 'kept3'");
+
   // One write of a dataset is all or nothing inside the program's transaction.
   std::unique_ptr<TADOQuery> q(Side->Query("select * from Vals order by ID"));
   c->BeginTrans();
@@ -521,6 +576,48 @@ TEST_P(EngineTest, TransactionsAndSavepoints) {
   q->Post();
   c->CommitTrans();
   EXPECT_EQ(Side->Count("Vals"), 3);
+}
+
+// A dataset opened only to insert rows through it: a condition no row can
+// meet gives no rows and the table's fields; on the server it is opened
+// again without asking the server at all. Conditions that some rows do
+// meet still find them.
+TEST_P(EngineTest, ADatasetOpenedToInsertThroughFindsNoRowsAndTakesThem) {
+  Side->Conn->Execute("insert into Vals (Name, Small) values ('zero', 0)");
+  std::unique_ptr<TADOQuery> all(Side->Query("select * from Vals"));
+  for (const char* where : {"ID = 0", "1 = 0", "Name = NULL", "ID=-1"}) {
+    SCOPED_TRACE(where);
+    for (int round = 0; round < 2; ++round) {
+      std::unique_ptr<TADOQuery> q(Side->Query(String("select * from Vals where ") + where));
+      EXPECT_TRUE(q->Eof());
+      ASSERT_EQ(q->Fields()->Count(), all->Fields()->Count());
+      for (int k = 0; k < q->Fields()->Count(); ++k)
+        EXPECT_EQ(q->Fields()->Fields(k)->DataType(), all->Fields()->Fields(k)->DataType());
+      q->Append();
+      q->FieldByName("Name")->SetAsString(String("new") + std::to_string(round));
+      q->Post();
+      EXPECT_GT(q->FieldByName("ID")->AsInteger(), 1);
+    }
+  }
+  EXPECT_EQ(Side->Count("Vals"), 9);
+  // A column that is no autonumber, a count and a condition that holds.
+  EXPECT_EQ(Side->Scalar("select Name from Vals where Small = 0").AsString(), "zero");
+  EXPECT_EQ(Side->Scalar("select count(*) from Vals where 1 = 0").AsInteger(), 0);
+  EXPECT_EQ(Side->Scalar("select count(*) from Vals where 1 = 1").AsInteger(), 9);
+  if (GetParam() != TEngineKind::Server) return;
+  // The session's last statement on the server stays the one before.
+  const String session = Side->Scalar("select pg_backend_pid() as Session").AsString();
+  std::unique_ptr<TADOQuery> q(Side->Query("select * from Vals where ID = 0"));
+  EXPECT_TRUE(q->Eof());
+  TPgConnectParams params;
+  params.Server = Side->Host;
+  params.Database = Side->Name;
+  params.User = ServerUser();
+  TPgDatabase other;
+  other.Open(params);
+  std::unique_ptr<TDbStatement> last = other.NewStatement("select query from pg_stat_activity where pid = " + session);
+  ASSERT_TRUE(last->Step());
+  EXPECT_NE(last->ColumnText(0).find("pg_backend_pid"), String::npos) << last->ColumnText(0);
 }
 
 TEST_P(EngineTest, ParametersBindEveryKindOfValue) {

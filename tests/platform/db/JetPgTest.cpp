@@ -341,6 +341,7 @@ TEST_F(JetPgServer, TheJetFunctionsAndQueriesGiveWhatTheFileGives) {
       "insert into Menu (MenuID, MenuName30, Price1, IsUse, SortID) values ('f6', '', 0.1, true, 6)",
       "insert into Menu (MenuID, MenuName30, Price1, IsUse, SortID) values ('g7', NULL, 0.2, true, 7)",
       "insert into Menu (MenuID, MenuName30, Price1, IsUse, SortID) values ('h8', 'APPLE pie', 0.3, true, 8)",
+      "insert into Menu (MenuID, MenuName30, Price1, IsUse, SortID) values ('i9', 'Nine', 12, true, 9)",
       "insert into OrderInfo (AreaID, OrderID, TableName6, SumTotal, BeginDatetime, OrderState) values "
       "(1, 'O1', 'T1', 0.1, '2024-03-05 14:07:09', '结账')",
       "insert into OrderInfo (AreaID, OrderID, TableName6, SumTotal, BeginDatetime, OrderState) values "
@@ -361,6 +362,7 @@ TEST_F(JetPgServer, TheJetFunctionsAndQueriesGiveWhatTheFileGives) {
       "Right(MenuName30, 2), Len(MenuName30), UCase(MenuName30), LCase(MenuName30), Upper(MenuName30), "
       "Lower(MenuName30) from Menu order by MenuID",
       "select MenuID from Menu order by MenuName30, MenuID",
+      "select MenuID, Len(Price1), Len(Price1 * 2), Price1 > 1, Price1 = 12 from Menu order by MenuID",
       "select MenuName30 from Menu where MenuName30 like 'APP%' order by MenuName30",
       "select MenuID from Menu where MenuName30 = 'BANANA'",
       "select MenuID, IIf(IsUse, 'yes', 'no'), IIf(Price1 > 1, Price1, 0), IIf(MenuName30, 1, 2) from Menu order by MenuID",
