@@ -4,6 +4,7 @@
 
 #include "UDinDB.h"
 #include "UOrderLineDialogs.h"
+#include "UShopServer.h"
 #include "UOthCheckOutForm.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -25,7 +26,7 @@ void TOtherOrderForm::FormShow(TObject* Sender) {
 }
 
 void TOtherOrderForm::InitOrder() {
-  FMoment = Now();
+  FMoment = ShopNow(DinDB->ADOMainC);
   FOrderID = FreeOrderIDOn(DinDB->ADOMainC, FMoment, FOrderID);
   etOrderID->SetText(FOrderID);
   DinDB->SetMenuListsActive(true);

@@ -4,6 +4,7 @@
 
 #include "UOthCheckOutForm.h"
 #include "UDinDB.h"
+#include "UShopServer.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
@@ -106,7 +107,7 @@ bool UseVoucher(TADOConnection* Connection, const TUnionCheckOutInfo& Split, con
   rec->FieldByName("TokenIncome")->SetAsCurrency(Split.TokenIncome);
   rec->FieldByName("MemberCode")->SetAsString(MemberCode);
   rec->FieldByName("MemberName")->SetAsString(MemberName);
-  rec->FieldByName("UseDateTime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", Now()));
+  rec->FieldByName("UseDateTime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", ShopNow(Connection)));
   rec->FieldByName("Remarks")->SetAsString("");
   rec->FieldByName("OrderID")->SetAsString(OrderID);
   rec->FieldByName("SysID")->SetAsInteger(7);
