@@ -602,25 +602,26 @@ const TFixedCase kFixedCases[] = {
      {8500, true, false, false, 2}},
     // Members valid until yesterday (refused: the walk-in guest's), today
     // and tomorrow (taken), by code and by card; factors of four and three
-    // decimals, the due to the fen.
+    // decimals, the due to the fen. (A box the lookup may show is closed
+    // before the keys go on.)
     {TWindow::TakeAway, "a member valid until yesterday", TPrinter::Answers, false,
-     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000007\" Enter | click code | "
-     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000007\" Enter | close what is open | "
+     "click code | F5 | click take-away list | F5 | F5 | Y | Enter"},
     {TWindow::TakeAway, "a member valid until today", TPrinter::Answers, false,
-     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000008\" Enter | click code | "
-     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000008\" Enter | close what is open | "
+     "click code | F5 | click take-away list | F5 | F5 | Y | Enter"},
     {TWindow::TakeAway, "a member valid until today by card", TPrinter::Answers, true,
      "click code | type \"01002\" | Enter | click 读卡 (card 88000008) | close what is open | click code | "
      "F5 | click take-away list | F5 | F5 | Y | Enter"},
     {TWindow::TakeAway, "a member valid until tomorrow", TPrinter::Answers, false,
-     "click code | type \"01003\" | Enter | click member | End Shift+Home type \"陈明日\" Enter | click code | "
-     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+     "click code | type \"01003\" | Enter | click member | End Shift+Home type \"陈明日\" Enter | close what is open | "
+     "click code | F5 | click take-away list | F5 | F5 | Y | Enter"},
     {TWindow::TakeAway, "a member's factor of four decimals", TPrinter::Answers, false,
-     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000006\" Enter | click code | "
-     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+     "click code | type \"01001\" | Enter | click member | End Shift+Home type \"88000006\" Enter | close what is open | "
+     "click code | F5 | click take-away list | F5 | F5 | Y | Enter"},
     {TWindow::TakeAway, "a member's factor of three decimals", TPrinter::Answers, true,
-     "click code | type \"01002\" | Enter | click member | End Shift+Home type \"钱三分\" Enter | click code | "
-     "F5 | click take-away list | F5 | F5 | Y | Enter"},
+     "click code | type \"01002\" | Enter | click member | End Shift+Home type \"钱三分\" Enter | close what is open | "
+     "click code | F5 | click take-away list | F5 | F5 | Y | Enter"},
     // A member's order split with change: more cash than the balance.
     {TWindow::TakeAway, "a member's order split with change", TPrinter::Answers, true,
      "click code | type \"01002\" | Enter | click member | End Shift+Home type \"88000001\" Enter | click code | "
@@ -687,15 +688,16 @@ const TFixedCase kFixedCases[] = {
     // An order held, another on screen, the first recalled: its memo on
     // screen, on its order slip (F9) and in its checkout.
     {TWindow::Cashier, "memos of a recalled order shown and printed", TPrinter::Answers, false, kRecallMemoShown},
-    // A memo typed at the cashier window for an order held, another order
-    // given its own, the first recalled and settled.
     // The remark changed after the order's first dish (its head written
-    // with the remark typed before): cleared and the order settled,
-    // shortened and the order held, edited at its start and settled; each
-    // order stores the remark it showed as it left the screen.
+    // with the remark typed before): cleared and the order settled or
+    // held, shortened and the order held, edited at its start and settled;
+    // each order stores the remark it showed as it left the screen.
     {TWindow::Cashier, "a remark cleared after the first dish, settled", TPrinter::Answers, false,
      "click customer | End type \"少辣\" | click code | type \"01001\" | Enter | click customer | "
      "End Shift+Home Del | click code | F5 | F5 | Y | Enter"},
+    {TWindow::Cashier, "a remark cleared after the first dish, held", TPrinter::Answers, true,
+     "click customer | End type \"多放醋\" | click code | type \"01004\" | Enter | click customer | "
+     "End Shift+Home Backspace | click code | F2 | Y"},
     {TWindow::Cashier, "a remark shortened after the first dish, held", TPrinter::Answers, true,
      "click customer | End type \"不要葱花\" | click code | type \"01002\" | Enter | click customer | "
      "End Backspace Backspace | click code | F2 | Y"},
@@ -705,6 +707,8 @@ const TFixedCase kFixedCases[] = {
     // 修改 OK'd at once: the line keeps the quantity it was added at.
     {TWindow::Cashier, "a line's quantity dialog OK'd at once", TPrinter::Answers, false,
      "type \"01002\" | Down type \"2.5\" | Up | Enter | click edit quantity | F5 | F5 | F5 | Y | Enter"},
+    // A memo typed at the cashier window for an order held, another order
+    // given its own, the first recalled and settled.
     {TWindow::Cashier, "memos of held orders", TPrinter::Answers, false,
      "click customer | type \"少辣\" | click code | type \"01001\" | Enter | F2 | Y | click customer | "
      "type \"走冰\" | click code | type \"01002\" | Enter | F1 | Enter | Y | Y | click code | F5 | F5 | Y | Enter"},
@@ -1467,9 +1471,14 @@ LRESULT CounterRound::BoxIdle(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(nullptr, Code, W, L);
 }
 
-// The rule a failure names: its first two words past the order's id, the
-// numbers left out ("settled 2 times" and "settled 3 times" are one rule).
+// The rule a failure names: the words before its colon where it names its
+// rule so ("order memo: order ..."), else its first two words past the
+// order's id, the numbers left out ("settled 2 times" and "settled 3
+// times" are one rule).
 String RuleOf(const String& failure) {
+  if (const std::size_t colon = failure.find(": "); colon != String::npos && colon < 40 &&
+                                                     failure.find_first_of("0123456789") > colon)
+    return failure.substr(0, colon);
   String s = failure;
   if (s.rfind("order ", 0) == 0) {
     const std::size_t sp = s.find(' ', 6);

@@ -10,7 +10,10 @@
 // grid (a click on its first row, then the arrows) and returns it (退菜: Del
 // or its button), gives it free (赠菜: Num- or its button), gives it a memo
 // (修改备注: Num* or its button, a memo typed or rubbed out, OK or 关闭) or
-// changes its quantity (修改: Num/ or its button).
+// changes its quantity (修改: Num/ or its button; a quantity typed, or OK
+// at once, which keeps it). Now and then the cashier changes the order's
+// remark after its first dish (typed on at its end, typed at its start,
+// shortened, cleared) and settles or holds the order.
 // At the take-away entry the cashier also chooses the order's member (typed
 // into the member field, or read from a card), types its delivery address
 // and finishes the order, which is then settled from the take-away list;
