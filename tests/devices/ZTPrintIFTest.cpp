@@ -1,5 +1,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +16,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -795,6 +801,45 @@ TEST(ZTPrintIF, AJobGivenUpIsDroppedAtOnce) {
   }
 }
 
+// The share of a job the library tells while it sends is what the printer
+// has taken, never what the connection merely queued for it: a network
+// printer seen printing 2,000 bytes a second that hangs part way through a
+// long job (after 8,000 bytes, its buffer full) has taken at most those
+// bytes and what its buffer holds (the system gives a connection up to
+// twice the buffer asked for, at least 2,304 bytes), however long the close
+// waits before it gives the job up and whatever the printer's pace would
+// have printed meanwhile, though the job, some 40 KB, is queued on.
+TEST(ZTPrintIF, TheShareToldIsWhatThePrinterTookNotWhatWasQueued) {
+  constexpr std::size_t kHangAfter = 8000;
+  constexpr int kBuffer = 1024;
+  SlowNetworkPrinter printer(2000, kHangAfter, kBuffer);
+  auto dir = devtest::FreshFolder("sharetold");
+  PrinterLib p(dir, "[AnswersStatus]\nTCP=no\n[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(printer.Port()) + "\n");
+  auto progress = p.lib.Get<int (*)(int32_t*, int32_t*)>("ZTPrinterProgress");
+  ASSERT_TRUE(progress);
+  ASSERT_NE(p.Open(Record("TCP")), 0);
+  const int lines = 500;
+  for (int line = 0; line < lines; ++line) p.Print(std::string(79, 'x'));
+  const std::size_t bytes = 4 + std::size_t(lines) * 80;
+  const std::size_t mostTaken = kHangAfter + 2 * std::max<std::size_t>(kBuffer, 2304);
+  ASSERT_GT(bytes, 3 * mostTaken);
+  std::atomic<bool> closed{false};
+  int32_t mostTold = 0;
+  std::thread watcher([&] {
+    while (!closed) {
+      int32_t taken = 0, total = 0;
+      if (progress(&taken, &total) != 0) mostTold = std::max(mostTold, taken);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  EXPECT_EQ(p.Close(), 0) << "a printer that hung took the job";
+  closed = true;
+  watcher.join();
+  ASSERT_TRUE(printer.HungAt().has_value());
+  std::printf("told at most %d bytes taken, of %zu queued; the printer took at most %zu\n", mostTold, bytes, mostTaken);
+  EXPECT_LE(static_cast<std::size_t>(mostTold), mostTaken) << "the share told ran past what the printer took";
+}
+
 // A printer that has taken the whole job and then stays silent is given up
 // the time limit after it could have printed what its buffer holds at the
 // speed it was seen printing: not before it has read the job, and within
@@ -1028,5 +1073,131 @@ TEST(DeviceSupport, APortThatTakesWritesOnlyAsItPrintsIsBusyUntilTheJobsTime) {
     if (c.jobMs == 0) {
       EXPECT_LT(took, std::chrono::milliseconds(1000 + kStallMs + 1500)) << "given up at a pause";
     }
+  }
+}
+
+// A printer device that is no serial line (a USB printer's device file)
+// and whose poll says it hung up (unplugged, switched off) holds nothing
+// that will go: the wait for it to pass on what it holds answers "not
+// taken" at once, not after the time limit, while a device that takes
+// every write (the null device) has passed it all on at once. The device
+// that has hung up is the kernel's filesystem-in-userspace device opened
+// with no filesystem behind it, whose poll answers with an error.
+TEST(DeviceSupport, ADeviceThatIsNoLineAndHasHungUpHoldsNothing) {
+  constexpr int kStallMs = 3000;
+  const struct {
+    const char* device;
+    bool drained;
+  } cases[] = {{"/dev/null", true}, {"/dev/fuse", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    const int fd = ::open(c.device, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) GTEST_SKIP() << c.device << " cannot be opened here";
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    ASSERT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_FALSE(::isatty(fd));
+    const auto start = std::chrono::steady_clock::now();
+    const bool drained = devsupport::WaitDrained(fd, kStallMs);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(fd);
+    EXPECT_EQ(drained, c.drained);
+    EXPECT_LT(took, std::chrono::milliseconds(kStallMs - 1000)) << "waited for the time limit";
+  }
+}
+
+namespace {
+
+// Sets the loopback interface of this process's network up or down.
+bool SetLoopback(bool Up) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  ifreq req{};
+  std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
+  bool done = ::ioctl(s, SIOCGIFFLAGS, &req) == 0;
+  if (done) {
+    req.ifr_flags = static_cast<short>(Up ? (req.ifr_flags | IFF_UP) : (req.ifr_flags & ~IFF_UP));
+    done = ::ioctl(s, SIOCSIFFLAGS, &req) == 0;
+  }
+  ::close(s);
+  return done;
+}
+
+// Waits, at most Limit, until Done holds.
+bool WaitUntil(const std::function<bool()>& Done, std::chrono::milliseconds Limit) {
+  for (const auto until = std::chrono::steady_clock::now() + Limit; !Done();) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// What a child process that runs the case in a network of its own ends
+// with.
+enum ProbeCase { kPeerGone = 0, kNoNetworkOfItsOwn = 77, kNotFull = 2, kNeverBusy = 3, kStillBusy = 4 };
+
+// A connection in a network of the child's own: the printer's end reads
+// nothing, so that its window shuts and it answers the connection's probes
+// (busy); then the link drops (the network's interface goes down) and the
+// probes go unanswered.
+int PeerGoneCase() {
+  if (::unshare(CLONE_NEWNET) != 0 || !SetLoopback(true)) return kNoNetworkOfItsOwn;
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int small = 2048;
+  ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof at;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len) != 0)
+    return kNoNetworkOfItsOwn;
+  const int sender = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::setsockopt(sender, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  if (::connect(sender, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return kNoNetworkOfItsOwn;
+  const int printer = ::accept(listener, nullptr, nullptr);
+  if (printer < 0) return kNoNetworkOfItsOwn;
+  ::fcntl(sender, F_SETFL, ::fcntl(sender, F_GETFL) | O_NONBLOCK);
+  // The job fills the printer's buffer and the sender's.
+  const std::string chunk(4096, 'x');
+  const bool full = WaitUntil(
+      [&] {
+        while (::send(sender, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+        }
+        return errno == EAGAIN && devsupport::Unsent(sender) > 0;
+      },
+      std::chrono::seconds(10));
+  if (!full) return kNotFull;
+  if (!WaitUntil([&] { return devsupport::PeerBusy(sender); }, std::chrono::seconds(10))) return kNeverBusy;
+  // Busy for as long as it answers.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (!devsupport::PeerBusy(sender)) return kNeverBusy;
+  SetLoopback(false);
+  // Probes come at doubling gaps from a fifth of a second: the second one
+  // unanswered within a few seconds.
+  return WaitUntil([&] { return !devsupport::PeerBusy(sender); }, std::chrono::seconds(10)) ? kPeerGone : kStillBusy;
+}
+
+}  // namespace
+
+// A network printer whose window is shut counts as busy while it answers
+// the connection's probes, and no longer once it stops answering them (a
+// dropped link, a printer switched off mid-job): it is then given up as any
+// printer that takes nothing more. Run in a child process with a network of
+// its own, whose link the test drops.
+TEST(DeviceSupport, ANetworkPrinterThatStopsAnsweringTheProbesIsNotBusy) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(PeerGoneCase());
+  int status = 0;
+  ASSERT_TRUE(WaitChildWithinLimit(child, &status)) << "the case did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  switch (WEXITSTATUS(status)) {
+    case kPeerGone: break;
+    case kNoNetworkOfItsOwn: GTEST_SKIP() << "no network of its own for a process here";
+    case kNotFull: FAIL() << "the printer's buffer never filled";
+    case kNeverBusy: FAIL() << "a printer that answers the probes with its window shut was not busy";
+    case kStillBusy: FAIL() << "a printer that answered no probe for 10 s was still busy";
+    default: FAIL() << "the case ended with " << WEXITSTATUS(status);
   }
 }

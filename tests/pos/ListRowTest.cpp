@@ -2,9 +2,10 @@
 // record acted on is the row highlighted when the action runs, however the
 // highlight got there (a click on a cell or on the row indicator, Down,
 // Page Down, End, a search), and every field the action uses is that row's.
-// Two bills of two members on account, settled and printed after each
-// move; two take-away orders, one cancelled after each move. All through
-// injected clicks and keys, then the stored rows and the report read back.
+// Three bills of three members on account, one settled and printed after
+// each move; three take-away orders, one cancelled after each move (three
+// rows, so that End and Down land on different rows). All through injected
+// clicks and keys, then the stored rows and the report read back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,9 +31,12 @@ struct Bill {
   const char* Total;
   const char* Tel;
 };
-// A of 王芳 at 0.88, B of 赵六 at 0.50: B is the one the list moves to.
+// A of 王芳 at 0.88, B of 赵六 at 0.50, C of 孙八 at 0.75: B or C is the
+// one the list moves to.
 const Bill kA{"30001", "王芳", "0.88", "17.50", "021-5550001"};
 const Bill kB{"30002", "赵六", "0.50", "16.50", "021-5550002"};
+const Bill kC{"30003", "孙八", "0.75", "18.00", "021-5550003"};
+const Bill* const kBills[] = {&kA, &kB, &kC};
 
 Currency M(const char* Text) { return StrToCurr(Text); }
 
@@ -57,9 +61,9 @@ class ListRowTest : public PosTest {
     PosTest::TearDown();
   }
 
-  // The two members afresh, in use, with nothing consumed.
+  // The three members afresh, in use, with nothing consumed.
   void Members() {
-    for (const Bill* b : {&kA, &kB}) {
+    for (const Bill* b : kBills) {
       Exec(String("delete from MemberInfo where MemberCode = '") + b->MemberCode + "'");
       Exec(String("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState, ValidDate, ConsumeSum, "
                   "CurPaySum, StoreMoney, MemDiscount, MemTypeID, MemTypeName) values ('") +
@@ -78,30 +82,32 @@ class ListRowTest : public PosTest {
          "', CustomMob = '13900000000', PrintOrder = '', COEMPName = '超级用户' where OrderID = " + SqlQuoted(id));
     return id;
   }
-  // The two bills on account, A listed first, in a window opened afresh.
-  void OpenBills(String& A, String& B) {
+  // The three bills on account, A, B and C as listed, in a window opened
+  // afresh; answers their ids.
+  std::vector<String> OpenBills() {
     delete Bills;
     Bills = nullptr;
     Exec("update OrderInfo set OrderState = '取消' where OrderState = '挂账'");
     Members();
-    A = OnAccount(kA, ++Minute);
-    B = OnAccount(kB, ++Minute);
+    std::vector<String> ids;
+    for (const Bill* b : kBills) ids.push_back(OnAccount(*b, ++Minute));
     Bills = new TSellOnCreditForm(nullptr);
     Bills->SetUIf(MakeUIf());
     Bills->Show();
     Pump();
-    ASSERT_EQ(Listed(Db->asOrderInfo), (std::vector<String>{A, B}));
-    ASSERT_EQ(Bills->OrderID(), A);
+    EXPECT_EQ(Listed(Db->asOrderInfo), ids);
+    EXPECT_EQ(Bills->OrderID(), ids[0]);
+    return ids;
   }
-  // Moves the bills' highlight to B by Move.
-  void MoveBillsToB(TRowMove Move, const String& B) {
-    MoveToSecondRow(Bills->dgOrderInfo, Move, [&] {
+  // Moves the bills' highlight from A by Move to Target, the bill it lands on.
+  void MoveBills(TRowMove Move, const String& Target) {
+    MoveFromFirstRow(Bills->dgOrderInfo, Move, [&] {
       Bills->etOrderID->SetFocus();
-      Type(B);
+      Type(Target);
       Press(VK_F5);
     });
-    ASSERT_TRUE(PumpUntil([&] { return Db->asOrderInfo->FieldByName("OrderID")->AsString() == B; }))
-        << "the highlight on B";
+    ASSERT_TRUE(PumpUntil([&] { return Db->asOrderInfo->FieldByName("OrderID")->AsString() == Target; }))
+        << "the highlight on the bill moved to";
     Pump();
   }
   static std::vector<String> Listed(TDataSet* Set) {
@@ -121,41 +127,49 @@ class ListRowTest : public PosTest {
   int Minute = 0;
 };
 
-// 结账(F6) settles the bill highlighted, under its own member and factor:
-// B at 16.50 × 0.50, its points and consumption to 赵六; A stays on
-// account and 王芳 gets nothing.
+// 结账(F6) settles the bill highlighted, under its own member and factor
+// (B at 16.50 × 0.50, or C at 18.00 × 0.75), its points and consumption to
+// its member; the other two stay on account and their members get nothing.
 TEST_F(ListRowTest, TheOnAccountBillSettledIsTheBillHighlighted) {
-  const Currency due = M(kB.Total) * M(kB.Factor);
-  const int points = static_cast<int>(due.Trunc() / 2);
   for (TRowMove move : kRowMoves) {
     SCOPED_TRACE(RowMoveName(move));
-    String A, B;
-    OpenBills(A, B);
-    MoveBillsToB(move, B);
-    EXPECT_EQ(Db->asOrderListFind->FieldByName("OrderID")->AsString(), B) << "B's lines shown";
+    const std::size_t target = static_cast<std::size_t>(RowAfterMove(move, 3) - 1);
+    const Bill& t = *kBills[target];
+    const Currency due = M(t.Total) * M(t.Factor);
+    const int points = static_cast<int>(due.Trunc() / 2);
+    const std::vector<String> ids = OpenBills();
+    ASSERT_EQ(ids.size(), 3u);
+    MoveBills(move, ids[target]);
+    EXPECT_EQ(Db->asOrderListFind->FieldByName("OrderID")->AsString(), ids[target]) << "its lines shown";
     String checkoutOrder, shownDue;
     SettleOnAccountByKeys([&](TOthCheckOutForm* checkout) {
       checkoutOrder = checkout->lbOrderID->Caption();
       shownDue = checkout->lbDiscountPaidUpM->Caption();
     });
-    EXPECT_EQ(checkoutOrder, B);
+    EXPECT_EQ(checkoutOrder, ids[target]);
     EXPECT_EQ(shownDue, FormatCurr("0.00", due));
-    auto b = Row("OrderInfo", "OrderID", B);
-    EXPECT_EQ(b->FieldByName("OrderState")->AsString(), "结账");
-    EXPECT_EQ(b->FieldByName("MemberCode")->AsString(), kB.MemberCode);
-    EXPECT_EQ(b->FieldByName("MemberDiscount")->AsCurrency(), M(kB.Factor));
-    EXPECT_EQ(b->FieldByName("PaidUpM")->AsCurrency(), due);
-    EXPECT_EQ(b->FieldByName("CustomTel")->AsString(), kB.Tel);
-    auto a = Row("OrderInfo", "OrderID", A);
-    EXPECT_EQ(a->FieldByName("OrderState")->AsString(), "挂账");
-    EXPECT_EQ(a->FieldByName("MemberCode")->AsString(), kA.MemberCode);
-    auto zhao = Row("MemberInfo", "MemberCode", kB.MemberCode);
-    EXPECT_EQ(zhao->FieldByName("ConsumeSum")->AsCurrency(), due);
-    EXPECT_EQ(zhao->FieldByName("CurPaySum")->AsInteger(), points);
-    auto wang = Row("MemberInfo", "MemberCode", kA.MemberCode);
-    EXPECT_EQ(wang->FieldByName("ConsumeSum")->AsCurrency(), Currency());
-    EXPECT_EQ(wang->FieldByName("CurPaySum")->AsInteger(), 0);
-    EXPECT_EQ(Listed(Db->asOrderInfo), std::vector<String>{A}) << "B left the list";
+    auto settled = Row("OrderInfo", "OrderID", ids[target]);
+    EXPECT_EQ(settled->FieldByName("OrderState")->AsString(), "结账");
+    EXPECT_EQ(settled->FieldByName("MemberCode")->AsString(), t.MemberCode);
+    EXPECT_EQ(settled->FieldByName("MemberDiscount")->AsCurrency(), M(t.Factor));
+    EXPECT_EQ(settled->FieldByName("PaidUpM")->AsCurrency(), due);
+    EXPECT_EQ(settled->FieldByName("CustomTel")->AsString(), t.Tel);
+    auto member = Row("MemberInfo", "MemberCode", t.MemberCode);
+    EXPECT_EQ(member->FieldByName("ConsumeSum")->AsCurrency(), due);
+    EXPECT_EQ(member->FieldByName("CurPaySum")->AsInteger(), points);
+    std::vector<String> left;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i == target) continue;
+      SCOPED_TRACE(kBills[i]->MemberName);
+      left.push_back(ids[i]);
+      auto other = Row("OrderInfo", "OrderID", ids[i]);
+      EXPECT_EQ(other->FieldByName("OrderState")->AsString(), "挂账");
+      EXPECT_EQ(other->FieldByName("MemberCode")->AsString(), kBills[i]->MemberCode);
+      auto untouched = Row("MemberInfo", "MemberCode", kBills[i]->MemberCode);
+      EXPECT_EQ(untouched->FieldByName("ConsumeSum")->AsCurrency(), Currency());
+      EXPECT_EQ(untouched->FieldByName("CurPaySum")->AsInteger(), 0);
+    }
+    EXPECT_EQ(Listed(Db->asOrderInfo), left) << "the bill settled left the list";
   }
 }
 
@@ -163,9 +177,10 @@ TEST_F(ListRowTest, TheOnAccountBillSettledIsTheBillHighlighted) {
 TEST_F(ListRowTest, TheOnAccountBillPrintedIsTheBillHighlighted) {
   for (TRowMove move : kRowMoves) {
     SCOPED_TRACE(RowMoveName(move));
-    String A, B;
-    OpenBills(A, B);
-    MoveBillsToB(move, B);
+    const std::size_t target = static_cast<std::size_t>(RowAfterMove(move, 3) - 1);
+    const std::vector<String> ids = OpenBills();
+    ASSERT_EQ(ids.size(), 3u);
+    MoveBills(move, ids[target]);
     String order, phones, total;
     bool shown = false;
     script.Set({[&] {
@@ -183,25 +198,26 @@ TEST_F(ListRowTest, TheOnAccountBillPrintedIsTheBillHighlighted) {
         << "the report shown and closed";
     script.Detach();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(order, B);
-    EXPECT_EQ(phones, String(kB.Tel) + "/手机:13900000000");
+    EXPECT_EQ(order, ids[target]);
+    EXPECT_EQ(phones, String(kBills[target]->Tel) + "/手机:13900000000");
   }
 }
 
 // 退订 of the take-away list deletes the order highlighted, not the one
-// highlighted before.
+// highlighted before nor another.
 TEST_F(ListRowTest, TheTakeAwayOrderCancelledIsTheOrderHighlighted) {
   for (TRowMove move : kRowMoves) {
     SCOPED_TRACE(RowMoveName(move));
+    const std::size_t target = static_cast<std::size_t>(RowAfterMove(move, 3) - 1);
     delete List;
     List = nullptr;
     Exec("delete from OrderInfo where TableName6 = " + SqlQuoted(TableTakeAway));
-    String ids[2];
-    const char* customers[2] = {"王先生", "赵女士"};
-    for (int i = 0; i < 2; ++i) {
-      ids[i] = NewOneLineOrder(TableTakeAway, M("12.00"), Now() - (2 - i) / 1440.0);
+    std::vector<String> ids;
+    const char* customers[] = {"王先生", "赵女士", "孙先生"};
+    for (int i = 0; i < 3; ++i) {
+      ids.push_back(NewOneLineOrder(TableTakeAway, M("12.00"), Now() - (3 - i) / 1440.0));
       Exec(String("update OrderInfo set OrderState = '外卖', IsSend = 0, CustomInfo = '") + customers[i] +
-           "' where OrderID = " + SqlQuoted(ids[i]));
+           "' where OrderID = " + SqlQuoted(ids.back()));
     }
     List = new TToGoMainForm(nullptr);
     List->SetUIf(MakeUIf());
@@ -214,19 +230,19 @@ TEST_F(ListRowTest, TheTakeAwayOrderCancelledIsTheOrderHighlighted) {
     List->cbEmpList->SetText("");
     List->atFindInfoExecute(List);
     Pump();
-    ASSERT_EQ(Listed(Db->asOthOrderInfo), (std::vector<String>{ids[0], ids[1]}));
-    MoveToSecondRow(List->dbgOrderList, move, [&] {
+    ASSERT_EQ(Listed(Db->asOthOrderInfo), ids);
+    MoveFromFirstRow(List->dbgOrderList, move, [&] {
       // The customer's name typed into the name field, looked up by name.
       List->r1->SetChecked(true);
       List->cbEmpList->SetFocus();
       ClearFocusedEdit();
-      Type(customers[1]);
+      Type(customers[target]);
       auto* find = dynamic_cast<TWinControl*>(List->FindComponent("btFind"));  // 查询
       ASSERT_NE(find, nullptr);
       SimulateClick(find->Handle(), find->Width() / 2, find->Height() / 2);
     });
-    ASSERT_TRUE(PumpUntil([&] { return Db->asOthOrderInfo->FieldByName("OrderID")->AsString() == ids[1]; }))
-        << "the highlight on the second order";
+    ASSERT_TRUE(PumpUntil([&] { return Db->asOthOrderInfo->FieldByName("OrderID")->AsString() == ids[target]; }))
+        << "the highlight on the order moved to";
     Pump();
     {
       TAnswerWhenShown yes("确定退订？", 'Y');
@@ -234,7 +250,9 @@ TEST_F(ListRowTest, TheTakeAwayOrderCancelledIsTheOrderHighlighted) {
       ASSERT_TRUE(PumpUntil([&] { return yes.Answered() == 1; })) << "the question answered";
       Pump();
     }
-    EXPECT_EQ(Scalar("select Count(*) from OrderInfo where OrderID = " + SqlQuoted(ids[1])).AsInteger(), 0);
-    EXPECT_EQ(Scalar("select Count(*) from OrderInfo where OrderID = " + SqlQuoted(ids[0])).AsInteger(), 1);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      EXPECT_EQ(Scalar("select Count(*) from OrderInfo where OrderID = " + SqlQuoted(ids[i])).AsInteger(),
+                i == target ? 0 : 1)
+          << customers[i];
   }
 }

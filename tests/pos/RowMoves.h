@@ -1,9 +1,10 @@
-// The ways a person moves the highlight of a list from its first row to its
-// second, through injected clicks and keys: a click on a data cell, a click
-// on the row indicator, Down, Page Down, End, and a search that finds the
-// second row alone (the window's own search, run by the caller). The tests
-// of the list windows run an action after each and check that it took the
-// row highlighted.
+// The ways a person moves the highlight of a list from its first row,
+// through injected clicks and keys: a click on a data cell or on the row
+// indicator of the second row, Down, Page Down, End, and a search that finds
+// one row alone (the window's own search, run by the caller). The lists hold
+// three rows, so that End lands on another row than Down. The tests of the
+// list windows run an action after each and check that it took the row
+// highlighted.
 #pragma once
 
 #include <functional>
@@ -30,10 +31,18 @@ inline String RowMoveName(TRowMove Move) {
   return String();
 }
 
-// Queues the input that moves Grid's highlight to its second data row (the
-// title is row 0, the indicator column 0); a search is Search's. The caller
-// pumps the messages.
-inline void MoveToSecondRow(TCustomGrid* Grid, TRowMove Move, const std::function<void()>& Search) {
+// The data row (1 the first) a move from the first of Rows rows lands on:
+// the second for a click on it and for Down, the last for End and for Page
+// Down (the lists' pages hold more than their rows); a search, the row the
+// caller searches for, which is this one.
+inline int RowAfterMove(TRowMove Move, int Rows) {
+  return Move == TRowMove::End || Move == TRowMove::PageDown ? Rows : 2;
+}
+
+// Queues the input of Move from Grid's first data row (the title is row 0,
+// the indicator column 0); a search is Search's. The caller pumps the
+// messages.
+inline void MoveFromFirstRow(TCustomGrid* Grid, TRowMove Move, const std::function<void()>& Search) {
   auto click = [Grid](int Col) {
     const TRect cell = Grid->CellRect(Col, 2);
     const TPoint at = Grid->ClientToScreen(TPoint{cell.left + 3, cell.top + 3});
