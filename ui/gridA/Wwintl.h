@@ -69,8 +69,8 @@ class TwwSearchDialogIntl : public TPersistent {
 class TwwMonthCalendarIntl : public TPersistent {
   QUILLA_CLASS(TwwMonthCalendarIntl, TPersistent)
  public:
-  String PopupYearLabel = "Edit Year";
-  String EnterYearPrompt = "Enter Valid Year";
+  String PopupYearLabel = "修改年份";
+  String EnterYearPrompt = "请输入有效的年份";
 };
 
 class TwwDBNavigatorIntlHints : public TPersistent {

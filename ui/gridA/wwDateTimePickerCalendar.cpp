@@ -461,7 +461,7 @@ void TwwMonthCalendar::OpenTitleMenu(bool MonthTitle, int X, int Y, int Year, in
   const TwwPopupYearOptions& o = *FPopupYearOptions;
   const int perColumn = o.YearsPerColumn();
   const bool editYear = o.ShowEditYear();
-  const String label = GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year");
+  const String label = GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("修改年份");
   if (editYear) {
     auto* ask = new TMenuItem(FYearMenu);
     ask->SetCaption(label);
@@ -586,10 +586,10 @@ void TwwMonthCalendar::EditYearClick(TObject*) {
     if (hasMin && (d == 0 || DayPart(d) < DayPart(FMinLimit)) && year < lowest) return lowest;
     return year;
   };
-  const String prompt = GlobalIntl ? GlobalIntl->MonthCalendar()->EnterYearPrompt : String("Enter Valid Year");
+  const String prompt = GlobalIntl ? GlobalIntl->MonthCalendar()->EnterYearPrompt : String("请输入有效的年份");
   int suggested = suggest(TitleYear());
   for (int asked = 0;; ++asked) {
-    String caption = prompt, question = "Enter New Year:";
+    String caption = prompt, question = "新的年份：";
     if (hasMin && hasMax) {
       caption += " (" + IntToStr(lowest) + "-" + IntToStr(highest) + ")";
       if (asked == 0) question = "";

@@ -1681,12 +1681,12 @@ void GridDeleteSelection(TCustomDBGridEh* Grid, bool ForWholeGrid) {
   if (kind == gstRecordBookmarks)
     question = Grid->SelectedRows()->Count() < 2 ? "删除这条记录吗？" : "删除选中的所有记录吗？";
   else if (kind == gstRectangle)
-    question = "Clear selected cells?";
+    question = "清空选中的单元格吗？";
   else if (kind == gstColumns)
-    question = "Clear selected columns?";
+    question = "清空选中的列吗？";
   else
     // Every record of the dataset goes: never without asking.
-    question = "Delete all records?";
+    question = "删除全部记录吗？";
   if (!question.empty() && Grid->Options().Contains(dgConfirmDelete) &&
       MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) == mrCancel)
     return;

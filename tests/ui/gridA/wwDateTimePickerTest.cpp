@@ -972,9 +972,9 @@ TEST_F(CalendarTest, YearMenuWithTheYearQuestion) {
   ASSERT_EQ(Cal->Asked.size(), 4u);
   const String title = GlobalIntl->MonthCalendar()->EnterYearPrompt + " (2002-2030)";
   EXPECT_EQ(Cal->Asked[0], title + "||2005");
-  EXPECT_EQ(Cal->Asked[1], title + "|Enter New Year:|2002");
-  EXPECT_EQ(Cal->Asked[2], title + "|Enter New Year:|2002");
-  EXPECT_EQ(Cal->Asked[3], title + "|Enter New Year:|2030");
+  EXPECT_EQ(Cal->Asked[1], title + "|新的年份：|2002");
+  EXPECT_EQ(Cal->Asked[2], title + "|新的年份：|2002");
+  EXPECT_EQ(Cal->Asked[3], title + "|新的年份：|2030");
   EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDate(2020, 2, 20)));
 
   // Cancelling takes the suggestion; with only a maximum the title says so.
@@ -984,8 +984,8 @@ TEST_F(CalendarTest, YearMenuWithTheYearQuestion) {
   Cal->Answers = {"3000", ""};
   items->Items(0)->Click();
   ASSERT_EQ(Cal->Asked.size(), 2u);
-  EXPECT_EQ(Cal->Asked[0], GlobalIntl->MonthCalendar()->EnterYearPrompt + " (<=2030)|Enter New Year:|2005");
-  EXPECT_EQ(Cal->Asked[1], GlobalIntl->MonthCalendar()->EnterYearPrompt + " (<=2030)|Enter New Year:|2030");
+  EXPECT_EQ(Cal->Asked[0], GlobalIntl->MonthCalendar()->EnterYearPrompt + " (<=2030)|新的年份：|2005");
+  EXPECT_EQ(Cal->Asked[1], GlobalIntl->MonthCalendar()->EnterYearPrompt + " (<=2030)|新的年份：|2030");
   EXPECT_EQ(YearOf(Cal->DateTime()), 2030);
 }
 

@@ -1238,7 +1238,7 @@ TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
   BoxKey = VK_RETURN;
   Press(VK_DELETE, SIM_CONTROL);
   ASSERT_EQ(BoxTexts.size(), 2u);
-  EXPECT_EQ(BoxTexts[1], "Clear selected cells?");
+  EXPECT_EQ(BoxTexts[1], "清空选中的单元格吗？");
   EXPECT_EQ(count(), 5);
   EXPECT_EQ(Stored("TableName6", "KC02"), "");
   EXPECT_EQ(Stored("CustomHumans", "KC01"), "");
@@ -1268,8 +1268,8 @@ TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
     const char* question;
   };
   const Whole wholes[] = {
-      {"columns", [&] { g->Selection()->Columns()->Select(g->Columns()->Items(1), false); }, "Clear selected columns?"},
-      {"all", [&] { g->Selection()->SelectAll(); }, "Delete all records?"},
+      {"columns", [&] { g->Selection()->Columns()->Select(g->Columns()->Items(1), false); }, "清空选中的列吗？"},
+      {"all", [&] { g->Selection()->SelectAll(); }, "删除全部记录吗？"},
   };
   for (const Whole& w : wholes) {
     SCOPED_TRACE(w.name);
@@ -1291,7 +1291,7 @@ TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
   EXPECT_EQ(Stored("OrderState", "KC04"), "未结");
   g->Selection()->SelectAll();
   Press(VK_DELETE, SIM_CONTROL);
-  EXPECT_EQ(BoxTexts.back(), "Delete all records?");
+  EXPECT_EQ(BoxTexts.back(), "删除全部记录吗？");
   EXPECT_EQ(count(), 0);
 }
 
