@@ -47,12 +47,12 @@
 #include "UKCGLMDMainForm.h"
 #include "UPrintPreviewForm.h"
 #include "UPublicFunc.h"
-#include "report/PrintProgress.h"
 #include "USysSetDM.h"
 #include "UTempOrderAppendForm.h"
 #include "UToGoMainForm.h"
 #include "UEmpInfoListFrame.h"
 #include "rtl/DateUtils.h"
+#include "rtl/FreedMemory.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 
