@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "FmSearchCheckoutState.h"
@@ -696,8 +697,18 @@ void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
     // before any timer) and nothing is painted meanwhile; a window hidden
     // keeps what it has to paint until it shows, which waits for nothing.
     const auto waiting = [] { return GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER) != 0; };
+    const auto began = std::chrono::steady_clock::now();
     if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step(8, waiting) && FinishAutoBackup())
       FAutoBackup.reset();
+    // A slice that ran late (a busy machine) would find the next tick due
+    // at once, again and again, and the windows' idle passes (and whoever
+    // lets the messages be handled until none is left) would wait for the
+    // whole copy: the next tick is counted from now.
+    if (FAutoBackup && std::chrono::steady_clock::now() - began >=
+                           std::chrono::milliseconds(FAutoBackupTimer->Interval() - 1)) {
+      FAutoBackupTimer->SetEnabled(false);
+      FAutoBackupTimer->SetEnabled(true);
+    }
     ShowDiskWarningWhenDue();
     ShowBackupFindingsWhenDue();
   } catch (...) {
