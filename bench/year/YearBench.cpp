@@ -1151,8 +1151,8 @@ void RegisterSize(int Months) {
   Register("LoginFloor" + n, [=](benchmark::State& s) { LoginFloor(s, Months); }, quick);
   Register("StartBackupDueProgram" + n, [=](benchmark::State& s) { StartProgram(s, Months); }, slow);
   Register("StartBackupDueFloor" + n, [=](benchmark::State& s) { StartFloor(s, Months); }, slow);
-  // A few times on the demo database, where a start is short.
-  const int checked = Months == kDemo ? quick : slow;
+  // A few times where a start is short (the demo database, a month).
+  const int checked = Months <= 1 ? quick : slow;
   Register("StartBackupCheckedProgram" + n, [=](benchmark::State& s) { StartCheckedProgram(s, Months, nullptr); },
            checked);
   Register("StartBackupCheckedFloor" + n, [=](benchmark::State& s) { StartCheckedFloor(s, Months, kStartChecked); },
