@@ -4,8 +4,8 @@
 #include "UCurrentRow.h"
 #include "UDinDB.h"
 #include "UShiftHandover.h"
-#include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
+#include "rtl/FreedMemory.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
 

@@ -1546,7 +1546,7 @@ String TBackgroundBackup::Failure() const { return F->Done ? F->Failure : String
 
 TCopyDamage TBackgroundBackup::Damage() const { return F->Done ? F->Damage : TCopyDamage(); }
 
-bool TBackgroundBackup::Step(int BudgetMs) {
+bool TBackgroundBackup::Step(int BudgetMs, const std::function<bool()>& Yield) {
   if (F->Done) return true;
   if (!F->Backup) return false;  // being checked, or dumped by the server
   // A connection closed (and opened again) meanwhile is no longer the one
@@ -1566,7 +1566,7 @@ bool TBackgroundBackup::Step(int BudgetMs) {
       Abandon("写入失败 " + F->Temp + "：" + CopyStepErrorText(F->Copy, rc));
       return true;
     }
-    if (std::chrono::steady_clock::now() >= until) return false;
+    if (std::chrono::steady_clock::now() >= until || (Yield && Yield())) return false;
   }
   const int rc = sqlite3_backup_finish(F->Backup);
   F->Backup = nullptr;
@@ -1587,13 +1587,21 @@ void TBackgroundBackup::Check() {
   };
   stage("copied");
   // Marked as made after every backup before it, whatever the clock says.
-  if ((F->Mark != 0 && !SetMadeMark(F->Out.fd, F->Mark)) || ::fsync(F->Out.fd) != 0 || F->Out.Release() != 0)
-    failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(errno);
+  if (F->Mark != 0 && !SetMadeMark(F->Out.fd, F->Mark)) failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(errno);
   if (failure.empty()) {
+    // The copy goes to the disk while it is checked (the check reads what
+    // the system holds of the file, written or not); it counts only once
+    // both are done.
+    int syncError = 0;
+    std::thread sync([&] {
+      if (::fsync(F->Out.fd) != 0 || F->Out.Release() != 0) syncError = errno;
+    });
     tCheckStopped = &F->Stop;
     const String refusal = CheckBackupCopy(F->Temp, F->Damage);
     tCheckStopped = nullptr;
-    if (F->Stop) failure = "程序关闭，备份未完成";
+    sync.join();
+    if (syncError != 0) failure = "无法写入磁盘 " + F->Temp + "：" + ErrnoText(syncError);
+    else if (F->Stop) failure = "程序关闭，备份未完成";
     else if (!refusal.empty()) failure = "复制的文件无效：" + refusal;
   }
   if (failure.empty()) {

@@ -239,9 +239,10 @@ class TBackgroundBackup {
   ~TBackgroundBackup();
   TBackgroundBackup(const TBackgroundBackup&) = delete;
   TBackgroundBackup& operator=(const TBackgroundBackup&) = delete;
-  // Copies for about BudgetMs on the connection's thread; true once the
-  // backup is made or has failed (Failure() then tells which).
-  bool Step(int BudgetMs = 15);
+  // Copies for about BudgetMs on the connection's thread, or less when
+  // Yield, asked between a few pages, says something else is waiting; true
+  // once the backup is made or has failed (Failure() then tells which).
+  bool Step(int BudgetMs = 15, const std::function<bool()>& Yield = nullptr);
   bool Finished() const;
   // Empty once the backup was made, otherwise why not.
   String Failure() const;

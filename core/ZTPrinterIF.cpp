@@ -9,9 +9,9 @@
 #include "UDeviceLibraries.h"
 #include "UTypedNumber.h"
 #include "rtl/Gbk.h"
-#include "report/PrintProgress.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
+#include "vcl/TaskProgress.h"
 #include "win/WinUser.h"
 
 QUILLA_IMPLEMENT_CLASS(TZTPrinterIF)

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "UPrintPreviewForm.h"
-#include "report/PrintProgress.h"
+#include "rtl/FreedMemory.h"
 
 namespace {
 

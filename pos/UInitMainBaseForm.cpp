@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "FmSearchCheckoutState.h"
@@ -656,6 +657,9 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
     // copy is checked and has taken its name (FinishAutoBackup).
     const String target = ProgramFolder() + "Backup/" + DBName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
     FAutoBackup = std::make_unique<TBackgroundBackup>(DinDB->ADOMainC, target);
+    // Its first slice before the login shows: a small database is then
+    // copied whole and checked on its own thread while the login goes on.
+    FAutoBackup->Step(8);
   }
   // Without the automatic backup, the full check of the working database
   // is made at the start, by the same rule: indexes known to be damaged
@@ -673,11 +677,11 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   if (!due && FDiskWarning.empty() && FDamageFound.empty()) return;
   if (!FAutoBackupTimer) {
     FAutoBackupTimer = new TTimer(this);
-    // A slice of the copy of 8 ms every 20 ms: the windows' own messages
-    // (keys, painting) and idle passes come between the slices.
-    FAutoBackupTimer->SetInterval(20);
     FAutoBackupTimer->SetOnTimer(TNotifyEvent(this, &TInitMainBaseForm::AutoBackupTimerTick));
   }
+  // Ticks as often as a timer can: the copy goes on whenever the windows
+  // have nothing else to do (AutoBackupTimerTick).
+  FAutoBackupTimer->SetInterval(10);
   FAutoBackupTimer->SetEnabled(true);
 }
 
@@ -685,9 +689,26 @@ bool TInitMainBaseForm::AutoBackupRunning() const { return FAutoBackup != nullpt
 
 void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
   try {
-    // Keys waiting go first.
-    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step(8) && FinishAutoBackup())
+    // Keys waiting go first. The copy then goes on for most of the time to
+    // the next tick, until anything else waits for the windows (a key or a
+    // click, a message, another timer due): a key typed meanwhile waits
+    // for a few pages at most, and the rest of the tick's time is the
+    // windows' idle pass. Painting due was done before this tick (it comes
+    // before any timer) and nothing is painted meanwhile; a window hidden
+    // keeps what it has to paint until it shows, which waits for nothing.
+    const auto waiting = [] { return GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER) != 0; };
+    const auto began = std::chrono::steady_clock::now();
+    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step(8, waiting) && FinishAutoBackup())
       FAutoBackup.reset();
+    // A slice that ran late (a busy machine) would find the next tick due
+    // at once, again and again, and the windows' idle passes (and whoever
+    // lets the messages be handled until none is left) would wait for the
+    // whole copy: the next tick is counted from now.
+    if (FAutoBackup && std::chrono::steady_clock::now() - began >=
+                           std::chrono::milliseconds(FAutoBackupTimer->Interval() - 1)) {
+      FAutoBackupTimer->SetEnabled(false);
+      FAutoBackupTimer->SetEnabled(true);
+    }
     ShowDiskWarningWhenDue();
     ShowBackupFindingsWhenDue();
   } catch (...) {

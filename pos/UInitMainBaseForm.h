@@ -242,7 +242,8 @@ class TInitMainBaseForm : public TForm {
   String FMiniCNTitle;
   TForm* FBirthdayForm = nullptr;
   TLockSysForm* FLockForm = nullptr;
-  // The day's backup, copied a slice at each tick of its timer.
+  // The day's backup, copied at each tick of its timer while nothing else
+  // waits for the windows.
   std::unique_ptr<TBackgroundBackup> FAutoBackup;
   TTimer* FAutoBackupTimer = nullptr;
   String FAutoBackupDBName;

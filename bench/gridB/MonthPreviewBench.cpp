@@ -19,7 +19,7 @@
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDbgeh.h"
 #include "print/Printers.h"
-#include "report/PrintProgress.h"
+#include "rtl/FreedMemory.h"
 #include "vcl/Forms.h"
 
 namespace {

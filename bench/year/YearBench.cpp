@@ -6,11 +6,13 @@
 // painted, its preview shown, the login typed.
 //
 //   bench_year                       1, 6 and 12 months
-//   QUILLA_YEAR_MONTHS=1,12 bench_year   the sizes chosen (24 works too)
+//   QUILLA_YEAR_MONTHS=1,12,24 bench_year   the sizes chosen
 //   QUILLA_YEAR_CLOCKS=0 bench_year      without the runs under a set clock
 //
-// At the end a table: per measured item the time at each size, its floor and
-// the ratio, and for the counter's windows the time on the demo database.
+// At the end two tables, of the wall time and of the processor time (every
+// thread of the process): per measured item the program at each size, its
+// floor and the ratio, and for the counter's windows the program on the
+// demo database.
 // Then, where libfaketime is installed, the same program runs again under a
 // set clock (a child process each): the starts with the clock a day ahead
 // and a day behind and then right, and every item on a shop whose trade
@@ -19,6 +21,7 @@
 #include <pango/pangocairo.h>
 #include <cairo-pdf.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,12 +50,12 @@
 #include "UKCGLMDMainForm.h"
 #include "UPrintPreviewForm.h"
 #include "UPublicFunc.h"
-#include "report/PrintProgress.h"
 #include "USysSetDM.h"
 #include "UTempOrderAppendForm.h"
 #include "UToGoMainForm.h"
 #include "UEmpInfoListFrame.h"
 #include "rtl/DateUtils.h"
+#include "rtl/FreedMemory.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 
@@ -124,10 +127,15 @@ String ByHand(const String& Shown, const String& Generated) {
 // ---------------------------------------------------------------------------
 // The table printed at the end.
 
+// The wall time and the processor time (all the process's threads) of a
+// row's iterations at one size; the processor time unknown (-1) for an item
+// that measures something else.
 struct TCell {
-  double Sum = 0;
+  double Sum = 0, CpuSum = 0;
   int Count = 0;
+  bool CpuKnown = true;
   double Mean() const { return Count ? Sum / Count : -1; }
+  double CpuMean() const { return Count && CpuKnown ? CpuSum / Count : -1; }
 };
 struct TRowFigures {
   std::map<int, TCell> Time, Floor;
@@ -147,24 +155,57 @@ TRowFigures& RowOf(const String& Item) {
 }
 void Note(const String& Item, int Months, const String& Text) { RowOf(Item).Note[Months] = Text; }
 
-// Times each iteration of Step (manual time), records the mean in the table.
+// A moment of a step: the clock, and the processor time the process has
+// used so far (every thread's, user and system; the clock a child run sets
+// does not touch it).
+struct TMoment {
+  Clock::time_point Wall;
+  double Cpu = 0;
+  static TMoment Now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {Clock::now(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+  }
+};
+
+// The processor time of the span the step last timed (Spent), -1 when it
+// timed none.
+double& StepCpu() {
+  static double cpu = -1;
+  return cpu;
+}
+
+// The wall seconds from From to To; their processor time noted for Timed.
+double Spent(const TMoment& From, const TMoment& To) {
+  StepCpu() = To.Cpu - From.Cpu;
+  return std::chrono::duration<double>(To.Wall - From.Wall).count();
+}
+
+// Times each iteration of Step (manual time, the wall seconds it answers;
+// the processor time of the span it timed with Spent), records the means in
+// the table.
 void Timed(benchmark::State& State, const String& Item, int Months, bool Floor,
            const std::function<double()>& Step) {
   TCell cell;
   for (auto _ : State) {
+    StepCpu() = -1;
     const double seconds = Step();
     State.SetIterationTime(seconds);
     cell.Sum += seconds;
+    if (StepCpu() < 0) cell.CpuKnown = false;
+    else cell.CpuSum += StepCpu();
     ++cell.Count;
   }
+  if (cell.CpuKnown && cell.Count) State.counters["cpu_ms"] = cell.CpuSum / cell.Count * 1000;
   (Floor ? RowOf(Item).Floor : RowOf(Item).Time)[Months] = cell;
 }
 
 template <class TBody>
 double Seconds(TBody Body) {
-  const Clock::time_point start = Clock::now();
+  const TMoment start = TMoment::Now();
   Body();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return Spent(start, TMoment::Now());
 }
 
 // ---------------------------------------------------------------------------
@@ -309,6 +350,14 @@ double ResidentMB() {
 String Money2(double Value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", Value);
+  return text;
+}
+
+// Seconds in whole milliseconds ("-" for none).
+String Ms(double Seconds) {
+  if (Seconds < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", Seconds * 1000);
   return text;
 }
 
@@ -521,13 +570,13 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   double peak = 0;
   const double before = ResidentMB();
   Timed(State, item, Months, false, [&] {
-    Clock::time_point start = Clock::now(), shown = start;
+    TMoment start = TMoment::Now(), shown = start;
     auto preview = [&] { return dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()); };
     std::vector<std::function<bool()>> s;
     s.push_back([&] {
       TPrintPreviewForm* p = preview();
       if (!p) return false;
-      shown = Clock::now();
+      shown = TMoment::Now();
       pages = p->PBox->PrinterPreview()->PageCount();
       peak = ResidentMB();
       if (!Print) SimulateKey(VK_F4);
@@ -558,10 +607,10 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
     }
     steps.Attach(std::move(s));
     form->atMonPrint->Execute();
-    const Clock::time_point end = Clock::now();
+    const TMoment end = TMoment::Now();
     steps.Detach();
     Settle();
-    return std::chrono::duration<double>((Print ? end : shown) - start).count();
+    return Spent(start, Print ? end : shown);
   });
   State.counters["rows"] = form->asMonthOrderInfo->RecordCount();
   State.counters["pages"] = pages;
@@ -854,18 +903,18 @@ void ShiftFloor(benchmark::State& State, int Months, bool Confirm) {
 // handled) until the day's automatic backup is copied and checked
 // (BackupDone).
 struct TStartTimes {
-  Clock::time_point Begin, AtLogin, End, BackupDone;
+  TMoment Begin, AtLogin, End, BackupDone;
 };
 TStartTimes StartTheProgram(bool LogIn, bool WaitBackup = false) {
   TIdleSteps idle;
   TStartTimes t;
-  t.Begin = Clock::now();
+  t.Begin = TMoment::Now();
   auto* sys = new THVSysDM(nullptr);
   auto* db = new TDinDB(nullptr);
   auto* setDM = new TSysSetDM(nullptr);
   auto* main = new TKCGLMDMainForm(nullptr);
   idle.Attach({[&] {
-    t.AtLogin = Clock::now();
+    t.AtLogin = TMoment::Now();
     if (LogIn) {
       SimulateKey(VK_TAB);
       SimulateText("583160");
@@ -878,7 +927,7 @@ TStartTimes StartTheProgram(bool LogIn, bool WaitBackup = false) {
   main->Show();
   UpdateWindow(main->Handle());
   Application->ProcessMessages();
-  t.End = Clock::now();
+  t.End = TMoment::Now();
   idle.Detach();
   t.BackupDone = t.End;
   if (WaitBackup) {
@@ -887,7 +936,7 @@ TStartTimes StartTheProgram(bool LogIn, bool WaitBackup = false) {
       Application->ProcessMessages();
       ::usleep(1000);
     }
-    t.BackupDone = Clock::now();
+    t.BackupDone = TMoment::Now();
   }
   main->SetQuietClose(true);
   delete main;
@@ -906,7 +955,7 @@ void LoginProgram(benchmark::State& State, int Months) {
   Timed(State, kLogin, Months, false, [&] {
     UseFolder(Months);
     const TStartTimes t = StartTheProgram(true);
-    return std::chrono::duration<double>(t.End - t.AtLogin).count();
+    return Spent(t.AtLogin, t.End);
   });
 }
 
@@ -928,11 +977,12 @@ void LoginFloor(benchmark::State& State, int Months) {
 
 const char* const kStart = "5 start, backup due, to login";
 
-void MakeBackupDue(int Months) {
+// The daily backup due (or, Due false, made today already).
+void MakeBackupDue(int Months, bool Due = true) {
   sqlite3* db = nullptr;
   sqlite3_open((Root(Months) / "DataBase/ZTHVKCDB.dat").c_str(), &db);
   const String sql = "update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 1, UpBackupTime = '" +
-                     Day(IncDay(Date(), -2)) + "'";
+                     Day(Due ? IncDay(Date(), -2) : Date()) + "'";
   sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   sqlite3_close(db);
   // The backups a run before made.
@@ -947,21 +997,25 @@ void StartProgram(benchmark::State& State, int Months) {
     MakeBackupDue(Months);
     UseFolder(Months);
     const TStartTimes t = StartTheProgram(false);
-    return std::chrono::duration<double>(t.AtLogin - t.Begin).count();
+    return Spent(t.Begin, t.AtLogin);
   });
 }
 
 // The file copied and checked with Check, as the floor of the start Item.
-void CopyCheckFloor(benchmark::State& State, int Months, const char* Item, const char* Check) {
-  const fs::path copy = fs::temp_directory_path() / "quilla_year_bench" / "floor_copy.dat";
-  Timed(State, Item, Months, true, [&] {
-    return Seconds([&] {
-      fs::copy_file(Built(Months), copy, fs::copy_options::overwrite_existing);
-      TBare bare(copy);
-      bare.Rows(Check);
-    });
+fs::path FloorCopy() { return fs::temp_directory_path() / "quilla_year_bench" / "floor_copy.dat"; }
+
+// The size's file copied and checked with Check by SQLite's own calls.
+double CopyAndCheck(int Months, const char* Check) {
+  return Seconds([&] {
+    fs::copy_file(Built(Months), FloorCopy(), fs::copy_options::overwrite_existing);
+    TBare bare(FloorCopy());
+    bare.Rows(Check);
   });
-  fs::remove(copy);
+}
+
+void CopyCheckFloor(benchmark::State& State, int Months, const char* Item, const char* Check) {
+  Timed(State, Item, Months, true, [&] { return CopyAndCheck(Months, Check); });
+  fs::remove(FloorCopy());
 }
 
 void StartFloor(benchmark::State& State, int Months) { CopyCheckFloor(State, Months, kStart, "PRAGMA quick_check"); }
@@ -1014,20 +1068,42 @@ void StartCheckedProgram(benchmark::State& State, int Months, const char* Wrong)
       const std::vector<String> before = BackupNames(Months);
       const TStartTimes t = StartTheProgram(true, true);
       note = String("clock ") + Wrong + ": " + Made(before, BackupNames(Months)) + " in " +
-             std::to_string(std::llround(std::chrono::duration<double>(t.BackupDone - t.Begin).count() * 1000)) +
+             std::to_string(std::llround(std::chrono::duration<double>(t.BackupDone.Wall - t.Begin.Wall).count() * 1000)) +
              " ms; right: ";
       ::setenv("FAKETIME", "+0", 1);
     }
     const std::vector<String> before = BackupNames(Months);
     const TStartTimes t = StartTheProgram(true, true);
     note += Made(before, BackupNames(Months));
-    return std::chrono::duration<double>(t.BackupDone - t.Begin).count();
+    return Spent(t.Begin, t.BackupDone);
   });
   Note(item, Months, note);
 }
 
+// The floor of a start until the backup is checked: the same start with
+// no backup due (the data modules, the login, the cashier window painted),
+// then the file copied and given the full check bare, one after the other.
+// The start itself is work the program does whether a backup is due or
+// not; the bare copy and check alone are noted beside it.
 void StartCheckedFloor(benchmark::State& State, int Months, const char* Item) {
-  CopyCheckFloor(State, Months, Item, "PRAGMA integrity_check");
+  DropModules();
+  PrepareFolder(Months);
+  double start = 0, copied = 0;
+  Timed(State, Item, Months, true, [&] {
+    MakeBackupDue(Months, false);
+    UseFolder(Months);
+    const TStartTimes t = StartTheProgram(true);
+    const double startWall = Spent(t.Begin, t.End), startCpu = StepCpu();
+    const double copyWall = CopyAndCheck(Months, "PRAGMA integrity_check");
+    start += startWall;
+    copied += copyWall;
+    StepCpu() += startCpu;
+    return startWall + copyWall;
+  });
+  fs::remove(FloorCopy());
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, State.iterations()));
+  Note(Item, Months, Table()[Item].Note[Months] + "; floor: start " + Ms(start / n) + " ms + copy and check " +
+                         Ms(copied / n) + " ms");
 }
 
 // ---------------------------------------------------------------------------
@@ -1079,10 +1155,12 @@ void RegisterSize(int Months) {
   Register("LoginFloor" + n, [=](benchmark::State& s) { LoginFloor(s, Months); }, quick);
   Register("StartBackupDueProgram" + n, [=](benchmark::State& s) { StartProgram(s, Months); }, slow);
   Register("StartBackupDueFloor" + n, [=](benchmark::State& s) { StartFloor(s, Months); }, slow);
+  // A few times where a start is short (the demo database, a month).
+  const int checked = Months <= 1 ? quick : slow;
   Register("StartBackupCheckedProgram" + n, [=](benchmark::State& s) { StartCheckedProgram(s, Months, nullptr); },
-           slow);
+           checked);
   Register("StartBackupCheckedFloor" + n, [=](benchmark::State& s) { StartCheckedFloor(s, Months, kStartChecked); },
-           slow);
+           checked);
   if (Months != kDemo) {
     Register("ListYearHeldProgram" + n, [=](benchmark::State& s) { ListHeldProgram(s, Months); }, slow);
     Register("ListYearHeldFloor" + n, [=](benchmark::State& s) { ListHeldFloor(s, Months); }, slow);
@@ -1138,18 +1216,20 @@ void RunUnderClock(const char* Run, const std::string& Clock, const std::string&
   if (child > 0) ::waitpid(child, nullptr, 0);
 }
 
-String Ms(double Seconds) {
-  if (Seconds < 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", Seconds * 1000);
-  return text;
-}
-
-void PrintTable(const std::vector<int>& Sizes) {
-  std::printf("\nA shop's year: milliseconds, the program beside its floor (ratio = program / floor)\n");
+// The table of one measure (Cpu: the processor time, otherwise the wall
+// time): per item, at each size, the program, its floor and their ratio;
+// the program on the demo database and the largest size's time against it;
+// with the wall time, what was read at the largest size.
+void PrintTable(const std::vector<int>& Sizes, bool Cpu) {
+  std::printf("\nA shop's year, %s: milliseconds, the program beside its floor (ratio = program / floor)\n",
+              Cpu ? "processor time (every thread of the process)" : "wall time");
   std::printf("%-36s", "item");
   for (int m : Sizes) std::printf(" | %8s %8s %6s", (SizeName(m) + " prog").c_str(), "floor", "ratio");
-  std::printf(" | %8s %6s | %s\n", "demo", "÷demo", "read at the largest size");
+  std::printf(" | %8s %8s %6s %6s%s\n", "demo", "floor", "ratio", "÷demo", Cpu ? "" : " | read at the largest size");
+  const auto mean = [Cpu](const std::map<int, TCell>& Cells, int Months) {
+    auto c = Cells.find(Months);
+    return c == Cells.end() ? -1 : Cpu ? c->second.CpuMean() : c->second.Mean();
+  };
   // By item number, whatever order they ran in.
   std::vector<String> items = RowOrder();
   std::stable_sort(items.begin(), items.end(), [](const String& a, const String& b) { return a[0] < b[0]; });
@@ -1159,23 +1239,24 @@ void PrintTable(const std::vector<int>& Sizes) {
     int width = 0;
     for (unsigned char c : item) width += (c & 0xC0) == 0x80 ? 0 : (c >= 0xE0 ? 2 : 1);
     std::printf("%s%*s", item.c_str(), std::max(0, 36 - width), "");
-    for (int m : Sizes) {
-      auto t = row.Time.find(m), f = row.Floor.find(m);
-      const double tv = t == row.Time.end() ? -1 : t->second.Mean();
-      const double fv = f == row.Floor.end() ? -1 : f->second.Mean();
+    const auto size = [&](int Months) {
+      const double tv = mean(row.Time, Months), fv = mean(row.Floor, Months);
       char ratio[16] = "-";
       if (tv >= 0 && fv > 0) std::snprintf(ratio, sizeof ratio, "%.1f", tv / fv);
       std::printf(" | %8s %8s %6s", Ms(tv).c_str(), Ms(fv).c_str(), ratio);
-    }
-    // The largest size against the demo database.
-    auto demo = row.Time.find(kDemo);
-    auto largest = Sizes.empty() ? row.Time.end() : row.Time.find(Sizes.back());
+    };
+    for (int m : Sizes) size(m);
+    // The demo database, and the largest size against it.
+    size(kDemo);
+    const double demo = mean(row.Time, kDemo), largest = Sizes.empty() ? -1 : mean(row.Time, Sizes.back());
     char byDemo[16] = "-";
-    if (demo != row.Time.end() && largest != row.Time.end() && demo->second.Mean() > 0)
-      std::snprintf(byDemo, sizeof byDemo, "%.1f", largest->second.Mean() / demo->second.Mean());
-    std::printf(" | %8s %6s", demo == row.Time.end() ? "-" : Ms(demo->second.Mean()).c_str(), byDemo);
-    const String note = Sizes.empty() || !row.Note.count(Sizes.back()) ? String() : row.Note.at(Sizes.back());
-    std::printf(" | %s\n", note.c_str());
+    if (demo > 0 && largest >= 0) std::snprintf(byDemo, sizeof byDemo, "%.1f", largest / demo);
+    std::printf(" %6s", byDemo);
+    if (!Cpu) {
+      const String note = Sizes.empty() || !row.Note.count(Sizes.back()) ? String() : row.Note.at(Sizes.back());
+      std::printf(" | %s", note.c_str());
+    }
+    std::printf("\n");
   }
 }
 
@@ -1198,7 +1279,8 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   DropModules();
-  PrintTable(sizes);
+  PrintTable(sizes, false);
+  PrintTable(sizes, true);
   benchmark::Shutdown();
   const char* clocks = std::getenv("QUILLA_YEAR_CLOCKS");
   if (under.empty() && !sizes.empty() && !(clocks && String(clocks) == "0") && ::access(kFakeTimeLibrary, R_OK) == 0) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "print/Printers.h"
-#include "report/PrintProgress.h"
+#include "rtl/FreedMemory.h"
 #include "vcl/CommDlg.h"
 
 // The page on screen: white paper with a thin frame, drawn by the report.

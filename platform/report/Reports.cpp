@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "print/Printers.h"
-#include "report/PrintProgress.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
+#include "vcl/TaskProgress.h"
 
 namespace {
 

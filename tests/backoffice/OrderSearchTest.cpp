@@ -27,9 +27,9 @@
 #include "USellOnCreditForm.h"
 #include "db/JetSql.h"
 #include "gridA/Wwdbgrid.h"
-#include "report/PrintProgress.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
+#include "rtl/FreedMemory.h"
 #include "rtl/SysUtils.h"
 #include "skin/SUIPageControl.h"
 

@@ -254,6 +254,30 @@ TEST_F(AutoBackupTest, WritesMadeDuringTheCopyAreInTheBackup) {
   EXPECT_EQ(Count("OrderInfo"), orders + 1);
 }
 
+// A slice of the copy gives way as soon as something waits for the windows,
+// however long its budget: the keys typed during the copy wait for a few
+// pages, never for the slice. With nothing waiting, a budget long enough
+// copies the whole file in one slice.
+TEST_F(AutoBackupTest, ASliceOfTheCopyGivesWayWhenSomethingWaits) {
+  const String target = BackupFolder() + "ZTHVKCDB209901010000.dat";
+  THeldStage held("copied");
+  TBackgroundBackup backup(Db->ADOMainC, target);
+  int asked = 0;
+  // The demo database has some 190 pages: more than one batch of pages.
+  EXPECT_FALSE(backup.Step(60000, [&] {
+    ++asked;
+    return true;
+  }));
+  EXPECT_EQ(asked, 1) << "the slice went on after something waited";
+  EXPECT_FALSE(held.Reached());
+  EXPECT_FALSE(backup.Step(60000, [&] { return false; }));
+  ASSERT_TRUE(PumpUntil([&] { return held.Reached(); })) << "the rest was not copied in one slice";
+  held.Release();
+  ASSERT_TRUE(PumpUntil([&] { return backup.Step(); }));
+  EXPECT_EQ(backup.Failure(), "");
+  EXPECT_EQ(CheckDatabaseFile(target), "");
+}
+
 // A copy that fails its check (the working file torn by a failing disk) is
 // never kept as the newest backup, and no older backup is given up for it.
 TEST_F(AutoBackupTest, ACopyThatFailsItsCheckIsNotKeptAndRemovesNothing) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "report/PrintProgress.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/TaskProgress.h"
 #include "win/WinUser.h"
 
 // The printing notice a window shows: the text of a label on it that

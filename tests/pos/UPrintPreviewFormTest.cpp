@@ -17,7 +17,7 @@
 #include "UTakenIncomForm.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/PrnDgDlg.h"
-#include "../platform/report/PrintCancelling.h"
+#include "../platform/vcl/PrintCancelling.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Utf8.h"
 #include "vcl/StdCtrls.h"

@@ -17,10 +17,10 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
-#include "report/PrintProgress.h"
 #include "rtl/Utf8.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
+#include "vcl/TaskProgress.h"
 
 QUILLA_IMPLEMENT_CLASS(TDBGridEhExport)
 QUILLA_IMPLEMENT_CLASS(TDBGridEhExportAsText)

@@ -7,8 +7,8 @@
 
 #include "classes/Resources.h"
 #include "gridB/DBGridEh.h"
-#include "report/PrintProgress.h"
 #include "vcl/CommDlg.h"
+#include "vcl/TaskProgress.h"
 
 QUILLA_IMPLEMENT_CLASS(TPrinterPreview)
 QUILLA_IMPLEMENT_CLASS(TDrawPanel)

@@ -10,7 +10,7 @@
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDgDlg.h"
 #include "print/Printers.h"
-#include "report/PrintProgress.h"
+#include "vcl/TaskProgress.h"
 
 QUILLA_PUBLISHED(TPageParams,
   Property("BottomMargin", &Self::BottomMargin).Stored(&Self::BottomStored),

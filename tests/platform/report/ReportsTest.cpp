@@ -7,7 +7,7 @@
 #include "../db/DbTestBase.h"
 #include "../print/PrintTestUtil.h"
 #include "../../ModalWaitLimit.h"
-#include "PrintCancelling.h"
+#include "../vcl/PrintCancelling.h"
 #include "print/Printers.h"
 #include "report/ReportPreview.h"
 #include "rtl/SysUtils.h"

@@ -15,7 +15,7 @@
 #include <random>
 #include <unistd.h>
 
-#include "../../platform/report/PrintCancelling.h"
+#include "../../platform/vcl/PrintCancelling.h"
 #include "../../platform/vcl/LaterTestUtil.h"
 #include "FooterExportUtil.h"
 #include "StagedDbUtil.h"

@@ -1,11 +1,12 @@
-// The progress of a long task, and that of a print of many pages, shared by
-// every way of printing pages already laid out (grid printouts, banded
-// reports): once the print has run for a moment a small window shows the
-// pages done of all and a "取消" button, the program's other windows
-// disabled meanwhile. The printing loop reports each page done and, when
-// told the print is cancelled, aborts the job (a PDF being written is
-// removed, nothing reaches a print queue) and tells so with
-// ShowPrintCancelled. A grid's import shows its rows the same way.
+// The progress dialog of long work, one of the platform's dialogs so that
+// any component doing long work shows it without depending on more than
+// the class library: once the work has run for a moment a small window
+// shows how far it is and a "取消" button, the program's other windows
+// disabled meanwhile. A print of many pages (grid printouts, banded
+// reports) reports each page done and, when told the print is cancelled,
+// aborts the job (a PDF being written is removed, nothing reaches a print
+// queue) and tells so with ShowPrintCancelled. A grid's import shows its
+// rows the same way.
 #pragma once
 
 #include <chrono>
@@ -106,7 +107,3 @@ class TPrintProgress : public TTaskProgress {
 
 // "已取消打印，没有打印任何内容。" in a message box.
 void ShowPrintCancelled();
-
-// Gives the memory freed with a closed preview (its pages) back to the
-// system; the allocator would otherwise keep it for the program.
-void ReturnFreedMemory();

@@ -1,8 +1,6 @@
 // The progress window of a long task (a print) and the windows disabled
 // meanwhile.
-#include "report/PrintProgress.h"
-
-#include <malloc.h>
+#include "vcl/TaskProgress.h"
 
 #include <algorithm>
 #include <atomic>
@@ -141,5 +139,3 @@ void TTaskProgress::CloseQuery(TObject*, bool& CanClose) {
 void ShowPrintCancelled() {
   Application->MessageBox("已取消打印，没有打印任何内容。", "提示", MB_OK | MB_ICONINFORMATION);
 }
-
-void ReturnFreedMemory() { malloc_trim(0); }

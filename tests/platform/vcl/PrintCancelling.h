@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "report/PrintProgress.h"
+#include "vcl/TaskProgress.h"
 #include "vcl/StdCtrls.h"
 
 class TCancelPrintAtPage {

@@ -1,0 +1,5 @@
+#include "rtl/FreedMemory.h"
+
+#include <malloc.h>
+
+void ReturnFreedMemory() { malloc_trim(0); }
