@@ -938,13 +938,13 @@ TEST_F(AutoBackupTest, ADamagedRowIsToldWithTheBackupAndNeverRebuiltIntoTheIndex
     };
     const auto indexSql = [&](const String& Sql) {
       exec("pragma writable_schema = on; update sqlite_master set sql = '" + Sql +
-           "' where name = 'MemberInfoMemberCode'; pragma writable_schema = off;");
+           "' where name = 'MemberInfoMemberCodeUnique'; pragma writable_schema = off;");
       sqlite3_close(db);
       ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     };
-    indexSql("CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode) WHERE 0");
+    indexSql("CREATE UNIQUE INDEX MemberInfoMemberCodeUnique ON MemberInfo (MemberCode) WHERE 0");
     exec("update MemberInfo set MemberCode = 'K0000004' where MemberCode = 'K0000003'");
-    indexSql("CREATE INDEX MemberInfoMemberCode ON MemberInfo (MemberCode)");
+    indexSql("CREATE UNIQUE INDEX MemberInfoMemberCodeUnique ON MemberInfo (MemberCode)");
     sqlite3_close(db);
   }
   Db->ADOMainC->Open();
