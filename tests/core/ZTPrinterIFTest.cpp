@@ -21,7 +21,7 @@
 #include "UDeviceLibraries.h"
 #include "UTypedNumber.h"
 #include "db/ADODB.h"
-#include "report/PrintProgress.h"
+#include "vcl/TaskProgress.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
