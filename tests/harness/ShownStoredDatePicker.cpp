@@ -12,7 +12,8 @@
 //    is current then; two digits of a day past the end of its month (a 30th
 //    of February) are the month's last day; a digit that would make another
 //    impossible date (a 13th month, a year in which the day does not exist)
-//    is refused and changes nothing;
+//    is refused and changes nothing, except a year's fourth digit, which
+//    refuses the whole year typed: the section shows the year held again;
 //  - a section left with only some digits typed (Left, Right, Enter, Up,
 //    Down, Home, End, the calendar, leaving) takes them: one or two year
 //    digits through the two-digit-year rule (1950 to 2049), three as they
@@ -387,7 +388,16 @@ class TModel : public TDatePickerModel {
         w.Y = FFocusValue->Y;
         return Complete(w);
       }
-      if (!Valid(k, v, w)) return;  // refused: three digits stay typed
+      if (!Valid(k, v, w)) {
+        // Refused whole: the section shows the year held, selected, and
+        // the next digit begins the year afresh.
+        FTyping = false;
+        FTyped.clear();
+        FPending.reset();
+        FPendingOpen = false;
+        FSel = TSel::Section;
+        return;
+      }
       w.Y = v;
       return Complete(w);
     }
