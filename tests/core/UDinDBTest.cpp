@@ -703,7 +703,11 @@ TEST_F(CoreTest, ADatabaseWithoutTheCountersColumnsGetsThemWhenOpened) {
     other.SetConnectionString(Db->ADOMainC->ConnectionString);
     other.LoginPrompt = false;
     other.Open();
-    other.ExecuteNative("alter table orderinfo drop column heldby, drop column takenby");
+    // An older program made neither the columns nor the triggers that
+    // watch them.
+    other.ExecuteNative(
+        "drop trigger quilla_held_insert on orderinfo; drop trigger quilla_held_update on orderinfo; "
+        "drop trigger quilla_held_delete on orderinfo; alter table orderinfo drop column heldby, drop column takenby");
   } else {
     // The file as an older program left it, written without the program's
     // own checks.
@@ -721,6 +725,9 @@ TEST_F(CoreTest, ADatabaseWithoutTheCountersColumnsGetsThemWhenOpened) {
   Db->ADOMainC->Open();
   EXPECT_EQ(Scalar("select count(HeldBy) + count(TakenBy) from OrderInfo").AsInteger(), 0);
   EXPECT_EQ(Scalar(rows).AsInteger(), before);
+  if (TestOnServer())
+    EXPECT_EQ(Scalar("select count(*) from pg_trigger where tgname like 'quilla%held%'").AsInteger(), 3)
+        << "the held orders' triggers are made again once the columns are there";
 }
 
 }  // namespace
