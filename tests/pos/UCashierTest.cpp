@@ -2537,6 +2537,17 @@ class ShopChangesCashierTest : public CashierTest {
     Pump();
   }
 
+  // Adds one 01001 to the order on screen and holds it (F2, 是); the
+  // order's id.
+  String HoldOneDish() {
+    const String id = Main->OrderID();
+    Add("01001");
+    Press(VK_F2);
+    Press('Y');  // the hold question
+    Pump();
+    return id;
+  }
+
   std::unique_ptr<TADOConnection> Office;
 };
 
@@ -2577,11 +2588,7 @@ TEST_F(ShopChangesCashierTest, SettingsChangedInTheOfficeAreUsedAtTheNextOrder) 
   for (const Case& c : cases) {
     Office->Execute(String("update SysConfigure set AutodRound = ") + (c.round ? "1" : "0") +
                     ", AutoTruncInt = " + (c.trunc ? "1" : "0"));
-    const String id = Main->OrderID();
-    Add("01001");
-    Press(VK_F2);
-    Press('Y');  // the hold question
-    Pump();
+    const String id = HoldOneDish();
     EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "挂单");
     EXPECT_EQ(Field("select PaidUpM from OrderInfo where OrderID = " + SqlQuoted(id)), c.paid)
         << c.round << c.trunc;
@@ -2614,11 +2621,7 @@ TEST_F(ShopChangesCashierTest, RightsWithdrawnInTheOfficeAreRefusedAtTheNextKey)
 TEST_F(ShopChangesCashierTest, TheHeldListFollowsWhatOtherCountersDoWithAHeldOrder) {
   Start();
   TADOQuery* held = Db->asOthOrderInfoGD;
-  const String id = Main->OrderID();
-  Add("01001");
-  Press(VK_F2);
-  Press('Y');  // the hold question
-  Pump();
+  const String id = HoldOneDish();
   ASSERT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "挂单");
   const int listed = Count("OrderInfo", "OrderState = '挂单'");
   ASSERT_EQ(held->RecordCount(), listed);
