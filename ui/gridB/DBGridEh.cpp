@@ -1338,6 +1338,12 @@ TColumnEh* TCustomDBGridEh::SelectedColumn() const {
   return i >= 0 && i < FColumns->Count() ? FColumns->Items(i) : nullptr;
 }
 
+bool TCustomDBGridEh::SelectedColumnIs(const TCollectionItem* Item) const {
+  const int i = SelectedIndex();
+  const TCollection& columns = *FColumns;
+  return Item && i >= 0 && i < columns.Count() && columns.Items(i) == Item;
+}
+
 TField* TCustomDBGridEh::SelectedField() const {
   TColumnEh* c = SelectedColumn();
   return c ? c->Field() : nullptr;

@@ -1294,6 +1294,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   int SelectedIndex() const;
   void SetSelectedIndex(int Value);
   TColumnEh* SelectedColumn() const;
+  // Whether Item stands at the selected column's place. Item may be a
+  // column being freed (no longer a TColumnEh): it is only compared.
+  bool SelectedColumnIs(const TCollectionItem* Item) const;
   TField* SelectedField() const;
   TField* CurrentField() const { return SelectedField(); }
   // Makes current the columns bound to Field (the last of them stays).

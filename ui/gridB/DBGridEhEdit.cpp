@@ -747,7 +747,7 @@ void TCustomDBGridEh::ColumnRemoved(const TCollectionItem* Item) {
   if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) editor->ColumnRemoved(Item);
   // The text typed for the column edited goes with it: the editor loads the
   // cell that takes its place once the columns are laid out again.
-  if (static_cast<const TCollectionItem*>(SelectedColumn()) == Item) FEditorCol = FEditorRow = -1;
+  if (SelectedColumnIs(Item)) FEditorCol = FEditorRow = -1;
   FilterColumnRemoved(Item);
   // A watcher told may take itself off.
   const std::vector<TColumnsWatcherEh*> watchers = FColumnsWatchers;

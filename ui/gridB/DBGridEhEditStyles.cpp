@@ -132,8 +132,10 @@ bool TDBGridInplaceEdit::CloseValuePopup(bool Accept) {
     if (popup == FCalculatorPopup) ShowCaret(Handle());
     InvalidateRect(Handle(), nullptr, FALSE);
   }
+  // Closed unread, the column is not looked at: it may be the one being freed.
+  if (!Accept) return true;
   TColumnEh* c = Column();
-  if (!Accept || !c) return true;
+  if (!c) return true;
   if (popup == FCalendarPopup) {
     if (c->CanEditValue(true) && DBGrid()->EditorCanModify()) {
       SetText(DateToStr(FCalendarPopup->Date()));
@@ -205,7 +207,7 @@ void TDBGridInplaceEdit::CloseMRUList(bool Accept) {
 TMRUListEh* TDBGridInplaceEdit::MRUList() const { return FMRUColumn ? FMRUColumn->MRUList() : nullptr; }
 
 void TDBGridInplaceEdit::ColumnRemoved(const TCollectionItem* Item) {
-  if (DBGrid() && static_cast<const TCollectionItem*>(DBGrid()->SelectedColumn()) == Item) {
+  if (DBGrid() && DBGrid()->SelectedColumnIs(Item)) {
     // The column edited goes: its pick list, calendar or calculator closes
     // unread (nothing of the column is read: Accept is false).
     CloseValuePopup(false);
