@@ -1,7 +1,6 @@
 #include "CardReader.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,14 +38,15 @@ bool ReadCardFile(const std::string& path, uint32_t& serial) {
 enum class LineRead { Card, NoCard, ReaderGone };
 
 // Discards what the line held before the read starts: true when that ended
-// inside a line, whose tail, still to come, is no line of this read.
+// inside a line, whose tail, still to come, is no line of this read. The
+// line is drained by reading, never flushed: a flush would also drop what
+// arrived after the last read (a card swiped as the read starts, or the
+// tail of the waiting line that the flag above counts on seeing).
 bool DiscardWaiting(int fd) {
   bool insideLine = false;
   char buf[128];
   for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
     if (n > 0) insideLine = buf[n - 1] != '\r' && buf[n - 1] != '\n';
-  // What the driver still holds below the line's buffer goes too.
-  ::tcflush(fd, TCIFLUSH);
   return insideLine;
 }
 
