@@ -1,5 +1,5 @@
 // Grid family A's filter dialog, driven by keys: a grid over a small table
-// of texts and whole numbers (rows with nulls, empty texts, upper and lower
+// of texts, whole numbers and money (rows with nulls, empty texts, upper and lower
 // case, Chinese, the words "or", "and" and "null" inside stored values), its
 // filter dialog opened, a field chosen by the arrow keys, values typed into
 // the value field (texts, lists joined by "or" and "and", the null word,
@@ -9,7 +9,11 @@
 // sequences open the dialog a second time on what the first left.
 // The harness follows what the value field holds for each field, key by
 // key, and works out itself which of the fixture's rows match, from the
-// rows as it inserted them, never from the program. After each opening:
+// rows as it inserted them, never from the program. Money is shown as the
+// program's lists show it ("#0.00"), so that a stored amount with three or
+// four decimals shows another amount than it holds: a value matched at the
+// start or anywhere is found in the shown text, an exact value by the amount
+// stored. After each opening:
 //  - OK'd, the rows the grid shows are exactly those whose stored values
 //    match every field's value as typed ("rows after OK");
 //  - left with Escape or Cancel, the grid shows the rows it showed before
@@ -23,9 +27,9 @@
 // "and" (case ignored) makes it a list whose tokens lie between such words,
 // else it is one token, its words joined by single blanks; a token "null"
 // (case ignored) matches an empty value; any other token matches the
-// value's text (a whole number in its digits), both upper-cased unless the
-// case box is ticked, at its start, anywhere in it, or exactly (a whole
-// number exactly by its value); an OR list matches when a token does, an
+// value's text (a whole number in its digits, money as shown), both
+// upper-cased unless the case box is ticked, at its start, anywhere in it,
+// or exactly (a whole number or an amount exactly by its value); an OR list matches when a token does, an
 // AND list when every token does; a row is shown when every field's value
 // matches. Where the model cannot say for certain (the caret not followed,
 // keys typed off the value field, a token a whole-number field may or may
@@ -41,36 +45,73 @@ namespace {
 constexpr std::uint32_t kFilterSeed = 20261214;
 constexpr int kFilterCount = 400;
 
-// The fixture: Id and Qty whole numbers, Name and Code texts (nullptr: null).
+// The fixture: Id and Qty whole numbers, Name and Code texts, Price money
+// (nullptr: null). The amounts have two, three and four decimals, one that
+// shows rounded up to the next whole amount, a negative one and zero.
 struct TFilterRow {
   int Id;
   const char* Name;
   const char* Code;
   const char* Qty;
+  const char* Price;
 };
 const TFilterRow kFilterRows[] = {
-    {1, "Cola", "C01", "2"},          {2, "cola zero", "c02", "12"}, {3, "可乐", "K1", nullptr},
-    {4, "宫保鸡丁", "GB", "21"},      {5, "Tea or Coffee", "T1", "0"}, {6, "", "E", "1"},
-    {7, nullptr, nullptr, "120"},     {8, "COLA", "C10", "-3"},      {9, "Juice and Tea", "J%", "5"},
-    {10, "Ice_Tea", "I_1", "11"},     {11, "王小明", "null", "100"}, {12, "cola", "2", "2"},
+    {1, "Cola", "C01", "2", "12.5"},          {2, "cola zero", "c02", "12", "12.05"},
+    {3, "可乐", "K1", nullptr, "1.2345"},     {4, "宫保鸡丁", "GB", "21", "21.999"},
+    {5, "Tea or Coffee", "T1", "0", "0"},     {6, "", "E", "1", "-3.2"},
+    {7, nullptr, nullptr, "120", nullptr},    {8, "COLA", "C10", "-3", "100"},
+    {9, "Juice and Tea", "J%", "5", "0.05"},  {10, "Ice_Tea", "I_1", "11", "2"},
+    {11, "王小明", "null", "100", "1234.5678"}, {12, "cola", "2", "2", "12.5"},
 };
 // The fields in the order the dialog lists them.
-const std::vector<String> kFilterFields = {"Id", "Name", "Code", "Qty"};
+const std::vector<String> kFilterFields = {"Id", "Name", "Code", "Qty", "Price"};
 bool WholeNumberField(const String& field) { return field == "Id" || field == "Qty"; }
+bool MoneyField(const String& field) { return field == "Price"; }
+
+// An amount written plainly ("-12.5", "3"), in ten-thousandths of a yuan
+// when it has at most four decimals and fits: the harness's own reading.
+std::optional<long long> PlainAmount(const String& t) {
+  const std::size_t digits = t[0] == '-' ? 1 : 0, point = t.find('.');
+  const String whole = t.substr(digits, point == String::npos ? String::npos : point - digits);
+  const String decimals = point == String::npos ? String() : t.substr(point + 1);
+  auto allDigits = [](const String& d) { return !d.empty() && d.find_first_not_of("0123456789") == String::npos; };
+  if (!allDigits(whole) || (point != String::npos && !allDigits(decimals)) || whole.size() > 12 ||
+      decimals.size() > 4)
+    return std::nullopt;
+  long long v = std::stoll(whole) * 10000 + (decimals.empty() ? 0 : std::stoll((decimals + "000").substr(0, 4)));
+  return t[0] == '-' ? -v : v;
+}
+
+// An amount shown as the lists show money ("#0.00"): rounded to the fen,
+// half away from zero (the fixture has no amount half-way between two).
+String ShownAmount(long long tenThousandths) {
+  const long long a = tenThousandths < 0 ? -tenThousandths : tenThousandths, fen = (a + 50) / 100;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", tenThousandths < 0 && fen != 0 ? "-" : "", fen / 100, fen % 100);
+  return buf;
+}
 
 // A row's value of a field as the matcher reads it: a whole number in its
-// digits, a text as stored; empty for null.
+// digits, money as shown, a text as stored; empty for null.
 String ValueText(const TFilterRow& r, const String& field) {
   if (field == "Id") return IntToStr(r.Id);
+  if (MoneyField(field)) return r.Price ? ShownAmount(*PlainAmount(r.Price)) : String();
   const char* v = field == "Name" ? r.Name : field == "Code" ? r.Code : r.Qty;
   return v ? String(v) : String();
 }
 
-// Texts typed into the value field.
+// Texts typed into the value field: names, codes, whole numbers, a few
+// amounts.
 const std::vector<String> kFilterTexts = {"Cola", "cola", "C", "c0", "可", "乐", "可乐", "Tea", "tea or cola",
                                           "Cola or 可乐", "Tea and Ice", "null", "NULL", "1", "2", "12", "0",
                                           "-3", "%", "_", "or", "x", "1 or 2", "2 or null", "王", "Ice_", "C1",
-                                          " 2", "and", "a"};
+                                          " 2", "and", "a", "12.5", "1.23"};
+// Texts typed mostly where the amount is chosen: amounts as stored, as
+// shown, rounded otherwise and with a decimal less; lists, the null word,
+// parts of a shown amount, and what no amount is.
+const std::vector<String> kMoneyTexts = {"12.5", "12.50", "1.23", "1.2345", "22", "22.00", "21.999", "2.0",
+                                         "0.05", "-3.2", "-3", "0", "100", "1234.57", "1234.5678", "12.05 or 100",
+                                         "1.2345 and 1.23", "2 or null", "null", ".", "1.2", "5", "12x", "￥12"};
 
 // --- steps -----------------------------------------------------------------
 
@@ -132,14 +173,27 @@ std::vector<TFStep> MakeFilterSequence(TPick& pick) {
   for (int o = 0; o < openings; ++o) {
     steps.push_back(OpenDialog());
     // (The dialog opens on the first field listed: mostly on to another.)
-    for (int k = pick.Below(4); k > 0; --k) steps.push_back(Press(VK_DOWN));
+    // The field the arrows are on, as far as the draw knows (a second
+    // opening lists only the fields with criteria): amounts are typed
+    // mostly where the amount is.
+    int field = pick.Below(static_cast<int>(kFilterFields.size()));
+    for (int k = field; k > 0; --k) steps.push_back(Press(VK_DOWN));
+    // An amount is found by its shown text or its stored value as the
+    // match type says: the type is mostly chosen there first.
+    if (MoneyField(kFilterFields[static_cast<std::size_t>(field)]) && pick.Chance(60)) {
+      steps.push_back(ClickOn(kMatchNames[pick.Below(3)]));
+      back();
+    }
     const int actions = 1 + pick.Below(7);
     for (int i = 0; i < actions; ++i) {
       const int r = pick.Below(100);
       if (r < 36) {
-        steps.push_back(Typed(pick.One(kFilterTexts)));
+        const bool money = MoneyField(kFilterFields[static_cast<std::size_t>(field)]) && pick.Chance(75);
+        steps.push_back(Typed(pick.One(money ? kMoneyTexts : kFilterTexts)));
       } else if (r < 52) {
-        steps.push_back(Press(pick.Chance(65) ? VK_DOWN : VK_UP));
+        const bool down = pick.Chance(65);
+        steps.push_back(Press(down ? VK_DOWN : VK_UP));
+        field = std::clamp(field + (down ? 1 : -1), 0, static_cast<int>(kFilterFields.size()) - 1);
       } else if (r < 72) {
         static const std::vector<std::pair<BYTE, UINT>> kEditKeys = {
             {VK_HOME, 0}, {VK_END, 0}, {VK_HOME, SIM_SHIFT}, {VK_END, SIM_SHIFT}, {VK_BACK, 0}, {VK_DELETE, 0}};
@@ -215,16 +269,23 @@ bool TokensOf(const String& value, std::vector<String>& tokens, int& op) {
   return true;
 }
 
-// Whether a whole-number field takes a value: 1 it does, 0 it refuses it,
-// -1 not known to the model. Texts take any value.
+// Whether a number field takes a value: 1 it does, 0 it refuses it, -1 not
+// known to the model. Texts take any value; money any plain amount, none
+// with a letter or a sign of its own.
 int Fits(const String& field, const String& value) {
-  if (value.empty() || !WholeNumberField(field)) return 1;
+  if (value.empty() || !(WholeNumberField(field) || MoneyField(field))) return 1;
   std::vector<String> tokens;
   int op = 0;
   if (!TokensOf(value, tokens, op)) return -1;
   int fits = 1;
   for (const String& t : tokens) {
     if (SameWord(t, "null")) continue;
+    if (MoneyField(field)) {
+      if (PlainAmount(t)) continue;
+      if (t.find_first_not_of("0123456789.-+eE") != String::npos) return 0;
+      fits = -1;
+      continue;
+    }
     const std::size_t digits = t.find_first_not_of("0123456789", t[0] == '-' ? 1 : 0);
     const std::size_t count = t.size() - (t[0] == '-' ? 1 : 0);
     if (digits == String::npos && count >= 1 && count <= 9) continue;
@@ -246,6 +307,8 @@ bool Matches(const TFilterRow& row, const String& field, const TCriterion& c) {
     const String a = c.Case ? text : Upper(text), b = c.Case ? t : Upper(t);
     if (c.Match == mtStart) return a.compare(0, b.size(), b) == 0;
     if (c.Match == mtAnywhere) return a.find(b) != String::npos;
+    // Money exactly by the amount stored, whatever it shows.
+    if (MoneyField(field)) return row.Price && *PlainAmount(row.Price) == *PlainAmount(t);
     if (a == b) return true;
     if (!WholeNumberField(field) || text.empty()) return false;
     return std::stoll(text) == std::stoll(t);
@@ -333,12 +396,26 @@ class ShownStoredFilter : public GridADbTest {
  protected:
   void SetUp() override {
     GridADbTest::SetUp();
-    Run("create table Dishes (Id integer primary key, Name TEXT(20), Code TEXT(10), Qty LONG)");
+    Run("create table Dishes (Id integer primary key, Name TEXT(20), Code TEXT(10), Qty LONG, Price CURRENCY)");
     auto quoted = [](const char* v) { return v ? "'" + String(v) + "'" : String("null"); };
+    auto number = [](const char* v) { return v ? String(v) : String("null"); };
     for (const TFilterRow& r : kFilterRows)
       Run("insert into Dishes values (" + IntToStr(r.Id) + ", " + quoted(r.Name) + ", " + quoted(r.Code) + ", " +
-          (r.Qty ? String(r.Qty) : String("null")) + ")");
+          number(r.Qty) + ", " + number(r.Price) + ")");
     Query = Open("select * from Dishes order by Id");
+    // The fields the dataset's own, money shown as the program's lists show
+    // it.
+    Query->Close();
+    for (const String& f : kFilterFields) {
+      TField* field = f == "Name" || f == "Code" ? static_cast<TField*>(new TStringField(Owner.get()))
+                      : MoneyField(f)            ? static_cast<TField*>(new TCurrencyField(Owner.get()))
+                                                 : new TIntegerField(Owner.get());
+      if (auto* text = dynamic_cast<TStringField*>(field)) text->SetSize(f == "Name" ? 20 : 10);
+      if (auto* money = dynamic_cast<TCurrencyField*>(field)) money->SetDisplayFormat("#0.00");
+      field->SetFieldName(f);
+      field->SetDataSet(Query);
+    }
+    Query->Open();
     Source = new TDataSource(Owner.get());
     Source->SetDataSet(Query);
   }
@@ -552,6 +629,7 @@ class ShownStoredFilter : public GridADbTest {
           if (name == kRecordId && !text.empty()) painted.insert(std::atoi(text.c_str()));
       if (certain && okd) {
         committed = m.Working;
+        if (const auto price = committed.find("Price"); price != committed.end()) ++MoneyOkd[price->second.Match];
         const std::set<int> want = RowsMatching(committed);
         if (painted != want)
           fail("rows after OK: the filter dialog was OK'd with " + CriteriaText(committed) + ", and the grid shows the rows " +
@@ -582,6 +660,7 @@ class ShownStoredFilter : public GridADbTest {
   std::function<void(TwwFilterDlg*)> DialogFault;
   int Followed = 0, Unfollowed = 0;  // openings checked, and not
   int Okd = 0, Cancelled = 0, Refused = 0;  // of those: OK'd with criteria, left without OK; OKs refused
+  std::map<unsigned char, int> MoneyOkd;    // OK'd with an amount, by its match type
   std::map<String, int> Unsure;      // why sequences were not followed to their end
   TListedQuery* Query = nullptr;
   TDataSource* Source = nullptr;
@@ -601,6 +680,7 @@ std::vector<TFilterCase> FilterCases() {
     steps.insert(steps.end(), more);
     return steps;
   };
+  const std::vector<TFStep> toPrice = {OpenDialog(), Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN)};
   return {
       // A name at its start, case ignored (the dialog opens on Id).
       {"a name at its start", {OpenDialog(), Press(VK_DOWN), Typed("cola"), ClickOn("OK")}},
@@ -626,6 +706,14 @@ std::vector<TFilterCase> FilterCases() {
       {"a letter for a number refused",
        {OpenDialog(), Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN), Typed("x"), ClickOn("OK"), Press(VK_UP),
         Press(VK_ESCAPE)}},
+      // Money: at the start of the amount shown (12.5 finds both 12.50s),
+      // exactly by the amount stored (21.999 shows 22.00, 1.2345 shows
+      // 1.23: neither shown amount finds its row), a letter refused.
+      {"an amount at its start", with(toPrice, {Typed("12.5"), ClickOn("OK")})},
+      {"amounts exactly as stored",
+       with(toPrice, {ClickOn("exact"), back[0], back[1], Typed("21.999 or 1.2345 or -3.2"), ClickOn("OK")})},
+      {"amounts exactly as shown", with(toPrice, {ClickOn("exact"), back[0], back[1], Typed("22 or 1.23"), ClickOn("OK")})},
+      {"a letter for an amount refused", with(toPrice, {Typed("12x"), ClickOn("OK"), Press(VK_ESCAPE)})},
       // Two fields, the value rubbed out and typed over.
       {"two fields",
        {OpenDialog(), Press(VK_DOWN), Typed("co"), Press(VK_DOWN), Typed("c0"), Press(VK_BACK),
@@ -677,6 +765,8 @@ TEST_F(ShownStoredFilter, ValuesTypedFindTheRowsShown) {
               "refused), %d not followed to the end\n",
               Followed, Okd, Cancelled, Refused, Unfollowed);
   for (const auto& [why, times] : Unsure) std::printf("  not followed %d times: %s\n", times, why.c_str());
+  std::printf("gridA_filter: OK'd with an amount: %d exact, %d at the start, %d anywhere\n", MoneyOkd[mtExact],
+              MoneyOkd[mtStart], MoneyOkd[mtAnywhere]);
 }
 
 // Each rule of the filter round finds the fault it exists for, put into the
@@ -710,6 +800,16 @@ TEST_F(ShownStoredFilterRules, RulesFindTheirFaults) {
        [](bool okd, TwwFilterDialog* d) {
          if (!okd) return;
          d->FieldInfo()[0].MatchType = mtAnywhere;
+         d->ApplyCriteria();
+       }},
+      // An amount OK'd to match exactly matched as shown: 1.23 then finds
+      // the amount 1.2345.
+      {"rows after OK",
+       {OpenDialog(), Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN), ClickOn("exact"), ClickOn("value"),
+        Press(VK_END), Typed("1.23"), ClickOn("OK")},
+       [](bool okd, TwwFilterDialog* d) {
+         if (!okd) return;
+         d->FieldInfo()[0].MatchType = mtStart;
          d->ApplyCriteria();
        }},
       // A second opening left with Escape that still applied what was typed.
