@@ -200,7 +200,12 @@ struct TServer {
   ~TServer() {
     if (!Own) return;
     const String stop = String(PG_SERVER_SCRIPT) + " stop " + Folder + " >/dev/null";
-    if (std::system(stop.c_str()) != 0) std::fprintf(stderr, "server bench: the server did not stop\n");
+    if (std::system(stop.c_str()) != 0) {
+      std::fprintf(stderr, "server bench: the server did not stop; its folder %s is kept\n", Folder.c_str());
+      return;
+    }
+    std::error_code ignored;
+    fs::remove_all(Folder.c_str(), ignored);
   }
   String Connection() const {
     return "Provider=PostgreSQL;Data Source=" + Host + ";Initial Catalog=" + kDatabase + ";User ID=" + User +
