@@ -285,6 +285,37 @@ String ErrorText(const pg_result* r, pg_conn* c) {
   return dbtext::Trim(msg);
 }
 
+// What the client library says of a connection that could not be made or
+// was lost, told in Chinese for the cashier and the manager, with the
+// library's own words kept after it for whoever looks after the server.
+String ConnectionReason(const String& libraryText) {
+  const String text = dbtext::Trim(libraryText);
+  const String lower = dbtext::Lower(text);
+  struct TReason {
+    std::vector<const char*> Said;
+    const char* Told;
+  };
+  static const TReason kReasons[] = {
+      {{"password authentication failed", "no password supplied", "authentication failed"}, "用户名或密码不对"},
+      {{"role \""}, "服务器上没有这个用户"},
+      {{"database \""}, "服务器上没有这个数据库"},
+      {{"too many clients", "remaining connection slots"}, "服务器的连接数已满"},
+      {{"the database system is starting up", "the database system is shutting down",
+        "the database system is in recovery"},
+       "服务器正在启动或关闭"},
+      {{"connection refused", "no such file or directory", "could not translate host name", "name or service not known",
+        "no route to host", "network is unreachable", "timeout expired", "timed out"},
+       "服务器没有运行，或者网络不通"},
+      {{"server closed the connection", "terminating connection", "no connection to the server", "connection to server was lost",
+        "broken pipe", "connection reset", "could not receive data", "could not send data"},
+       "服务器断开了连接"},
+  };
+  for (const TReason& r : kReasons)
+    for (const char* said : r.Said)
+      if (lower.find(said) != String::npos) return String(r.Told) + (text.empty() ? "" : "（" + text + "）");
+  return text.empty() ? String("服务器没有说明原因") : "服务器回答：" + text;
+}
+
 struct TResult {
   PGresult* R;
   explicit TResult(PGresult* r) : R(r) {}
@@ -728,7 +759,7 @@ void TPgDatabase::Open(const TPgConnectParams& params) {
   values.push_back(nullptr);
   PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
   if (!c || PQstatus(c) != CONNECTION_OK) {
-    const String reason = c ? dbtext::Trim(PQerrorMessage(c)) : String("out of memory");
+    const String reason = c ? ConnectionReason(PQerrorMessage(c)) : String("内存不足");
     PQfinish(c);
     throw EDatabaseError("无法连接数据库服务器 " + ServerName() + ": " + reason);
   }
@@ -814,7 +845,7 @@ void TPgDatabase::CheckUsable() {
   // again; what failed was reported when it failed.
   PQreset(FConn);
   if (PQstatus(FConn) != CONNECTION_OK)
-    throw EDatabaseError("无法连接数据库服务器 " + ServerName() + ": " + dbtext::Trim(PQerrorMessage(FConn)));
+    throw EDatabaseError("无法连接数据库服务器 " + ServerName() + ": " + ConnectionReason(PQerrorMessage(FConn)));
   ++FGeneration;
   ++FEverything;
   FSavepoint = 0;
@@ -827,7 +858,7 @@ void TPgDatabase::Lost(const String& reason) {
   // Inside the program's transaction the transaction is lost with it.
   if (FLevel > 0) FLost = true;
   FBeginPending = false;
-  throw EDatabaseError("与数据库服务器 " + ServerName() + " 的连接已断开: " + reason);
+  throw EDatabaseError("与数据库服务器 " + ServerName() + " 的连接已断开: " + ConnectionReason(reason));
 }
 
 void TPgDatabase::Failed(PGresult* r) {

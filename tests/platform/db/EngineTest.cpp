@@ -782,6 +782,39 @@ TEST(EngineLostConnection, ServerThatIsNotThereIsNamedWithinFiveSeconds) {
     message = e.Message;
   }
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.5);
-  EXPECT_EQ(message.rfind("无法连接数据库服务器 " + String(QUILLA_TEST_TMP) + "/no-server-here: ", 0), 0u) << message;
+  EXPECT_EQ(message.rfind("无法连接数据库服务器 " + String(QUILLA_TEST_TMP) + "/no-server-here: 服务器没有运行，或者网络不通（",
+                          0),
+            0u)
+      << message;
   EXPECT_FALSE(c.Connected());
+}
+
+// A server that answers but will not take the connection says why in
+// Chinese: no such database, no such user.
+TEST(EngineLostConnection, AConnectionRefusedByTheServerSaysWhyInChinese) {
+  if (!HaveServer()) GTEST_SKIP() << "no test server (QUILLA_TEST_PGHOST is not set)";
+  const struct {
+    const char* What;
+    String Connection;
+    const char* Told;
+  } cases[] = {
+      {"a database the server has not", ServerConnectionString(ServerHost(), "quilla_no_such_database"),
+       "服务器上没有这个数据库（"},
+      {"a user the server has not",
+       "Provider=PostgreSQL;Data Source=" + ServerHost() + ";Initial Catalog=postgres;User ID=quilla_no_such_user;Password=",
+       "服务器上没有这个用户（"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TADOConnection conn(nullptr);
+    conn.SetConnectionString(c.Connection);
+    conn.LoginPrompt = false;
+    String message;
+    try {
+      conn.Open();
+    } catch (const EDatabaseError& e) {
+      message = e.Message;
+    }
+    EXPECT_EQ(message.rfind("无法连接数据库服务器 " + ServerHost() + ": " + c.Told, 0), 0u) << message;
+  }
 }
