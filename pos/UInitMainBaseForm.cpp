@@ -689,16 +689,20 @@ bool TInitMainBaseForm::AutoBackupRunning() const { return FAutoBackup != nullpt
 
 void TInitMainBaseForm::AutoBackupTimerTick(TObject*) {
   try {
-    // Keys waiting go first. The copy then goes on for most of the time to
-    // the next tick, until anything else waits for the windows (a key or a
+    // Keys waiting go first. The copy then goes on for a slice of four
+    // ticks' time, until anything else waits for the windows (a key or a
     // click, a message, another timer due): a key typed meanwhile waits
-    // for a few pages at most, and the rest of the tick's time is the
-    // windows' idle pass. Painting due was done before this tick (it comes
-    // before any timer) and nothing is painted meanwhile; a window hidden
-    // keeps what it has to paint until it shows, which waits for nothing.
+    // for a few pages at most, however long the slice, and the tick's
+    // interval after the slice is the windows' idle pass. Painting due was
+    // done before this tick (it comes before any timer) and nothing is
+    // painted meanwhile; a window hidden keeps what it has to paint until it
+    // shows, which waits for nothing. The slice is long beside the idle
+    // pass so that the copy keeps most of the time on a busy machine too,
+    // where every slice runs late and the idle pass is a whole interval.
     const auto waiting = [] { return GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER) != 0; };
     const auto began = std::chrono::steady_clock::now();
-    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 && FAutoBackup->Step(8, waiting) && FinishAutoBackup())
+    if (FAutoBackup && GetQueueStatus(QS_INPUT) == 0 &&
+        FAutoBackup->Step(4 * FAutoBackupTimer->Interval(), waiting) && FinishAutoBackup())
       FAutoBackup.reset();
     // A slice that ran late (a busy machine) would find the next tick due
     // at once, again and again, and the windows' idle passes (and whoever
