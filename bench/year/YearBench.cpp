@@ -1564,7 +1564,7 @@ void RegisterSize(int Months) {
     Register("ListYearHeldFloor" + n, [=](benchmark::State& s) { ListHeldFloor(s, Months); }, slow);
   }
   if (Months != kDemo) {
-    Register("ShiftListPrintedProgram" + n, [=](benchmark::State& s) { ShiftListProgram(s, Months); }, slow);
+    Register("ShiftListPrintedProgram" + n, [=](benchmark::State& s) { ShiftListProgram(s, Months); }, quick);
     Register("ShiftListPrintedFloor" + n, [=](benchmark::State& s) { ShiftListFloor(s, Months); }, quick);
     Register("OrderBillPrintedProgram" + n, [=](benchmark::State& s) { OrderBillProgram(s, Months); }, quick);
     Register("OrderBillPrintedFloor" + n, [=](benchmark::State& s) { OrderBillFloor(s, Months); }, quick);
