@@ -54,6 +54,7 @@
 #include "UTempOrderAppendForm.h"
 #include "UToGoMainForm.h"
 #include "UEmpInfoListFrame.h"
+#include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
 #include "rtl/FreedMemory.h"
 #include "win/Simulate.h"
@@ -1107,6 +1108,403 @@ void StartCheckedFloor(benchmark::State& State, int Months, const char* Item) {
 }
 
 // ---------------------------------------------------------------------------
+// 6. The band reports' prints: 交班管理's list of handovers over the whole
+// period of the shop's data, and 历史订单查询's 打印 of the order with the
+// most lines (the month it closed in searched). Each printed through the
+// report's preview (its 打印 button clicked, the print dialog taken with
+// Enter, the preview closed with Escape); floor: the same pages drawn by the
+// drawing library alone from a bare read.
+
+const char* const kShiftListPrint = "6 交班明细表 printed, all pages";
+const char* const kOrderBillPrint = "6 订单查询 打印";
+
+// What a size's band report printed: its pages, and the bytes of its PDF.
+struct TBandPrinted {
+  int Pages = 0;
+  std::uintmax_t Bytes = 0;
+};
+std::map<String, std::map<int, TBandPrinted>>& BandPrinted() {
+  static std::map<String, std::map<int, TBandPrinted>> printed;
+  return printed;
+}
+
+// The bytes the PDF printer wrote into the size's folder, the files taken away.
+std::uintmax_t TakePrinted(int Months) {
+  std::uintmax_t printed = 0;
+  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) {
+    printed += fs::file_size(e.path());
+    fs::remove(e.path());
+  }
+  return printed;
+}
+
+// Runs Open (a window's print action, which lays the report out and shows
+// its preview modally) and prints from the preview as a person does: 打印
+// clicked, the print dialog taken with Enter, the preview closed with Escape
+// once printed (a window of the print's progress, if any, waited for).
+// Answers the pages the preview laid out.
+int PrintFromBandPreview(const std::function<void()>& Open) {
+  auto preview = [] { return dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm()); };
+  int pages = 0;
+  TIdleSteps steps;
+  steps.Attach({[&] {
+                  TReportPreviewForm* p = preview();
+                  if (!p) return false;
+                  pages = p->Report()->PageCount();
+                  SimulateClick(p->btPrint->Handle(), p->btPrint->Width() / 2, p->btPrint->Height() / 2);
+                  return true;
+                },
+                [] {
+                  SimulateKey(VK_RETURN);  // the print dialog
+                  return true;
+                },
+                [&] {
+                  if (!preview()) return false;
+                  SimulateKey(VK_ESCAPE);
+                  return true;
+                }});
+  Open();
+  steps.Detach();
+  return pages;
+}
+
+// Times the print of a band report (Print runs the window's print action)
+// and notes its pages and PDF beside What.
+void TimeBandPrint(benchmark::State& State, const char* Item, int Months, const String& What,
+                   const std::function<void()>& Print) {
+  TakePrinted(Months);
+  TBandPrinted printed;
+  Timed(State, Item, Months, false, [&] {
+    const double s = Seconds([&] { printed.Pages = PrintFromBandPreview(Print); });
+    Settle();
+    printed.Bytes = TakePrinted(Months);
+    return s;
+  });
+  BandPrinted()[Item][Months] = printed;
+  State.counters["pages"] = printed.Pages;
+  State.counters["pdf_kB"] = static_cast<double>(printed.Bytes) / 1024;
+  Note(Item, Months,
+       What + ", " + std::to_string(printed.Pages) + " pages, " +
+           (printed.Bytes ? std::to_string(printed.Bytes / 1024) + " kB of PDF" : String("NOTHING PRINTED")));
+}
+
+// A band report's pages drawn by the drawing library alone, in the report's
+// design units (1/96 inch, the page's corner inside its margins) on an A4
+// page of the PDF: texts in their boxes, one line high and centred in it
+// upright as the report draws them, set left, right or in the middle; and
+// straight lines. Fonts are given in pixels of the design units.
+class TBandFloor {
+ public:
+  explicit TBandFloor(const fs::path& File)
+      : Surface(cairo_pdf_surface_create(File.c_str(), kWidth, kHeight)), Cr(cairo_create(Surface)),
+        Layout(pango_cairo_create_layout(Cr)) {
+    Scale();
+  }
+  ~TBandFloor() {
+    for (auto& f : Fonts) pango_font_description_free(f.second);
+    g_object_unref(Layout);
+    cairo_destroy(Cr);
+    cairo_surface_finish(Surface);
+    cairo_surface_destroy(Surface);
+  }
+  static constexpr double kWidth = 595, kHeight = 842;
+  static constexpr double kMargin = 10 * 96 / 25.4;  // 10 mm
+  // The bottom of the printable page in design units.
+  static double Bottom() { return kHeight * 96 / 72 - kMargin; }
+
+  // Align: 'l', 'r' or 'c'.
+  void Text(const String& S, double X, double Y, double W, double H, int Px, bool Bold = false, char Align = 'l') {
+    if (S.empty()) return;
+    const std::pair<int, bool> key{Px, Bold};
+    if (key != Font) {
+      auto it = Fonts.find(key);
+      if (it == Fonts.end()) {
+        PangoFontDescription* f = pango_font_description_from_string("WenQuanYi Zen Hei");
+        pango_font_description_set_absolute_size(f, Px * PANGO_SCALE);
+        if (Bold) pango_font_description_set_weight(f, PANGO_WEIGHT_BOLD);
+        it = Fonts.emplace(key, f).first;
+      }
+      pango_layout_set_font_description(Layout, it->second);
+      Font = key;
+    }
+    pango_layout_set_text(Layout, S.c_str(), static_cast<int>(S.size()));
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(Layout, &w, &h);
+    const double x = Align == 'r' ? X + W - w : Align == 'c' ? X + (W - w) / 2 : X;
+    cairo_move_to(Cr, kMargin + x, Y + (H - h) / 2);
+    pango_cairo_show_layout(Cr, Layout);
+  }
+  void Line(double X1, double X2, double Y) {
+    cairo_move_to(Cr, kMargin + X1, Y);
+    cairo_line_to(Cr, kMargin + X2, Y);
+    cairo_set_line_width(Cr, 1);
+    cairo_stroke(Cr);
+  }
+  // The footer every report of the back office prints at the foot of its
+  // pages: the print time, the page's number, the operator, the system.
+  void Footer(int Page, const String& Time, const String& User) {
+    const double y = Bottom() - 26 + 6;
+    Text("打印时间：", 0, y, 60, 16, 12);
+    Text(Time, 62, y, 150, 16, 12);
+    Text("第" + std::to_string(Page), 290, y, 50, 16, 12, false, 'r');
+    Text("页", 342, y, 20, 16, 12);
+    Text("制表人：", 420, y, 50, 16, 12);
+    Text(User, 470, y, 90, 16, 12);
+    Text("制表ZeltoHarvo系统", 560, y, 160, 16, 12, false, 'r');
+  }
+  void EndPage() {
+    cairo_show_page(Cr);
+    Scale();
+  }
+
+ private:
+  void Scale() {
+    cairo_identity_matrix(Cr);
+    cairo_scale(Cr, 72.0 / 96, 72.0 / 96);
+    pango_cairo_update_layout(Cr, Layout);
+  }
+  cairo_surface_t* Surface;
+  cairo_t* Cr;
+  PangoLayout* Layout;
+  std::map<std::pair<int, bool>, PangoFontDescription*> Fonts;
+  std::pair<int, bool> Font{0, false};
+};
+
+// The rows of Sql (Binds bound in turn) as texts, Money's columns (by
+// place) with two decimals.
+std::vector<std::vector<String>> BareTexts(TBare& Bare, const String& Sql, const std::vector<String>& Binds,
+                                           const std::vector<int>& Money) {
+  std::vector<std::vector<String>> rows;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(Bare.Db, Sql.c_str(), -1, &st, nullptr);
+  for (size_t i = 0; i < Binds.size(); ++i)
+    sqlite3_bind_text(st, static_cast<int>(i + 1), Binds[i].c_str(), -1, SQLITE_TRANSIENT);
+  const int columns = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::vector<String> row(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+      if (std::find(Money.begin(), Money.end(), c) != Money.end()) {
+        if (sqlite3_column_type(st, c) != SQLITE_NULL) row[static_cast<size_t>(c)] = Money2(sqlite3_column_double(st, c));
+      } else if (const unsigned char* t = sqlite3_column_text(st, c)) {
+        row[static_cast<size_t>(c)] = reinterpret_cast<const char*>(t);
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(st);
+  return rows;
+}
+
+// The first handover in the size's file (yyyy-mm-dd): the list of the whole
+// period starts there.
+String FirstHandoverDay(int Months) {
+  TBare bare(Built(Months));
+  const auto rows = BareTexts(bare, "select min(ShiftTime) from ShiftInfo", {}, {});
+  return rows.empty() ? Day(Date()) : rows[0][0].substr(0, 10);
+}
+
+// A back-office window of the size's modules, shown.
+template <class TWindow>
+std::unique_ptr<TWindow> Shown(const TModules& M) {
+  std::unique_ptr<TWindow> form(new TWindow(nullptr));
+  form->SetUIf(M.uif);
+  form->Show();
+  Settle();
+  return form;
+}
+
+void ShiftListProgram(benchmark::State& State, int Months) {
+  TModules& m = Modules(Months);
+  const String first = FirstHandoverDay(Months);
+  std::unique_ptr<TShiftInfoForm> form = Shown<TShiftInfoForm>(m);
+  form->pgShift->SetActivePageIndex(1);
+  form->dtBeginDate->SetDateTime(StrToDate(first));
+  form->dtEndDate->SetDateTime(Date());
+  form->atFindShiftInfo->Execute();
+  Settle();
+  const int rows = m.db->asShiftInfoFind->RecordCount();
+  TimeBandPrint(State, kShiftListPrint, Months, std::to_string(rows) + " handovers since " + first,
+                [&] { form->atPrintShiftInfo->Execute(); });
+  form->Close();
+  Settle();
+}
+
+// The handovers' list as TRepShiftRecListForm lays it out: the page header
+// (title, operator and period, column titles, a line under them) on every
+// page, a row of twelve fields per handover, the footer.
+void ShiftListFloor(benchmark::State& State, int Months) {
+  TBare bare(Built(Months));
+  const String first = FirstHandoverDay(Months);
+  const fs::path pdf = Root(Months) / "floor.pdf";
+  static const char* const titles[] = {"接班时间", "机号",     "接班员工", "营业总金额", "交接金额", "上交营业款",
+                                       "下放营业款", "签单金额", "挂账金额", "会员充值",   "会员退款", "会员消费"};
+  static const double lefts[] = {0, 114, 138, 184, 243, 302, 361, 420, 479, 538, 597, 656};
+  static const double widths[] = {114, 22, 45, 58, 58, 58, 58, 58, 58, 58, 58, 58};
+  const int pages = std::max(1, BandPrinted()[kShiftListPrint][Months].Pages);
+  size_t rows = 0;
+  Timed(State, kShiftListPrint, Months, true, [&] {
+    return Seconds([&] {
+      const auto list = BareTexts(bare,
+                                  "select ShiftTime, FrontID, EMPName_Next, BusinessSum, ShiftSum, BusinessSumUp, "
+                                  "BusinessSumDown, CheckAccount, OnCredit, StoreMoney, Refundment, MemberCardInCome "
+                                  "from ShiftInfo where ShiftTime >= ? and ShiftTime <= ? order by AutoID",
+                                  {first + " 00:00:00", Day(Date()) + " 23:59:59"}, {3, 4, 5, 6, 7, 8, 9, 10, 11});
+      rows = list.size();
+      const String period = first + " 至 " + Day(Date());
+      const String time = DateTimeToStr(Now());
+      TBandFloor page(pdf);
+      const size_t perPage = std::max<size_t>(1, (list.size() + pages - 1) / pages);
+      for (int p = 1; p <= pages; ++p) {
+        double y = TBandFloor::kMargin;
+        page.Text("交班明细表", 0, y + 4, 716, 28, 20, true, 'c');
+        page.Text("交班员工：", 0, y + 40, 64, 16, 12);
+        page.Text("全部员工", 64, y + 40, 120, 16, 12);
+        page.Text("交班时间：", 200, y + 40, 64, 16, 12);
+        page.Text(period, 264, y + 40, 220, 16, 12);
+        for (int c = 0; c < 12; ++c) page.Text(titles[c], lefts[c], y + 62, widths[c], 16, 11, false, c < 3 ? 'l' : 'r');
+        page.Line(0, 716, y + 82);
+        y += 84;
+        for (size_t r = (p - 1) * perPage; r < std::min(list.size(), p * perPage); ++r, y += 20)
+          for (int c = 0; c < 12; ++c) page.Text(list[r][c], lefts[c], y + 2, widths[c], 16, 11, false, c < 3 ? 'l' : 'r');
+        page.Footer(p, time, "超级用户");
+        page.EndPage();
+      }
+    });
+  });
+  State.counters["rows"] = static_cast<double>(rows);
+  State.counters["pdf_kB"] = static_cast<double>(fs::file_size(pdf)) / 1024;
+  Note(kShiftListPrint, Months, Table()[kShiftListPrint].Note[Months] + "; floor " + std::to_string(rows) + " rows, " +
+                                    std::to_string(pages) + " pages, " + std::to_string(fs::file_size(pdf) / 1024) +
+                                    " kB drawn");
+  fs::remove(pdf);
+}
+
+// The closed order with the most lines in the size's file, and the month it
+// closed in (its first and last day).
+struct TLongestOrder {
+  String TableName, OrderID, State, First, Last;
+  int Lines = 0;
+};
+TLongestOrder LongestOrder(int Months) {
+  static std::map<int, TLongestOrder> found;
+  if (found.count(Months)) return found[Months];
+  TBare bare(Built(Months));
+  const auto rows = BareTexts(bare,
+                              "select l.TableName6, l.OrderID, o.OrderState, o.EndDatetime, count(*) as n from "
+                              "OrderList l join OrderInfo o on o.TableName6 = l.TableName6 and o.OrderID = l.OrderID "
+                              "where o.EndDatetime is not null group by l.TableName6, l.OrderID order by n desc, "
+                              "l.OrderID limit 1",
+                              {}, {});
+  TLongestOrder o;
+  if (!rows.empty()) {
+    o = {rows[0][0], rows[0][1], rows[0][2], rows[0][3].substr(0, 8) + "01", "", std::atoi(rows[0][4].c_str())};
+    o.Last = Day(IncDay(IncMonth(StrToDate(o.First), 1), -1));
+  }
+  return found[Months] = o;
+}
+
+void OrderBillProgram(benchmark::State& State, int Months) {
+  TModules& m = Modules(Months);
+  const TLongestOrder order = LongestOrder(Months);
+  std::unique_ptr<TSearchHistoryRecForm> form = Shown<TSearchHistoryRecForm>(m);
+  form->dtBeginDate->SetDateTime(StrToDate(order.First));
+  form->dtEndDate->SetDateTime(StrToDate(order.Last) + EncodeTime(23, 59, 59, 0));
+  form->atOKExecute(nullptr);
+  // The order highlighted in the month's list, as clicked.
+  m.db->asOrderInfo->Locate("OrderID", Variant(order.OrderID), TLocateOptions());
+  Settle();
+  TimeBandPrint(State, kOrderBillPrint, Months,
+                "order " + order.OrderID + " of " + std::to_string(order.Lines) + " lines among " +
+                    std::to_string(m.db->asOrderInfo->RecordCount()) + " of its month",
+                [&] { form->atPrint->Execute(); });
+  m.db->asOrderInfo->Close();
+}
+
+// The bill as TOrderRep lays it out: its page header (title, number, table,
+// sum and count, column titles, a line), a row per line, the summary band
+// (a line, the sum and count again), the footer.
+void OrderBillFloor(benchmark::State& State, int Months) {
+  TBare bare(Built(Months));
+  const TLongestOrder order = LongestOrder(Months);
+  const fs::path pdf = Root(Months) / "floor.pdf";
+  static const char* const titles[] = {"餐台号", "类    别", "项目名称", "单    价", "数  量", "单  位", "折  扣", "金    额"};
+  static const double lefts[] = {0, 74, 158, 332, 406, 474, 528, 590};
+  static const double widths[] = {70, 80, 170, 70, 60, 50, 56, 90};
+  static const char aligns[] = {'l', 'l', 'l', 'r', 'r', 'l', 'r', 'r'};
+  const int pages = std::max(1, BandPrinted()[kOrderBillPrint][Months].Pages);
+  Timed(State, kOrderBillPrint, Months, true, [&] {
+    return Seconds([&] {
+      // The fields as the report shows them; the line's amount and the
+      // sums worked out as the program works them out.
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(bare.Db,
+                         "select SubTableName6, TypeName, MenuName, Price, MenuNum, MenuUnit, Discount, ExitNum from "
+                         "OrderList where TableName6 = ? and OrderID = ? order by SortID",
+                         -1, &st, nullptr);
+      sqlite3_bind_text(st, 1, order.TableName.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, order.OrderID.c_str(), -1, SQLITE_TRANSIENT);
+      std::vector<std::array<String, 8>> lines;
+      Currency total, count;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto text = [&](int c) {
+          const unsigned char* t = sqlite3_column_text(st, c);
+          return t ? String(reinterpret_cast<const char*>(t)) : String();
+        };
+        const double num = sqlite3_column_double(st, 4), exit = sqlite3_column_double(st, 7);
+        const double discount = sqlite3_column_double(st, 6);
+        const Currency price = Currency::FromDouble(sqlite3_column_double(st, 3));
+        const Currency amount = OrderLineAmount(num, exit, price, discount);
+        if (num > 0) {
+          total += amount;
+          count += OrderQuantity(num) + OrderQuantity(exit);
+        }
+        lines.push_back({text(0), text(1), text(2), Money2(price.ToDouble()), Money2(num), text(5), Money2(discount),
+                         Money2(amount.ToDouble())});
+      }
+      sqlite3_finalize(st);
+      Currency low;
+      const auto lowPrice = BareTexts(bare, "select LowPrice from OrderInfo where TableName6 = ? and OrderID = ?",
+                                      {order.TableName, order.OrderID}, {});
+      if (!lowPrice.empty() && !lowPrice[0][0].empty()) low = Currency::FromDouble(std::atof(lowPrice[0][0].c_str()));
+      const String sum = Money2((low > total - low ? low : total - low).ToDouble());
+      const String quantity = Money2(count.ToDouble());
+      const String time = DateTimeToStr(Now());
+      TBandFloor page(pdf);
+      const size_t perPage = std::max<size_t>(1, (lines.size() + pages - 1) / pages);
+      for (int p = 1; p <= pages; ++p) {
+        double y = TBandFloor::kMargin;
+        page.Text("[" + order.State + "]明细报表", 0, y + 4, 680, 28, 21, true, 'c');
+        const std::pair<const char*, String> heads[] = {
+            {"结账单号：", order.OrderID}, {"结账餐台：", order.TableName}, {"消费金额：", sum}, {"消费数量：", quantity}};
+        const double headLefts[] = {0, 180, 340, 490}, headWidths[] = {110, 90, 80, 80};
+        for (int h = 0; h < 4; ++h) {
+          page.Text(heads[h].first, headLefts[h], y + 36, 64, 16, 12);
+          page.Text(heads[h].second, headLefts[h] + 64, y + 36, headWidths[h], 16, 12);
+        }
+        for (int c = 0; c < 8; ++c) page.Text(titles[c], lefts[c], y + 62, widths[c], 16, 12, false, aligns[c]);
+        page.Line(0, 680, y + 80);
+        y += 84;
+        for (size_t r = (p - 1) * perPage; r < std::min(lines.size(), p * perPage); ++r, y += 20)
+          for (int c = 0; c < 8; ++c) page.Text(lines[r][c], lefts[c], y + 2, widths[c], 16, 12, false, aligns[c]);
+        if (p == pages) {
+          page.Line(0, 680, y + 2);
+          page.Text("合计金额：", 330, y + 8, 64, 16, 12);
+          page.Text(sum, 394, y + 8, 90, 16, 12);
+          page.Text("合计数量：", 500, y + 8, 64, 16, 12);
+          page.Text(quantity, 564, y + 8, 80, 16, 12);
+        }
+        page.Footer(p, time, "超级用户");
+        page.EndPage();
+      }
+    });
+  });
+  State.counters["pdf_kB"] = static_cast<double>(fs::file_size(pdf)) / 1024;
+  Note(kOrderBillPrint, Months, Table()[kOrderBillPrint].Note[Months] + "; floor " + std::to_string(pages) +
+                                    " pages, " + std::to_string(fs::file_size(pdf) / 1024) + " kB drawn");
+  fs::remove(pdf);
+}
+
+// ---------------------------------------------------------------------------
 
 std::vector<int> Sizes() {
   const char* env = std::getenv("QUILLA_YEAR_MONTHS");
@@ -1164,6 +1562,12 @@ void RegisterSize(int Months) {
   if (Months != kDemo) {
     Register("ListYearHeldProgram" + n, [=](benchmark::State& s) { ListHeldProgram(s, Months); }, slow);
     Register("ListYearHeldFloor" + n, [=](benchmark::State& s) { ListHeldFloor(s, Months); }, slow);
+  }
+  if (Months != kDemo) {
+    Register("ShiftListPrintedProgram" + n, [=](benchmark::State& s) { ShiftListProgram(s, Months); }, quick);
+    Register("ShiftListPrintedFloor" + n, [=](benchmark::State& s) { ShiftListFloor(s, Months); }, quick);
+    Register("OrderBillPrintedProgram" + n, [=](benchmark::State& s) { OrderBillProgram(s, Months); }, quick);
+    Register("OrderBillPrintedFloor" + n, [=](benchmark::State& s) { OrderBillFloor(s, Months); }, quick);
   }
 }
 

@@ -1191,6 +1191,37 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
     return true;
   }
   const bool unscaled = sw == adw && sh == adh;  // source pixel = destination offset
+  if (usesSrc && (foreRop >> 16) == 0xCC && !mb && !halftone) {
+    // The source copied, stretched or mirrored, a transparent colour left
+    // out: each destination column's source column worked out once for all
+    // the rows (a skin's pictures are stretched over a whole bar this way).
+    std::vector<int> columns(static_cast<size_t>(adw));
+    for (int ox = 0; ox < adw; ++ox) {
+      const int o = flipX ? adw - 1 - ox : ox;
+      columns[static_cast<size_t>(ox)] = unscaled ? o : static_cast<int>(static_cast<long long>(o) * sw / adw);
+    }
+    for (const RECT& c : EffectiveClip(dest)) {
+      RECT a;
+      if (!IntersectRect(&a, &c, &dr)) continue;
+      for (int yy = a.top; yy < a.bottom; ++yy) {
+        const int oy = flipY ? adh - 1 - (yy - dr.top) : yy - dr.top;
+        const int sy = unscaled ? oy : static_cast<int>(static_cast<long long>(oy) * sh / adh);
+        if (sy >= blk.h) continue;
+        const std::uint32_t* from = blk.px.data() + static_cast<size_t>(sy) * blk.w;
+        const std::uint8_t* ok = blk.valid.data() + static_cast<size_t>(sy) * blk.w;
+        std::uint32_t* row = t.px + static_cast<ptrdiff_t>(yy) * t.stride;
+        for (int xx = a.left; xx < a.right; ++xx) {
+          const int sx = columns[static_cast<size_t>(xx - dr.left)];
+          if (sx >= blk.w || !ok[sx]) continue;
+          const std::uint32_t px = from[sx];
+          if (transparent && (px & 0xFFFFFF) == (tkey & 0xFFFFFF)) continue;
+          row[xx] = px | 0xFF000000u;
+        }
+      }
+    }
+    EndDraw(dest, t, dr);
+    return true;
+  }
   for (const RECT& c : EffectiveClip(dest)) {
     RECT a;
     if (!IntersectRect(&a, &c, &dr)) continue;

@@ -274,12 +274,13 @@ TCustomDBGrid::~TCustomDBGrid() {
 
 int TCustomDBGrid::TextWidthIn(TFont* Font, const String& Text) {
   if (Text.empty()) return 0;
-  HDC dc = GetDC(nullptr);
+  // A memory DC measures as the screen's does, without composing the screen.
+  HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, Font->Handle());
   SIZE size{};
   GetTextExtentPoint32(dc, Text.c_str(), static_cast<int>(Text.size()), &size);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  DeleteDC(dc);
   return size.cx;
 }
 

@@ -8,12 +8,14 @@
 #include "rtl/Utf8.h"
 
 int FontHeight(TFont* Font) {
-  HDC dc = GetDC(nullptr);
+  // Measured on a memory DC: the screen's would compose the whole screen
+  // first, for a figure that does not depend on what it shows.
+  HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, Font->Handle());
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  DeleteDC(dc);
   return tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : 13;
 }
 

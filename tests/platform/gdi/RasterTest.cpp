@@ -364,6 +364,44 @@ TEST(Raster, StretchAndTransparentCopies) {
   EXPECT_EQ(t.At(1, 1), kBlack);
 }
 
+// A row or column of three colours stretched to twice its length, mirrored
+// or not, with and without a transparent colour: each destination pixel
+// takes the source pixel it falls on, whole rows and columns alike.
+TEST(Raster, StretchedCopiesTakeTheSourcePixelEachPixelFallsOn) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kBack = RGB(9, 9, 9);
+  const COLORREF row[] = {kRed, kGreen, kBlue};
+  struct Case {
+    const char* name;
+    bool vertical, mirrored, transparent;
+    std::vector<COLORREF> expected;  // along the six destination pixels
+  };
+  const Case cases[] = {
+      {"across", false, false, false, {kRed, kRed, kGreen, kGreen, kBlue, kBlue}},
+      {"across, mirrored", false, true, false, {kBlue, kBlue, kGreen, kGreen, kRed, kRed}},
+      {"down", true, false, false, {kRed, kRed, kGreen, kGreen, kBlue, kBlue}},
+      {"down, mirrored", true, true, false, {kBlue, kBlue, kGreen, kGreen, kRed, kRed}},
+      {"across, green left out", false, false, true, {kRed, kRed, kBack, kBack, kBlue, kBlue}},
+      {"down, green left out", true, false, true, {kRed, kRed, kBack, kBack, kBlue, kBlue}},
+  };
+  for (const Case& c : cases) {
+    MemCanvas src(c.vertical ? 1 : 3, c.vertical ? 3 : 1);
+    for (int i = 0; i < 3; ++i) SetPixel(src.dc, c.vertical ? 0 : i, c.vertical ? i : 0, row[i]);
+    const int w = c.vertical ? 1 : 6, h = c.vertical ? 6 : 1;
+    MemCanvas dst(w + 2, h + 2, kBack);
+    // A negative extent runs from the far edge back.
+    const int x = c.mirrored && !c.vertical ? w : 1, y = c.mirrored && c.vertical ? h : 1;
+    const int dw = c.mirrored && !c.vertical ? -w : w, dh = c.mirrored && c.vertical ? -h : h;
+    const int sw = c.vertical ? 1 : 3, sh = c.vertical ? 3 : 1;
+    if (c.transparent) TransparentBlt(dst.dc, x, y, dw, dh, src.dc, 0, 0, sw, sh, kGreen);
+    else StretchBlt(dst.dc, x, y, dw, dh, src.dc, 0, 0, sw, sh, SRCCOPY);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(dst.At(c.vertical ? 1 : 1 + i, c.vertical ? 1 + i : 1), c.expected[static_cast<size_t>(i)])
+          << c.name << ", pixel " << i;
+    EXPECT_EQ(dst.At(0, 0), kBack) << c.name << " wrote outside its rectangle";
+    EXPECT_EQ(dst.At(w + 1, h + 1), kBack) << c.name << " wrote outside its rectangle";
+  }
+}
+
 TEST(Raster, OverlappingBlitCopiesTheOriginal) {
   MemCanvas m(6, 1);
   for (int x = 0; x < 6; ++x) SetPixel(m.dc, x, 0, RGB(x * 10, 0, 0));
