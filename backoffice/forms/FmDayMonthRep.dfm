@@ -147,7 +147,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '订单编号'
-            Width = 116
+            Width = 132
           end
           item
             EditButtons = <>
@@ -381,7 +381,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '订单编号'
-            Width = 116
+            Width = 132
           end
           item
             EditButtons = <>

@@ -114,7 +114,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '订单编号'
-            Width = 116
+            Width = 132
           end
           item
             EditButtons = <>
@@ -289,7 +289,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '订单编号'
-            Width = 116
+            Width = 132
           end
           item
             EditButtons = <>

@@ -127,7 +127,7 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
           item
             FieldName = 'OrderID'
             Title.Caption = '订单编号'
-            Width = 116
+            Width = 132
           end
           item
             FieldName = 'TableName6'

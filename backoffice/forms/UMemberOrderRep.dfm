@@ -26,47 +26,47 @@ inherited MemberOrderRep: TMemberOrderRep
       object qlbOrderID: TReportLabel
         Left = 64
         Top = 36
-        Width = 110
+        Width = 126
         Height = 16
         Caption = ''
       end
       object qlbTableCaption: TReportLabel
-        Left = 180
+        Left = 196
         Top = 36
         Width = 64
         Height = 16
         Caption = '结账餐台：'
       end
       object qlbCheckOutTableID: TReportLabel
-        Left = 244
+        Left = 260
         Top = 36
         Width = 90
         Height = 16
         Caption = ''
       end
       object qlbSumCaption: TReportLabel
-        Left = 340
+        Left = 356
         Top = 36
         Width = 64
         Height = 16
         Caption = '消费金额：'
       end
       object qlbSUMTotalPrice: TReportLabel
-        Left = 404
+        Left = 420
         Top = 36
         Width = 80
         Height = 16
         Caption = ''
       end
       object qlbCountCaption: TReportLabel
-        Left = 490
+        Left = 506
         Top = 36
         Width = 64
         Height = 16
         Caption = '消费数量：'
       end
       object qlbSumMenuNum: TReportLabel
-        Left = 554
+        Left = 570
         Top = 36
         Width = 80
         Height = 16

@@ -121,7 +121,7 @@ inherited SellOnCreditForm: TSellOnCreditForm
           item
             FieldName = 'OrderID'
             Title.Caption = '订单编号'
-            Width = 116
+            Width = 132
           end
           item
             FieldName = 'TableName6'

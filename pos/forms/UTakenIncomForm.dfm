@@ -347,7 +347,7 @@ inherited TakenIncomForm: TTakenIncomForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '订单编号'
-            Width = 110
+            Width = 132
           end
           item
             EditButtons = <>
