@@ -42,8 +42,10 @@
 
 #include "FmCountPicRep.h"
 #include "FmDayMonthRep.h"
+#include "FmOnOrOffRep.h"
 #include "FmSearchHistoryRec.h"
 #include "FmShiftInfo.h"
+#include "SalesQuerySupport.h"
 #include "ShopYear.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
@@ -321,6 +323,17 @@ void Settle(int Rounds = 3) {
   for (int i = 0; i < Rounds; ++i) Application->ProcessMessages();
 }
 
+// A window of the back office opened on the size's modules and shown.
+template <class TWindow>
+std::unique_ptr<TWindow> OpenWindow(int Months) {
+  TModules& m = Modules(Months);
+  std::unique_ptr<TWindow> form(new TWindow(nullptr));
+  form->SetUIf(m.uif);
+  form->Show();
+  Settle();
+  return form;
+}
+
 // Runs steps on the idle passes of the modal loops the program runs: each
 // step answers true when done, false to be asked again on the next pass.
 struct TIdleSteps : TObject {
@@ -364,6 +377,10 @@ String Ms(double Seconds) {
 
 String Day(TDateTime T) { return FormatDateTime("yyyy-MM-dd", T); }
 TDateTime LastFullDay() { return IncDay(Date(), -1); }
+
+// The orders whose closed state gives them a settle time and settler in the
+// order lists.
+const char* const kClosedOrders = "OrderState in ('结账', '挂账', '免费', '退单')";
 
 // ---------------------------------------------------------------------------
 // 1. The day chart of the last year (营业查询 → 日、月营业统计图).
@@ -448,7 +465,7 @@ void ListProgram(benchmark::State& State, int Months, bool WholeYear) {
 void ListFloor(benchmark::State& State, int Months, bool WholeYear) {
   TBare bare(Built(Months));
   const TDateTime from = WholeYear ? IncDay(Date(), -366) : LastFullDay();
-  const String closed = "OrderState in ('结账', '挂账', '免费', '退单')";
+  const String closed = kClosedOrders;
   const String sql = "select *, CusPayment - iif(OddChange is null, 0, OddChange) as NetPayment, iif(OrderState = "
                      "'结账', PaidUpM, 0) as TakenPaidUpM, iif(" + closed + ", EndDatetime, null) as SettleTime, iif(" +
                      closed + ", COEMPName, null) as SettleEMPName from OrderInfo where EndDatetime >= ? and "
@@ -538,10 +555,10 @@ void ListHeldFloor(benchmark::State& State, int Months) {
 const char* const kReportFirst = "3 月营业报表 preview, first page";
 const char* const kReportAll = "3 月营业报表 printed, all pages";
 
-// The pages the program printed of a size's month report.
-std::map<int, int>& PrintedPages() {
-  static std::map<int, int> pages;
-  return pages;
+// The pages the program printed of an item at a size.
+int& PrintedPages(const String& Item, int Months) {
+  static std::map<String, std::map<int, int>> pages;
+  return pages[Item][Months];
 }
 
 int PreviousMonth(int& Year) {
@@ -551,12 +568,106 @@ int PreviousMonth(int& Year) {
   return mo;
 }
 
-void ReportProgram(benchmark::State& State, int Months, bool Print) {
-  TModules& m = Modules(Months);
-  std::unique_ptr<TDayMonthRepForm> form(new TDayMonthRepForm(nullptr));
-  form->SetUIf(m.uif);
-  form->Show();
+// Executes Print, an action that opens grid B's print preview, and answers
+// the seconds until the preview showed its first page or, with ToPrinter,
+// until it printed every page (F5 and Enter once all are laid out) and was
+// closed (F4). Pages: the preview's page count; Peak: the most resident
+// memory seen while it showed.
+double PrintThroughPreview(TAction* Print, bool ToPrinter, int& Pages, double& Peak) {
+  TIdleSteps steps;
+  TMoment start = TMoment::Now(), shown = start;
+  auto preview = [&] { return dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()); };
+  std::vector<std::function<bool()>> s;
+  s.push_back([&] {
+    TPrintPreviewForm* p = preview();
+    if (!p) return false;
+    shown = TMoment::Now();
+    Pages = p->PBox->PrinterPreview()->PageCount();
+    Peak = ResidentMB();
+    if (!ToPrinter) SimulateKey(VK_F4);
+    return true;
+  });
+  if (ToPrinter) {
+    // The rest of the pages are laid out while the preview answers; it
+    // prints once they all are (its print action enabled again).
+    s.push_back([&] {
+      TPrintPreviewForm* p = preview();
+      if (!p || !p->atPrint->Enabled()) return false;
+      Pages = p->PBox->PrinterPreview()->PageCount();
+      Peak = std::max(Peak, ResidentMB());
+      SimulateKey(VK_F5);  // the print dialog
+      return true;
+    });
+    s.push_back([] {
+      SimulateKey(VK_RETURN);  // printed
+      return true;
+    });
+    // Back in the preview once printed (a window of its own showing the
+    // progress, if any, waited for), which closes with F4.
+    s.push_back([&] {
+      if (!preview()) return false;
+      SimulateKey(VK_F4);
+      return true;
+    });
+  }
+  steps.Attach(std::move(s));
+  Print->Execute();
+  const TMoment end = TMoment::Now();
+  steps.Detach();
   Settle();
+  return Spent(start, ToPrinter ? end : shown);
+}
+
+// The bytes the PDF printer wrote into a size's folder, its files removed.
+std::uintmax_t TakePrinted(int Months) {
+  std::uintmax_t printed = 0;
+  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) {
+    printed += fs::file_size(e.path());
+    fs::remove(e.path());
+  }
+  return printed;
+}
+
+// Times Print (see PrintThroughPreview) as Item; notes the rows of List
+// (with Expected, the generator's count of them), the pages and, printed,
+// the PDF written.
+void TimePrint(benchmark::State& State, int Months, const char* Item, TAction* Print, bool ToPrinter, TDataSet* List,
+               const String& Expected) {
+  int pages = 0;
+  double peak = 0;
+  const double before = ResidentMB();
+  std::uintmax_t printed = 0;
+  Timed(State, Item, Months, false, [&] {
+    const double seconds = PrintThroughPreview(Print, ToPrinter, pages, peak);
+    // What one print wrote.
+    printed = TakePrinted(Months);
+    return seconds;
+  });
+  State.counters["rows"] = List->RecordCount();
+  State.counters["pages"] = pages;
+  // Memory taken while the preview showed, and what stays after it closed.
+  State.counters["rss_shown_MB"] = peak - before;
+  State.counters["rss_after_MB"] = ResidentMB() - before;
+  const String rows = std::to_string(List->RecordCount());
+  String note = rows + " rows";
+  if (!Expected.empty()) note += ByHand(rows, Expected);
+  note += ", " + std::to_string(pages) + " pages";
+  if (ToPrinter) {
+    PrintedPages(Item, Months) = pages;
+    State.counters["pdf_kB"] = static_cast<double>(printed) / 1024;
+    note += printed ? ", " + std::to_string(printed / 1024) + " kB of PDF" : ", NOTHING PRINTED";
+  }
+  Note(Item, Months, note);
+}
+
+// The generator's orders opened in a month (yyyy-MM), none without its sums.
+String GeneratedInMonth(int Months, const String& Month) {
+  const TShopYear* y = Sums(Months);
+  return y ? std::to_string(OrdersOn(*y, Month + "-01", Month + "-31")) : String();
+}
+
+void ReportProgram(benchmark::State& State, int Months, bool Print) {
+  std::unique_ptr<TDayMonthRepForm> form = OpenWindow<TDayMonthRepForm>(Months);
   int year = 0;
   const int month = PreviousMonth(year);
   form->suiPageControl1->SetActivePage(form->tsMonth);
@@ -565,121 +676,76 @@ void ReportProgram(benchmark::State& State, int Months, bool Print) {
   Settle();
   form->QueryMonth();
   Settle();
-  const char* item = Print ? kReportAll : kReportFirst;
-  TIdleSteps steps;
-  int pages = 0;
-  double peak = 0;
-  const double before = ResidentMB();
-  Timed(State, item, Months, false, [&] {
-    TMoment start = TMoment::Now(), shown = start;
-    auto preview = [&] { return dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()); };
-    std::vector<std::function<bool()>> s;
-    s.push_back([&] {
-      TPrintPreviewForm* p = preview();
-      if (!p) return false;
-      shown = TMoment::Now();
-      pages = p->PBox->PrinterPreview()->PageCount();
-      peak = ResidentMB();
-      if (!Print) SimulateKey(VK_F4);
-      return true;
-    });
-    if (Print) {
-      // The rest of the pages are laid out while the preview answers; it
-      // prints once they all are (its print action enabled again).
-      s.push_back([&] {
-        TPrintPreviewForm* p = preview();
-        if (!p || !p->atPrint->Enabled()) return false;
-        pages = p->PBox->PrinterPreview()->PageCount();
-        peak = std::max(peak, ResidentMB());
-        SimulateKey(VK_F5);  // the print dialog
-        return true;
-      });
-      s.push_back([] {
-        SimulateKey(VK_RETURN);  // printed
-        return true;
-      });
-      // Back in the preview once printed (a window of its own showing the
-      // progress, if any, waited for), which closes with F4.
-      s.push_back([&] {
-        if (!preview()) return false;
-        SimulateKey(VK_F4);
-        return true;
-      });
-    }
-    steps.Attach(std::move(s));
-    form->atMonPrint->Execute();
-    const TMoment end = TMoment::Now();
-    steps.Detach();
-    Settle();
-    return Spent(start, Print ? end : shown);
-  });
-  State.counters["rows"] = form->asMonthOrderInfo->RecordCount();
-  State.counters["pages"] = pages;
-  // Memory taken while the preview showed, and what stays after it closed.
-  State.counters["rss_shown_MB"] = peak - before;
-  State.counters["rss_after_MB"] = ResidentMB() - before;
-  const String rows = std::to_string(form->asMonthOrderInfo->RecordCount());
-  String note = rows + " rows";
-  if (const TShopYear* y = Sums(Months)) {
-    char first[16], last[16];
-    std::snprintf(first, sizeof first, "%04d-%02d-01", year, month);
-    std::snprintf(last, sizeof last, "%04d-%02d-31", year, month);
-    note += ByHand(rows, std::to_string(OrdersOn(*y, first, last)));
-  }
-  note += ", " + std::to_string(pages) + " pages";
-  // What the PDF printer wrote.
-  std::uintmax_t printed = 0;
-  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) {
-    printed += fs::file_size(e.path());
-    fs::remove(e.path());
-  }
-  if (Print) {
-    PrintedPages()[Months] = pages;
-    State.counters["pdf_kB"] = static_cast<double>(printed) / 1024;
-    note += printed ? ", " + std::to_string(printed / 1024) + " kB of PDF" : ", NOTHING PRINTED";
-  }
-  Note(item, Months, note);
+  TimePrint(State, Months, Print ? kReportAll : kReportFirst, form->atMonPrint, Print, form->asMonthOrderInfo,
+            GeneratedInMonth(Months, MonthPeriod(year, month)));
 }
 
-// The month list's ten columns as the grid shows them, every row read, and
-// written as pages of a PDF by the drawing library alone: per page the
-// title, the column titles and the rows' cells in their boxes, the count
-// and sums under the last row, the footer's printer and date on the left
-// and the preview's page mark ("--1--", the page it showed) in the middle.
+// A printed list's column as its floor draws it: the title, the value read
+// (an expression on OrderInfo) and what it shows in the cell and under the
+// last row.
+struct TPrintedColumn {
+  enum TKind { Text, Count, Sum, Money };  // Count: "订单数:N笔" below; Money: 0.00 and summed
+  const char* Title;
+  String Value;
+  TKind Kind = Text;
+};
+
+// The columns of the order lists the back office prints (the month and
+// day reports with the counter's number, the left-shop list without).
+std::vector<TPrintedColumn> OrderListColumns(bool Counter) {
+  const String closed = kClosedOrders;
+  std::vector<TPrintedColumn> columns = {
+      {"订单编号", "OrderID", TPrintedColumn::Count},
+      {"餐桌", "TableName6"},
+      {"结账时间", "iif(" + closed + ", EndDatetime, null)"},
+      {"顾客信息", "CustomInfo"},
+      {"人数", "CustomHumans", TPrintedColumn::Sum},
+      {"订单状态", "OrderState"},
+      {"消费金额", "AR", TPrintedColumn::Money},
+      {"实付金额", "CusPayment - iif(OddChange is null, 0, OddChange)", TPrintedColumn::Money},
+      {"结账人员", "iif(" + closed + ", COEMPName, null)"}};
+  if (Counter) columns.push_back({"机号", "FrontID"});
+  return columns;
+}
+
+// A list's columns, every row of OrderInfo Where (with Binds) read in order,
+// written as Pages pages of a PDF by the drawing library alone: per page the
+// Title, the column titles and the rows' cells in their boxes, the count and
+// sums under the last row, the footer's printer and date on the left and
+// the preview's page mark ("--1--", the page it showed) in the middle.
 // Answers the rows.
-long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs::path& File) {
-  static const char* const titles[] = {"订单编号", "餐桌",     "结账时间", "顾客信息", "人数",
-                                       "订单状态", "消费金额", "实付金额", "结账人员", "机号"};
-  constexpr int kColumns = 10;
-  std::vector<std::array<std::string, kColumns>> rows;
-  long long guests = 0;
-  double due = 0, paid = 0;
+long long DrawListPages(TBare& Bare, const String& Title, const std::vector<TPrintedColumn>& Columns,
+                        const String& Where, const std::vector<String>& Binds, int Pages, const fs::path& File) {
+  const size_t columnCount = Columns.size();
+  std::vector<std::vector<std::string>> rows;
+  std::vector<double> sums(columnCount, 0);
   {
+    String sql = "select ";
+    for (size_t c = 0; c < columnCount; ++c) sql += (c ? ", " : "") + Columns[c].Value;
+    sql += " from OrderInfo where " + Where + " Order by OrderID";
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(Bare.Db,
-                       "select OrderID, TableName6, EndDatetime, CustomInfo, CustomHumans, OrderState, AR, "
-                       "CusPayment, COEMPName, FrontID from OrderInfo where BeginDatetime like ? Order by OrderID",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, Period.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(Bare.Db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+      std::fprintf(stderr, "floor: %s: %s\n", sql.c_str(), sqlite3_errmsg(Bare.Db));
+    for (size_t i = 0; i < Binds.size(); ++i)
+      sqlite3_bind_text(st, static_cast<int>(i + 1), Binds[i].c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      std::array<std::string, kColumns> row;
-      for (int c = 0; c < kColumns; ++c) {
-        if (c == 6 || c == 7) {
-          row[c] = Money2(sqlite3_column_double(st, c));
+      std::vector<std::string> row(columnCount);
+      for (size_t c = 0; c < columnCount; ++c) {
+        const int at = static_cast<int>(c);
+        sums[c] += sqlite3_column_double(st, at);
+        if (Columns[c].Kind == TPrintedColumn::Money) {
+          row[c] = Money2(sqlite3_column_double(st, at));
         } else {
-          const unsigned char* t = sqlite3_column_text(st, c);
+          const unsigned char* t = sqlite3_column_text(st, at);
           row[c] = t ? reinterpret_cast<const char*>(t) : "";
         }
       }
-      guests += sqlite3_column_int(st, 4);
-      due += sqlite3_column_double(st, 6);
-      paid += sqlite3_column_double(st, 7);
       rows.push_back(std::move(row));
     }
     sqlite3_finalize(st);
   }
   const double width = 595, height = 842, margin = 20, lineHeight = 14;
-  const double columnWidth = (width - 2 * margin) / kColumns;
+  const double columnWidth = (width - 2 * margin) / static_cast<double>(columnCount);
   cairo_surface_t* surface = cairo_pdf_surface_create(File.c_str(), width, height);
   cairo_t* cr = cairo_create(surface);
   PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -690,25 +756,31 @@ long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs:
     cairo_move_to(cr, X + 2, Y + 1);
     pango_cairo_show_layout(cr, layout);
   };
-  const auto line = [&](const std::array<std::string, kColumns>& Row, double Y) {
-    for (int c = 0; c < kColumns; ++c) {
-      cairo_rectangle(cr, margin + c * columnWidth, Y, columnWidth, lineHeight);
-      cell(Row[c], margin + c * columnWidth, Y);
+  const auto line = [&](const std::vector<std::string>& Row, double Y) {
+    for (size_t c = 0; c < columnCount; ++c) {
+      const double x = margin + static_cast<double>(c) * columnWidth;
+      cairo_rectangle(cr, x, Y, columnWidth, lineHeight);
+      cell(Row[c], x, Y);
     }
   };
+  std::vector<std::string> header(columnCount), footer(columnCount);
+  for (size_t c = 0; c < columnCount; ++c) {
+    header[c] = Columns[c].Title;
+    switch (Columns[c].Kind) {
+      case TPrintedColumn::Count: footer[c] = "订单数:" + std::to_string(rows.size()) + "笔"; break;
+      case TPrintedColumn::Sum: footer[c] = std::to_string(std::llround(sums[c])); break;
+      case TPrintedColumn::Money: footer[c] = Money2(sums[c]); break;
+      case TPrintedColumn::Text: break;
+    }
+  }
   const size_t pages = static_cast<size_t>(std::max(1, Pages));
   const size_t perPage = std::max<size_t>(1, (rows.size() + pages - 1) / pages);
-  std::array<std::string, kColumns> header;
-  for (int c = 0; c < kColumns; ++c) header[c] = titles[c];
   for (size_t first = 0; first < rows.size() || first == 0; first += perPage) {
-    cell("月营业报表", width / 2 - 30, margin);
+    cell(Title, width / 2 - 30, margin);
     double y = margin + 3 * lineHeight;
     line(header, y);
     for (size_t r = first; r < std::min(rows.size(), first + perPage); ++r) line(rows[r], y += lineHeight);
-    if (first + perPage >= rows.size())
-      line({"订单数:" + std::to_string(rows.size()) + "笔", "", "", "", std::to_string(guests), "", Money2(due),
-            Money2(paid), "", ""},
-           y += lineHeight);
+    if (first + perPage >= rows.size()) line(footer, y += lineHeight);
     cell("打印:超级用户 时间:" + Day(Date()), margin, height - margin - lineHeight);
     cell("--1--", width / 2, height - margin - lineHeight);
     cairo_set_line_width(cr, 0.5);
@@ -724,31 +796,121 @@ long long DrawMonthPages(TBare& Bare, const String& Period, int Pages, const fs:
   return static_cast<long long>(rows.size());
 }
 
-void ReportFloor(benchmark::State& State, int Months, bool Print) {
+// The floor of the printed list Item: the pages the program printed of it,
+// drawn by DrawListPages into a PDF of the size's folder; notes their bytes.
+void PrintFloor(benchmark::State& State, int Months, const char* Item, const String& Title,
+                const std::vector<TPrintedColumn>& Columns, const String& Where, const std::vector<String>& Binds) {
   TBare bare(Built(Months));
+  long long rows = 0;
+  const int pages = PrintedPages(Item, Months);
+  const fs::path pdf = Root(Months) / "floor.pdf";
+  Timed(State, Item, Months, true,
+        [&] { return Seconds([&] { rows = DrawListPages(bare, Title, Columns, Where, Binds, pages, pdf); }); });
+  State.counters["rows"] = static_cast<double>(rows);
+  const std::uintmax_t written = fs::exists(pdf) ? fs::file_size(pdf) : 0;
+  State.counters["pdf_kB"] = static_cast<double>(written) / 1024;
+  Note(Item, Months, Table()[Item].Note[Months] + "; floor " + std::to_string(std::max(1, pages)) + " pages, " +
+                         std::to_string(written / 1024) + " kB drawn");
+  fs::remove(pdf);
+}
+
+void ReportFloor(benchmark::State& State, int Months, bool Print) {
   int year = 0;
   const int month = PreviousMonth(year);
-  char period[16];
-  std::snprintf(period, sizeof period, "%04d-%02d-%%", year, month);
-  long long rows = 0;
+  const String period = MonthPeriod(year, month) + "-%";
   // Printed: the same pages the program printed, drawn by the drawing
   // library alone; the first page: the month's rows read.
-  const int pages = PrintedPages().count(Months) ? PrintedPages()[Months] : 0;
-  const fs::path pdf = Root(Months) / "floor.pdf";
-  Timed(State, Print ? kReportAll : kReportFirst, Months, true, [&] {
-    return Seconds([&] {
-      if (Print) rows = DrawMonthPages(bare, period, pages, pdf);
-      else rows = bare.Rows("select * from OrderInfo where BeginDatetime like ? Order by OrderID", {period});
-    });
+  if (Print) {
+    PrintFloor(State, Months, kReportAll, "月营业报表", OrderListColumns(true), "BeginDatetime like ?", {period});
+    return;
+  }
+  TBare bare(Built(Months));
+  long long rows = 0;
+  Timed(State, kReportFirst, Months, true, [&] {
+    return Seconds([&] { rows = bare.Rows("select * from OrderInfo where BeginDatetime like ? Order by OrderID", {period}); });
   });
   State.counters["rows"] = static_cast<double>(rows);
-  if (Print) {
-    const std::uintmax_t written = fs::exists(pdf) ? fs::file_size(pdf) : 0;
-    State.counters["pdf_kB"] = static_cast<double>(written) / 1024;
-    Note(kReportAll, Months, Table()[kReportAll].Note[Months] + "; floor " + std::to_string(std::max(1, pages)) +
-                                 " pages, " + std::to_string(written / 1024) + " kB drawn");
-    fs::remove(pdf);
-  }
+}
+
+// ---------------------------------------------------------------------------
+// The other long prints of grid B's lists, each beside the same pages drawn
+// by the drawing library alone: 日营业报表 of the previous month's busiest
+// day, and 离店消费明细 of the whole previous month (every order opened in
+// it and no longer open).
+
+const char* const kDayReportAll = "5 日营业报表 printed, all pages";
+const char* const kOffListAll = "5 离店消费明细 printed, all pages";
+
+// The day of the previous month with the most orders opened, by the
+// generator's sums; yesterday without them.
+TDateTime BusiestDay(int Months) {
+  int year = 0;
+  const int previous = PreviousMonth(year);
+  const String month = MonthPeriod(year, previous);
+  TDateTime busiest = LastFullDay();
+  int most = -1;
+  if (const TShopYear* y = Sums(Months))
+    for (const TShopDay& d : y->Days)
+      if (d.Day.rfind(month, 0) == 0 && d.Orders > most) {
+        most = d.Orders;
+        busiest = EncodeDate(std::stoi(d.Day.substr(0, 4)), std::stoi(d.Day.substr(5, 2)), std::stoi(d.Day.substr(8, 2)));
+      }
+  return busiest;
+}
+
+// The first and last day of the previous month.
+void PreviousMonthDays(TDateTime& First, TDateTime& Last) {
+  int year = 0;
+  const int month = PreviousMonth(year);
+  First = EncodeDate(year, month, 1);
+  Last = IncMonth(First, 1) - 1;
+}
+
+// A list's period picked from From to To (whole days) on its page, then the
+// list queried with Query.
+void QueryPeriod(TDateTimePicker* Begin, TDateTimePicker* End, TDateTime From, TDateTime To,
+                 const std::function<void()>& Query) {
+  Begin->SetDateTime(From);
+  End->SetDateTime(To);
+  Settle();
+  Query();
+  Settle();
+}
+
+// The binds of a floor's period from From to To (whole days).
+std::vector<String> PeriodBinds(TDateTime From, TDateTime To) { return {Day(From) + " 00:00:00", Day(To) + " 23:59:59"}; }
+
+void DayReportProgram(benchmark::State& State, int Months) {
+  std::unique_ptr<TDayMonthRepForm> form = OpenWindow<TDayMonthRepForm>(Months);
+  const TDateTime day = BusiestDay(Months);
+  form->suiPageControl1->SetActivePage(form->tsDay);
+  QueryPeriod(form->dtBeginDate, form->dtEndDate, day, day, [&] { form->QueryDay(); });
+  const TShopYear* y = Sums(Months);
+  TimePrint(State, Months, kDayReportAll, form->atPrint1, true, form->asOrderInfo,
+            y ? std::to_string(OrdersOn(*y, Day(day), Day(day))) : String());
+  Note(kDayReportAll, Months, Day(day) + ": " + Table()[kDayReportAll].Note[Months]);
+}
+
+void DayReportFloor(benchmark::State& State, int Months) {
+  const TDateTime day = BusiestDay(Months);
+  PrintFloor(State, Months, kDayReportAll, "日营业报表", OrderListColumns(true),
+             "BeginDatetime >= ? and BeginDatetime <= ?", PeriodBinds(day, day));
+}
+
+void OffListProgram(benchmark::State& State, int Months) {
+  std::unique_ptr<TOnOrOffRepForm> form = OpenWindow<TOnOrOffRepForm>(Months);
+  TDateTime first, last;
+  PreviousMonthDays(first, last);
+  form->suiPageControl1->SetActivePage(form->tsOff);
+  QueryPeriod(form->dtBeginDateOFF, form->dtEndDateOFF, first, last, [&] { form->Query(); });
+  TimePrint(State, Months, kOffListAll, form->atPrint1, true, form->asOffOrderInfo, String());
+}
+
+void OffListFloor(benchmark::State& State, int Months) {
+  TDateTime first, last;
+  PreviousMonthDays(first, last);
+  PrintFloor(State, Months, kOffListAll, "离店消费明细", OrderListColumns(false),
+             "BeginDatetime >= ? and BeginDatetime <= ? and OrderState <> '消费'", PeriodBinds(first, last));
 }
 
 // ---------------------------------------------------------------------------
@@ -1539,6 +1701,11 @@ void RegisterSize(int Months) {
       Register("Report" + what + "Program" + n, [=](benchmark::State& s) { ReportProgram(s, Months, print); }, slow);
       Register("Report" + what + "Floor" + n, [=](benchmark::State& s) { ReportFloor(s, Months, print); }, quick);
     }
+    // A day's print is short: a few times.
+    Register("DayReportPrintedProgram" + n, [=](benchmark::State& s) { DayReportProgram(s, Months); }, quick);
+    Register("DayReportPrintedFloor" + n, [=](benchmark::State& s) { DayReportFloor(s, Months); }, quick);
+    Register("OffListPrintedProgram" + n, [=](benchmark::State& s) { OffListProgram(s, Months); }, slow);
+    Register("OffListPrintedFloor" + n, [=](benchmark::State& s) { OffListFloor(s, Months); }, quick);
   }
   Register("HeldProgram" + n, [=](benchmark::State& s) { HeldProgram(s, Months); }, quick);
   Register("HeldFloor" + n, [=](benchmark::State& s) { HeldFloor(s, Months); }, quick);
