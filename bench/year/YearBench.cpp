@@ -256,7 +256,14 @@ struct TBare {
 // The program: a program folder holding a copy of a size's database, and the
 // data modules created on it as the program creates them.
 
-fs::path Root(int Months) { return fs::temp_directory_path() / "quilla_year_bench" / SizeName(Months); }
+// The run's own folder: two runs at once (or a run and its child under
+// another clock) never clear each other's databases.
+fs::path BenchFolder() {
+  static const fs::path folder = fs::temp_directory_path() / ("quilla_year_bench-" + std::to_string(::getpid()));
+  return folder;
+}
+
+fs::path Root(int Months) { return BenchFolder() / SizeName(Months); }
 
 void PrepareFolder(int Months) {
   const fs::path root = Root(Months);
@@ -1165,7 +1172,7 @@ void StartProgram(benchmark::State& State, int Months) {
 }
 
 // The file copied and checked with Check, as the floor of the start Item.
-fs::path FloorCopy() { return fs::temp_directory_path() / "quilla_year_bench" / "floor_copy.dat"; }
+fs::path FloorCopy() { return BenchFolder() / "floor_copy.dat"; }
 
 // The size's file copied and checked with Check by SQLite's own calls.
 double CopyAndCheck(int Months, const char* Check) {
@@ -1287,16 +1294,6 @@ struct TBandPrinted {
 };
 std::map<String, std::map<int, TBandPrinted>>& BandPrinted() {
   static std::map<String, std::map<int, TBandPrinted>> printed;
-  return printed;
-}
-
-// The bytes the PDF printer wrote into the size's folder, the files taken away.
-std::uintmax_t TakePrinted(int Months) {
-  std::uintmax_t printed = 0;
-  for (const auto& e : fs::directory_iterator(Root(Months) / "printed")) {
-    printed += fs::file_size(e.path());
-    fs::remove(e.path());
-  }
   return printed;
 }
 
@@ -1850,6 +1847,8 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   DropModules();
+  std::error_code ignored;
+  fs::remove_all(BenchFolder(), ignored);
   PrintTable(sizes, false);
   PrintTable(sizes, true);
   benchmark::Shutdown();
