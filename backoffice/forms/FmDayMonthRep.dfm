@@ -199,7 +199,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '消费金额'
-            Width = 84
+            Width = 76
           end
           item
             DisplayFormat = '#0.00'
@@ -210,7 +210,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '实付金额'
-            Width = 84
+            Width = 76
           end
           item
             EditButtons = <>
@@ -433,7 +433,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '消费金额'
-            Width = 84
+            Width = 76
           end
           item
             DisplayFormat = '#0.00'
@@ -444,7 +444,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '实付金额'
-            Width = 84
+            Width = 76
           end
           item
             EditButtons = <>

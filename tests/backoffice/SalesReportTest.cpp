@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <regex>
 #include <set>
 #include <filesystem>
 #include <map>
@@ -399,6 +400,13 @@ TEST_F(SalesReportTest, ThePrintedMonthReportHoldsEveryRowOnceAndTheFooters) {
   }
   for (const auto& [field, value] : e.Footer) EXPECT_NE(text.find(value), std::string::npos) << field << " " << value;
   EXPECT_NE(text.find("月营业报表"), std::string::npos);
+  // Each row prints on one line: the columns, shrunk to the page's width,
+  // still hold a settle time whole (a grid wider than the page shrinks
+  // them until the time wraps under its date, each row two lines high and
+  // the report twice the pages).
+  const std::regex moment("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}");
+  const auto whole = std::distance(std::sregex_iterator(text.begin(), text.end(), moment), std::sregex_iterator());
+  EXPECT_EQ(whole, static_cast<long>(e.Ids.size())) << text.substr(0, 2000);
   // The titles print at the grid's title font size (a Chinese character is
   // one em wide), the last column included: the grid fits the page width.
   TFont* font = w->MonthGrid->TitleFont();
