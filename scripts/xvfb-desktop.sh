@@ -56,7 +56,16 @@ grep -q "QUILLA_DISPLAY=headless" "$work/nodisplay.err" || fail "the message doe
 QUILLA_DISPLAY=headless "$work/q/Quilla" >"$work/headless.log" 2>&1 &
 app=$!
 db_locked() { ! sqlite3 "$db" "select count(*) from Menu" >/dev/null 2>&1; }
-wait_until "$wait_limit" db_locked || fail "the headless program did not open its database"
+if ! wait_until "$wait_limit" db_locked; then
+  # What it was doing: whether it still runs, what it said, where it waits.
+  if kill -0 "$app" 2>/dev/null; then
+    echo "the headless program still runs; its threads wait in: $(for w in /proc/"$app"/task/*/wchan; do cat "$w" 2>/dev/null; echo; done | sort | uniq -c | tr -s ' \n' ' ')"
+  else
+    echo "the headless program ended: $(wait "$app" 2>/dev/null; echo "status $?")"
+  fi
+  echo "it said: $(cat "$work/headless.log")"
+  fail "the headless program did not open its database"
+fi
 kill -0 "$app" 2>/dev/null || fail "the headless program ended"
 kill -KILL "$app"
 await_end $((128 + 9))
