@@ -58,6 +58,7 @@
 #include "UEmpInfoListFrame.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
+#include "vcl/Timer.h"
 #include "rtl/FreedMemory.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -343,19 +344,47 @@ std::unique_ptr<TWindow> OpenWindow(int Months) {
 
 // Runs steps on the idle passes of the modal loops the program runs: each
 // step answers true when done, false to be asked again on the next pass.
+// A step waiting for a condition is looked at again every few milliseconds
+// (a condition can come true with no message after it, which would leave
+// the windows asleep); one that waits past the limit ends the run, saying
+// which, rather than leaving it to hang.
 struct TIdleSteps : TObject {
+  static constexpr auto kStepLimit = std::chrono::minutes(5);
   std::vector<std::function<bool()>> Steps;
   size_t Next = 0;
+  std::chrono::steady_clock::time_point Since;
+  std::unique_ptr<TTimer> Wake;
   void Idle(TObject*, bool& Done) {
     Done = true;
-    if (Next < Steps.size() && Steps[Next]()) ++Next;
+    if (Next >= Steps.size()) return;
+    if (Steps[Next]()) {
+      ++Next;
+      Since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - Since > kStepLimit) {
+      std::fprintf(stderr, "year bench: step %zu of %zu waited more than 5 minutes; the run ends\n", Next + 1,
+                   Steps.size());
+      std::fflush(nullptr);
+      std::_Exit(3);
+    }
+    if (Next >= Steps.size() && Wake) Wake->SetEnabled(false);
   }
+  void Tick(TObject*) {}
   void Attach(std::vector<std::function<bool()>> S) {
     Steps = std::move(S);
     Next = 0;
+    Since = std::chrono::steady_clock::now();
     Application->OnIdle = TIdleEvent(this, &TIdleSteps::Idle);
+    if (!Wake) {
+      Wake = std::make_unique<TTimer>(nullptr);
+      Wake->SetInterval(10);
+      Wake->OnTimer = TNotifyEvent(this, &TIdleSteps::Tick);
+    }
+    Wake->SetEnabled(true);
   }
-  void Detach() { Application->OnIdle = TIdleEvent(); }
+  void Detach() {
+    Application->OnIdle = TIdleEvent();
+    if (Wake) Wake->SetEnabled(false);
+  }
 };
 
 // Resident memory of the process in MB.

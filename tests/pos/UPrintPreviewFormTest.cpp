@@ -546,3 +546,26 @@ TEST_F(PrintPreviewFormTest, APrintCancelledHalfWayLeavesNoFileAndSaysSo) {
   // Nothing in the printer's folder, not even half a file.
   EXPECT_TRUE(fs::is_empty(printDir)) << fs::directory_iterator(printDir)->path();
 }
+
+// A print long enough to show its progress window leaves the preview the
+// active window again once it is done: the keys typed next (F4 to close)
+// reach it.
+TEST_F(PrintPreviewFormTest, APrintThatShowedItsProgressLeavesThePreviewActive) {
+  ManyRows(600);
+  Render("月营业报表");
+  ASSERT_GE(form->PBox->PageCount, 6);
+  const std::chrono::milliseconds delay = TPrintProgress::Delay();
+  TPrintProgress::SetDelay(std::chrono::milliseconds(0));
+  bool shown = false;
+  TPrintProgress::TPageHandler previous =
+      TPrintProgress::SetPageHandler([&](TForm* Window, int) { shown = shown || (Window && Window->Visible()); });
+  TIdleScript script({[] { Press(VK_F5); }, [] { Press(VK_RETURN); }});
+  script.Until("the preview active again after the print", [] { return Shown() != nullptr; }, [] { Press(VK_F4); });
+  script.Attach();
+  form->ShowModal();
+  TPrintProgress::SetPageHandler(previous);
+  TPrintProgress::SetDelay(delay);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(shown) << "the print showed no progress window";
+  EXPECT_FALSE(fs::is_empty(printDir)) << "nothing printed";
+}
