@@ -153,6 +153,17 @@ TEST_F(OrderSearchTest, HistorySearchFindsByNumberElseByTableElseByPeriod) {
   EXPECT_EQ(search->OrderID(), today);
   EXPECT_EQ(Db->asOrderListFind->FieldByName("OrderID")->AsString(), today);
   EXPECT_EQ(PrintByKey(search).Title, "[退单]明细报表");
+  // An order number (sixteen characters, the counter's number at its end)
+  // shows whole in its column: its text, from the cell's margin, ends
+  // before the column's line.
+  ASSERT_EQ(today.size(), 16u);
+  TColumn* number = nullptr;
+  for (int i = 0; i < search->dgOrderInfo->Columns()->Count(); ++i)
+    if (search->dgOrderInfo->Columns()->Items(i)->FieldName() == "OrderID") number = search->dgOrderInfo->Columns()->Items(i);
+  ASSERT_NE(number, nullptr);
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(search->dgOrderInfo->Font());
+  EXPECT_LE(2 + measure.Canvas()->TextWidth(today) + 1, number->Width()) << today;
   SaveWindowPng(search, "history_search");
 }
 
