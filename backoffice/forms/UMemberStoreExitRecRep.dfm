@@ -32,13 +32,13 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qlbHeadMemberCode: TReportLabel
         Left = 0
         Top = 62
-        Width = 64
+        Width = 60
         Height = 16
         Alignment = taLeftJustify
         Caption = '会员编号'
       end
       object qlbHeadMemberName: TReportLabel
-        Left = 66
+        Left = 62
         Top = 62
         Width = 50
         Height = 16
@@ -46,23 +46,23 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Caption = '会员名称'
       end
       object qlbHeadExchangeDateTime: TReportLabel
-        Left = 118
+        Left = 114
         Top = 62
-        Width = 126
+        Width = 122
         Height = 16
         Alignment = taLeftJustify
         Caption = '交易时间'
       end
       object qlbHeadChalkItUpDateTime: TReportLabel
-        Left = 246
+        Left = 240
         Top = 62
-        Width = 126
+        Width = 122
         Height = 16
         Alignment = taLeftJustify
         Caption = '记帐时间'
       end
       object qlbHeadExchangeMoney: TReportLabel
-        Left = 374
+        Left = 364
         Top = 62
         Width = 106
         Height = 16
@@ -70,17 +70,17 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Caption = '交易金额'
       end
       object qlbHeadOrderID: TReportLabel
-        Left = 484
+        Left = 476
         Top = 62
-        Width = 104
+        Width = 112
         Height = 16
         Alignment = taLeftJustify
         Caption = '交易订单'
       end
       object qlbHeadCOEMPName: TReportLabel
-        Left = 590
+        Left = 594
         Top = 62
-        Width = 56
+        Width = 52
         Height = 16
         Alignment = taLeftJustify
         Caption = '记账人员'
@@ -113,13 +113,13 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qdtMemberCode: TReportDBText
         Left = 0
         Top = 2
-        Width = 64
+        Width = 60
         Height = 16
         Alignment = taLeftJustify
         DataField = 'MemberCode'
       end
       object qdtMemberName: TReportDBText
-        Left = 66
+        Left = 62
         Top = 2
         Width = 50
         Height = 16
@@ -127,23 +127,23 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         DataField = 'MemberName'
       end
       object qdtExchangeDateTime: TReportDBText
-        Left = 118
+        Left = 114
         Top = 2
-        Width = 126
+        Width = 122
         Height = 16
         Alignment = taLeftJustify
         DataField = 'ExchangeDateTime'
       end
       object qdtChalkItUpDateTime: TReportDBText
-        Left = 246
+        Left = 240
         Top = 2
-        Width = 126
+        Width = 122
         Height = 16
         Alignment = taLeftJustify
         DataField = 'ChalkItUpDateTime'
       end
       object qdtExchangeMoney: TReportDBText
-        Left = 374
+        Left = 364
         Top = 2
         Width = 106
         Height = 16
@@ -152,17 +152,17 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Mask = '0.00'
       end
       object qdtOrderID: TReportDBText
-        Left = 484
+        Left = 476
         Top = 2
-        Width = 104
+        Width = 112
         Height = 16
         Alignment = taLeftJustify
         DataField = 'OrderID'
       end
       object qdtCOEMPName: TReportDBText
-        Left = 590
+        Left = 594
         Top = 2
-        Width = 56
+        Width = 52
         Height = 16
         Alignment = taLeftJustify
         DataField = 'COEMPName'

@@ -3,8 +3,11 @@
 // rows; and the main window's member actions opening their windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "IdleScript.h"
 #include "MemberTestSupport.h"
@@ -30,13 +33,36 @@ class CardTransactionsTest : public MemberTest {
     Pump();
     MemberTest::TearDown();
   }
-  void Rec(const char* code, const char* name, const char* type, const char* money, int daysAgo, int sysID = 7) {
+  void Rec(const char* code, const char* name, const char* type, const char* money, int daysAgo, int sysID = 7,
+           String orderID = "") {
     const String when = FormatDateTime("yyyy-MM-dd", Date() - daysAgo) + " 10:00:" + FormatFloat("00", ++count);
+    if (orderID.empty()) orderID = "CZ" + FormatFloat("000000000000", count);
     Exec("insert into MemberRec (MemberCode, MemberName, ExchangeDateTime, ChalkItUpDateTime, IsChalkItUp, "
          "ExchangeType, ExchangeMoney, OrderID, COEMPID, COEMPName, SysID) values (" +
          SqlQuoted(code) + ", " + SqlQuoted(name) + ", " + SqlQuoted(when) + ", " + SqlQuoted(when) + ", '未记', " +
-         SqlQuoted(type) + ", " + money + ", 'CZ" + FormatFloat("000000000000", count) + "', 'Admin', '超级用户', " +
-         IntToStr(sysID) + ")");
+         SqlQuoted(type) + ", " + money + ", " + SqlQuoted(orderID) + ", 'Admin', '超级用户', " + IntToStr(sysID) +
+         ")");
+  }
+  // The first page the print laid out, each of its texts measured in its
+  // own font against the box it was printed in: none may be wider. Answers
+  // the page's texts.
+  static std::vector<TReportOp> TextsFitTheirBoxes(TReport* Rep) {
+    std::vector<TReportOp> texts;
+    if (Rep->PageCount() < 1) {
+      ADD_FAILURE() << "nothing laid out";
+      return texts;
+    }
+    TBitmap measure;
+    for (const TReportOp& op : Rep->Page(0).ops) {
+      if (op.kind != TReportOp::Text || op.text.empty()) continue;
+      measure.Canvas()->Font()->SetName(op.fontName);
+      measure.Canvas()->Font()->SetSize(op.fontSize);
+      measure.Canvas()->Font()->SetStyle(op.fontStyle);
+      EXPECT_LE(measure.Canvas()->TextWidth(op.text), op.right - op.left + 0.5)
+          << op.text << " in " << op.right - op.left;
+      texts.push_back(op);
+    }
+    return texts;
   }
   void Open() {
     Form = new TSearchMemberStoreExitRecForm(nullptr);
@@ -59,6 +85,22 @@ class CardTransactionsTest : public MemberTest {
     for (int i = 0; i < Form->ComponentCount(); ++i)
       if (auto* rep = dynamic_cast<TMemberStoreExitRecRep*>(Form->Components(i))) return rep;
     return nullptr;
+  }
+
+  // F3 as the user presses it; Look is given the printout while its preview
+  // shows, which is then closed with Escape.
+  void PrintAndLook(const std::function<void(TMemberStoreExitRecRep*)>& Look) {
+    script.Set({[&] {
+      if (TMemberStoreExitRecRep* rep = Report())
+        Look(rep);
+      else
+        ADD_FAILURE() << "no printout";
+      SimulateKey(VK_ESCAPE);
+    }});
+    script.Attach();
+    Press(VK_F3);
+    Pump(20);
+    EXPECT_TRUE(script.Done());
   }
 
   TSearchMemberStoreExitRecForm* Form = nullptr;
@@ -186,9 +228,7 @@ TEST_F(CardTransactionsTest, TheLargestAmountsShowWhole) {
   }
   SaveWindowPng(Form, "card_transactions_largest");
   std::string pdf;
-  script.Set({[&] {
-    TMemberStoreExitRecRep* rep = Report();
-    ASSERT_NE(rep, nullptr);
+  PrintAndLook([&](TMemberStoreExitRecRep* rep) {
     // The printout's amount column holds the widest amount in its font.
     auto* amount = dynamic_cast<TReportDBText*>(rep->FindComponent("qdtExchangeMoney"));
     ASSERT_NE(amount, nullptr);
@@ -196,12 +236,7 @@ TEST_F(CardTransactionsTest, TheLargestAmountsShowWhole) {
     measure.Canvas()->Font()->Assign(amount->Font());
     EXPECT_LE(measure.Canvas()->TextWidth("-900719925474.09"), amount->Width());
     pdf = PrintedReport(rep->dcQP);
-    SimulateKey(VK_ESCAPE);
-  }});
-  script.Attach();
-  Press(VK_F3);
-  Pump(20);
-  EXPECT_TRUE(script.Done());
+  });
   if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed";
   for (const char* expected : {"900719925474.09", "-900719925474.09", "99999999.00"})
     EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
@@ -221,28 +256,14 @@ TEST_F(CardTransactionsTest, ThePrintoutFitsTheLargestTopUpAndItsTotal) {
   std::vector<TReportOp> ops;
   String total;
   std::string pdf;
-  script.Set({[&] {
-    TMemberStoreExitRecRep* rep = Report();
-    ASSERT_NE(rep, nullptr);
+  PrintAndLook([&](TMemberStoreExitRecRep* rep) {
     total = rep->SUMTotalPrice1->Caption();
-    ASSERT_GE(rep->dcQP->PageCount(), 1);
-    ops = rep->dcQP->Page(0).ops;
+    ops = TextsFitTheirBoxes(rep->dcQP);
     pdf = PrintedReport(rep->dcQP);
-    SimulateKey(VK_ESCAPE);
-  }});
-  script.Attach();
-  Press(VK_F3);
-  Pump(20);
-  EXPECT_TRUE(script.Done());
+  });
   EXPECT_EQ(total, CurrToStrF(MaxCardMoney, ffCurrency, 2));
   int amounts = 0, totals = 0;
-  TBitmap measure;
   for (const TReportOp& op : ops) {
-    if (op.kind != TReportOp::Text || op.text.empty()) continue;
-    measure.Canvas()->Font()->SetName(op.fontName);
-    measure.Canvas()->Font()->SetSize(op.fontSize);
-    measure.Canvas()->Font()->SetStyle(op.fontStyle);
-    EXPECT_LE(measure.Canvas()->TextWidth(op.text), op.right - op.left + 0.5) << op.text;
     amounts += op.text == largest;
     totals += op.text == total;
   }
@@ -254,6 +275,46 @@ TEST_F(CardTransactionsTest, ThePrintoutFitsTheLargestTopUpAndItsTotal) {
   String printedTotal = total;
   if (printedTotal.rfind("￥", 0) == 0) printedTotal = printedTotal.substr(String("￥").size());
   EXPECT_NE(pdf.find(printedTotal), std::string::npos) << pdf;
+}
+
+// A checkout's order number, sixteen characters with the counter's number at
+// its end, prints whole beside the widest amount a card books, and the row's
+// boxes follow one another without overlapping, within the page's rules.
+TEST_F(CardTransactionsTest, ACheckoutsOrderNumberPrintsWholeInItsRow) {
+  const String order = "KC" + FormatDateTime("yyMMddhhnnss", Now()) + "08";
+  ASSERT_EQ(order.size(), 16u);
+  Rec("C1000001", "欧阳小明", "消费", "-900719925474.09", 0, 7, order);
+  Open();
+  Form->etMemberCode->SetText("C100");
+  Press(VK_F5);
+  Pump();
+  ASSERT_EQ(Listed().size(), 1u);
+  std::vector<TReportOp> texts;
+  std::string pdf;
+  double rule = 0;  // where the rules under the header and the rows end
+  PrintAndLook([&](TMemberStoreExitRecRep* rep) {
+    texts = TextsFitTheirBoxes(rep->dcQP);
+    for (const TReportOp& op : rep->dcQP->Page(0).ops)
+      if (op.kind != TReportOp::Text) rule = std::max(rule, op.right);
+    pdf = PrintedReport(rep->dcQP);
+  });
+  ASSERT_GT(rule, 0);
+  // The header's captions and the row's fields: each line's boxes in order,
+  // apart from one another and inside the rules.
+  std::map<double, std::vector<std::pair<double, double>>> lines;
+  for (const TReportOp& op : texts) lines[op.top].push_back({op.left, op.right});
+  int rowsSeen = 0;
+  for (auto& [top, boxes] : lines) {
+    if (boxes.size() < 9) continue;  // the title, the period, the total, the footer
+    ++rowsSeen;
+    std::sort(boxes.begin(), boxes.end());
+    for (size_t i = 1; i < boxes.size(); ++i) EXPECT_LE(boxes[i - 1].second, boxes[i].first) << "at " << top;
+    EXPECT_LE(boxes.back().second, rule + 0.5) << "at " << top;
+  }
+  EXPECT_EQ(rowsSeen, 2);  // the captions and the one transaction
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const TReportOp& op) { return op.text == order; }), 1);
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(pdf.find(order), std::string::npos) << pdf;
 }
 
 // The main window's member actions open their windows with the keys off.
