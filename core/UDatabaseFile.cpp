@@ -738,7 +738,7 @@ TDatabaseStart CheckDatabaseAtStart(const String& File) {
   // The program holds its database for itself alone: another process that
   // only reads it (a transaction left open) stops the start as well. A
   // short read is waited for.
-  if (reason.empty() && sqlite3_busy_timeout(db, 3000) == SQLITE_OK) {
+  if (reason.empty() && sqlite3_busy_timeout(db, kShortReadWaitMs) == SQLITE_OK) {
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     } else {
@@ -852,6 +852,10 @@ bool ReadDatabaseHeader(const String& File, unsigned char (&Header)[100]) {
   // A device is never opened (its opening alone may act on it).
   struct stat named {};
   if (::lstat(File.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  // The program's own database, open: read through the engine's handle, as
+  // closing a handle of our own would end the engine's hold on the file.
+  if (const std::optional<bool> read = ReadHeldDatabaseFile(named.st_dev, named.st_ino, Header, sizeof Header, 0))
+    return *read && std::memcmp(Header, "SQLite format 3", 16) == 0;
   Fd in;
   in.fd = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};

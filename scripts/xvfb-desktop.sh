@@ -9,7 +9,7 @@
 # Usage: scripts/xvfb-desktop.sh <staged installation folder>
 set -euo pipefail
 stage=${1:?usage: xvfb-desktop.sh <stage folder>}
-for tool in Xvfb xdotool xprop sqlite3; do
+for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "xvfb-desktop: $tool is not installed"; exit 77; }
 done
 # shellcheck source=xvfb-lib.sh
@@ -55,7 +55,10 @@ grep -q "QUILLA_DISPLAY=headless" "$work/nodisplay.err" || fail "the message doe
 # --- Headless when asked: it runs, with its database open (and locked).
 QUILLA_DISPLAY=headless "$work/q/Quilla" >"$work/headless.log" 2>&1 &
 app=$!
-db_locked() { ! sqlite3 "$db" "select count(*) from Menu" >/dev/null 2>&1; }
+# Seen in the kernel's table of file locks, not by reading the file: a
+# reader's own lock, taken the moment the program opens the file, would be
+# what the program waits for.
+db_locked() { grep -q " WRITE [0-9]* [0-9a-f]*:[0-9a-f]*:$(stat -c %i "$db") " /proc/locks; }
 if ! wait_until "$wait_limit" db_locked; then
   # What it was doing: whether it still runs, what it said, where it waits.
   if kill -0 "$app" 2>/dev/null; then

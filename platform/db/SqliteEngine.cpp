@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 #include <limits>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -399,6 +400,31 @@ void FnColumnRule(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
+namespace {
+// The engines of this process with a file open, to be read through.
+std::mutex& HeldMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<TSqliteDatabase*>& Held() {
+  static std::vector<TSqliteDatabase*> held;
+  return held;
+}
+}  // namespace
+
+std::optional<bool> ReadHeldDatabaseFile(dev_t Device, ino_t Inode, void* Buffer, int Bytes, std::int64_t Offset) {
+  std::lock_guard<std::mutex> lock(HeldMutex());
+  for (TSqliteDatabase* engine : Held()) {
+    if (!engine->Db || engine->FDevice != Device || engine->FInode != Inode) continue;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(engine->Db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+      return false;
+    return file->pMethods->xRead(file, Buffer, Bytes, Offset) == SQLITE_OK;
+  }
+  return std::nullopt;
+}
+
 TSqliteDatabase::~TSqliteDatabase() { Close(); }
 
 String TSqliteDatabase::Translate(const String& jet) const { return JetToSqlite(jet); }
@@ -489,8 +515,12 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
     if (exclusive) {
       Execute("PRAGMA locking_mode=EXCLUSIVE");
       // Takes the lock now; in exclusive locking mode it is kept until Close.
+      // Another process's short read is waited for, as the start's check
+      // waits for it.
+      sqlite3_busy_timeout(Db, kShortReadWaitMs);
       Execute("BEGIN EXCLUSIVE");
       Execute("COMMIT");
+      sqlite3_busy_timeout(Db, 100);
       FExclusive = true;
     }
     // Reading the schema also fails now, not later, when another process holds the file.
@@ -510,10 +540,18 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
     Db = nullptr;
     throw;
   }
+  FDevice = st.st_dev;
+  FInode = st.st_ino;
+  std::lock_guard<std::mutex> lock(HeldMutex());
+  Held().push_back(this);
 }
 
 void TSqliteDatabase::Close() {
   if (!Db) return;
+  {
+    std::lock_guard<std::mutex> lock(HeldMutex());
+    std::erase(Held(), this);
+  }
   // Statements left unfinalized would keep the file (and its lock) open.
   FKept.clear();
   FSchemaVersion.reset();

@@ -4,10 +4,13 @@
 // data-access layer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "DbEngine.h"
@@ -30,6 +33,21 @@ std::vector<String> EngineFilesBeside(const String& File);
 // checked here, the engine itself opens no FIFO, device or socket in this
 // program: it is refused as a file that cannot be opened.
 String NotPlainEngineFile(const String& File);
+
+// How long the program waits, in milliseconds, for another process's short
+// read of its database file (a copy being taken, a look with a tool) to end
+// before it takes the file for itself: the start's check and the open alike,
+// so that a read beginning between the two does not stop the start.
+constexpr int kShortReadWaitMs = 3000;
+
+// Reads Bytes bytes at Offset of the database file Device/Inode through the
+// handle by which an engine of this process holds it open, never opening the
+// file again: the system ends every lock a process holds on a file when any
+// one of its handles to that file is closed, so a file opened and closed
+// beside the engine would take the engine's hold on its database with it.
+// Empty when no engine of this process holds that file; otherwise whether
+// the bytes were read.
+std::optional<bool> ReadHeldDatabaseFile(dev_t Device, ino_t Inode, void* Buffer, int Bytes, std::int64_t Offset);
 
 class TSqliteStatement final : public TDbStatement {
  public:
@@ -189,6 +207,10 @@ class TSqliteDatabase final : public TDbEngine {
   std::vector<String> FDeterministic;  // lower-case names of registered functions
 
   sqlite3* Db = nullptr;
+  // The file open, as the system knows it (see ReadHeldDatabaseFile).
+  dev_t FDevice = 0;
+  ino_t FInode = 0;
+  friend std::optional<bool> ReadHeldDatabaseFile(dev_t, ino_t, void*, int, std::int64_t);
   // Opened in exclusive locking mode: no other connection can change the
   // file until Close, so its data and schema versions change only by what
   // this connection does.

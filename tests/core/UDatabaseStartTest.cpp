@@ -27,6 +27,7 @@
 #include "../ThrowAwayAccount.h"
 #include "../WaitLimit.h"
 #include "UDatabaseFile.h"
+#include "db/SqliteEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -346,6 +347,44 @@ TEST(BackupOrderTest, TheNewestBackupIsTheOneMadeLast) {
       EXPECT_FALSE(fs::exists(between)) << "the day kept a backup made before the last";
     }
   }
+}
+
+// The program's own database, held open by its engine, is read for its mark
+// through the engine: opening and closing the file beside the engine would
+// end the engine's lock on it (the system ends a process's locks on a file
+// at the close of any of its handles to it), and another program could then
+// write the database under the counter.
+TEST(BackupOrderTest, ReadingTheOpenDatabasesMarkKeepsItsLock) {
+  const fs::path dir = FreshFolder("mark-held"), backups = dir / "Backup",
+                 database = dir / "DataBase/ZTHVKCDB.dat";
+  fs::create_directories(backups);
+  fs::create_directories(database.parent_path());
+  fs::copy_file(kBuiltDatabase, database);
+  ASSERT_TRUE(SetMadeMark(database.string(), 41));
+  struct stat st {};
+  ASSERT_EQ(::stat(database.c_str(), &st), 0);
+  // Whether this process holds a lock on the file, by the kernel's table.
+  const std::string mine = " " + std::to_string(::getpid()) + " ";
+  const std::string file = ":" + std::to_string(st.st_ino) + " ";
+  auto held = [&] {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find(" POSIX ") != std::string::npos && line.find(mine) != std::string::npos &&
+          line.find(file) != std::string::npos)
+        return true;
+    return false;
+  };
+  TSqliteDatabase engine;
+  engine.Open(database.string(), true);
+  ASSERT_TRUE(held());
+  // As the automatic backup asks: the folders of the backups and of the
+  // database, the database itself among them.
+  EXPECT_EQ(MadeMark(database.string()), 41u);
+  EXPECT_EQ(NextMadeMark({backups.string(), database.parent_path().string()}, database.string()), 42u);
+  EXPECT_TRUE(held()) << "the engine's lock on its database went with the mark's reading";
+  engine.Close();
+  EXPECT_FALSE(held());
+  EXPECT_EQ(MadeMark(database.string()), 41u);  // read from the file itself again
 }
 
 // The marks of the order the program made its files in are read from the

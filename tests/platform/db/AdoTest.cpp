@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "../../WaitLimit.h"
 #include "DbTestBase.h"
@@ -854,6 +855,53 @@ TEST_F(AdoTest, AFileInUseSaysWhichProcessUsesIt) {
   waitpid(pid, nullptr, 0);
   EXPECT_NE(message.find("数据库文件“" + Path + "”正被进程 " + std::to_string(getpid())), String::npos) << message;
   EXPECT_EQ(message.find("Could not use"), String::npos) << message;
+}
+
+// Another process's short read of the file (a copy being taken) is waited
+// for when the program takes the file for itself: the open does not fail
+// because a read began just before it.
+TEST_F(AdoTest, AShortReadOfAnotherProcessIsWaitedForAtTheOpen) {
+  if (TestOnServer()) GTEST_SKIP() << "the file's lock";
+  Conn->Close();
+  // The opening process is forked before the read begins: a process forked
+  // while this one reads would take the engine's note of the read with it.
+  int go[2], said[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(said), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(go[1]);
+    char c;
+    String message = "opened";
+    if (read(go[0], &c, 1) != 1) _exit(1);
+    try {
+      TSqliteDatabase other;
+      other.Open(Path, true);
+    } catch (const EDatabaseError& e) {
+      message = e.Message;
+    }
+    (void)!write(said[1], message.data(), message.size());
+    _exit(0);
+  }
+  close(go[0]);
+  close(said[1]);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from Menu;", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(write(go[1], "-", 1), 1);
+  close(go[1]);
+  // The read lasts half a second beyond the open's start: five times what
+  // the engine waits for a lock by itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  String message;
+  char buffer[512];
+  for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+  close(said[0]);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(message, "opened");
 }
 
 TEST_F(AdoTest, ClosingTheConnectionClosesItsDatasets) {
