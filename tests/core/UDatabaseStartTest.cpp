@@ -151,6 +151,22 @@ fs::path FreshFolder(const char* Name) {
   return dir;
 }
 
+// A fresh installation's data folders below the scratch folder: the built
+// database in DataBase/, an empty Backup/.
+struct TFreshInstallation {
+  fs::path Dir, Backups, Database;
+};
+TFreshInstallation FreshInstallation(const char* Name) {
+  TFreshInstallation made;
+  made.Dir = FreshFolder(Name);
+  made.Backups = made.Dir / "Backup";
+  made.Database = made.Dir / "DataBase/ZTHVKCDB.dat";
+  fs::create_directories(made.Backups);
+  fs::create_directories(made.Database.parent_path());
+  fs::copy_file(kBuiltDatabase, made.Database);
+  return made;
+}
+
 std::string Contents(const fs::path& File) {
   std::ifstream in(File, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -313,10 +329,7 @@ TEST(BackupOrderTest, TheNewestBackupIsTheOneMadeLast) {
   for (const Case& c : {Case{"a day ahead", -2, 1}, Case{"a year ahead", -2, 365}, Case{"a day behind", -2, -1},
                         Case{"a year behind", -2, -365}, Case{"set back within the day", 0, -setBack}}) {
     SCOPED_TRACE(c.what);
-    const fs::path dir = FreshFolder("made-last"), backups = dir / "Backup", database = dir / "DataBase/ZTHVKCDB.dat";
-    fs::create_directories(backups);
-    fs::create_directories(database.parent_path());
-    fs::copy_file(kBuiltDatabase, database);
+    const auto [dir, backups, database] = FreshInstallation("made-last");
     const fs::path first = BackUpAt(database, backups, DaysFromNow(c.first));
     AddOrder(database, "S1");
     fs::path last = BackUpAt(database, backups, DaysFromNow(c.wrong));
@@ -355,11 +368,7 @@ TEST(BackupOrderTest, TheNewestBackupIsTheOneMadeLast) {
 // at the close of any of its handles to it), and another program could then
 // write the database under the counter.
 TEST(BackupOrderTest, ReadingTheOpenDatabasesMarkKeepsItsLock) {
-  const fs::path dir = FreshFolder("mark-held"), backups = dir / "Backup",
-                 database = dir / "DataBase/ZTHVKCDB.dat";
-  fs::create_directories(backups);
-  fs::create_directories(database.parent_path());
-  fs::copy_file(kBuiltDatabase, database);
+  const auto [dir, backups, database] = FreshInstallation("mark-held");
   ASSERT_TRUE(SetMadeMark(database.string(), 41));
   struct stat st {};
   ASSERT_EQ(::stat(database.c_str(), &st), 0);
@@ -393,11 +402,7 @@ TEST(BackupOrderTest, ReadingTheOpenDatabasesMarkKeepsItsLock) {
 // even for a moment (its opening alone may act on it, or let go a writer
 // that waits on the FIFO). Their openings are watched through inotify.
 TEST(BackupOrderTest, WhatIsNoPlainFileAtABackupsNameIsNeverOpenedForItsMark) {
-  const fs::path dir = FreshFolder("mark-unopened"), backups = dir / "Backup",
-                 database = dir / "DataBase/ZTHVKCDB.dat";
-  fs::create_directories(backups);
-  fs::create_directories(database.parent_path());
-  fs::copy_file(kBuiltDatabase, database);
+  const auto [dir, backups, database] = FreshInstallation("mark-unopened");
   std::vector<fs::path> planted = {backups / "ZTHVKCDB202001010000.dat"};
   ASSERT_EQ(::mkfifo(planted[0].c_str(), 0666), 0);
   // A device (the null device's numbers) where root may make one.

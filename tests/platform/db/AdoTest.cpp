@@ -828,6 +828,23 @@ TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
   EXPECT_EQ(childOpens(), 1);
 }
 
+// In a forked child: once a byte comes on Go (when given), opens Path for
+// itself alone as the program does, writes to Said "opened" or why not, and
+// ends.
+[[noreturn]] static void OpenInThisChild(const String& Path, int Go, int Said) {
+  char c;
+  if (Go >= 0 && read(Go, &c, 1) != 1) _exit(1);
+  String message = "opened";
+  try {
+    TSqliteDatabase other;
+    other.Open(Path, true);
+  } catch (const EDatabaseError& e) {
+    message = e.Message;
+  }
+  (void)!write(Said, message.data(), message.size());
+  _exit(0);
+}
+
 // A file another process holds is told in Chinese, naming that process
 // (this test's, whose connection holds the file for itself alone).
 TEST_F(AdoTest, AFileInUseSaysWhichProcessUsesIt) {
@@ -836,17 +853,7 @@ TEST_F(AdoTest, AFileInUseSaysWhichProcessUsesIt) {
   ASSERT_EQ(pipe(said), 0);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    String message;
-    try {
-      TSqliteDatabase other;
-      other.Open(Path, true);
-    } catch (const EDatabaseError& e) {
-      message = e.Message;
-    }
-    (void)!write(said[1], message.data(), message.size());
-    _exit(0);
-  }
+  if (pid == 0) OpenInThisChild(Path, -1, said[1]);
   close(said[1]);
   String message;
   char buffer[512];
@@ -872,17 +879,7 @@ TEST_F(AdoTest, AShortReadOfAnotherProcessIsWaitedForAtTheOpen) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     close(go[1]);
-    char c;
-    String message = "opened";
-    if (read(go[0], &c, 1) != 1) _exit(1);
-    try {
-      TSqliteDatabase other;
-      other.Open(Path, true);
-    } catch (const EDatabaseError& e) {
-      message = e.Message;
-    }
-    (void)!write(said[1], message.data(), message.size());
-    _exit(0);
+    OpenInThisChild(Path, go[0], said[1]);
   }
   close(go[0]);
   close(said[1]);
