@@ -125,6 +125,8 @@ EOF
   ;;
 stop)
   stop_server || { log_tail; exit 1; }
+  # The cluster is made afresh by the next start: only its logs are kept.
+  rm -rf "$data"
   ;;
 *)
   echo "usage: $0 start|stop <folder> [<stage command>...]" >&2
