@@ -174,8 +174,17 @@ const std::vector<RECT>& EffectiveClip(HDC dc) {
   return dc->clipCache;
 }
 
+void PreparePixels(HDC dc) {
+  if (!dc->prepare) return;
+  // Dropped before it runs: whatever it draws on the DC must not run it again.
+  std::function<void()> prepare = std::move(dc->prepare);
+  dc->prepare = nullptr;
+  prepare();
+}
+
 bool BeginDraw(HDC dc, Target* t) {
   if (!ValidDC(dc) || dc->kind == DcKind::Meta) return false;
+  PreparePixels(dc);
   if (dc->vector) {
     t->surface = dc->vector;
     t->vector = true;
@@ -324,8 +333,13 @@ HDC GdiCreatePrinterDC(int widthPx, int heightPx, int dpi, int offsetX, int offs
   return dc;
 }
 
+void GdiSetTargetPrepare(HDC dc, std::function<void()> prepare) {
+  if (ValidDC(dc)) dc->prepare = std::move(prepare);
+}
+
 HBITMAP GdiGetDCBitmap(HDC dc) {
   if (!ValidDC(dc) || dc->kind == DcKind::Meta) return nullptr;
+  PreparePixels(dc);
   return TargetBitmap(dc);
 }
 
@@ -436,7 +450,10 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     case OBJ_PEN: return dc->st.pen;
     case OBJ_BRUSH: return dc->st.brush;
     case OBJ_FONT: return dc->st.font;
-    case OBJ_BITMAP: return dc->kind == DcKind::Memory ? dc->st.bitmap : TargetBitmap(dc);
+    case OBJ_BITMAP:
+      if (dc->kind == DcKind::Memory) return dc->st.bitmap;
+      PreparePixels(dc);
+      return TargetBitmap(dc);
     case OBJ_PAL: return GetStockObject(DEFAULT_PALETTE);
     default: return nullptr;
   }

@@ -221,6 +221,8 @@ struct HDC__ {
   POINT origin{};           // device (0,0) within the surface
   std::optional<std::vector<RECT>> limit;  // surface coordinates
   RECT damage{};
+  // Runs before the pixels are first used (GdiSetTargetPrepare).
+  std::function<void()> prepare;
   // Device description.
   int dpi = 96;
   int horzRes = 0, vertRes = 0, physOffX = 0, physOffY = 0;
@@ -272,6 +274,8 @@ void VectorRects(const Target& t, const std::vector<RECT>& clip, const std::vect
 void VectorImage(const Target& t, const std::vector<RECT>& clip, int w, int h, const RECT& dest,
                  const std::function<std::uint32_t(size_t i, std::uint32_t d)>& result, bool smooth);
 
+// Runs a DC's pending preparation of its pixels, if any.
+void PreparePixels(HDC hdc);
 // Begins an operation on the pixels of a DC (brings DIB sections up to
 // date); End marks the surface dirty and records damage.
 bool BeginDraw(HDC hdc, Target* t);

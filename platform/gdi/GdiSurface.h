@@ -48,6 +48,11 @@ cairo_surface_t* GdiBitmapSurface(HBITMAP bitmap);
 // device coordinates of that DC are relative to the origin, as for a window
 // DC. Free with DeleteDC (the bitmap is not freed).
 HDC GdiCreateTargetDC(HBITMAP target, int originX, int originY, HRGN clip);
+// A target DC whose pixels are brought up to date on demand: `prepare` runs
+// once, before the first operation that reads or writes the DC's pixels
+// (drawing, blitting from it, reading a pixel, asking for its bitmap), and
+// never for what only measures (text extents, metrics, device caps).
+void GdiSetTargetPrepare(HDC hdc, std::function<void()> prepare);
 // The same onto a Cairo image surface owned by the caller.
 HDC GdiCreateSurfaceDC(cairo_surface_t* surface, int originX, int originY, HRGN clip);
 // Moves an existing target DC (a window moved within its top-level surface)

@@ -401,8 +401,23 @@ void TReport::RenderPage(int Index, HDC DC, double Scale, int OffsetX, int Offse
   auto x = [&](double v) { return OffsetX + Round((v + left) * Scale); };
   auto y = [&](double v) { return OffsetY + Round(v * Scale); };
   int dpi = Round(kDesignDpi * Scale);
+  // A window repainting part of the page (where a dialog lay) skips what
+  // falls wholly outside that part: texts are clipped to their boxes, and
+  // lines reach their pen's width beyond them.
+  RECT clip{};
+  const bool clipped = GetClipBox(DC, &clip) != ERROR;
   for (const TReportOp& op : page.ops) {
     TRect r = Rect(x(op.left), y(op.top), x(op.right), y(op.bottom));
+    if (clipped) {
+      RECT reach{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
+                 std::max(r.top, r.bottom) + 1};
+      if (op.kind != TReportOp::Text) {
+        const int pen = std::max(1, Round(op.penWidth * Scale));
+        InflateRect(&reach, pen, pen);
+      }
+      RECT meet;
+      if (!IntersectRect(&meet, &reach, &clip)) continue;
+    }
     switch (op.kind) {
       case TReportOp::Text: {
         if (op.filled) {

@@ -28,6 +28,16 @@ std::vector<HBITMAP>& Retired() {
   return r;
 }
 
+// Surfaces of closed windows that no DC draws on any more, the latest
+// first, kept for the next window of the same size: a dialog or a preview
+// opened again takes its memory back instead of having fresh pages mapped
+// and cleared.
+constexpr size_t kSpareSurfaces = 2;
+std::vector<HBITMAP>& Spares() {
+  static std::vector<HBITMAP> s;
+  return s;
+}
+
 void FreeRetiredUnused() {
   auto& r = Retired();
   for (auto it = r.begin(); it != r.end();) {
@@ -36,7 +46,11 @@ void FreeRetiredUnused() {
     if (used) {
       ++it;
     } else {
-      DeleteObject(b);
+      Spares().insert(Spares().begin(), b);
+      if (Spares().size() > kSpareSurfaces) {
+        DeleteObject(Spares().back());
+        Spares().pop_back();
+      }
       it = r.erase(it);
     }
   }
@@ -64,6 +78,25 @@ HBITMAP TinySurface() {
 }
 
 }  // namespace
+
+HBITMAP TakeSpareSurface(int width, int height, COLORREF fill) {
+  auto& spares = Spares();
+  for (auto it = spares.begin(); it != spares.end(); ++it) {
+    GdiPixels px;
+    if (!GdiGetBitmapPixels(*it, &px) || px.width != width || px.height != height) continue;
+    HBITMAP b = *it;
+    spares.erase(it);
+    const std::uint32_t v = 0xFF000000u | (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(px.data) +
+                                                   static_cast<std::ptrdiff_t>(y) * px.stride);
+      std::fill(row, row + width, v);
+    }
+    cairo_surface_mark_dirty(GdiBitmapSurface(b));
+    return b;
+  }
+  return GdiCreateSurfaceBitmap(width, height, fill);
+}
 
 void RetireSurface(HBITMAP bmp) {
   Retired().push_back(bmp);
@@ -307,12 +340,16 @@ HDC MakeDC(Wnd* w, bool whole, bool clipChildren, HRGN extraInSurface, int extra
 }
 
 // The screen as composed: reading it shows what a person sees; what is drawn
-// on it lasts until that part of the screen is composed again.
+// on it lasts until that part of the screen is composed again. Most callers
+// only measure text with it, so the windows are composed onto the screen
+// when its pixels are first read or drawn on, not when the DC is made.
 HDC ScreenDC() {
-  ComposeScreen();
   HBITMAP b = ScreenBitmap();
   HDC dc = GdiCreateTargetDC(b, 0, 0, nullptr);
-  if (dc) Dcs().push_back({dc, nullptr, b});
+  if (dc) {
+    Dcs().push_back({dc, nullptr, b});
+    GdiSetTargetPrepare(dc, [] { ComposeScreen(); });
+  }
   return dc;
 }
 

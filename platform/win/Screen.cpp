@@ -282,7 +282,7 @@ void EnsureSurface(Wnd* top) {
     if (GdiGetBitmapPixels(top->surface, &px) && px.width == w && px.height == h) return;
     FreeSurface(top);
   }
-  top->surface = GdiCreateSurfaceBitmap(w, h, GetSysColor(COLOR_BTNFACE));
+  top->surface = TakeSpareSurface(w, h, GetSysColor(COLOR_BTNFACE));
   top->damage = {0, 0, w, h};
   GdiSetDamageHandler(top->surface, [top](const RECT& r) { top->damage = Union(top->damage, r); });
 }

@@ -279,6 +279,9 @@ void ParentInvalidate(Wnd* w, const RECT& rectInParent);
 void DamageScreen(const RECT& screenRect);
 void EnsureSurface(Wnd* top);
 void RetireSurface(HBITMAP bmp);
+// A surface of `width` x `height` filled with `fill`: a retired one of that
+// size when there is one, else a new one.
+HBITMAP TakeSpareSurface(int width, int height, COLORREF fill);
 HBITMAP ScreenBitmap();  // the composed screen
 void FreeSurface(Wnd* top);
 void ForgetDCs(Wnd* w);

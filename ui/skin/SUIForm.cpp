@@ -869,24 +869,34 @@ void TsuiForm::AdjustClientRect(TRect& Rect) {
 }
 
 void TsuiForm::Paint() {
+  // Only the part the canvas can show is buffered: the update region when
+  // painting, the strip a child copies as its background (a window as large
+  // as the form would otherwise be made for a few rows of it).
+  const int W = std::max(Width(), 1), H = std::max(Height(), 1);
+  RECT box{0, 0, W, H};
+  RECT clip{};
+  if (GetClipBox(Canvas()->Handle(), &clip) != ERROR && !IntersectRect(&box, &box, &clip)) return;
   TBitmap buf;
   buf.SetPixelFormat(pf24bit);
-  buf.SetSize(std::max(Width(), 1), std::max(Height(), 1));
+  buf.SetSize(box.right - box.left, box.bottom - box.top);
   TCanvas* c = buf.Canvas();
+  // Drawn in the form's coordinates, the buffer's corner at the box's.
+  SetViewportOrgEx(c->Handle(), -box.left, -box.top, nullptr);
   TsuiUIStyle style = EffectiveUIStyle(FFileTheme, FUIStyle);
   TBitmap tile;
   bool tiled = (style == MacOS && LoadNamedBitmap(&tile, "MACOS_FORM_BACKGROUND")) ||
                (style == Protein && LoadNamedBitmap(&tile, "PROTEIN_FORM_BACKGROUND"));
   if (tiled) {
-    TileDraw(c, &tile, ::Rect(0, 0, buf.Width(), buf.Height()));
+    TileDraw(c, &tile, ::Rect(0, 0, W, H));
   } else {
     c->Brush()->SetColor(Color());
-    c->FillRect(::Rect(0, 0, buf.Width(), buf.Height()));
+    c->FillRect(::Rect(0, 0, W, H));
   }
   TPoint o = OriginInWindow();
   PaintBands(c, o.x, o.y);
   if (FTitleBar) FTitleBar->ReleaseTitlePicture();
-  Canvas()->Draw(0, 0, &buf);
+  SetViewportOrgEx(c->Handle(), 0, 0, nullptr);
+  Canvas()->Draw(box.left, box.top, &buf);
 }
 
 void TsuiForm::PaintFrame() {

@@ -478,8 +478,20 @@ TsuiTitleBar::TsuiTitleBar(TComponent* AOwner)
   SetUIStyle(GetOwnerUIStyle(AOwner));
 }
 
+namespace {
+// The bars that keep a composed title picture, the one composed last first,
+// while the pictures kept take no more than this many bytes (a few bars the
+// width of the screen; a picture larger than that is let go once read).
+constexpr long kTitlePictureBytesKept = 1L << 20;
+std::vector<TsuiTitleBar*>& TitleHolders() {
+  static std::vector<TsuiTitleBar*> holders;
+  return holders;
+}
+}  // namespace
+
 TsuiTitleBar::~TsuiTitleBar() {
   if (FSystemMenu) FSystemMenu->SetTitleBar(nullptr);
+  std::erase(TitleHolders(), this);
 }
 
 TCustomForm* TsuiTitleBar::ParentForm() const {
@@ -614,7 +626,13 @@ void TsuiTitleBar::PutCaption(const String& Value) {
 
 void TsuiTitleBar::SetFormActive(bool Value) {
   FFormActive = Value;
-  Invalidate();
+  // Only the caption's colour follows activation: the picture stays.
+  TCustomPanel::Invalidate();
+}
+
+void TsuiTitleBar::Invalidate() {
+  FTitleFresh = false;
+  TCustomPanel::Invalidate();
 }
 
 void TsuiTitleBar::SetLeftBtnXOffset(int Value) {
@@ -662,18 +680,27 @@ void TsuiTitleBar::Paint() {
 }
 
 TBitmap* TsuiTitleBar::TitlePicture() {
-  if (FTitleBitmap->Empty()) {
-    TBitmap measure;
-    measure.SetSize(1, 1);
-    int x0 = 0, y0 = 0;
-    ComposeTitle(measure.Canvas(), x0, y0);
-  }
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  int x0 = 0, y0 = 0;
+  if (!ComposeTitle(measure.Canvas(), x0, y0)) DropTitlePicture();
   return FTitleBitmap.get();
 }
 
 void TsuiTitleBar::ReleaseTitlePicture() {
+  if (std::find(TitleHolders().begin(), TitleHolders().end(), this) == TitleHolders().end()) DropTitlePicture();
+}
+
+void TsuiTitleBar::DropTitlePicture() {
+  std::erase(TitleHolders(), this);
+  FTitleFresh = false;
+  if (FTitleBitmap->Empty()) return;
   FTitleBitmap = std::make_unique<TBitmap>();
   FTitleBitmap->SetPixelFormat(pf24bit);
+}
+
+TsuiTitleBar::TTitleKey TsuiTitleBar::TitleKey(int X0, int Y0) const {
+  return {Width(), Height(), X0, Y0, FCaption, FFileTheme, FUIStyle, FTransColor, FSkinBackground};
 }
 
 void TsuiTitleBar::DrawSections(TCanvas* ACanvas) {
@@ -698,6 +725,8 @@ bool TsuiTitleBar::ComposeTitle(TCanvas* ACanvas, int& X0, int& Y0) {
   Y0 = y0;
   int cw = Width() - 2 * x0, ch = Height() - y0;
   if (cw <= 0 || ch <= 0) return false;
+  TTitleKey key = TitleKey(x0, y0);
+  if (FTitleFresh && key == FTitleKey && !FTitleBitmap->Empty()) return true;
   // The sections alone, over the transparent colour: only while composing.
   TBitmap sections;
   sections.SetPixelFormat(pf24bit);
@@ -761,6 +790,20 @@ bool TsuiTitleBar::ComposeTitle(TCanvas* ACanvas, int& X0, int& Y0) {
   sections.SetTransparent(true);
   tc->Draw(0, 0, &sections);
   if (!captionDrawn) FShortCaption.clear();
+  FTitleKey = std::move(key);
+  FTitleFresh = true;
+  auto& holders = TitleHolders();
+  std::erase(holders, this);
+  holders.insert(holders.begin(), this);
+  const auto bytes = [](TsuiTitleBar* bar) {
+    return static_cast<long>(bar->FTitleBitmap->Width()) * bar->FTitleBitmap->Height() * 4;
+  };
+  long kept = 0;
+  for (TsuiTitleBar* bar : holders) kept += bytes(bar);
+  while (!holders.empty() && kept > kTitlePictureBytesKept) {
+    kept -= bytes(holders.back());
+    holders.back()->DropTitlePicture();
+  }
   return true;
 }
 

@@ -202,12 +202,17 @@ class TsuiTitleBar : public TCustomPanel {
   TsuiTitleBarButtonClickEvent OnHelpBtnClick;
 
   // The system menu, and the composed title picture (the sections over the
-  // background colour) the frame reads: as large as the bar, so made when
-  // asked for and let go once read (ReleaseTitlePicture; painting lets it
-  // go at its end), and many bars take no more than one.
+  // background colour) the frame reads: made when asked for and kept while
+  // nothing it shows changes, since the bar and the frame read it several
+  // times whenever the window is activated or painted. It is as large as the
+  // bar, so only the few bars that composed last keep theirs, within a bound
+  // of memory: once read (ReleaseTitlePicture; painting lets it go at its
+  // end) a picture stays only while its bar is among them.
   TsuiTitleBarPopupMenu* SystemMenu() const { return FSystemMenu.get(); }
   TBitmap* TitlePicture();
   void ReleaseTitlePicture();
+  // Anything invalidating the bar may change what its picture shows.
+  void Invalidate() override;
   // The index of the button under the mouse, -1 for none.
   int HoveredButton() const { return FHoveredButton; }
   // The parent form of the bar (the form the buttons act on).
@@ -258,6 +263,21 @@ class TsuiTitleBar : public TCustomPanel {
 
   std::unique_ptr<TsuiTitleBarPopupMenu> FSystemMenu;
   std::unique_ptr<TBitmap> FTitleBitmap;
+  // What the picture was composed from besides the sections, buttons and
+  // font (a change to those invalidates the bar): equal keys, same picture.
+  struct TTitleKey {
+    int Width = -1, Height = -1, X0 = 0, Y0 = 0;
+    String Caption;
+    TsuiFileTheme* Theme = nullptr;
+    TsuiUIStyle Style{};
+    TColor Trans = 0, Background = 0;
+    bool operator==(const TTitleKey&) const = default;
+  };
+  TTitleKey FTitleKey;
+  bool FTitleFresh = false;
+  TTitleKey TitleKey(int X0, int Y0) const;
+  // Lets the picture go now.
+  void DropTitlePicture();
   // Composes the title picture at the bar's size (Measure: the canvas the
   // caption is measured on); false when there is nothing to compose.
   bool ComposeTitle(TCanvas* Measure, int& X0, int& Y0);

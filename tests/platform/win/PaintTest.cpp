@@ -334,6 +334,45 @@ TEST_F(PaintTest, TheScreenDcReadsWhatIsShown) {
   ReleaseDC(w, dc);
 }
 
+// A screen DC is mostly taken to measure text; the screen is composed when
+// its pixels are read, so a window that changed after the DC was taken (and
+// after text was measured with it) is read as it shows now.
+TEST_F(PaintTest, TheScreenDcComposesWhenItsPixelsAreRead) {
+  struct Read {
+    const char* how;
+    COLORREF (*pixel)(HDC screen, int x, int y);
+  };
+  const Read reads[] = {
+      {"GetPixel", [](HDC screen, int x, int y) { return GetPixel(screen, x, y); }},
+      {"BitBlt", [](HDC screen, int x, int y) {
+         HDC mem = CreateCompatibleDC(screen);
+         HBITMAP bmp = CreateCompatibleBitmap(screen, 1, 1);
+         HGDIOBJ old = SelectObject(mem, bmp);
+         BitBlt(mem, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+         COLORREF c = GetPixel(mem, 0, 0);
+         SelectObject(mem, old);
+         DeleteObject(bmp);
+         DeleteDC(mem);
+         return c;
+       }},
+  };
+  for (const Read& read : reads) {
+    SCOPED_TRACE(read.how);
+    HWND w = Painter({100, 100, 200, 200}, kGreen);
+    Pump();
+    HDC screen = GetDC(nullptr);
+    SIZE extent{};
+    EXPECT_TRUE(GetTextExtentPoint32(screen, "W", 1, &extent));
+    EXPECT_GT(extent.cx, 0);
+    SetWindowLongPtr(w, GWLP_USERDATA, static_cast<LONG_PTR>(kBlue));
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    EXPECT_EQ(read.pixel(screen, 150, 150), kBlue);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(w);
+  }
+}
+
 TEST_F(PaintTest, ScrollInfoShowsHidesAndClampsTheBar) {
   HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr, nullptr, nullptr);
   SCROLLINFO si;
