@@ -31,11 +31,13 @@ std::vector<HBITMAP>& Retired() {
 // Surfaces of closed windows that no DC draws on any more, the latest
 // first, kept for the next window of the same size: a dialog or a preview
 // opened again takes its memory back instead of having fresh pages mapped
-// and cleared.
+// and cleared. The list lives as long as the process, so that what it
+// still keeps at the end is held to the last and given back with the
+// process, not dropped by the list's destruction before the process ends.
 constexpr size_t kSpareSurfaces = 2;
 std::vector<HBITMAP>& Spares() {
-  static std::vector<HBITMAP> s;
-  return s;
+  static auto* s = new std::vector<HBITMAP>;
+  return *s;
 }
 
 void FreeRetiredUnused() {
