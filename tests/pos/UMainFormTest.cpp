@@ -70,7 +70,15 @@ int Files(const fs::path& dir) {
 
 class MainFormTest : public PosTest {
  protected:
+  // Every start of the program here takes the session's lock of this test
+  // alone: a copy of the program or another test run on the machine holding
+  // the account's own lock never answers for it.
+  void SetUp() override {
+    PosTest::SetUp();
+    setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+  }
   void TearDown() override {
+    unsetenv("QUILLA_RUNTIME_DIR");
     script.Detach();
     delete Main;
     Main = nullptr;
