@@ -296,6 +296,9 @@ int QuillaMain() {
     TKCGLMDMainForm* main = nullptr;
     Application->CreateForm(&main);
   } catch (Exception& E) {
+    // Said on standard error too, as a refused start is: without a display
+    // the box is not seen.
+    std::cerr << StringReplace(E.Message, "\n", " ", {rfReplaceAll}) << std::endl;
     Application->ShowException(&E);
     return 1;
   }

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <mutex>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include "display/Presenter.h"
 #include "rtl/SysUtils.h"
 #include "display/SdlKeys.h"
@@ -138,6 +142,7 @@ class TScopedEnv {
 class TSdlPresenter : public TPresenter {
  public:
   ~TSdlPresenter() override {
+    if (wakeFd_ >= 0) ::close(wakeFd_);
     // A display that went away is not touched: its library would wait on
     // it for ever.
     if (X11ConnectionLost()) return;
@@ -193,6 +198,8 @@ class TSdlPresenter : public TPresenter {
     window_ = SDL_CreateWindow("Quilla", x, y, width, height, flags);
     if (!window_) return false;
     WatchX11Connection(window_);
+    xFd_ = X11ConnectionFd(window_);
+    if (xFd_ >= 0) wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // The X server's events come along too: they tell when input was made.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -250,7 +257,7 @@ class TSdlPresenter : public TPresenter {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         slice = static_cast<int>(std::clamp<long long>(left, 0, kWaitSliceMs));
       }
-      const bool got = SDL_WaitEventTimeout(nullptr, slice) != 0;
+      const bool got = WaitSlice(slice);
       if (X11ConnectionLost()) break;
       if (got) return true;
       if (timeoutMs >= 0 && Clock::now() >= end) return false;
@@ -273,6 +280,11 @@ class TSdlPresenter : public TPresenter {
     }
     wakeCv_.notify_all();
     if (X11ConnectionLost()) return;
+    if (wakeFd_ >= 0) {
+      const std::uint64_t one = 1;
+      (void)!::write(wakeFd_, &one, sizeof one);
+      return;
+    }
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = wakeEvent_;
@@ -451,8 +463,34 @@ class TSdlPresenter : public TPresenter {
     }
   }
 
+  // Waits up to Ms for an event of the display or a Wake; true when either
+  // came. On an X server the wait is made here, on the connection and on
+  // the wake descriptor, and SDL is only asked for what it already has:
+  // during its own wait SDL wakes itself for every event it takes in
+  // through a second connection of its own to the server, and when the
+  // server has gone by then, Xlib ends the whole process on the spot
+  // (status 1) instead of the program closing as it does when its display
+  // goes.
+  bool WaitSlice(int Ms) {
+    if (xFd_ < 0 || wakeFd_ < 0) return SDL_WaitEventTimeout(nullptr, Ms) != 0;
+    // Pumping reads everything the connection holds into SDL's queue, so a
+    // wait on the descriptor then misses nothing already read.
+    if (SDL_PollEvent(nullptr)) return true;
+    if (X11ConnectionLost()) return false;
+    pollfd fds[2] = {{xFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (::poll(fds, 2, Ms) <= 0) return false;
+    bool woken = false;
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t count = 0;
+      woken = ::read(wakeFd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+    }
+    return SDL_PollEvent(nullptr) || woken;
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  int xFd_ = -1;    // the window's connection to its X server
+  int wakeFd_ = -1;  // counts the wakes of other threads (an eventfd)
   SDL_Texture* texture_ = nullptr;
   Uint32 wakeEvent_ = 0;
   SIZE size_{};

@@ -53,6 +53,13 @@ void WatchX11Connection(SDL_Window* window) {
 
 bool X11ConnectionLost() { return gConnectionLost.load(std::memory_order_relaxed); }
 
+int X11ConnectionFd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
 bool X11InputTime(const SDL_SysWMmsg* msg, unsigned long* time) {
   if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& e = msg->msg.x11.event;

@@ -22,6 +22,10 @@ void SetX11WindowName(SDL_Window* window, const char* utf8);
 void WatchX11Connection(SDL_Window* window);
 bool X11ConnectionLost();
 
+// The descriptor of the window's connection to its X server, for a wait on
+// it beside other descriptors; -1 when the window is not on an X server.
+int X11ConnectionFd(SDL_Window* window);
+
 // The X server's time (milliseconds, its own clock) at which the input
 // event in an SDL system message was made; false when the message is no
 // key, button or pointer event of an X server.

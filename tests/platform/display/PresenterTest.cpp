@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include <csignal>
+#include <memory>
+
+#include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "../../WaitLimit.h"
@@ -124,6 +130,136 @@ TEST(Presenter, HeadlessWaitEndsOnWakeFromAnotherThreadOrOnTimeout) {
   t.join();
   p->Wake();  // a wake before the wait is not lost
   EXPECT_TRUE(p->Wait(0));
+}
+
+// An X server of its own for a test: started on a free display, ended at
+// will (as a server that goes away) or with the object.
+class TOwnXServer {
+ public:
+  TOwnXServer() {
+    int numbered[2];
+    if (pipe(numbered) != 0) return;
+    FPid = fork();
+    if (FPid == 0) {
+      close(numbered[0]);
+      // The server writes only to a low descriptor: 3, as a shell gives it.
+      dup2(numbered[1], 3);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "320x240x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(numbered[1]);
+    // The server writes its display's number, then an end of line, once it
+    // takes connections; the pipe stays open until the line is whole, or
+    // its write fails and the server ends.
+    std::string line;
+    char c = 0;
+    while (FPid > 0 && read(numbered[0], &c, 1) == 1 && c != '\n') line += c;
+    close(numbered[0]);
+    if (c == '\n' && !line.empty()) Display = ":" + line;
+  }
+  ~TOwnXServer() { End(); }
+  void End() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+  std::string Display;  // empty when the server did not start
+
+ private:
+  pid_t FPid = -1;
+};
+
+// The program's window waits for input while the pointer moves over it and
+// other threads wake it (a backup's or a print's messages), and its X
+// server goes away: the program is told that its display went and goes on
+// to close as it does at the end of a session. The display library must not
+// end the process on the spot (status 1), as it does when the loss is met on
+// a connection of its own that nobody watches.
+TEST(SdlPresenterOnX, TheDisplayGoingDuringAWaitIsToldNeverFatal) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  struct TSink : TInputSink {
+    void KeyEvent(BYTE, bool, bool) override {}
+    void TextEvent(const String&) override {}
+    void MouseMoveEvent(int, int) override {}
+    void MouseButtonEvent(int, bool, int, int) override {}
+    void WheelEvent(int, int, int) override {}
+    void ScreenResized(int, int) override {}
+    void ExposeEvent() override {}
+    void CloseEvent() override {}
+    void DisplayLostEvent() override { Lost = true; }
+    bool Lost = false;
+  };
+  // The moment the server goes meets a wake in flight only now and then:
+  // a few rounds, each with a server of its own.
+  for (int round = 0; round < 6; ++round) {
+    TOwnXServer server;
+    ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      close(ready[0]);
+      setenv("DISPLAY", server.Display.c_str(), 1);
+      unsetenv("SDL_VIDEODRIVER");
+      unsetenv("WAYLAND_DISPLAY");
+      // On one processor the window's thread, woken by the server's end,
+      // waits for its turn while the other thread goes on waking it: as on
+      // a loaded machine.
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
+      sched_setaffinity(0, sizeof one, &one);
+      std::unique_ptr<TPresenter> p = CreateSdlPresenter(320, 240);
+      if (!p) _exit(3);
+      std::atomic<bool> stop{false};
+      std::thread waker([&] {
+        while (!stop) {
+          p->Wake();
+          std::this_thread::yield();
+        }
+      });
+      (void)!write(ready[1], "r", 1);
+      TSink sink;
+      const auto end = std::chrono::steady_clock::now() + kWaitLimit;
+      while (!sink.Lost && std::chrono::steady_clock::now() < end) {
+        p->Wait(50);
+        p->Pump(sink);
+      }
+      stop = true;
+      waker.join();
+      // What the program does next touches the display no more.
+      _exit(sink.Lost ? 0 : 2);
+    }
+    close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(read(ready[0], &got, 1), 1) << "the window did not open on " << server.Display;
+    close(ready[0]);
+    // The pointer moving over the window all the while: events the window's
+    // thread takes in during its waits.
+    const pid_t mover = fork();
+    ASSERT_GE(mover, 0);
+    if (mover == 0) {
+      setenv("DISPLAY", server.Display.c_str(), 1);
+      execlp("sh", "sh", "-c", "while :; do xdotool mousemove 10 10 mousemove 300 200 >/dev/null 2>&1 || exit; done",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Let the waits and wakes run a moment, at a different point each round.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+    server.End();
+    waitpid(mover, nullptr, 0);
+    int status = 0;
+    {
+      const TWaitBound bound("the program whose display went to end");
+      ASSERT_EQ(waitpid(program, &status, 0), program);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round << ": 1 is the library ending the process, 2 a loss never told";
+  }
 }
 
 }  // namespace
