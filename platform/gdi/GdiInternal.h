@@ -69,9 +69,18 @@ struct Brush : GdiObject__ {
 struct FontFace {
   std::uint64_t id = 0;  // unique over the program's life, for caches
   PangoFontDescription* desc = nullptr;
-  int ascent = 0, descent = 0, height = 0, internalLeading = 0, aveCharWidth = 0, maxCharWidth = 0;
+  int ascent = 0, descent = 0, height = 0, internalLeading = 0;
   int underlinePos = 0, underlineThickness = 1, strikePos = 0;
+  bool mono = false;
+  // The average and widest character's widths: measured when first asked
+  // for (text metrics, tabs), since most faces are only drawn with.
+  int AveCharWidth();
+  int MaxCharWidth();
   ~FontFace();
+
+ private:
+  void MeasureCharWidths();
+  int aveCharWidth = 0, maxCharWidth = 0;  // 0 until measured
 };
 
 struct Font : GdiObject__ {

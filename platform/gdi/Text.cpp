@@ -159,14 +159,19 @@ FontFace& Font::Face(int em) {
   face->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
   face->strikePos = PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
   pango_font_metrics_unref(m);
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  int w52 = MeasureRaw(face->desc, letters, 52);
-  face->aveCharWidth = std::max(1, (w52 + 26) / 52);
-  face->maxCharWidth = std::max(face->aveCharWidth, MeasureRaw(face->desc, "W", 1));
-  if (!mono) face->maxCharWidth = std::max(face->maxCharWidth, MeasureRaw(face->desc, "\xE5\x9B\xBD", 3));
+  face->mono = mono;
   lastFace = face.get();
   shared.emplace(key, std::move(face));
   return *lastFace;
+}
+
+void FontFace::MeasureCharWidths() {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  int w52 = MeasureRaw(desc, letters, 52);
+  int widest = std::max(std::max(1, (w52 + 26) / 52), MeasureRaw(desc, "W", 1));
+  if (!mono) widest = std::max(widest, MeasureRaw(desc, "\xE5\x9B\xBD", 3));
+  maxCharWidth = widest;
+  aveCharWidth = std::max(1, (w52 + 26) / 52);
 }
 
 namespace {
@@ -182,6 +187,22 @@ std::recursive_mutex& TextLock() {
   static std::recursive_mutex m;
   return m;
 }
+
+}  // namespace
+
+int FontFace::AveCharWidth() {
+  std::lock_guard textLock(TextLock());
+  if (!aveCharWidth) MeasureCharWidths();
+  return aveCharWidth;
+}
+
+int FontFace::MaxCharWidth() {
+  std::lock_guard textLock(TextLock());
+  if (!aveCharWidth) MeasureCharWidths();
+  return maxCharWidth;
+}
+
+namespace {
 
 TextFont CurrentFont(HDC dc) {
   std::lock_guard textLock(TextLock());
@@ -1262,8 +1283,8 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
   tm->tmDescent = tm->tmHeight - tm->tmAscent;
   tm->tmInternalLeading = L(f.internalLeading);
   tm->tmExternalLeading = 0;
-  tm->tmAveCharWidth = LX(f.aveCharWidth);
-  tm->tmMaxCharWidth = LX(f.maxCharWidth);
+  tm->tmAveCharWidth = LX(tf.face->AveCharWidth());
+  tm->tmMaxCharWidth = LX(tf.face->MaxCharWidth());
   tm->tmWeight = tf.font->lf.lfWeight ? tf.font->lf.lfWeight : FW_NORMAL;
   tm->tmOverhang = 0;
   tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = hdc->dpi;
@@ -1604,7 +1625,9 @@ int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEX
   int maxW = area.right - area.left;
   int tabChars = params && params->iTabLength > 0 ? params->iTabLength : 8;
   if ((format & DT_TABSTOP) && !params) tabChars = static_cast<int>((format >> 8) & 0xFF);
-  int tabPx = tabChars * tf.face->aveCharWidth;
+  // Tabs are as wide as some average characters: measured only for a text
+  // that has a tab to expand.
+  auto tabPx = [&] { return tabChars * tf.face->AveCharWidth(); };
   bool single = format & DT_SINGLELINE;
 
   // Paragraphs.
@@ -1631,7 +1654,7 @@ int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEX
   std::vector<TextLine> lines;
   for (const String& para : paras) {
     TextLine tl = Prefix(para, format & DT_NOPREFIX, format & DT_HIDEPREFIX);
-    if (format & DT_EXPANDTABS) tl = ExpandTabs(hdc, tf, tl, tabPx);
+    if ((format & DT_EXPANDTABS) && tl.text.find('\t') != String::npos) tl = ExpandTabs(hdc, tf, tl, tabPx());
     if ((format & DT_WORDBREAK) && !single && !tl.text.empty()) {
       for (auto& w : Wrap(hdc, tf, tl, maxW, format & DT_EDITCONTROL)) lines.push_back(w);
     } else {
@@ -1741,7 +1764,7 @@ namespace {
 LONG Tabbed(HDC hdc, int x, int y, const char* text, int count, int nTabs, const INT* tabs, int origin, bool draw) {
   String s = TakeText(text, count);
   TextFont tf = CurrentFont(hdc);
-  int defTab = 8 * static_cast<int>(std::lround(tf.face->aveCharWidth / tf.sx));
+  int defTab = 8 * static_cast<int>(std::lround(tf.face->AveCharWidth() / tf.sx));
   if (nTabs == 1 && tabs && tabs[0] > 0) defTab = tabs[0];
   int pos = x;
   size_t start = 0;

@@ -42,6 +42,11 @@ struct PrintDevice {
   String temp;    // the document being written
   String tempFolder;  // the folder made for it, for the print server
   int fd = -1;        // open on temp while the document is written
+  // What the document writer gave and the file has not had yet: the writer
+  // gives the document in pieces of a few bytes, each of which would be a
+  // call of the system of its own.
+  std::string pending;
+  bool writeFailed = false;
   cairo_surface_t* pdf = nullptr;
   int pages = 0;
 };
@@ -73,6 +78,8 @@ void DiscardDocument(HDC hdc, PrintDevice* d) {
   }
   if (d->fd >= 0) ::close(d->fd);
   d->fd = -1;
+  d->pending.clear();
+  d->writeFailed = false;
   std::error_code ec;
   if (!d->temp.empty()) fs::remove(d->temp, ec);
   if (!d->tempFolder.empty()) fs::remove(d->tempFolder, ec);
@@ -112,19 +119,32 @@ int MakeJobFile(PrintDevice* d) {
   return ::open(d->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-// Cairo's writer of the document: into the job's file.
-cairo_status_t WriteJob(void* closure, const unsigned char* data, unsigned int length) {
-  const int fd = *static_cast<const int*>(closure);
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
+// Writes what the job's document holds back into its file; false when the
+// file took it not whole.
+bool FlushJob(PrintDevice* d) {
+  const char* data = d->pending.data();
+  std::size_t length = d->pending.size();
+  while (length > 0 && !d->writeFailed) {
+    const ssize_t n = ::write(d->fd, data, length);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return CAIRO_STATUS_WRITE_ERROR;
+      d->writeFailed = true;
+      break;
     }
     data += n;
-    length -= static_cast<unsigned int>(n);
+    length -= static_cast<std::size_t>(n);
   }
-  return CAIRO_STATUS_SUCCESS;
+  d->pending.clear();
+  return !d->writeFailed;
+}
+
+// Cairo's writer of the document: into the job's file, in blocks.
+cairo_status_t WriteJob(void* closure, const unsigned char* data, unsigned int length) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  auto* d = static_cast<PrintDevice*>(closure);
+  d->pending.append(reinterpret_cast<const char*>(data), length);
+  if (d->pending.size() >= kBlock && !FlushJob(d)) return CAIRO_STATUS_WRITE_ERROR;
+  return d->writeFailed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
 // The file a finished document of the PDF printer goes to: the title in
@@ -165,6 +185,35 @@ int SubmitToServer(PrintDevice* d) {
   return job > 0 ? job : SP_ERROR;
 }
 
+// The device of the printer `printer` with the settings `mode`.
+void SetUpDevice(PrintDevice* dev, const TPrintDeviceInfo& printer, const DEVMODE* mode) {
+  dev->printer = printer;
+  dev->mode = PrintDefaultMode(dev->printer);
+  if (mode) {
+    DWORD f = mode->dmFields;
+    if (f & DM_ORIENTATION) dev->mode.dmOrientation = mode->dmOrientation;
+    if (f & DM_PAPERSIZE) dev->mode.dmPaperSize = mode->dmPaperSize;
+    if (f & (DM_PAPERWIDTH | DM_PAPERLENGTH)) {
+      dev->mode.dmPaperWidth = mode->dmPaperWidth;
+      dev->mode.dmPaperLength = mode->dmPaperLength;
+      if (!(f & DM_PAPERSIZE)) dev->mode.dmPaperSize = DMPAPER_USER;
+      dev->mode.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+    }
+    if (f & DM_COPIES) dev->mode.dmCopies = mode->dmCopies;
+    if (f & DM_COLLATE) dev->mode.dmCollate = mode->dmCollate;
+  }
+  dev->geo = PrintGeometry(dev->printer, &dev->mode);
+}
+
+HDC AddDevice(std::unique_ptr<PrintDevice> dev) {
+  const TPrintGeometry& g = dev->geo;
+  HDC dc = GdiCreatePrinterDC(g.PageWidth, g.PageHeight, g.Dpi, g.OffsetX, g.OffsetY);
+  if (!dc) return nullptr;
+  std::lock_guard lock(Lock());
+  Devices()[dc] = std::move(dev);
+  return dc;
+}
+
 }  // namespace
 
 HDC PrintCreateDC(const String& name, const DEVMODE* mode) {
@@ -176,32 +225,20 @@ HDC PrintCreateDC(const String& name, const DEVMODE* mode) {
     dev->noPrinterWhy = PrintListTrouble();
     dev->geo = PrintNoPrinterGeometry();
   } else {
-    if (!PrintFindPrinter(wanted, &dev->printer)) {
+    TPrintDeviceInfo printer;
+    if (!PrintFindPrinter(wanted, &printer)) {
       PrintSetLastError(PrintMissingPrinter(wanted));
       return nullptr;
     }
-    dev->mode = PrintDefaultMode(dev->printer);
-    if (mode) {
-      DWORD f = mode->dmFields;
-      if (f & DM_ORIENTATION) dev->mode.dmOrientation = mode->dmOrientation;
-      if (f & DM_PAPERSIZE) dev->mode.dmPaperSize = mode->dmPaperSize;
-      if (f & (DM_PAPERWIDTH | DM_PAPERLENGTH)) {
-        dev->mode.dmPaperWidth = mode->dmPaperWidth;
-        dev->mode.dmPaperLength = mode->dmPaperLength;
-        if (!(f & DM_PAPERSIZE)) dev->mode.dmPaperSize = DMPAPER_USER;
-        dev->mode.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
-      }
-      if (f & DM_COPIES) dev->mode.dmCopies = mode->dmCopies;
-      if (f & DM_COLLATE) dev->mode.dmCollate = mode->dmCollate;
-    }
-    dev->geo = PrintGeometry(dev->printer, &dev->mode);
+    SetUpDevice(dev.get(), printer, mode);
   }
-  const TPrintGeometry& g = dev->geo;
-  HDC dc = GdiCreatePrinterDC(g.PageWidth, g.PageHeight, g.Dpi, g.OffsetX, g.OffsetY);
-  if (!dc) return nullptr;
-  std::lock_guard lock(Lock());
-  Devices()[dc] = std::move(dev);
-  return dc;
+  return AddDevice(std::move(dev));
+}
+
+HDC PrintCreateDCFor(const TPrintDeviceInfo& printer, const DEVMODE* mode) {
+  auto dev = std::make_unique<PrintDevice>();
+  SetUpDevice(dev.get(), printer, mode);
+  return AddDevice(std::move(dev));
 }
 
 BOOL PrintDeleteDC(HDC hdc) {
@@ -231,7 +268,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     return SP_ERROR;
   }
   const TPrintGeometry& g = d->geo;
-  d->pdf = cairo_pdf_surface_create_for_stream(WriteJob, &d->fd, ToPoints(g.PaperWidth(), g.Dpi),
+  d->pdf = cairo_pdf_surface_create_for_stream(WriteJob, d, ToPoints(g.PaperWidth(), g.Dpi),
                                                ToPoints(g.PaperHeight(), g.Dpi));
   if (cairo_surface_status(d->pdf) != CAIRO_STATUS_SUCCESS) {
     DiscardDocument(hdc, d);
@@ -294,6 +331,7 @@ int EndDoc(HDC hdc) {
     ok = ok && cairo_surface_status(d->pdf) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(d->pdf);
     d->pdf = nullptr;
+    ok = FlushJob(d) && ok;
     ok = ::close(d->fd) == 0 && ok;
     d->fd = -1;
     if (!ok) PrintSetLastError("打印文件无法写入");

@@ -22,6 +22,7 @@ struct TPaperInfo {
   int Height = 0;
   int MarginX = 0;  // unprintable margin at each side, tenths of a millimetre
   int MarginY = 0;
+  bool operator==(const TPaperInfo&) const = default;
 };
 
 enum class TPrinterKind { Pdf, Server };
@@ -35,6 +36,7 @@ struct TPrintDeviceInfo {
   int Dpi = 300;
   std::vector<TPaperInfo> Papers;  // at least one
   int DefaultPaper = 0;            // index into Papers
+  bool operator==(const TPrintDeviceInfo&) const = default;
 };
 
 // The printers, the server's queues first (in the server's order), then the
@@ -115,4 +117,7 @@ DEVMODE PrintDefaultMode(const TPrintDeviceInfo& printer);
 // no-printer geometry, which measures but cannot start a job. nullptr for
 // an unknown printer. Free with PrintDeleteDC.
 HDC PrintCreateDC(const String& printer, const DEVMODE* mode);
+// The same for a printer as a list just read has it, without asking the
+// print server again.
+HDC PrintCreateDCFor(const TPrintDeviceInfo& printer, const DEVMODE* mode);
 BOOL PrintDeleteDC(HDC hdc);

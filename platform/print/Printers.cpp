@@ -67,14 +67,31 @@ void TPrinter::Refresh() {
   // The default printer followed as the default: another queue made the
   // server's default since is taken instead.
   const bool wasDefault = known && FInfos[FPrinterIndex].IsDefault;
+  const std::optional<TPrintDeviceInfo> before = known ? std::optional(FInfos[FPrinterIndex]) : std::nullopt;
   DEVMODE mode = FDevMode;
+  // The device of the printer chosen, kept should the list have it as it
+  // was, else made from the list just read: a device made by the printer's
+  // name would ask the server for the list once more.
+  HDC dc = FDC;
+  FDC = nullptr;
+  if (FCanvas) FCanvas->SetHandle(nullptr);
   FLoaded = false;
   LoadPrinters();
-  FreeHandle();
   FPrinterIndex = -1;
   if (!current.empty()) {
     for (size_t i = 0; i < FInfos.size(); ++i)
       if (FInfos[i].Name == current && (!wasDefault || FInfos[i].IsDefault)) SelectIndex(static_cast<int>(i), &mode);
+  }
+  const bool same = dc && FPrinterIndex >= 0 && before && *before == FInfos[FPrinterIndex] &&
+                    std::memcmp(&mode, &FDevMode, sizeof mode) == 0;
+  if (same) {
+    FDC = dc;
+    return;
+  }
+  if (dc) PrintDeleteDC(dc);
+  if (const TPrintDeviceInfo* chosen = Selected()) {
+    FDC = PrintCreateDCFor(*chosen, &FDevMode);
+    FDCMode = FDevMode;
   }
 }
 
@@ -174,10 +191,14 @@ void TPrinter::SetPrinter(const String& ADevice, const String&, const String&, H
 }
 
 HDC TPrinter::Handle() {
+  // Settings changed since the device was made (copies, orientation, or in
+  // place through GetPrinter's handle): it is made again with them.
+  if (FDC && !FPrinting && std::memcmp(&FDCMode, &FDevMode, sizeof FDevMode) != 0) FreeHandle();
   if (FDC) return FDC;
   const TPrintDeviceInfo* p = Selected();
   PrintSetLastError(String());
   FDC = PrintCreateDC(p ? p->Name : String(), p ? &FDevMode : nullptr);
+  FDCMode = FDevMode;
   // The printer is gone (or the server did not answer): it stays the one
   // chosen, and each use says so, until another is chosen or the list is
   // read again (Refresh); a document is never sent to another in its place.
@@ -214,8 +235,10 @@ int TPrinter::Copies() {
 void TPrinter::SetCopies(int Value) {
   CheckPrinting(false);
   Selected();
+  const short copies = static_cast<short>(std::clamp(Value, 1, 9999));
+  if ((FDevMode.dmFields & DM_COPIES) && FDevMode.dmCopies == copies) return;
   FreeHandle();
-  FDevMode.dmCopies = static_cast<short>(std::clamp(Value, 1, 9999));
+  FDevMode.dmCopies = copies;
   FDevMode.dmFields |= DM_COPIES;
 }
 
@@ -227,8 +250,10 @@ TPrinterOrientation TPrinter::Orientation() {
 void TPrinter::SetOrientation(TPrinterOrientation Value) {
   CheckPrinting(false);
   Selected();
+  const short orientation = Value == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  if ((FDevMode.dmFields & DM_ORIENTATION) && FDevMode.dmOrientation == orientation) return;
   FreeHandle();
-  FDevMode.dmOrientation = Value == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  FDevMode.dmOrientation = orientation;
   FDevMode.dmFields |= DM_ORIENTATION;
 }
 

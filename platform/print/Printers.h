@@ -96,6 +96,7 @@ class TPrinter : public TObject {
   int FPrinterIndex = -1;
   DEVMODE FDevMode{};
   HDC FDC = nullptr;
+  DEVMODE FDCMode{};  // the settings FDC was made with
   std::unique_ptr<TCanvas> FCanvas;
   String FTitle;
   bool FPrinting = false;

@@ -20,6 +20,14 @@ class TReportPageView : public TCustomControl {
   double Scale = 1.0;
 
  protected:
+  // The paper is painted whole by Paint: no background under it first.
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_ERASEBKGND) {
+      Message.Result = 1;
+      return;
+    }
+    TCustomControl::WndProc(Message);
+  }
   void Paint() override {
     TCanvas* c = Canvas();
     c->Brush()->SetStyle(bsSolid);
@@ -115,23 +123,33 @@ void TReportPreviewForm::SetZoom(double Value) {
 
 double TReportPreviewForm::EffectiveZoom() const {
   if (!FReport || FReport->PageWidth() <= 0) return FZoom;
-  // Room for the vertical scroll bar, which a page taller than the box shows.
-  int availW = std::max(100, FBox->ClientWidth() - 24 - GetSystemMetrics(SM_CXVSCROLL));
+  // The box's width inside its sunken edge, with room for the vertical
+  // scroll bar a page taller than the box shows: the same whether the box's
+  // window is made yet and the bar shows yet or not, so that the page keeps
+  // its size when they come.
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  const int edge = FBox->BorderStyle() == bsSingle ? 2 * GetSystemMetrics(SM_CXEDGE) : 0;
+  const int boxW = FBox->Width() - edge;
+  int availW = std::max(100, boxW - 24 - bar);
   int availH = std::max(100, FBox->ClientHeight() - 24);
   if (FFitWidth) return availW / FReport->PageWidth();
   if (FFitPage) return std::min(availW / FReport->PageWidth(), availH / FReport->PageHeight());
   return FZoom;
 }
 
-void TReportPreviewForm::UpdateView() {
+void TReportPreviewForm::UpdateView(bool LaidOut) {
   int count = FReport ? FReport->PageCount() : 0;
   double zoom = EffectiveZoom();
+  // The page is drawn again only when it shows something else: another
+  // page, another zoom, or pages laid out anew.
+  const bool changed = LaidOut || zoom != FView->Scale || FPage != FShownPage;
   FView->Scale = zoom;
+  FShownPage = FPage;
   int w = FReport ? static_cast<int>(std::lround(FReport->PageWidth() * zoom)) : 0;
   int h = FReport ? static_cast<int>(std::lround(FReport->PageHeight() * zoom)) : 0;
   int left = std::max(12, (FBox->ClientWidth() - w) / 2);
   FView->SetBounds(left - FBox->HorzScrollBar()->ScrollPos(), 12 - FBox->VertScrollBar()->ScrollPos(), w, h);
-  FView->Invalidate();
+  if (changed) FView->Invalidate();
   btFirst->SetEnabled(FPage > 1);
   btPrior->SetEnabled(FPage > 1);
   btNext->SetEnabled(FPage < count);
@@ -182,19 +200,21 @@ void TReportPreviewForm::PrintWithDialog() {
   if (!dialog.Execute()) return;
   // The pages print as shown; only a printer whose page has another size
   // needs them laid out again.
+  bool laidOut = false;
   try {
     if (!FReport->LaidOutForPrinter()) {
+      laidOut = true;
       FReport->Prepare();
       FPage = std::clamp(FPage, 1, std::max(1, FReport->PageCount()));
     }
   } catch (const EPrinter& e) {
     ShowPrintFailure(e.Message);
-    UpdateView();
+    UpdateView(laidOut);
     return;
   }
   if (dialog.PrintRange() == prPageNums) FReport->Print(dialog.FromPage(), dialog.ToPage());
   else FReport->Print();
-  UpdateView();
+  UpdateView(laidOut);
 }
 
 void TReportPreviewForm::PrinterSetup() {
@@ -208,7 +228,7 @@ void TReportPreviewForm::PrinterSetup() {
     return;
   }
   FPage = std::clamp(FPage, 1, std::max(1, FReport->PageCount()));
-  UpdateView();
+  UpdateView(true);
 }
 
 void TReport::Preview() {

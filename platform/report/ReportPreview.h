@@ -42,11 +42,13 @@ class TReportPreviewForm : public TForm {
   void Resized(TObject* Sender);
   void PrintWithDialog();
   void PrinterSetup();
-  void UpdateView();
+  // Places the page for the zoom; LaidOut: the pages were laid out anew.
+  void UpdateView(bool LaidOut = false);
   double EffectiveZoom() const;
 
   TReport* FReport;
   int FPage = 1;
+  int FShownPage = 0;  // the page the view was last drawn for
   double FZoom = 1.0;
   bool FFitWidth = false;
   bool FFitPage = false;

@@ -2,4 +2,12 @@
 
 #include <malloc.h>
 
-void ReturnFreedMemory() { malloc_trim(0); }
+#include <cstddef>
+
+void ReturnFreedMemory() {
+  // Giving back costs the next windows their pages again (each touched
+  // anew): worth it only when a long list or preview left much behind.
+  constexpr std::size_t kWorthReturning = 8u << 20;
+  if (mallinfo2().fordblks < kWorthReturning) return;
+  malloc_trim(0);
+}

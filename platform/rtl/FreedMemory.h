@@ -2,5 +2,6 @@
 #pragma once
 
 // Gives the memory the program freed back to the system (the pages of a
-// closed preview); the allocator would otherwise keep it for the program.
+// closed preview) when it is much; the allocator would otherwise keep it for
+// the program.
 void ReturnFreedMemory();

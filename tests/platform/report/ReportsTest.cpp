@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <regex>
 
@@ -87,6 +88,13 @@ class ReportTest : public DbTest {
     delete form;
     Application->OnIdle = TIdleEvent();
     DbTest::TearDown();
+  }
+
+  // The report's preview, its modal loop running Steps.
+  void PreviewThrough(TIdleSteps& Steps) {
+    Application->OnIdle = TIdleEvent(&Steps, &TIdleSteps::Idle);
+    form->rpOrders->Preview();
+    Application->OnIdle = TIdleEvent();
   }
 
   std::vector<printtest::fs::path> Pdfs() const {
@@ -388,6 +396,81 @@ TEST_F(ReportTest, AQueueRemovedWhileThePrintDialogIsOpenGetsNothingAndNothingEl
   }
 }
 
+// How often the print server answered a request for its queues, by its log.
+int QueueListings(const printserver::TestPrintServer& Server) {
+  std::ifstream log(Server.Folder() / "log/error_log");
+  int n = 0;
+  for (std::string line; std::getline(log, line);)
+    if (line.find("Returning IPP successful-ok for CUPS-Get-Printers") != std::string::npos) ++n;
+  return n;
+}
+
+// Each print from the preview asks the print server for its queues twice:
+// as the preview opens and as the print dialog opens. Printed twice on the
+// default queue as the dialog offers it, each job reaching it.
+TEST_F(ReportTest, APrintFromThePreviewAsksTheServerForItsQueuesAsThePreviewAndTheDialogOpen) {
+  printserver::TestPrintServer server(printtest::fs::path(QUILLA_TEST_TMP) / "cups");
+  ASSERT_NO_FATAL_FAILURE(TwoQueues(server));
+  std::unique_ptr<TPrinter> printer(new TPrinter);
+  TPrinter* previous = SetPrinter(printer.get());
+  const int before = QueueListings(server);
+  for (int print = 0; print < 2; ++print) {
+    TIdleSteps steps;
+    steps.Steps = {
+        [&] {
+          auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+          ASSERT_NE(preview, nullptr);
+          preview->btPrint->Click();
+        },
+        [] { SimulateKey(VK_RETURN); },
+        [] { SimulateKey(VK_ESCAPE); },
+    };
+    PreviewThrough(steps);
+  }
+  SetPrinter(previous);
+  EXPECT_TRUE(server.WaitReceived("DEFQ", 2)) << server.LogTail();
+  EXPECT_TRUE(printserver::WaitFor([&] { return QueueListings(server) - before >= 4; }));
+  EXPECT_EQ(QueueListings(server) - before, 4) << "two prints, each asking as its preview and its dialog open";
+}
+
+// The page in the preview fits the width of the window with room for the
+// scroll bar a long page shows: the same width when the preview opens, after
+// paging and after printing (the bar showing since the page was first drawn
+// leaves it as wide).
+TEST_F(ReportTest, ThePreviewsPageKeepsItsWidthThroughPagingAndPrinting) {
+  TIdleSteps steps;
+  TReportPreviewForm* preview = nullptr;
+  TControl* page = nullptr;
+  std::vector<int> widths;
+  auto measure = [&] { widths.push_back(page ? page->Width() : 0); };
+  steps.Steps = {
+      [&] {
+        preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+        ASSERT_NE(preview, nullptr);
+        for (int i = 0; i < preview->ComponentCount(); ++i)
+          if (preview->Components(i)->ClassName() == "TReportPageView") page = dynamic_cast<TControl*>(preview->Components(i));
+        ASSERT_NE(page, nullptr);
+        auto* box = dynamic_cast<TScrollBox*>(page->Parent());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->VertScrollBar()->IsScrollBarVisible()) << "a page longer than the box";
+        measure();
+      },
+      [] { SimulateKey(VK_NEXT); }, measure,
+      [] { SimulateKey(VK_HOME); }, measure,
+      [&] {
+        SimulateKey(VK_RETURN);  // accepts the print dialog
+        preview->btPrint->Click();
+        measure();
+        SimulateKey(VK_ESCAPE);
+      },
+  };
+  PreviewThrough(steps);
+  ASSERT_EQ(widths.size(), 4u);
+  EXPECT_GT(widths[0], 0);
+  EXPECT_EQ(widths, std::vector<int>(4, widths[0]));
+  EXPECT_EQ(Pdfs().size(), 1u);
+}
+
 // The queue chosen in 打印设置 is taken away while that dialog is open, and
 // 确定 pressed: the report cannot be laid out for it, which is said, and
 // the preview keeps the pages it showed, on the page it showed.
@@ -522,9 +605,7 @@ TEST_F(ReportTest, LandscapeCopiesAndCollateChosenByKeysReachTheJob) {
       [] { SimulateKey(VK_RETURN); },
       [] { SimulateKey(VK_ESCAPE); },
   };
-  Application->OnIdle = TIdleEvent(&steps, &TIdleSteps::Idle);
-  form->rpOrders->Preview();
-  Application->OnIdle = TIdleEvent();
+  PreviewThrough(steps);
   SetPrinter(previous);
   std::vector<std::map<std::string, std::string>> jobs;
   ASSERT_TRUE(printserver::WaitFor([&] {
