@@ -154,7 +154,10 @@ class TOwnXServer {
     // its write fails and the server ends.
     std::string line;
     char c = 0;
-    while (FPid > 0 && read(numbered[0], &c, 1) == 1 && c != '\n') line += c;
+    {
+      const TWaitBound bound("Xvfb to take connections");
+      while (FPid > 0 && read(numbered[0], &c, 1) == 1 && c != '\n') line += c;
+    }
     close(numbered[0]);
     if (c == '\n' && !line.empty()) Display = ":" + line;
   }
@@ -236,7 +239,10 @@ TEST(SdlPresenterOnX, TheDisplayGoingDuringAWaitIsToldNeverFatal) {
     }
     close(ready[1]);
     char got = 0;
-    ASSERT_EQ(read(ready[0], &got, 1), 1) << "the window did not open on " << server.Display;
+    {
+      const TWaitBound bound("the window to open on " + server.Display);
+      ASSERT_EQ(read(ready[0], &got, 1), 1) << "the window did not open on " << server.Display;
+    }
     close(ready[0]);
     // The pointer moving over the window all the while: events the window's
     // thread takes in during its waits.
@@ -250,8 +256,11 @@ TEST(SdlPresenterOnX, TheDisplayGoingDuringAWaitIsToldNeverFatal) {
     }
     // Let the waits and wakes run a moment, at a different point each round.
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
-    server.End();
-    waitpid(mover, nullptr, 0);
+    {
+      const TWaitBound bound("Xvfb and the pointer's mover to end");
+      server.End();
+      waitpid(mover, nullptr, 0);
+    }
     int status = 0;
     {
       const TWaitBound bound("the program whose display went to end");
