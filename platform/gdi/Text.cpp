@@ -167,11 +167,11 @@ FontFace& Font::Face(int em) {
 
 void FontFace::MeasureCharWidths() {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  int w52 = MeasureRaw(desc, letters, 52);
-  int widest = std::max(std::max(1, (w52 + 26) / 52), MeasureRaw(desc, "W", 1));
+  const int average = std::max(1, (MeasureRaw(desc, letters, 52) + 26) / 52);
+  int widest = std::max(average, MeasureRaw(desc, "W", 1));
   if (!mono) widest = std::max(widest, MeasureRaw(desc, "\xE5\x9B\xBD", 3));
   maxCharWidth = widest;
-  aveCharWidth = std::max(1, (w52 + 26) / 52);
+  aveCharWidth = average;
 }
 
 namespace {

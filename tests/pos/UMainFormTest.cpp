@@ -281,12 +281,6 @@ TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
   if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   TThrowAwayAccount other("qb94f");
   ASSERT_NE(other.Uid, 0u) << "useradd failed";
-  // The session's lock of this test alone: no other copy on the machine
-  // answers for it.
-  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
-  struct TUnset {
-    ~TUnset() { unsetenv("QUILLA_RUNTIME_DIR"); }
-  } unset;
   // The lock file is there, as an earlier start leaves it.
   { const TInstallationLock earlier(Folder); }
   std::vector<std::string> names{Folder};
@@ -354,10 +348,6 @@ TEST_F(MainFormTest, RootRunsNoInstallationAnotherAccountCanChange) {
   if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   TThrowAwayAccount cash("qrun");
   ASSERT_TRUE(cash.Made) << "useradd failed";
-  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
-  struct TUnset {
-    ~TUnset() { unsetenv("QUILLA_RUNTIME_DIR"); }
-  } unset;
   const String secret = ExcludeTrailingPathDelimiter(Folder) + ".roots", log = Folder + "EventLog/Error.txt";
   const String lock = Folder + "DataBase/Quilla.lock", database = Folder + "DataBase/ZTHVKCDB.dat";
   std::ofstream(std::string(secret)) << "root's own\n";
@@ -658,20 +648,6 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
 
 namespace {
 
-// The session's lock of this test alone (below the program folder), for as
-// long as it lives: no other copy on the machine answers for it.
-struct TOwnSessionLock {
-  explicit TOwnSessionLock(const String& Folder) {
-    if (const char* was = std::getenv("QUILLA_RUNTIME_DIR")) Before = was;
-    setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
-  }
-  ~TOwnSessionLock() {
-    if (Before.empty()) unsetenv("QUILLA_RUNTIME_DIR");
-    else setenv("QUILLA_RUNTIME_DIR", Before.c_str(), 1);
-  }
-  std::string Before;
-};
-
 std::string Bytes(const String& Path) {
   std::ifstream in(std::string(Path), std::ios::binary);
   std::stringstream ss;
@@ -698,7 +674,6 @@ std::vector<String> NamesBeginning(const String& Folder, const String& Prefix) {
 // start goes on to the login.
 TEST_F(MainFormTest, ADamagedDatabaseOffersTheNewestSoundBackupAtTheStart) {
   if (TestOnServer()) GTEST_SKIP() << "the damage and the backups are files";
-  const TOwnSessionLock session(Folder);
   const String file = Folder + "DataBase/ZTHVKCDB.dat", backups = Folder + "Backup/";
   const String order = NewOneLineOrder(TableCashier, Currency(12), EncodeDateTime(2031, 3, 5, 8, 12, 40, 0));
   SetDM.reset();
@@ -788,7 +763,6 @@ TEST_F(MainFormTest, ADamagedDatabaseOffersTheNewestSoundBackupAtTheStart) {
 // (the initial database offered last, said to hold no orders).
 TEST_F(MainFormTest, AnUnsoundDatabaseIsToldWithWhatTheBackupsOffer) {
   if (TestOnServer()) GTEST_SKIP() << "the unsound database and the backups are files";
-  const TOwnSessionLock session(Folder);
   const String file = Folder + "DataBase/ZTHVKCDB.dat", backups = Folder + "Backup/";
   SetDM.reset();
   Db.reset();
@@ -1174,12 +1148,6 @@ TEST_F(MainFormTest, AFifoInTheNoteFilesPlaceHoldsNoStartUp) {
 TEST_F(MainFormTest, ASettingsFileThatIsNoPlainFileEndsTheStartWithABox) {
   SetDM.reset();
   Db.reset();
-  // The session's lock of this test alone: no other copy on the machine
-  // answers for it.
-  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
-  struct TUnset {
-    ~TUnset() { unsetenv("QUILLA_RUNTIME_DIR"); }
-  } unset;
   const String file = String(std::getenv("QUILLA_CONFIG_HOME")) + "/registry.dat";
   ForceDirectories(ExtractFilePath(file));
   const String sound = Folder + "sound-registry.dat";
@@ -1229,7 +1197,6 @@ TEST_F(MainFormTest, ASettingsFileThatIsNoPlainFileEndsTheStartWithABox) {
 TEST_F(MainFormTest, AFifoBesideTheDatabaseEndsTheStartWithABoxNamingIt) {
   SetDM.reset();
   Db.reset();
-  const TOwnSessionLock session(Folder);
   // The session's lock file, as the first start makes it.
   {
     HANDLE first = CreateMutex(nullptr, FALSE, QuillaMutexName);
