@@ -108,7 +108,10 @@ void TOrderSearchBaseForm::atPrintExecute(TObject*) {
     return;
   }
   // The order printed is the one highlighted now, however the highlight
-  // moved since a cell was last clicked.
-  ShowOrderLines();
+  // moved since a cell was last clicked. Its lines are read again for the
+  // list below only when they are another order's: the bill reads its own.
+  if (!DinDB->asOrderListFind->Active() || orders->FieldByName("OrderID")->AsString() != FOrderID ||
+      orders->FieldByName("TableName6")->AsString() != FTableName)
+    ShowOrderLines();
   PreviewOrderBill(this, FUIf, FTableName, FOrderID, PrintState());
 }

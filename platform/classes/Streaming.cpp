@@ -104,6 +104,9 @@ struct Globals {
   std::vector<TComponent*> roots;
   std::vector<TFindGlobalComponent> procs;
   std::unordered_map<String, String> forms;
+  // Form resources parsed once: each window of a kind made again reads the
+  // same tree.
+  std::unordered_map<String, std::shared_ptr<const TFormObject>> parsed;
 };
 Globals& G() {
   static Globals g;
@@ -157,7 +160,33 @@ void UnregisterFindGlobalComponentProc(TFindGlobalComponent Proc) {
 void RegisterFormResource(const char* Name, const char* Text, size_t Length) {
   std::lock_guard guard(G().lock);
   G().forms[Upper(Name)] = String(Text, Length);
+  G().parsed.erase(Upper(Name));
 }
+
+namespace {
+
+// The parsed tree of a registered form resource (nullptr: none), parsed
+// the first time it is asked for. A text that does not parse throws each
+// time, as it is read.
+std::shared_ptr<const TFormObject> ParsedFormResource(const String& Name) {
+  const String key = Upper(Name);
+  String text;
+  {
+    std::lock_guard guard(G().lock);
+    if (auto it = G().parsed.find(key); it != G().parsed.end()) return it->second;
+    auto form = G().forms.find(key);
+    if (form == G().forms.end()) return nullptr;
+    text = form->second;
+  }
+  auto tree = std::make_shared<const TFormObject>(ParseFormText(text));
+  std::lock_guard guard(G().lock);
+  auto form = G().forms.find(key);
+  // Registered anew while it was parsed: that text is read next time.
+  if (form != G().forms.end() && form->second == text) G().parsed[key] = tree;
+  return tree;
+}
+
+}  // namespace
 
 const String* FindFormResource(const String& Name) {
   std::lock_guard guard(G().lock);
@@ -241,6 +270,8 @@ struct TLoadSession {
 
 TReader::TReader(const String& Text) : FText(Text) {}
 
+TReader::TReader(std::shared_ptr<const TFormObject> Tree) : FShared(std::move(Tree)), FParsed(FShared != nullptr) {}
+
 TReader::TReader(TStream* Stream) {
   int64_t size = Stream->Size() - Stream->Position();
   if (size > 0) {
@@ -264,12 +295,12 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* Owner) {
   }
   bool created = false;
   if (!Root) {
-    TClass cls = GetClass(FTree.ClassName);
-    if (!cls) throw EClassNotFound(LineText(FTree.Line) + "Class " + FTree.ClassName + " not found");
+    TClass cls = GetClass(Tree().ClassName);
+    if (!cls) throw EClassNotFound(LineText(Tree().Line) + "Class " + Tree().ClassName + " not found");
     if (!cls->InheritsFrom(classid(TComponent)))
-      throw EReadError(LineText(FTree.Line) + FTree.ClassName + " is not a component class");
+      throw EReadError(LineText(Tree().Line) + Tree().ClassName + " is not a component class");
     TObject* obj = CreateObjectOf(cls, Owner);
-    if (!obj) throw EReadError(LineText(FTree.Line) + "Cannot create a " + FTree.ClassName);
+    if (!obj) throw EReadError(LineText(Tree().Line) + "Cannot create a " + Tree().ClassName);
     Root = static_cast<TComponent*>(obj);
     created = true;
   }
@@ -294,17 +325,17 @@ void TReader::ReadLayer(TComponent* Root, TLoadSession& Session) {
   FLookupRoot = Root;
   FOwner = Root;
   FParent = nullptr;
-  FRootFileName = FTree.Name;
-  FLine = FTree.Line;
+  FRootFileName = Tree().Name;
+  FLine = Tree().Line;
   bool global = IsGlobalCandidate(Root);
-  if (!FTree.Name.empty() && !SameText(Root->Name(), FTree.Name)) {
+  if (!Tree().Name.empty() && !SameText(Root->Name(), Tree().Name)) {
     // A second instance of a form gets a name of its own: frmMain_1.
-    String name = FTree.Name;
+    String name = Tree().Name;
     if (global) {
       for (int i = 1;; ++i) {
         TComponent* other = FindGlobalComponent(name);
         if (!other || other == Root) break;
-        name = FTree.Name + "_" + std::to_string(i);
+        name = Tree().Name + "_" + std::to_string(i);
       }
     }
     try {
@@ -317,7 +348,7 @@ void TReader::ReadLayer(TComponent* Root, TLoadSession& Session) {
   Session.AddLoaded(Root);
   Root->SetComponentStateFlag(csLoading, true);
   Root->SetComponentStateFlag(csReading, true);
-  FNode = &FTree;
+  FNode = &Tree();
   Root->ReadState(this);
 }
 
@@ -1134,9 +1165,9 @@ bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
   TLoadSession session;
   bool read = false;
   for (TClass cls : chain) {
-    const String* text = FindFormResource(cls->Name);
-    if (!text) continue;
-    TReader reader(*text);
+    std::shared_ptr<const TFormObject> tree = ParsedFormResource(cls->Name);
+    if (!tree) continue;
+    TReader reader(std::move(tree));
     reader.ReadLayer(Instance, session);
     read = true;
   }

@@ -59,6 +59,8 @@ class TReader : public TFiler {
  public:
   explicit TReader(const String& Text);
   explicit TReader(TStream* Stream);
+  // Reads a form resource's tree parsed once for every reader of it.
+  explicit TReader(std::shared_ptr<const TFormObject> Tree);
   ~TReader() override;
 
   // Reads the whole text onto Root (nullptr: a new component of the class the
@@ -114,7 +116,11 @@ class TReader : public TFiler {
   void ApplyCollection(TCollection* Collection, const TFormValue& Value, const String& Where);
   [[noreturn]] void PropError(const String& Where, const String& Message, int Line) const;
 
+  // The parsed text: parsed by the reader, or shared with other readers of
+  // the same form resource (FShared).
+  const TFormObject& Tree() const { return FShared ? *FShared : FTree; }
   TFormObject FTree;
+  std::shared_ptr<const TFormObject> FShared;
   bool FParsed = false;
   String FText;
   TLoadSession* FSession = nullptr;

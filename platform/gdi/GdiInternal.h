@@ -171,6 +171,8 @@ constexpr int kMaxSurfaceSide = 32767;
 // A 32-bit working surface, or nullptr when a side is out of range or
 // memory is short (the library's own failed surfaces have no pixels).
 cairo_surface_t* NewImageSurface(int width, int height);
+// Sets Height rows of Width pixels, Stride bytes apart, to the pixel V.
+void FillPixels(std::uint32_t* Px, int Stride, int Width, int Height, std::uint32_t V);
 // nullptr when the surface cannot be made (see NewImageSurface).
 Bitmap* NewBitmap(int width, int height, int bpp, COLORREF fill = 0xFFFFFF);
 

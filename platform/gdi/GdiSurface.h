@@ -27,6 +27,8 @@ struct GdiPixels {
 // A backing surface: a 32-bit bitmap filled with `fill` (a COLORREF).
 // Free with DeleteObject.
 HBITMAP GdiCreateSurfaceBitmap(int width, int height, COLORREF fill = 0xFFFFFF);
+// Fills the whole of a bitmap made by GdiCreateSurfaceBitmap with `fill`.
+void GdiFillSurfaceBitmap(HBITMAP bitmap, COLORREF fill);
 // The pixels of a bitmap of any format (converted bitmaps of fewer bits per
 // pixel keep their 32-bit working copy here too). False for a non-bitmap.
 bool GdiGetBitmapPixels(HBITMAP bitmap, GdiPixels* out);

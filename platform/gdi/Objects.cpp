@@ -112,6 +112,16 @@ cairo_surface_t* NewImageSurface(int width, int height) {
   return nullptr;
 }
 
+void FillPixels(std::uint32_t* Px, int Stride, int Width, int Height, std::uint32_t V) {
+  if (Width <= 0 || Height <= 0) return;
+  // The first row filled, the others copied from it: a block copy is
+  // several times quicker than filling pixel by pixel.
+  auto* first = reinterpret_cast<std::uint8_t*>(Px);
+  std::fill_n(Px, Width, V);
+  for (int y = 1; y < Height; ++y)
+    std::memcpy(first + static_cast<std::ptrdiff_t>(y) * Stride, first, static_cast<size_t>(Width) * 4);
+}
+
 Bitmap* NewBitmap(int width, int height, int bpp, COLORREF fill) {
   cairo_surface_t* surface = NewImageSurface(std::max(width, 1), std::max(height, 1));
   if (!surface) return nullptr;
@@ -121,10 +131,7 @@ Bitmap* NewBitmap(int width, int height, int bpp, COLORREF fill) {
   b->bpp = bpp;
   b->surface = surface;
   cairo_surface_flush(b->surface);
-  std::uint32_t v = ToPixel(fill);
-  std::uint32_t* px = b->Pixels();
-  int stride = b->Stride() / 4;
-  for (int y = 0; y < std::max(height, 1); ++y) std::fill(px + y * stride, px + y * stride + std::max(width, 1), v);
+  FillPixels(b->Pixels(), b->Stride(), std::max(width, 1), std::max(height, 1), ToPixel(fill));
   cairo_surface_mark_dirty(b->surface);
   Register(b);
   return b;

@@ -154,18 +154,14 @@ void FillRectPx(const Target& t, const std::vector<RECT>& clip, RECT r, const Pa
     return;
   }
   if (!p.none && p.solid && rop2 == R2_COPYPEN) {
-    // A plain fill, clip rectangle by clip rectangle: the first row is
-    // filled and copied down (a block copy is quicker than filling).
+    // A plain fill, clip rectangle by clip rectangle.
     r.left = std::max<LONG>(r.left, 0);
     r.right = std::min<LONG>(r.right, t.width);
     for (const RECT& c : clip) {
       RECT a;
       if (!IntersectRect(&a, &c, &r)) continue;
-      const size_t n = static_cast<size_t>(a.right - a.left);
-      std::uint32_t* first = t.px + static_cast<ptrdiff_t>(a.top) * t.stride + a.left;
-      std::fill_n(first, n, p.color);
-      for (int y = a.top + 1; y < a.bottom; ++y)
-        std::memcpy(t.px + static_cast<ptrdiff_t>(y) * t.stride + a.left, first, n * 4);
+      FillPixels(t.px + static_cast<ptrdiff_t>(a.top) * t.stride + a.left, t.stride * 4, a.right - a.left,
+                 a.bottom - a.top, p.color);
     }
     return;
   }
@@ -574,6 +570,15 @@ using namespace gdi;
 HBITMAP GdiCreateSurfaceBitmap(int width, int height, COLORREF fill) {
   if (width < 0 || height < 0) return nullptr;
   return NewBitmap(width, height, 32, fill);
+}
+
+void GdiFillSurfaceBitmap(HBITMAP bitmap, COLORREF fill) {
+  Bitmap* b = AsBitmap(bitmap);
+  if (!b || !b->surface) return;
+  b->SyncIn();
+  cairo_surface_flush(b->surface);
+  FillPixels(b->Pixels(), b->Stride(), b->width, b->height, ToPixel(fill));
+  cairo_surface_mark_dirty(b->surface);
 }
 
 bool GdiGetBitmapPixels(HBITMAP bitmap, GdiPixels* out) {

@@ -141,6 +141,9 @@ std::vector<RECT> RegionCombine(const std::vector<RECT>& a, const std::vector<RE
     if (in.bottom < A.bottom) out.push_back({A.left, in.bottom, A.right, A.bottom});
     return out;
   }
+  // A rectangle cut to a region (a clip to a window's visible parts): the
+  // region cut to the rectangle, below.
+  if (mode == RGN_AND && a.size() == 1 && b.size() > 1 && Banded(b)) return RegionCombine(b, a, RGN_AND);
   if ((mode == RGN_DIFF || mode == RGN_AND) && b.size() == 1 && Banded(a)) {
     // A region a rectangle misses (less it) or covers (cut to it) stays as
     // it is; else each band is cut where the rectangle's rows begin and

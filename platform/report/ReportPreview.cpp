@@ -121,6 +121,10 @@ void TReportPreviewForm::SetZoom(double Value) {
   UpdateView();
 }
 
+int TReportPreviewForm::BoxEdge() const {
+  return FBox->BorderStyle() == bsSingle ? 2 * GetSystemMetrics(SM_CXEDGE) : 0;
+}
+
 double TReportPreviewForm::EffectiveZoom() const {
   if (!FReport || FReport->PageWidth() <= 0) return FZoom;
   // The box's width inside its sunken edge, with room for the vertical
@@ -128,8 +132,7 @@ double TReportPreviewForm::EffectiveZoom() const {
   // window is made yet and the bar shows yet or not, so that the page keeps
   // its size when they come.
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
-  const int edge = FBox->BorderStyle() == bsSingle ? 2 * GetSystemMetrics(SM_CXEDGE) : 0;
-  const int boxW = FBox->Width() - edge;
+  const int boxW = FBox->Width() - BoxEdge();
   int availW = std::max(100, boxW - 24 - bar);
   int availH = std::max(100, FBox->ClientHeight() - 24);
   if (FFitWidth) return availW / FReport->PageWidth();
@@ -147,7 +150,13 @@ void TReportPreviewForm::UpdateView(bool LaidOut) {
   FShownPage = FPage;
   int w = FReport ? static_cast<int>(std::lround(FReport->PageWidth() * zoom)) : 0;
   int h = FReport ? static_cast<int>(std::lround(FReport->PageHeight() * zoom)) : 0;
-  int left = std::max(12, (FBox->ClientWidth() - w) / 2);
+  // Centred in the box inside its edge, less the vertical scroll bar's room
+  // when the page is taller than the box: the bar comes once the box has
+  // taken the page in, and the page stays where it was put (moved, it would
+  // be drawn again).
+  const bool taller = 12 + h > FBox->Height() - BoxEdge();
+  const int room = FBox->Width() - BoxEdge() - (taller ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  int left = std::max(12, (room - w) / 2);
   FView->SetBounds(left - FBox->HorzScrollBar()->ScrollPos(), 12 - FBox->VertScrollBar()->ScrollPos(), w, h);
   if (changed) FView->Invalidate();
   btFirst->SetEnabled(FPage > 1);

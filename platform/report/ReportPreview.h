@@ -45,6 +45,8 @@ class TReportPreviewForm : public TForm {
   // Places the page for the zoom; LaidOut: the pages were laid out anew.
   void UpdateView(bool LaidOut = false);
   double EffectiveZoom() const;
+  // Twice the box's sunken edge: its width and height less those inside it.
+  int BoxEdge() const;
 
   TReport* FReport;
   int FPage = 1;

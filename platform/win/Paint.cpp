@@ -34,7 +34,13 @@ std::vector<HBITMAP>& Retired() {
 // and cleared. The list lives as long as the process, so that what it
 // still keeps at the end is held to the last and given back with the
 // process, not dropped by the list's destruction before the process ends.
-constexpr size_t kSpareSurfaces = 2;
+// They are kept up to a size in bytes, not a count: the tiny surfaces of
+// the other windows closed with a dialog must not push out the dialog's.
+constexpr size_t kSpareBytes = 6u << 20;
+size_t SurfaceBytes(HBITMAP b) {
+  GdiPixels px;
+  return GdiGetBitmapPixels(b, &px) ? static_cast<size_t>(px.stride) * static_cast<size_t>(px.height) : 0;
+}
 std::vector<HBITMAP>& Spares() {
   static auto* s = new std::vector<HBITMAP>;
   return *s;
@@ -48,10 +54,18 @@ void FreeRetiredUnused() {
     if (used) {
       ++it;
     } else {
-      Spares().insert(Spares().begin(), b);
-      if (Spares().size() > kSpareSurfaces) {
-        DeleteObject(Spares().back());
-        Spares().pop_back();
+      auto& spares = Spares();
+      spares.insert(spares.begin(), b);
+      size_t bytes = 0;
+      for (auto s = spares.begin(); s != spares.end();) {
+        bytes += SurfaceBytes(*s);
+        if (bytes <= kSpareBytes) {
+          ++s;
+          continue;
+        }
+        bytes -= SurfaceBytes(*s);
+        DeleteObject(*s);
+        s = spares.erase(s);
       }
       it = r.erase(it);
     }
@@ -88,13 +102,7 @@ HBITMAP TakeSpareSurface(int width, int height, COLORREF fill) {
     if (!GdiGetBitmapPixels(*it, &px) || px.width != width || px.height != height) continue;
     HBITMAP b = *it;
     spares.erase(it);
-    const std::uint32_t v = 0xFF000000u | (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(px.data) +
-                                                   static_cast<std::ptrdiff_t>(y) * px.stride);
-      std::fill(row, row + width, v);
-    }
-    cairo_surface_mark_dirty(GdiBitmapSurface(b));
+    GdiFillSurfaceBitmap(b, fill);
     return b;
   }
   return GdiCreateSurfaceBitmap(width, height, fill);

@@ -764,17 +764,15 @@ void TsuiForm::NewWindowProc(TMessage& Message) {
       if (FForm->Menu()) FForm->SetMenu(nullptr);
       StripCaption();
       break;
+    // The frame looks the same active or not: only the title bar's caption
+    // changes colour, and the bar, painted again for it, paints the frame's
+    // bands with it.
     case WM_ACTIVATE:
       FTitleBar->SetFormActive(LOWORD(static_cast<DWORD>(Message.WParam)) != WA_INACTIVE);
-      PaintFrame();
       break;
     case WM_NCACTIVATE:
-      if (FForm->WindowState() == wsMinimized) {
-        FOldWndProc(Message);
-      } else {
-        PaintFrame();
-        Message.Result = TRUE;
-      }
+      if (FForm->WindowState() == wsMinimized) FOldWndProc(Message);
+      else Message.Result = TRUE;
       break;
     case WM_NCPAINT:
       if (FForm->WindowState() == wsMinimized) FOldWndProc(Message);

@@ -283,6 +283,35 @@ TEST(Streaming, InheritedFormAppliesAncestorThenDescendant) {
   EXPECT_EQ(base.ComponentCount(), 3);
 }
 
+// Every window of a kind reads the one parse of its form resource; a
+// resource registered anew is what the next window reads, and one whose
+// text does not parse fails each window made from it.
+TEST(Streaming, AFormResourceRegisteredAnewIsReadAnew) {
+  // Registered under the unit's name and the class's, as the build does.
+  const String original = *FindFormResource("TTestBaseForm");
+  auto registerText = [](const String& Text) {
+    for (const char* name : {"TestBaseForm", "TTestBaseForm"}) RegisterFormResource(name, Text.data(), Text.size());
+  };
+  {
+    TTestBaseForm first(nullptr), second(nullptr);
+    EXPECT_EQ(first.Tag, 1);
+    EXPECT_EQ(second.Tag, 1);
+    EXPECT_EQ(second.btnOK->Caption, "OK");
+  }
+  String changed = original;
+  changed.replace(changed.find("Tag = 1"), 7, "Tag = 7");
+  registerText(changed);
+  {
+    TTestBaseForm base(nullptr);
+    EXPECT_EQ(base.Tag, 7);
+  }
+  registerText("object TestBase: TTestBaseForm\n  Tag = \n");
+  for (int i = 0; i < 2; ++i) EXPECT_THROW(TTestBaseForm(nullptr), EReadError) << "window " << i;
+  registerText(original);
+  TTestBaseForm again(nullptr);
+  EXPECT_EQ(again.Tag, 1);
+}
+
 // A collection declared again (by an inherited form, or twice in one file)
 // replaces the items read before it, and with them the references those
 // items were still waiting for: nothing may be written into a freed item.

@@ -42,20 +42,24 @@ QUILLA_PUBLISHED(TTestOrderReport,
 namespace {
 
 // Runs the queued steps one per idle pass of the preview's modal loop; a
-// preview still open when they run out is closed with Escape.
+// preview still open when they run out is closed with Escape. The loop is
+// kept passing until then: no message need come to wake it after the last
+// step (a print that failed, say, leaves nothing to do).
 struct TIdleSteps : TObject {
   std::vector<std::function<void()>> Steps;
   void Idle(TObject*, bool& Done) {
-    Done = true;
+    Done = false;
     if (Steps.empty()) {
-      if (Screen->ActiveForm() && Screen->ActiveForm()->Modal()) SimulateKey(VK_ESCAPE);
+      if (Screen->ActiveForm() && Screen->ActiveForm()->Modal()) {
+        SimulateKey(VK_ESCAPE);
+        Done = true;
+      }
       return;
     }
     auto step = std::move(Steps.front());
     Steps.erase(Steps.begin());
     Bound.Step(this, &TIdleSteps::Idle);
     step();
-    Done = Steps.empty();
   }
   TIdleStepsBound Bound;
 };
@@ -436,13 +440,19 @@ TEST_F(ReportTest, APrintFromThePreviewAsksTheServerForItsQueuesAsThePreviewAndT
 // The page in the preview fits the width of the window with room for the
 // scroll bar a long page shows: the same width when the preview opens, after
 // paging and after printing (the bar showing since the page was first drawn
-// leaves it as wide).
-TEST_F(ReportTest, ThePreviewsPageKeepsItsWidthThroughPagingAndPrinting) {
+// leaves it as wide), and in the same place, centred between the box's edge
+// and the bar.
+TEST_F(ReportTest, ThePreviewsPageKeepsItsWidthAndPlaceThroughPagingAndPrinting) {
   TIdleSteps steps;
   TReportPreviewForm* preview = nullptr;
   TControl* page = nullptr;
-  std::vector<int> widths;
-  auto measure = [&] { widths.push_back(page ? page->Width() : 0); };
+  std::vector<int> widths, lefts, rooms;
+  auto measure = [&] {
+    widths.push_back(page ? page->Width() : 0);
+    lefts.push_back(page ? page->Left() : 0);
+    // Beside it: the room between its right side and the scroll bar.
+    rooms.push_back(page ? dynamic_cast<TWinControl*>(page->Parent())->ClientWidth() - page->Left() - page->Width() : 0);
+  };
   steps.Steps = {
       [&] {
         preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
@@ -468,6 +478,9 @@ TEST_F(ReportTest, ThePreviewsPageKeepsItsWidthThroughPagingAndPrinting) {
   ASSERT_EQ(widths.size(), 4u);
   EXPECT_GT(widths[0], 0);
   EXPECT_EQ(widths, std::vector<int>(4, widths[0]));
+  // Where it was first put, centred between the box's edge and its bar.
+  EXPECT_EQ(lefts, std::vector<int>(4, lefts[0]));
+  for (size_t i = 0; i < lefts.size(); ++i) EXPECT_NEAR(lefts[i], rooms[i], 1) << "measure " << i;
   EXPECT_EQ(Pdfs().size(), 1u);
 }
 
