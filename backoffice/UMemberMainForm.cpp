@@ -277,7 +277,11 @@ void TMemberMainForm::atPrintExecute(TObject*) {
   }
   // The order printed is the one highlighted now, every label from that
   // one row, however the highlight moved since a cell was last clicked.
-  ShowOrderLines();
+  // Its lines are read again for the list below only when they are another
+  // order's: the report reads its own.
+  if (!DinDB->asOrderListFind->Active() || FieldText(orders, "OrderID") != FOrderID ||
+      FieldText(orders, "TableName6") != FOrderTableName)
+    ShowOrderLines();
   auto* rep = new TMemberOrderRep(this);
   std::unique_ptr<TMemberOrderRep> owned(rep);
   rep->SetUIf(FUIf);

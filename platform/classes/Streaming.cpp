@@ -1147,9 +1147,10 @@ void WriteComponentResFile(const String& FileName, TComponent* Instance) {
 }
 
 bool ReadComponentRes(const String& ResName, TComponent* Instance) {
-  const String* text = FindFormResource(ResName);
-  if (!text) return false;
-  ReadComponentText(*text, Instance);
+  std::shared_ptr<const TFormObject> tree = ParsedFormResource(ResName);
+  if (!tree) return false;
+  TReader reader(std::move(tree));
+  reader.ReadRootComponent(Instance);
   return true;
 }
 
